@@ -1,0 +1,1 @@
+// The host layer: the platform services the portable layers call.
