@@ -1,0 +1,518 @@
+// Intrusive collections. An object carries its own links and a list is a small
+// header, so putting an object in a list never allocates.
+//
+//   list<L,T> / element<L,T>        doubly linked list (L derives from list<L,T>,
+//                                   T from element<L,T>)
+//   bs_list<L,T> / bs_element<L,T>  the same list kept in key order, with a
+//                                   weight-balanced search tree over its elements
+//   bs_string<L,T>                  a bs_element keyed by its name (an mstring)
+//   bs_cstring<N,L,T>               a bs_string with an inline name buffer of N bytes
+//
+// Keyed-list invariants: every element is in the list; an element whose key
+// equals that of a tree node (a duplicate) is only in the list, directly after
+// its tree node, newest first; leftCount/rightCount of every tree node are the
+// sizes of its subtrees; after every insertion or removal no tree node has
+// |rightCount - leftCount| >= 2. The balance is restored by walking the whole
+// tree, so insertion and removal cost time proportional to its size.
+//
+// Lists do not own their elements. Destroying a bs_element takes it out of its
+// tree and list; destroying a plain element does not (owners unlink first).
+// An element may sit in one list of each kind it derives from; pass the list
+// type explicitly (List_UnlinkNode<L>(e)) when T derives from several.
+#pragma once
+
+#include <type_traits>
+
+#include "foundation/base.h"
+#include "foundation/str.h"
+
+template <class L, class T>
+struct list
+{
+    u32 count = 0;
+    T* first = nullptr;
+    T* last = nullptr;
+};
+
+template <class L, class T>
+struct element
+{
+    L* owner = nullptr;  // null when not in a list
+    T* prev = nullptr;
+    T* next = nullptr;
+};
+
+template <class L, class T>
+struct bs_list : list<L, T>
+{
+    T* root = nullptr;  // null when the tree is empty
+};
+
+template <class L, class T>
+struct bs_element : element<L, T>
+{
+    T* parent = nullptr;
+    T* left = nullptr;
+    T* right = nullptr;
+    u32 leftCount = 0;   // tree nodes in the left subtree (duplicates not counted)
+    u32 rightCount = 0;  // tree nodes in the right subtree
+
+    bs_element() = default;
+    bs_element(const bs_element&) = delete;
+    bs_element& operator=(const bs_element&) = delete;
+
+    // Negative, 0 or positive as this element sorts before, equal to or after other.
+    virtual int CompareKey(const T* other) const = 0;
+    // Takes the element out of its tree and list.
+    virtual ~bs_element();
+};
+
+// A bs_list whose elements are bs_string elements.
+template <class L, class T>
+struct bs_stringlist : bs_list<L, T>
+{
+};
+
+// ---- Plain list operations ------------------------------------------------------------
+
+namespace list_detail {
+template <class L, class T>
+inline element<L, T>* E(T* t)
+{
+    return static_cast<element<L, T>*>(t);
+}
+template <class L, class T>
+inline bs_element<L, T>* B(T* t)
+{
+    return static_cast<bs_element<L, T>*>(t);
+}
+template <class X>
+using same = std::type_identity_t<X>;
+}  // namespace list_detail
+
+template <class L, class T>
+void List_Append(list<L, T>* l, list_detail::same<T>* e)
+{
+    using namespace list_detail;
+    element<L, T>* x = E<L, T>(e);
+    x->owner = static_cast<L*>(l);
+    x->prev = l->last;
+    x->next = nullptr;
+    if (l->last) E<L, T>(l->last)->next = e;
+    else l->first = e;
+    l->last = e;
+    l->count++;
+}
+
+template <class L, class T>
+void List_Prepend(list<L, T>* l, list_detail::same<T>* e)
+{
+    using namespace list_detail;
+    element<L, T>* x = E<L, T>(e);
+    x->owner = static_cast<L*>(l);
+    x->prev = nullptr;
+    x->next = l->first;
+    if (l->first) E<L, T>(l->first)->prev = e;
+    else l->last = e;
+    l->first = e;
+    l->count++;
+}
+
+// Links e directly after pos (at the front when pos is null).
+template <class L, class T>
+void List_InsertAfter(list<L, T>* l, list_detail::same<T>* pos, list_detail::same<T>* e)
+{
+    using namespace list_detail;
+    if (!pos) return List_Prepend<L, T>(l, e);
+    T* next = E<L, T>(pos)->next;
+    element<L, T>* x = E<L, T>(e);
+    x->owner = static_cast<L*>(l);
+    x->prev = pos;
+    x->next = next;
+    E<L, T>(pos)->next = e;
+    if (next) E<L, T>(next)->prev = e;
+    else l->last = e;
+    l->count++;
+}
+
+// Links e directly before pos (at the end when pos is null).
+template <class L, class T>
+void List_InsertBefore(list<L, T>* l, list_detail::same<T>* pos, list_detail::same<T>* e)
+{
+    using namespace list_detail;
+    if (!pos) return List_Append<L, T>(l, e);
+    T* prev = E<L, T>(pos)->prev;
+    element<L, T>* x = E<L, T>(e);
+    x->owner = static_cast<L*>(l);
+    x->prev = prev;
+    x->next = pos;
+    E<L, T>(pos)->prev = e;
+    if (prev) E<L, T>(prev)->next = e;
+    else l->first = e;
+    l->count++;
+}
+
+// Unlinks e from its owner (neighbours, first/last and count fixed, e's links
+// cleared); returns its former predecessor. Works on e's own links only, so it
+// is safe from a base-class destructor.
+template <class L, class T>
+T* List_UnlinkNode(element<L, T>* e)
+{
+    using namespace list_detail;
+    T* prev = e->prev;
+    T* next = e->next;
+    if (L* o = e->owner) {
+        list<L, T>* l = o;
+        if (prev) E<L, T>(prev)->next = next;
+        else l->first = next;
+        if (next) E<L, T>(next)->prev = prev;
+        else l->last = prev;
+        l->count--;
+    }
+    e->owner = nullptr;
+    e->prev = nullptr;
+    e->next = nullptr;
+    return prev;
+}
+
+template <class L, class T>
+void List_Remove(element<L, T>* e)
+{
+    List_UnlinkNode<L, T>(e);
+}
+
+// The same unlink, named for sibling links (XML tags).
+template <class L, class T>
+void List_Unlink(element<L, T>* e)
+{
+    List_UnlinkNode<L, T>(e);
+}
+
+// Unlinks every element, first to last, without deleting any.
+template <class L, class T>
+void List_DetachAll(list<L, T>* l)
+{
+    while (T* e = l->first) List_UnlinkNode<L, T>(list_detail::E<L, T>(e));
+}
+
+template <class L, class T>
+void List_Clear(list<L, T>* l)
+{
+    List_DetachAll<L, T>(l);
+}
+
+// ---- Keyed lists ---------------------------------------------------------------------------
+
+namespace list_detail {
+// A tree node has a parent or children or is the root; a duplicate has none.
+template <class L, class T>
+inline bool IsDuplicate(const bs_list<L, T>* l, T* t)
+{
+    bs_element<L, T>* b = B<L, T>(t);
+    return !b->parent && !b->left && !b->right && l->root != t;
+}
+
+// Restores the balance of the node in slot (a parent's child link or the
+// root), then of its subtrees, in pre-order.
+template <class L, class T>
+void Rebalance(T*& slot)
+{
+    T* n = slot;
+    if (!n) return;
+    for (;;) {
+        bs_element<L, T>* b = B<L, T>(n);
+        i64 d = i64(b->rightCount) - i64(b->leftCount);
+        if (d <= -2) {
+            // Left heavier: the left child takes n's place and n goes to the
+            // bottom of its right spine, keeping its own right subtree.
+            T* c = b->left;
+            bs_element<L, T>* cb = B<L, T>(c);
+            u32 add = b->rightCount + 1;
+            cb->parent = b->parent;
+            slot = c;
+            T* x = c;
+            for (;;) {
+                B<L, T>(x)->rightCount += add;
+                T* r = B<L, T>(x)->right;
+                if (!r) break;
+                x = r;
+            }
+            B<L, T>(x)->right = n;
+            b->parent = x;
+            b->left = nullptr;
+            b->leftCount = 0;
+            n = c;
+        } else if (d >= 2) {
+            T* c = b->right;
+            bs_element<L, T>* cb = B<L, T>(c);
+            u32 add = b->leftCount + 1;
+            cb->parent = b->parent;
+            slot = c;
+            T* x = c;
+            for (;;) {
+                B<L, T>(x)->leftCount += add;
+                T* lt = B<L, T>(x)->left;
+                if (!lt) break;
+                x = lt;
+            }
+            B<L, T>(x)->left = n;
+            b->parent = x;
+            b->right = nullptr;
+            b->rightCount = 0;
+            n = c;
+        } else {
+            break;
+        }
+    }
+    Rebalance<L, T>(B<L, T>(n)->left);
+    Rebalance<L, T>(B<L, T>(n)->right);
+}
+}  // namespace list_detail
+
+// Rebalances the subtree of node (the whole tree when node is the root).
+template <class L, class T>
+void BsTree_Rebalance(bs_list<L, T>* l, list_detail::same<T>* node)
+{
+    using namespace list_detail;
+    if (!node) return;
+    T* p = B<L, T>(node)->parent;
+    if (!p) list_detail::Rebalance<L, T>(l->root);
+    else if (B<L, T>(p)->left == node) list_detail::Rebalance<L, T>(B<L, T>(p)->left);
+    else list_detail::Rebalance<L, T>(B<L, T>(p)->right);
+}
+
+// Inserts e (which must not be in a list). Returns 1, or 0 when its key is
+// present and duplicates are not allowed (nothing changes; the caller then
+// deletes e).
+template <class L, class T>
+int BsTree_Insert(bs_list<L, T>* l, list_detail::same<T>* e, bool allowDuplicates)
+{
+    using namespace list_detail;
+    bs_element<L, T>* eb = B<L, T>(e);
+    if (!l->root) {
+        eb->parent = eb->left = eb->right = nullptr;
+        eb->leftCount = eb->rightCount = 0;
+        l->root = e;
+        List_Prepend<L, T>(l, e);
+        return 1;
+    }
+    T* p = l->root;
+    int c = 0;
+    for (;;) {
+        c = B<L, T>(p)->CompareKey(e);
+        if (c == 0) break;
+        T* child = c > 0 ? B<L, T>(p)->left : B<L, T>(p)->right;
+        if (!child) break;
+        p = child;
+    }
+    if (c == 0) {
+        if (!allowDuplicates) return 0;
+        eb->parent = eb->left = eb->right = nullptr;
+        eb->leftCount = eb->rightCount = 0;
+        List_InsertAfter<L, T>(l, p, e);
+        return 1;
+    }
+    eb->parent = p;
+    eb->left = eb->right = nullptr;
+    eb->leftCount = eb->rightCount = 0;
+    if (c > 0) B<L, T>(p)->left = e;
+    else B<L, T>(p)->right = e;
+    for (T* child = e; T* up = B<L, T>(child)->parent; child = up) {
+        if (B<L, T>(up)->left == child) B<L, T>(up)->leftCount++;
+        else B<L, T>(up)->rightCount++;
+    }
+    Rebalance<L, T>(l->root);
+    if (c > 0) {
+        List_InsertBefore<L, T>(l, p, e);
+    } else {
+        T* after = p;
+        while (T* n = E<L, T>(after)->next) {
+            if (!IsDuplicate<L, T>(l, n)) break;
+            after = n;
+        }
+        List_InsertAfter<L, T>(l, after, e);
+    }
+    return 1;
+}
+
+// Removes e from its tree and list. Returns its former predecessor in the
+// list or, when a duplicate takes its tree place, that duplicate. Only e's own
+// fields and its neighbours are touched, and e is never converted to T*, so
+// the destructor of bs_element may call it after T's part is gone.
+template <class L, class T>
+T* BsTree_Remove(bs_element<L, T>* e)
+{
+    using namespace list_detail;
+    L* o = e->owner;
+    bs_list<L, T>* l = o;
+    // e as the T* its neighbours hold (e itself is never cast).
+    T* self = nullptr;
+    if (o) self = e->prev ? E<L, T>(e->prev)->next : l->first;
+    T* result = e->prev;
+
+    bool inTree = o && (e->parent || e->left || e->right || l->root == self);
+    if (inTree) {
+        T* next = e->next;
+        T* parent = e->parent;
+        T** slot = !parent ? &l->root : (B<L, T>(parent)->left == self ? &B<L, T>(parent)->left : &B<L, T>(parent)->right);
+        if (next && IsDuplicate<L, T>(l, next)) {
+            // The newest duplicate takes e's tree place; no counts change.
+            bs_element<L, T>* d = B<L, T>(next);
+            d->parent = parent;
+            d->left = e->left;
+            d->right = e->right;
+            d->leftCount = e->leftCount;
+            d->rightCount = e->rightCount;
+            if (d->left) B<L, T>(d->left)->parent = next;
+            if (d->right) B<L, T>(d->right)->parent = next;
+            *slot = next;
+            result = next;
+        } else {
+            u32 lc = e->leftCount, rc = e->rightCount;
+            T* repl = nullptr;
+            if (lc == 0 && rc == 0) {
+                repl = nullptr;
+            } else if (rc <= lc) {
+                // The left child takes e's place; e's right subtree goes to
+                // the bottom of its right spine.
+                repl = e->left;
+                T* x = repl;
+                for (;;) {
+                    B<L, T>(x)->rightCount += rc;
+                    T* r = B<L, T>(x)->right;
+                    if (!r) break;
+                    x = r;
+                }
+                B<L, T>(x)->right = e->right;
+                if (e->right) B<L, T>(e->right)->parent = x;
+            } else {
+                repl = e->right;
+                T* x = repl;
+                for (;;) {
+                    B<L, T>(x)->leftCount += lc;
+                    T* lt = B<L, T>(x)->left;
+                    if (!lt) break;
+                    x = lt;
+                }
+                B<L, T>(x)->left = e->left;
+                if (e->left) B<L, T>(e->left)->parent = x;
+            }
+            for (T *child = self, *up = parent; up; child = up, up = B<L, T>(up)->parent) {
+                if (B<L, T>(up)->left == child) B<L, T>(up)->leftCount--;
+                else B<L, T>(up)->rightCount--;
+            }
+            if (repl) B<L, T>(repl)->parent = parent;
+            *slot = repl;
+            Rebalance<L, T>(l->root);
+        }
+    }
+    List_UnlinkNode<L, T>(e);
+    e->parent = e->left = e->right = nullptr;
+    e->leftCount = e->rightCount = 0;
+    return result;
+}
+
+template <class L, class T>
+bs_element<L, T>::~bs_element()
+{
+    BsTree_Remove<L, T>(this);
+}
+
+// Deletes the first element through its deleting destructor until the list is
+// empty (the exit handler of global keyed lists).
+template <class L, class T>
+void BsTree_DeleteAll(bs_list<L, T>* l)
+{
+    while (T* e = l->first) delete e;
+}
+
+// Descends from the root with node->CompareKey(key): the tree node whose key
+// equals that of key, or null.
+template <class L, class T>
+T* BsTree_Find(const bs_list<L, T>* l, const list_detail::same<T>* key)
+{
+    using namespace list_detail;
+    T* n = l->root;
+    while (n) {
+        int c = B<L, T>(n)->CompareKey(key);
+        if (c == 0) return n;
+        n = c > 0 ? B<L, T>(n)->left : B<L, T>(n)->right;
+    }
+    return nullptr;
+}
+
+// ---- Name-keyed elements -------------------------------------------------------------------
+
+// strcmp of the two names (case-sensitive, unsigned byte order); a string
+// without buffer reads as the empty name.
+int BsTree_CompareNames(const string* a, const string* b);
+// strcmp of name with key cut to at most cut characters, so that a lookup
+// key is cut the way a stored name of limited capacity was.
+int BsTree_CompareNameN(const char* name, const char* key, u32 cut);
+
+template <class L, class T>
+struct bs_string : bs_element<L, T>, mstring
+{
+    // Longest name a lookup key is cut to (bs_cstring narrows it).
+    static constexpr u32 NameLimit = 0xFFFFFFFFu;
+
+    bs_string() = default;
+    bs_string(char* buffer, i32 size) : mstring(buffer, size) {}
+
+    int CompareKey(const T* other) const override { return BsTree_CompareNames(this, other); }
+};
+
+template <int N, class L, class T>
+struct bs_cstring : bs_string<L, T>
+{
+    static_assert(N >= 8, "a name buffer holds at least one word and its terminator");
+    static constexpr u32 NameLimit = u32(N & ~3) - 1;
+
+    char nameBuffer[N];
+
+    bs_cstring() : bs_string<L, T>(nameBuffer, N) {}
+};
+
+// The tree node named name (cut like the stored names of T), or null.
+template <class L, class T>
+T* BsTree_FindName(const bs_list<L, T>* l, const char* name)
+{
+    using namespace list_detail;
+    if (!name) name = "";
+    T* n = l->root;
+    while (n) {
+        const string* s = n;
+        int c = BsTree_CompareNameN(s->text ? s->text : "", name, T::NameLimit);
+        if (c == 0) return n;
+        n = c > 0 ? B<L, T>(n)->left : B<L, T>(n)->right;
+    }
+    return nullptr;
+}
+
+// ---- Device registry ---------------------------------------------------------------------
+
+struct DEVICE_LIST;
+
+// A named handle; a tracked block with tag 0.
+struct DEVICE : bs_cstring<32, DEVICE_LIST, DEVICE>
+{
+    u64 handle = 0;
+
+    static void* operator new(size_t size) noexcept;  // null when the heap refuses
+    static void operator delete(void* p);
+};
+
+struct DEVICE_LIST : bs_list<DEVICE_LIST, DEVICE>
+{
+};
+
+// The global registry; emptied by BsTree_DeleteAll at exit.
+extern DEVICE_LIST Device_List;
+
+// Registers handle under name (cut to 31 characters); nothing when the name is
+// there already.
+void DeviceList_Add(const char* name, u64 handle);
+// Deletes the device of that name, if any.
+void DeviceList_Remove(const char* name);
+// The handle stored under name, 0 when absent.
+u64 DeviceList_Find(const char* name);

@@ -1,1 +1,0 @@
-// The host layer: the platform services the portable layers call.
