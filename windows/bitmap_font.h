@@ -85,3 +85,32 @@ void Font_DrawTextInRectV(GFX_DRIVER* gfx, GFXRECT rect, BITMAPFONT* font, COLOR
 // The text colour table of the escapes 1..7; entry 7 is the colour of the
 // current drawing call.
 extern COLOR Font_TextColors[8];
+
+// The registry of font families. Nothing fills it; it exists empty from
+// program start to exit beside one unnamed family.
+#include "foundation/list.h"
+
+struct FONTLIST;
+struct FONTFAMILY;
+struct FONTINSTANCE;
+
+struct FONTINSTANCELIST : list<FONTINSTANCELIST, FONTINSTANCE>
+{
+};
+
+struct FONTINSTANCE : element<FONTINSTANCELIST, FONTINSTANCE>
+{
+};
+
+struct FONTLIST : bs_list<FONTLIST, FONTFAMILY>
+{
+};
+
+struct FONTFAMILY : bs_cstring<64, FONTLIST, FONTFAMILY>
+{
+    FONTINSTANCELIST instances[4];
+    ~FONTFAMILY() override;
+};
+
+extern FONTLIST Font_Families;
+extern FONTFAMILY Font_UnnamedFamily;

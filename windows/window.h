@@ -172,21 +172,21 @@ struct WINDOW : list<WINDOW, WINDOW>, element<WINDOW, WINDOW>
 // Window-system references (main thread only).
 struct WINDOWGLOBALS
 {
-    WINDOW* root;        // parent of all top-level windows
-    WINDOW* focus;
-    WINDOW* prevFocus;
-    WINDOW* hover;       // set by cursor routing
-    WINDOW* marked;
-    WINDOW* hintWindow;  // the open hint window
-    WINDOW* hintTarget;
-    u32 hintCloseTime;   // ms
-    RESOURCE* defaultFont;
-    CURSOR* mouse;       // the system mouse cursor
-    CURSORLIST windowless;  // cursors over no window
+    WINDOW* root = nullptr;        // parent of all top-level windows
+    WINDOW* focus = nullptr;
+    WINDOW* prevFocus = nullptr;
+    WINDOW* hover = nullptr;       // set by cursor routing
+    WINDOW* marked = nullptr;
+    WINDOW* hintWindow = nullptr;  // the open hint window
+    WINDOW* hintTarget = nullptr;
+    u32 hintCloseTime = 0;         // ms
+    RESOURCE* defaultFont = nullptr;
+    CURSOR* mouse = nullptr;       // the system mouse cursor
+    CURSORLIST windowless;         // cursors over no window
     CURSORLIST spare;
-    u32 invalidateMode;     // 1: dirt climbs only through transparent windows
-    u8 repaint;             // read and cleared by the frame
-    WINDOW* layerWindow;    // the window whose layer is being painted
+    u32 invalidateMode = 1;        // 1: dirt climbs only through transparent windows
+    u8 repaint = 0;                // read and cleared by the frame
+    WINDOW* layerWindow = nullptr; // the window whose layer is being painted
 };
 
 extern WINDOWGLOBALS Window_Globals;
