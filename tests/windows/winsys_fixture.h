@@ -20,6 +20,7 @@
 #include "windows/input.h"
 #include "windows/modal.h"
 #include "windows/render_pass.h"
+#include "windows/timer.h"
 #include "windows/window.h"
 #include "windows/winsys.h"
 
