@@ -27,6 +27,11 @@ struct MAIN
     SYS_APPMAIN main;
 };
 
+void PrintTo(const MAIN& m, std::ostream* os)
+{
+    *os << m.name;
+}
+
 class MainLoopTest : public ::testing::TestWithParam<MAIN>
 {
 protected:
