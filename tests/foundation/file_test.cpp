@@ -268,6 +268,8 @@ TEST_F(Files, WatchedFolderReportsEntriesAddedRemovedAndMoved)
     ASSERT_NE(w, nullptr);
     Write(Path("a"), "x");
     EXPECT_EQ(File_PollWatches(), 1);
+    Append(Path("a"), "y");  // a changed entry is no change of the folder
+    EXPECT_EQ(File_PollWatches(), 0);
     fs::rename(Path("a"), Path("b"));
     EXPECT_EQ(File_PollWatches(), 1);
     fs::remove(Path("b"));

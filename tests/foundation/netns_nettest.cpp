@@ -115,7 +115,8 @@ TEST(Broadcast, OneDatagramPerInterfaceBroadcastAddress)
     for (auto& l : links)
     {
         std::string s = std::string("s") + l[0], r = std::string("r") + l[0];
-        ASSERT_TRUE(sender.Do("link add " + s + " type veth peer name " + r + " netns " + receiver.name));
+        if (!sender.Do("link add " + s + " type veth peer name " + r + " netns " + receiver.name))
+            GTEST_SKIP() << "virtual links cannot be made here";
         ASSERT_TRUE(sender.Do(std::string("addr add ") + l[1] + " brd + dev " + s));
         ASSERT_TRUE(receiver.Do(std::string("addr add ") + l[2] + " brd + dev " + r));
         ASSERT_TRUE(receiver.Do("link set " + r + " up"));
