@@ -7,7 +7,7 @@
 #include "host/display.h"
 #include "host/oswindow.h"
 
-MAC_HEADLESS Mac_Headless = {0, 0, 0, 0, nullptr};
+MAC_HEADLESS Mac_Headless = {{0, 0, 1920, 1080}, {0, 25, 1920, 1055}, 0, 0, 0, 0, nullptr};
 
 OSWindow* Mac_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height, WINDOW* owner)
 {
@@ -90,6 +90,7 @@ void Mac_GetDesktopRect(GFX_DRIVER* gfx, int* x, int* y, int* width, int* height
 {
     // The union of all active displays.
     int n = HostDisplay_Count();
+    if (n < 1) return Out(Mac_Headless.desktop, x, y, width, height);
     i64 left = 0, top = 0, right = 0, bottom = 0;
     for (int i = 0; i < n; i++) {
         HOSTDISPLAY d;
@@ -126,14 +127,14 @@ void Mac_GetOSWindowScreenRect(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y
 {
     HOSTDISPLAY d;
     if (WindowDisplay(window, &d)) Out({d.x, d.y, d.width, d.height}, x, y, width, height);
-    else Out({}, x, y, width, height);
+    else Out(window ? Mac_Headless.desktop : GFXRECT{}, x, y, width, height);
 }
 
 void Mac_GetOSWindowWorkArea(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height)
 {
     HOSTDISPLAY d;
     if (WindowDisplay(window, &d)) Out({d.visibleX, d.visibleY, d.visibleWidth, d.visibleHeight}, x, y, width, height);
-    else Out({}, x, y, width, height);
+    else Out(window ? Mac_Headless.workArea : GFXRECT{}, x, y, width, height);
 }
 
 void Mac_SetCursorShape(int shape)

@@ -115,6 +115,11 @@ TEST_F(WindowTest, OSWindowFramesComeFromTheDisplayShowingTheWindow)
     WINDOW* loose = Window_NewPlain();  // not under the root
     EXPECT_EQ(Window_GetOSWindowFrame(loose).width, 0);
     delete loose;
+    // Without any display the record backend's own desktop stands in.
+    static const HOSTDISPLAY_BACKEND none = {[] { return 0; }, [](int, HOSTDISPLAY*) { return false; }};
+    HostDisplay_SetBackend(&none);
+    EXPECT_EQ(Window_GetDisplayBounds().width, Mac_Headless.desktop.width);
+    EXPECT_EQ(Window_GetOSWindowContentRect(child).y, Mac_Headless.workArea.y);
     Window_Destroy(top);
     HostDisplay_SetBackend(nullptr);
 }
