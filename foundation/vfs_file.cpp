@@ -25,7 +25,16 @@ FILESYSTEM* Resolve(const char* text, char* pathOut)
         return nullptr;
     }
     FILESYSTEM* fs = Vfs_ResolvePath(text, pathOut);
-    if (!fs) Sys_SetLastError("Path Not Found");
+    if (!fs) {
+        Sys_SetLastError("Path Not Found");
+        return nullptr;
+    }
+    // A cut path would name another file.
+    const char* colon = strchr(text, ':');
+    if (strlen(colon ? colon + 1 : text) > VFS_MAX_PATH) {
+        Sys_SetLastError("Invalid Path");
+        return nullptr;
+    }
     return fs;
 }
 

@@ -338,12 +338,12 @@ TEST_F(Ffs, BlockCountStopsBeforeTheChainEndMarker)
     ASSERT_EQ(Vfs_MediaRead(Vfs_FindMedia("big"), 0, raw, sizeof raw), 1);
     FFS_SUPERBLOCK sb;
     memcpy(&sb, raw, sizeof sb);
-    EXPECT_EQ(sb.blockCount, FFS_MAX_BLOCKS);
+    EXPECT_EQ(sb.blockCount, 32767);
     ASSERT_EQ(Vfs_Mount("big"), 1) << LastError();
     u32 total = 0, free = 0;
     ASSERT_EQ(Vfs_GetVolumeInfo("Big:", nullptr, nullptr, &total, &free), 1);
-    EXPECT_EQ(total, FFS_MAX_BLOCKS * B);
-    EXPECT_EQ(free, (FFS_MAX_BLOCKS - 4) * B);
+    EXPECT_EQ(total, 32767u * B);
+    EXPECT_EQ(free, (32767u - 4) * B);
     ASSERT_TRUE(Put("Big:f", std::string(B + 1, 'q')));
     EXPECT_EQ(Get("Big:f"), std::string(B + 1, 'q'));
     Vfs_UnregisterMedia(Vfs_FindMedia("big"));

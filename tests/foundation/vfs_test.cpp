@@ -394,6 +394,10 @@ TEST_F(Vfs, FileCallsReachTheVolumeDriver)
     }
     EXPECT_EQ(Vfs_Open("missing", "r"), nullptr);
     EXPECT_EQ(LastError(), "File Not Found");
+    std::string longPath = "one:" + std::string(VFS_MAX_PATH + 1, 'p');
+    EXPECT_EQ(Vfs_Open(longPath.c_str(), "w"), nullptr);
+    EXPECT_EQ(LastError(), "Invalid Path");
+    EXPECT_NE(Vfs_Open(longPath.substr(0, longPath.size() - 1).c_str(), "r"), nullptr);
 
     EXPECT_EQ(Vfs_Delete("two:gone"), 1);
     EXPECT_EQ(calls.lastPath, "gone");
