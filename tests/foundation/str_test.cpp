@@ -74,6 +74,10 @@ TEST(String, ConstructionAndAttaching)
     EXPECT_EQ(t.Assign("long"), 0);
     EXPECT_EQ(tiny[0], 0);
     EXPECT_EQ(t.AppendChar('x'), 0);
+    cstring<8> c;
+    c.Assign("x");
+    c.AssignString(&t);  // copies by words: must not read past the 2 bytes
+    EXPECT_STREQ(c.text, "");
 
     mstring none(nullptr, 64);
     EXPECT_EQ(none.Assign("abc"), 0);
