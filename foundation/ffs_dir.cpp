@@ -89,19 +89,25 @@ bool Compact(FFS_VOLUME* v, u16 dirBlock, const FFS_COPIES& c, const u8* slots, 
     bool ok = Vfs_MediaErase(m, c.other * v->blockSize, v->blockSize);
     u32 to = 1;
     u8 span[FFS_MAX_SLOTS * FFS_SLOT_SIZE];
+    FFS_SCAN scan;
+    Ffs_ScanStart(&scan, v, c.current);
     for (u32 slot = 1; ok && slot < v->slotCount;) {
-        FFS_ENTRY e;
-        if (!Ffs_ReadSlot(v, c.current, slot, &e)) {
+        const FFS_ENTRY* e = Ffs_ScanSlot(&scan, slot);
+        if (!e) {
             ok = false;
             break;
         }
-        if (Ffs_IsErasedSlot(&e) || IsDeletedSlot(&e)) {
+        if (Ffs_IsErasedSlot(e) || IsDeletedSlot(e)) {
             slot++;
             continue;
         }
-        u32 n = Ffs_EntrySpan(v, c.current, slot, &e);
-        ok = Vfs_MediaRead(m, SlotOffset(v, c.current, slot), span, n * FFS_SLOT_SIZE) &&
-             Ffs_WriteSlot(v, c.other, to, span, n);
+        u32 n = Ffs_EntrySpan(&scan, slot);
+        for (u32 i = 0; ok && i < n; i++) {
+            const FFS_ENTRY* part = Ffs_ScanSlot(&scan, slot + i);
+            if (part) memcpy(span + i * FFS_SLOT_SIZE, part, FFS_SLOT_SIZE);
+            else ok = false;
+        }
+        ok = ok && Ffs_WriteSlot(v, c.other, to, span, n);
         map[slot] = to;
         to += n;
         slot += n;
@@ -189,29 +195,51 @@ bool Ffs_GetCopies(FFS_VOLUME* v, u16 dirBlock, FFS_COPIES* out)
     return true;
 }
 
-u32 Ffs_EntrySpan(FFS_VOLUME* v, u16 block, u32 slot, const FFS_ENTRY* first)
+void Ffs_ScanStart(FFS_SCAN* scan, FFS_VOLUME* v, u16 block)
 {
+    scan->volume = v;
+    scan->block = block;
+    scan->first = 0;
+    scan->count = 0;
+}
+
+const FFS_ENTRY* Ffs_ScanSlot(FFS_SCAN* scan, u32 slot)
+{
+    FFS_VOLUME* v = scan->volume;
+    if (slot >= v->slotCount) return nullptr;
+    if (slot < scan->first || slot >= scan->first + scan->count) {
+        u32 n = v->slotCount - slot;
+        if (n > sizeof scan->window / FFS_SLOT_SIZE) n = sizeof scan->window / FFS_SLOT_SIZE;
+        scan->count = 0;
+        if (!Vfs_MediaRead(v->fs.medium, SlotOffset(v, scan->block, slot), scan->window, n * FFS_SLOT_SIZE))
+            return nullptr;
+        scan->first = slot;
+        scan->count = n;
+    }
+    return reinterpret_cast<const FFS_ENTRY*>(scan->window + (slot - scan->first) * FFS_SLOT_SIZE);
+}
+
+u32 Ffs_EntrySpan(FFS_SCAN* scan, u32 slot)
+{
+    const FFS_ENTRY* e = Ffs_ScanSlot(scan, slot);
     u32 n = 1;
-    u8 flags = first->flags;
-    while ((flags & FFS_FLAG_MORE) && n < FFS_MAX_SLOTS && slot + n < v->slotCount) {
-        FFS_ENTRY e;
-        if (!Ffs_ReadSlot(v, block, slot + n, &e) || Ffs_IsErasedSlot(&e) || IsDeletedSlot(&e)) break;
+    while (e && (e->flags & FFS_FLAG_MORE) && n < FFS_MAX_SLOTS) {
+        e = Ffs_ScanSlot(scan, slot + n);
+        if (!e || Ffs_IsErasedSlot(e) || IsDeletedSlot(e)) break;
         n++;
-        flags = e.flags;
     }
     return n;
 }
 
-void Ffs_JoinName(FFS_VOLUME* v, u16 block, u32 slot, u32 slots, const FFS_ENTRY* first, char* name)
+void Ffs_JoinName(FFS_SCAN* scan, u32 slot, u32 slots, char* name)
 {
     u32 len = 0;
     for (u32 i = 0; i < slots; i++) {
-        FFS_ENTRY e;
-        if (i == 0) e = *first;
-        else if (!Ffs_ReadSlot(v, block, slot + i, &e)) break;
+        const FFS_ENTRY* e = Ffs_ScanSlot(scan, slot + i);
+        if (!e) break;
         u32 n = 0;
-        while (n < FFS_NAME_CHUNK && e.name[n]) n++;
-        memcpy(name + len, e.name, n);
+        while (n < FFS_NAME_CHUNK && e->name[n]) n++;
+        memcpy(name + len, e->name, n);
         len += n;
         if (n < FFS_NAME_CHUNK) break;
     }
@@ -224,18 +252,21 @@ bool Ffs_FindEntry(FFS_VOLUME* v, u16 dirBlock, const char* name, FFS_FOUND* out
     if (!name[0] || !Ffs_GetCopies(v, dirBlock, &c)) return false;
     u8 sum = NameChecksum(name);
     char joined[FFS_MAX_NAME + 1];
+    FFS_SCAN scan;
+    Ffs_ScanStart(&scan, v, c.current);
     for (u32 slot = 1; slot < v->slotCount;) {
-        FFS_ENTRY e;
-        if (!Ffs_ReadSlot(v, c.current, slot, &e)) return false;
-        if (Ffs_IsErasedSlot(&e) || IsDeletedSlot(&e)) {
+        const FFS_ENTRY* e = Ffs_ScanSlot(&scan, slot);
+        if (!e) return false;
+        if (Ffs_IsErasedSlot(e) || IsDeletedSlot(e)) {
             slot++;
             continue;
         }
-        u32 n = Ffs_EntrySpan(v, c.current, slot, &e);
-        if (e.checksum == sum) {
-            Ffs_JoinName(v, c.current, slot, n, &e, joined);
+        FFS_ENTRY first = *e;
+        u32 n = Ffs_EntrySpan(&scan, slot);
+        if (first.checksum == sum) {
+            Ffs_JoinName(&scan, slot, n, joined);
             if (Str_CompareNoCase(joined, name) == 0) {
-                *out = {slot, n, e};
+                *out = {slot, n, first};
                 return true;
             }
         }
@@ -251,9 +282,11 @@ bool Ffs_AddEntry(FFS_VOLUME* v, u16 dirBlock, const char* name, u8 flags, u32 s
     FFS_COPIES c;
     if (!Ffs_GetCopies(v, dirBlock, &c)) return Sys_SetLastError("Path Not Found");
     u32 run = 0, deleted = 0;
+    FFS_SCAN scan;
+    Ffs_ScanStart(&scan, v, c.current);
     for (u32 slot = 1; slot < v->slotCount; slot++) {
-        u8 s[FFS_SLOT_SIZE];
-        if (!Ffs_ReadSlot(v, c.current, slot, s)) return Sys_SetLastError("Directory is Full");
+        const FFS_ENTRY* s = Ffs_ScanSlot(&scan, slot);
+        if (!s) return Sys_SetLastError("Directory is Full");
         if (!Ffs_IsErasedSlot(s)) {
             run = 0;
             if (IsDeletedSlot(s)) deleted++;
@@ -295,10 +328,11 @@ bool Ffs_DirIsEmpty(FFS_VOLUME* v, u16 dirBlock)
 {
     FFS_COPIES c;
     if (!Ffs_GetCopies(v, dirBlock, &c)) return false;
+    FFS_SCAN scan;
+    Ffs_ScanStart(&scan, v, c.current);
     for (u32 slot = 1; slot < v->slotCount; slot++) {
-        u8 s[FFS_SLOT_SIZE];
-        if (!Ffs_ReadSlot(v, c.current, slot, s)) return false;
-        if (!Ffs_IsErasedSlot(s) && !IsDeletedSlot(s)) return false;
+        const FFS_ENTRY* s = Ffs_ScanSlot(&scan, slot);
+        if (!s || (!Ffs_IsErasedSlot(s) && !IsDeletedSlot(s))) return false;
     }
     return true;
 }

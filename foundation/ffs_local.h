@@ -89,10 +89,24 @@ bool Ffs_ReadSlot(FFS_VOLUME* v, u16 block, u32 slot, void* out);
 bool Ffs_WriteSlot(FFS_VOLUME* v, u16 block, u32 slot, const void* data, u32 slots);
 bool Ffs_IsErasedSlot(const void* slot);
 bool Ffs_GetCopies(FFS_VOLUME* v, u16 dirBlock, FFS_COPIES* out);
-// Slots of the live entry starting at `slot` of copy `block` (1..8).
-u32 Ffs_EntrySpan(FFS_VOLUME* v, u16 block, u32 slot, const FFS_ENTRY* first);
+
+// Reads the slots of one directory block a window at a time, so a scan costs
+// one medium read per window. Nothing may write that block during the scan.
+struct FFS_SCAN
+{
+    FFS_VOLUME* volume;
+    u16 block;
+    u32 first;  // first slot in the window
+    u32 count;  // slots in the window, 0 when empty
+    u8 window[32 * FFS_SLOT_SIZE];
+};
+void Ffs_ScanStart(FFS_SCAN* scan, FFS_VOLUME* v, u16 block);
+// The 48 bytes of the slot, or null when the medium cannot be read.
+const FFS_ENTRY* Ffs_ScanSlot(FFS_SCAN* scan, u32 slot);
+// Slots of the live entry that starts at `slot` (1..8).
+u32 Ffs_EntrySpan(FFS_SCAN* scan, u32 slot);
 // The entry's joined name into name (FFS_MAX_NAME + 1 bytes).
-void Ffs_JoinName(FFS_VOLUME* v, u16 block, u32 slot, u32 slots, const FFS_ENTRY* first, char* name);
+void Ffs_JoinName(FFS_SCAN* scan, u32 slot, u32 slots, char* name);
 // Looks a cleaned name up in the directory; false when absent.
 bool Ffs_FindEntry(FFS_VOLUME* v, u16 dirBlock, const char* name, FFS_FOUND* out);
 // Adds an entry ("Directory is Full"); its first slot in the current copy.

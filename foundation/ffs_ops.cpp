@@ -116,10 +116,13 @@ VDIR* Ffs_ReadDir(VDIR* dir)
     Ffs_Touch(v);
     FFS_COPIES c;
     if (h->nextSlot >= v->slotCount || !Ffs_GetCopies(v, h->dirBlock, &c)) return nullptr;
+    FFS_SCAN scan;
+    Ffs_ScanStart(&scan, v, c.current);
     while (h->nextSlot < v->slotCount) {
         u32 slot = h->nextSlot;
-        FFS_ENTRY e;
-        if (!Ffs_ReadSlot(v, c.current, slot, &e)) return nullptr;
+        const FFS_ENTRY* p = Ffs_ScanSlot(&scan, slot);
+        if (!p) return nullptr;
+        FFS_ENTRY e = *p;
         if (slot == 0) {
             // The header lists as an entry of its own ("FFS" in the root, ".." below).
             memcpy(h->name, e.name, FFS_NAME_CHUNK);
@@ -128,10 +131,10 @@ VDIR* Ffs_ReadDir(VDIR* dir)
             h->nextSlot++;
             continue;
         } else {
-            u32 n = Ffs_EntrySpan(v, c.current, slot, &e);
+            u32 n = Ffs_EntrySpan(&scan, slot);
             h->nextSlot += n;
             if (e.flags & FFS_FLAG_HIDDEN) continue;
-            Ffs_JoinName(v, c.current, slot, n, &e, h->name);
+            Ffs_JoinName(&scan, slot, n, h->name);
         }
         if (slot == 0) h->nextSlot = 1;
         dir->entryName = h->name;
