@@ -79,10 +79,14 @@ void MoveHandles(FFS_VOLUME* v, u16 dirBlock, const u32* map, u32 appendedAt)
 bool Compact(FFS_VOLUME* v, u16 dirBlock, const FFS_COPIES& c, const u8* slots, u32 count, u32* slotOut)
 {
     STORAGEMEDIA* m = v->fs.medium;
-    // Versions stay non-negative; after the largest, 0 goes to the first copy
-    // and the second is erased so that it cannot win.
-    bool wrap = c.version >= 0x7FFF;
-    i16 version = wrap ? 0 : i16(c.version + 1);
+    // The first copy carries even versions, the second odd ones, all
+    // non-negative. Past the largest the count starts again and the old copy
+    // is erased so that it cannot win.
+    bool second = dirBlock == 0 ? c.other == 1 : c.other != dirBlock;
+    i32 next = c.version + 1;
+    if ((next & 1) != (second ? 1 : 0)) next++;
+    bool wrap = next > 0x7FFF;
+    i16 version = i16(wrap ? (second ? 1 : 0) : next);
     u32* map = static_cast<u32*>(Sys_Malloc(v->slotCount * sizeof(u32)));
     if (!map) return Sys_SetLastError("Directory is Full");
     memset(map, 0xFF, v->slotCount * sizeof(u32));
