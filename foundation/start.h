@@ -11,8 +11,8 @@ typedef int (*SYS_APPMAIN)(int argc, char** argv);
 
 // The calls that start-up and the main-loop step make into the layers above
 // the foundation library. The defaults are the window system, the host's event
-// pump and the application main chosen with Sys_SetAppMain; the file-system
-// calls are empty until a file system is built in.
+// pump, the flash file system and the application main chosen with
+// Sys_SetAppMain.
 struct SYS_LAYERS
 {
     int (*windowInit)();

@@ -7,6 +7,9 @@ void Sys_Init()
 {
     // The CRC-32 table is built at compile time; nothing to do for it here.
     Sys_GetLayers()->fileSystemRegister();
+    // Folders are tried before skin archives.
+    Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerDir);
+    Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerArchive);
 }
 
 int Sys_Main(int argc, char** argv)

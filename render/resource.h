@@ -39,10 +39,25 @@ struct RESOURCESOURCE
     RESOURCESOURCE* next;
 };
 
+// A kind of place resources can be found in: a folder or a ".skin" archive.
+// The manager owns the handlers it is given and asks them in the order added.
+struct SourceHandler
+{
+    virtual ~SourceHandler() = default;
+    SourceHandler* next = nullptr;
+};
+struct SourceHandlerDir : SourceHandler
+{
+};
+struct SourceHandlerArchive : SourceHandler
+{
+};
+
 struct RESOURCEMANAGER
 {
     char defaultFontName[64];
     RESOURCESOURCE* sources;
+    SourceHandler* handlers;
     RESOURCE* loaded;
     i32 options[4];  // option 0: the display scale level
 };
@@ -56,5 +71,7 @@ RESOURCE* Resource_GetBitmap(RESOURCEMANAGER* manager, const char* name);
 void Resource_AddRef(RESOURCEMANAGER* manager, RESOURCE* resource);
 void Resource_Release(RESOURCEMANAGER* manager, RESOURCE* resource);
 int Resource_GetOption(RESOURCEMANAGER* manager, int option, i32* value);
+// Appends a handler at the end of the handler list; the manager owns it.
+void Resource_AddSourceHandler(RESOURCEMANAGER* manager, SourceHandler* handler);
 void Resource_AddSource(RESOURCEMANAGER* manager, RESOURCESOURCE* source);
 void Resource_RemoveSource(RESOURCEMANAGER* manager, RESOURCESOURCE* source);

@@ -99,6 +99,15 @@ int Resource_GetOption(RESOURCEMANAGER* manager, int option, i32* value)
     return 1;
 }
 
+void Resource_AddSourceHandler(RESOURCEMANAGER* manager, SourceHandler* handler)
+{
+    if (!manager || !handler) return;
+    handler->next = nullptr;
+    SourceHandler** p = &manager->handlers;
+    while (*p) p = &(*p)->next;
+    *p = handler;
+}
+
 void Resource_AddSource(RESOURCEMANAGER* manager, RESOURCESOURCE* source)
 {
     if (!manager || !source) return;

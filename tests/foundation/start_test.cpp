@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ffs.h"
 #include "foundation/start.h"
+#include "foundation/vfs.h"
 #include "foundation/sys.h"
 #include "host/mac.h"
 #include "render/resource.h"
@@ -101,10 +103,25 @@ TEST_F(StartTest, NothingRunsAfterTheWindowSystemFailsToStart)
     EXPECT_EQ(g_log[0].rfind("init", 0), 0u);
 }
 
-TEST_F(StartTest, InitRegistersTheFileSystem)
+TEST_F(StartTest, InitRegistersTheFileSystemThenFolderAndArchiveHandlers)
 {
+    SourceHandler** tail = &Resource_Manager.handlers;
+    while (*tail) tail = &(*tail)->next;
     Sys_Init();
     EXPECT_EQ(g_log, Lines{"fs on"});
+    // Folders are asked before archives.
+    ASSERT_NE(*tail, nullptr);
+    EXPECT_NE(dynamic_cast<SourceHandlerDir*>(*tail), nullptr);
+    ASSERT_NE((*tail)->next, nullptr);
+    EXPECT_NE(dynamic_cast<SourceHandlerArchive*>((*tail)->next), nullptr);
+    EXPECT_EQ((*tail)->next->next, nullptr);
+}
+
+TEST_F(StartTest, DefaultLayersUseTheFlashFileSystem)
+{
+    *Sys_GetLayers() = saved;
+    EXPECT_EQ(Sys_GetLayers()->fileSystemUnregister, &Ffs_Unregister);
+    EXPECT_EQ(Sys_GetLayers()->fileSystemPoll, &Vfs_PollAll);
 }
 
 TEST_F(StartTest, PumpStepsInOrderAndKeepsTheEventResult)
