@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/mem.h"
 #include "foundation/sys.h"
 #include "windows/sprite.h"
 
