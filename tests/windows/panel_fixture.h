@@ -3,6 +3,7 @@
 // modal loops run through their idle hook alone.
 #pragma once
 
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "test_fonts.h"
 #include "window_test_util.h"
 #include "windows/modal.h"
+
+// Contract violations end the program with abort() and print nothing.
+#define EXPECT_ABORT(statement) EXPECT_EXIT(statement, ::testing::KilledBySignal(SIGABRT), "^$")
 
 class PanelTest : public WindowTest
 {

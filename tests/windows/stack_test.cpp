@@ -202,10 +202,10 @@ TEST_F(StackTest, NotificationsReachTheDialogThroughNestedStacks)
 TEST_F(StackTest, OperationsOnOtherWindowsAbort)
 {
     WINDOW* plain = Make(nullptr, 0, 0, 10, 10);
-    EXPECT_DEATH(Stack_SetSpacing(plain, 3), "");
-    EXPECT_DEATH(Stack_GetOrientation(nullptr), "");
-    EXPECT_DEATH(Stack_AddFixed(plain, plain, 3), "");
-    EXPECT_DEATH(Stack_Redraw(plain, 1, 1), "");
+    EXPECT_ABORT(Stack_SetSpacing(plain, 3));
+    EXPECT_ABORT(Stack_GetOrientation(nullptr));
+    EXPECT_ABORT(Stack_AddFixed(plain, plain, 3));
+    EXPECT_ABORT(Stack_Redraw(plain, 1, 1));
     // The pass itself only ignores them.
     Stack_Relayout(plain);
     Stack_Relayout(nullptr);
