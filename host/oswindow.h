@@ -19,6 +19,10 @@ struct OSWindow
     u8 presented;   // presented at least once
     u32 frontCount; // times brought to the front as key window
     u32 presentCount;
+    // The rectangles not repainted that the last present was given (the first
+    // eight of them) and their count.
+    i32 presentRectCount;
+    GFXRECT presentRects[8];
 };
 
 OSWindow* Mac_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height, WINDOW* owner);
@@ -43,9 +47,10 @@ void Mac_EndOSWindowRender(GFX_DRIVER* gfx);
 void Mac_PresentOSWindow(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count);
 void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect);
 
-// Settings of the record backend: the one display (default 0, 0, 1920 x 1080,
-// work area without a 25-pixel menu bar), whether a native drag starts, whether
-// creation fails, the left-button interaction flag and the shape shown.
+// Settings of the record backend: the desktop and work area used while the
+// host lists no display (displays come from host/display.h), whether a native
+// drag starts, whether creation fails, the left-button interaction flag, the
+// shape shown and the window holding the mouse capture.
 struct MAC_HEADLESS
 {
     GFXRECT desktop;

@@ -1,4 +1,5 @@
 // Screen transforms under zoom and scroll, and the conversions built on them.
+#include "host/display.h"
 #include "host/oswindow.h"
 #include "window_test_util.h"
 
@@ -85,20 +86,40 @@ TEST_F(WindowTest, ConversionsRoundHalfAwayFromZeroAndCopyForDeadWindows)
     EXPECT_EQ(Window_GetScreenScale(w), 1.0f);
 }
 
-TEST_F(WindowTest, OSWindowFramesNeedATopLevelWindowWithAHostWindow)
+TEST_F(WindowTest, OSWindowFramesComeFromTheDisplayShowingTheWindow)
 {
+    static const HOSTDISPLAY displays[] = {
+        {1, "", 0, 0, 1000, 800, 0, 25, 1000, 775, 0, 0, 1.0f, true},
+        {2, "", 1000, -100, 500, 400, 1000, -100, 500, 380, 0, 0, 2.0f, false},
+    };
+    static const HOSTDISPLAY_BACKEND two = {[] { return 2; },
+                                            [](int i, HOSTDISPLAY* out) {
+                                                if (i < 0 || i > 1) return false;
+                                                *out = displays[i];
+                                                return true;
+                                            }};
+    HostDisplay_SetBackend(&two);
+    WINDOWRECT display = Window_GetDisplayBounds();
+    EXPECT_EQ((std::vector<int>{display.x, display.y, display.width, display.height}),
+              (std::vector<int>{0, -100, 1500, 900}));
+
     WINDOW* top = Make(nullptr, 0, 0, 100, 100);
     WINDOW* child = Make(top, 0, 0, 10, 10);
-    WINDOWRECT none = Window_GetOSWindowFrame(child);
-    EXPECT_EQ(none.width, 0);
-    top->osWindow = Mac_CreateOSWindow(&Gfx_Driver, "t", 0, 0, 100, 100, top);
+    EXPECT_EQ(Window_GetOSWindowFrame(child).width, 0);  // no host window yet
+    top->osWindow = Mac_CreateOSWindow(&Gfx_Driver, "t", 950, 0, 200, 100, top);
     WINDOWRECT frame = Window_GetOSWindowFrame(child), work = Window_GetOSWindowContentRect(child);
-    EXPECT_EQ(frame.width, Mac_Headless.desktop.width);
-    EXPECT_EQ(work.y, Mac_Headless.workArea.y);
-    WINDOWRECT display = Window_GetDisplayBounds();
-    EXPECT_EQ(display.height, Mac_Headless.desktop.height);
+    EXPECT_EQ((std::vector<int>{frame.x, frame.y, frame.width, frame.height}), (std::vector<int>{1000, -100, 500, 400}));
+    EXPECT_EQ(work.height, 380);
+    Mac_MoveOSWindow(&Gfx_Driver, top->osWindow, 5000, 5000);  // on no display: the main one
+    EXPECT_EQ(Window_GetOSWindowContentRect(child).y, 25);
     WINDOW* loose = Window_NewPlain();  // not under the root
     EXPECT_EQ(Window_GetOSWindowFrame(loose).width, 0);
     delete loose;
+    // Without any display the record backend's own desktop stands in.
+    static const HOSTDISPLAY_BACKEND none = {[] { return 0; }, [](int, HOSTDISPLAY*) { return false; }};
+    HostDisplay_SetBackend(&none);
+    EXPECT_EQ(Window_GetDisplayBounds().width, Mac_Headless.desktop.width);
+    EXPECT_EQ(Window_GetOSWindowContentRect(child).y, Mac_Headless.workArea.y);
     Window_Destroy(top);
+    HostDisplay_SetBackend(nullptr);
 }
