@@ -28,7 +28,7 @@ protected:
     WINDOW* Item(WINDOW* stack) { return Make(stack, 0, 0, 1, 1); }
 };
 
-struct ItemSpec
+struct ItemPlan
 {
     i32 kind;
     i32 amount;
@@ -47,7 +47,7 @@ struct LayoutCase
     i32 orientation;
     i32 spacing;
     i32 length;  // client extent along the axis
-    std::vector<ItemSpec> items;
+    std::vector<ItemPlan> items;
     std::vector<Placed> expected;  // per item; hidden items are not checked
 };
 
@@ -70,11 +70,11 @@ TEST_F(StackTest, LayoutFigures)
         bool vertical = c.orientation == 1;
         WINDOW* s = MakeStack(nullptr, vertical ? 60 : c.length, vertical ? c.length : 60, c.orientation, c.spacing);
         std::vector<WINDOW*> items;
-        for (const ItemSpec& spec : c.items) {
+        for (const ItemPlan& plan : c.items) {
             WINDOW* w = Item(s);
-            if (spec.hidden) Window_Show(w, 0, 0);
-            if (spec.kind == STACK_FIXED) Stack_AddFixed(s, w, spec.amount);
-            else Stack_AddFlexible(s, w, spec.amount);
+            if (plan.hidden) Window_Show(w, 0, 0);
+            if (plan.kind == STACK_FIXED) Stack_AddFixed(s, w, plan.amount);
+            else Stack_AddFlexible(s, w, plan.amount);
             items.push_back(w);
         }
         for (size_t i = 0; i < items.size(); i++) {
