@@ -57,7 +57,7 @@ char* WriteOpen(char* d, const XML_TAG* tag)
 
 void Xml_WriteTag(const XML_TAG* tag, string* out, u32 flags)
 {
-    if (!tag || !out || !out->text) return;
+    if (!tag || !tag->text || !out || !out->text) return;
     if (flags & XML_WRITE_OPEN) {
         const char* end = (flags & XML_WRITE_CLOSE) ? "/>\n" : ">\n";
         u32 endLength = (flags & XML_WRITE_CLOSE) ? 3 : 2;
