@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "foundation/str.h"
+#include "foundation/str_local.h"
 
 string::string() : text(nullptr), capacity(0), length(0) {}
 
@@ -14,11 +15,7 @@ i32 string::Compact() { return i32(length); }
 i32 string::Reserve(u32, bool) { return i32(length); }
 
 // Zeroes the terminator and the rest of its 4-byte word.
-void string::ZeroFill()
-{
-    u32 end = length | 3u;
-    for (u32 i = length; i <= end; i++) text[i] = 0;
-}
+void string::ZeroFill() { Str_ZeroFill(this); }
 
 i32 string::AttachText(char* buffer, i32 n)
 {

@@ -1,12 +1,10 @@
 // The growable string: a heap buffer that grows on overflow and shrinks when
 // it has more than three growth steps of slack.
-#include <cstdlib>
 #include <cstring>
 
+#include "foundation/mem.h"
 #include "foundation/str.h"
 
-static void* DString_Alloc(u32 n) { return std::malloc(n); }
-static void DString_Free(void* p) { std::free(p); }
 
 dstring::dstring() : growStep(0), heap(nullptr) { Allocate(256); }
 
@@ -26,7 +24,7 @@ dstring& dstring::operator=(const dstring& o)
 
 dstring::~dstring()
 {
-    DString_Free(heap);
+    Sys_Free(heap);
     heap = nullptr;
     text = nullptr;
 }
@@ -35,7 +33,7 @@ i32 dstring::Allocate(u32 size)
 {
     if (size > 0x7FFFFFF0u) size = 0x7FFFFFF0u;
     u32 n = size ? (size + 3u) & ~3u : 4u;
-    char* b = (char*)DString_Alloc(n);
+    char* b = (char*)Sys_Malloc(n);
     growStep = n;
     heap = b;
     text = b;
@@ -57,11 +55,11 @@ i32 dstring::Reserve(u32 size, bool keep)
     if (need < growStep) need = growStep;
     if (capacity == need || (capacity >= need && u64(capacity - need) <= 3ull * growStep)) return i32(length);
     u32 cap = need + growStep;
-    char* b = (char*)DString_Alloc(cap);
+    char* b = (char*)Sys_Malloc(cap);
     if (!b) return i32(length);
     u32 n = keep ? (length < cap - 1 ? length : cap - 1) : 0;
     if (n) std::memcpy(b, text, n);
-    DString_Free(heap);
+    Sys_Free(heap);
     heap = b;
     text = b;
     capacity = cap;

@@ -1,0 +1,91 @@
+// Appending, always cut at the capacity.
+#include <cstring>
+
+#include "foundation/str.h"
+#include "foundation/str_local.h"
+
+i32 string::AppendChar(char c)
+{
+    if (!Str_CanWrite(this)) return i32(length);
+    Reserve(length + 1, true);
+    if (length + 1 < capacity)
+    {
+        text[length++] = c;
+        Str_ZeroFill(this);
+    }
+    return i32(length);
+}
+
+i32 string::Append(const char* s)
+{
+    if (!s) return i32(length);
+    return AppendBytes(s, i32(Str_ClampSize(std::strlen(s))));
+}
+
+i32 string::AppendBytes(const void* bytes, i32 n)
+{
+    if (!Str_CanWrite(this) || !bytes || n <= 0) return i32(length);
+    u32 count = Str_ClampSize(size_t(n));
+    STR_SOURCE src(this, (const char*)bytes, count);
+    if (!src.p) return i32(length);
+    Reserve(Str_ClampSize(size_t(length) + count), true);
+    u32 room = Str_Room(this, length);
+    if (count > room) count = room;
+    if (count)
+    {
+        std::memmove(text + length, src.p, count);
+        length += count;
+    }
+    Str_ZeroFill(this);
+    return i32(length);
+}
+
+i32 string::AppendN(const char* s, i32 n)
+{
+    if (!s || n <= 0) return i32(length);
+    return AppendBytes(s, i32(strnlen(s, size_t(n))));
+}
+
+i32 string::AppendString(const string* s)
+{
+    if (!s || !s->text) return i32(length);
+    return AppendBytes(s->text, i32(s->length));
+}
+
+i32 string::AppendStringN(const string* s, i32 n)
+{
+    if (!s || !s->text || n <= 0) return i32(length);
+    return AppendBytes(s->text, u32(n) < s->length ? n : i32(s->length));
+}
+
+// Escape counting is over the whole source, so a cut copy stops early enough
+// for every escape of the source to fit.
+i32 string::AppendEscaped(const char* s, const char* escapeSet)
+{
+    if (!Str_CanWrite(this) || !s) return i32(length);
+    u32 n = Str_ClampSize(std::strlen(s));
+    STR_SOURCE src(this, s, n);
+    if (!src.p) return i32(length);
+    bool escaping = escapeSet && *escapeSet;
+    u32 e = 0;
+    if (escaping)
+        for (u32 i = 0; i < n; i++)
+            if (std::strchr(escapeSet, src.p[i])) e++;
+    Reserve(Str_ClampSize(size_t(length) + n + e), true);
+    i64 copy = i64(length) + n + e < i64(capacity) ? i64(n) : i64(capacity) - 1 - length - e;
+    if (copy <= 0) return i32(length);
+    for (i64 i = 0; i < copy; i++)
+    {
+        char c = src.p[i];
+        if (escaping && std::strchr(escapeSet, c)) text[length++] = '\\';
+        text[length++] = c;
+    }
+    Str_ZeroFill(this);
+    return i32(length);
+}
+
+i32 string::AppendEscapedString(const string* s, const char* escapeSet)
+{
+    if (!s || !s->text) return i32(length);
+    return AppendEscaped(s->text, escapeSet);
+}

@@ -1,0 +1,141 @@
+// Editing in place: insert, delete, trim, extensions and trailing numbers.
+#include <cstring>
+
+#include "foundation/str.h"
+#include "foundation/str_local.h"
+#include "foundation/text.h"
+
+i32 string::Insert(i32 position, const char* s, i32 n)
+{
+    if (!Str_CanWrite(this) || !s) return i32(length);
+    // Never read past the source's terminator, whatever n says.
+    u32 count = Str_ClampSize(n < 0 ? std::strlen(s) : strnlen(s, size_t(n)));
+    i64 p = position;
+    if (p < 0)
+    {
+        // The first -p characters of the source fall before index 0.
+        if (-p >= i64(count)) return i32(length);
+        s += -p;
+        count -= u32(-p);
+        p = 0;
+    }
+    STR_SOURCE src(this, s, count);
+    if (!src.p) return i32(length);
+    Reserve(Str_ClampSize(size_t(length) + count), true);
+    // The cut leaves room for max(p, length) characters before the new ones.
+    u64 at = u64(p) > length ? u64(p) : length;
+    u32 room = at < capacity - 1 ? u32(capacity - 1 - at) : 0;
+    if (count > room) count = room;
+    if (count == 0) return i32(length);
+    if (u64(p) >= length)
+        std::memcpy(text + length, src.p, count);
+    else
+    {
+        std::memmove(text + p + count, text + p, length - u32(p));
+        std::memcpy(text + p, src.p, count);
+    }
+    length += count;
+    Str_ZeroFill(this);
+    return i32(length);
+}
+
+i32 string::Delete(i32 position, i32 count)
+{
+    if (!Str_CanWrite(this)) return i32(length);
+    i64 p = position, n = count;
+    if (p < 0)
+    {
+        n = p + n;
+        p = 0;
+    }
+    if (n > i64(length) - p) n = i64(length) - p;
+    if (n <= 0) return i32(length);
+    if (p + n >= i64(length))
+    {
+        length = u32(p);
+        Str_ZeroFill(this);
+        return i32(p);
+    }
+    std::memmove(text + p, text + p + n, size_t(i64(length) - p - n));
+    length -= u32(n);
+    Str_ZeroFill(this);
+    return Compact();
+}
+
+char string::PopChar()
+{
+    if (!Str_CanWrite(this) || length == 0) return 0;
+    char c = text[--length];
+    Str_ZeroFill(this);
+    Compact();
+    return c;
+}
+
+i32 string::TrimRight()
+{
+    if (!Str_CanWrite(this)) return i32(length);
+    while (length > 0 && text[length - 1] == ' ') length--;
+    Str_ZeroFill(this);
+    return Compact();
+}
+
+// Index of the extension's '.', or -1: scanning back, the first '.' or
+// separator decides.
+static i32 String_ExtensionDot(const string* s)
+{
+    for (i32 i = i32(s->length) - 1; i >= 0; i--)
+    {
+        char c = s->text[i];
+        if (c == '.') return i;
+        if (Str_IsSeparatorChar(c)) return -1;
+    }
+    return -1;
+}
+
+i32 string::ReplaceExtension(const char* extension)
+{
+    if (!Str_CanWrite(this)) return i32(length);
+    u32 n = extension ? Str_ClampSize(std::strlen(extension)) : 0;
+    STR_SOURCE src(this, extension, n);  // cutting may overwrite a source inside this text
+    i32 dot = String_ExtensionDot(this);
+    if (dot >= 0)
+    {
+        length = u32(dot);
+        Str_ZeroFill(this);
+    }
+    if (!extension || !src.p) return i32(length);
+    Reserve(Str_ClampSize(size_t(length) + n + 1), true);
+    for (u32 i = 0; i < n && length < capacity - 1; i++) text[length++] = src.p[i];
+    Str_ZeroFill(this);
+    return i32(length);
+}
+
+i32 string::SetExtension(const string* extension)
+{
+    if (!Str_CanWrite(this)) return i32(length);
+    i32 dot = String_ExtensionDot(this);
+    if (dot >= 0) SetLength(dot);
+    return AppendString(extension);
+}
+
+i32 string::IncrementNumber(bool blank)
+{
+    if (!Str_CanWrite(this)) return i32(length);
+    u32 digits = 0;
+    while (digits < length && Str_IsDigit(text[length - 1 - digits])) digits++;
+    u32 start = length - digits;
+    char number[16];
+    if (digits == 0)
+        std::strcpy(number, blank ? " 2" : "2");
+    else
+    {
+        u32 v = 0;  // a long run wraps, as the "%d" of a 32-bit value would
+        for (u32 i = start; i < length; i++) v = v * 10u + u32(text[i] - '0');
+        Str_FormatInt(number, i32(v + 1u));
+    }
+    i64 at = start;
+    if (i64(start) + digits + 1 > i64(capacity)) at = i64(capacity) - (digits + 1);
+    if (at < 0) at = 0;
+    Delete(i32(at), i32(digits + 1));
+    return Insert(i32(at), number, -1);
+}
