@@ -4,6 +4,8 @@
 
 #include "script/rcobject.h"
 
+static bool s_freeListGone = false;
+
 // Detached reference records waiting for reuse; deleted at program exit.
 struct RCFreeList : RCRefList
 {
@@ -14,6 +16,7 @@ struct RCFreeList : RCRefList
             List_UnlinkNode<RCRefList, RCRef>(r);
             delete r;
         }
+        s_freeListGone = true;
     }
 };
 
@@ -92,7 +95,12 @@ void Parser_RCType::Release(SCRIPT_VALUE* value)
     RCRef* r = RC_Record(value);
     if (!r) return;
     RCObject_DetachRef(r);
-    List_Append<RCRefList, RCRef>(&s_freeRefs, r);
+    // Values released by exit steps that run after the free list is gone
+    // (static storage elsewhere) free their record at once.
+    if (s_freeListGone)
+        delete r;
+    else
+        List_Append<RCRefList, RCRef>(&s_freeRefs, r);
 }
 
 void Parser_RCType::Format(string* text, const SCRIPT_VALUE*)
@@ -108,7 +116,7 @@ void Parser_RCType::Copy(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src)
 u32 RCObject_MakeValue(Parser_RCType* type, SCRIPT_VALUE* value, RCObject* object)
 {
     if (!type || !value) return 0;
-    RCRef* r = s_freeRefs.first;
+    RCRef* r = s_freeListGone ? nullptr : s_freeRefs.first;
     if (r)
         List_UnlinkNode<RCRefList, RCRef>(r);
     else
