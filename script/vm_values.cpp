@@ -238,12 +238,18 @@ const VM_HANDLER Vm_BinaryHandlers[23] = {
 
 // ---- Arrays ----------------------------------------------------------------------------
 
+// At compile time the result takes the register of the first operand, so
+// every operand entry is read before the result register is added.
 void Vm_MakeArray(PARSER* ctx, u64* ops, u64 n)
 {
-    u32 total = 0;
-    for (u64 i = 0; i < n && total < VM_MAX_ARRAY; i++) total += Vm_EntryLength(ctx->registerBase[ops[i]]);
+    u64 entries[VM_MAX_ARRAY];
+    u32 total = 0, items = 0;
+    for (u64 i = 0; i < n && total < VM_MAX_ARRAY; i++)
+    {
+        entries[items++] = ctx->registerBase[ops[i]];
+        total += Vm_EntryLength(entries[items - 1]);
+    }
     if (total > VM_MAX_ARRAY) total = VM_MAX_ARRAY;
-    u32 first = ctx->valueTop;
     SCRIPT_VALUE* v = Vm_NewRun(ctx, total ? total : 1);
     if (!v) return;
     if (!total)
@@ -252,11 +258,10 @@ void Vm_MakeArray(PARSER* ctx, u64* ops, u64 n)
         return;
     }
     u32 k = 0;
-    for (u64 i = 0; i < n && k < total; i++)
+    for (u32 i = 0; i < items && k < total; i++)
     {
-        u64 e = ctx->registerBase[ops[i]];
-        SCRIPT_VALUE* src = &ctx->values[Vm_EntryFirst(e)];
-        for (u32 j = 0, len = Vm_EntryLength(e); j < len && k < total; j++) Parser_MoveValue(&ctx->values[first + k++], &src[j]);
+        SCRIPT_VALUE* src = &ctx->values[Vm_EntryFirst(entries[i])];
+        for (u32 j = 0, len = Vm_EntryLength(entries[i]); j < len && k < total; j++) Parser_MoveValue(&v[k++], &src[j]);
     }
 }
 
@@ -271,12 +276,15 @@ void Vm_Index(PARSER* ctx, u64* ops, u64 n)
     u32 length = Vm_EntryLength(ea);
     u32 arrayFirst = Vm_EntryFirst(ea);
     i32 last = i32(length) - 1;
-    SCRIPT_VALUE* out = Vm_NewRun(ctx, u32(n - 1));
+    u32 indexFirst[VM_MAX_ARRAY];
+    u32 count = u32(n - 1 < VM_MAX_ARRAY ? n - 1 : VM_MAX_ARRAY);
+    for (u32 i = 0; i < count; i++) indexFirst[i] = Vm_EntryFirst(ctx->registerBase[ops[i + 1]]);
+    SCRIPT_VALUE* out = Vm_NewRun(ctx, count);
     if (!out) return;
-    for (u64 i = 1; i < n; i++)
+    for (u32 i = 1; i <= count; i++)
     {
         const SCRIPT_VALUE* array = &ctx->values[arrayFirst];
-        const SCRIPT_VALUE* index = &ctx->values[Vm_EntryFirst(ctx->registerBase[ops[i]])];
+        const SCRIPT_VALUE* index = &ctx->values[indexFirst[i - 1]];
         SCRIPT_VALUE* r = &out[i - 1];
         if (index->type != VALUE_FLOAT)
         {
