@@ -35,9 +35,6 @@ void Math_StringToArray(PARSER* ctx, u64* ops, u64)
         Vm_PushInt(ctx, 0);
         return;
     }
-    // A text longer than the value stack still holds is cut.
-    u32 room = ctx->valueTop < VM_VALUE_LIMIT ? VM_VALUE_LIMIT - ctx->valueTop : 0;
-    if (length > room && room) length = room;
     SCRIPT_VALUE* r = Vm_NewRun(ctx, length);
     if (!r) return;
     for (u32 k = 0; k < length; k++) Parser_SetInt(&r[k], i32(u8(text[k])));

@@ -23,14 +23,6 @@ static SCRIPT_VALUE* Vector_Same(PARSER* ctx, u64 reg, u32* length)
     return &ctx->values[Vm_EntryFirst(e)];
 }
 
-// At most n new slots: results without a size limit of their own are cut to
-// what the value stack still holds.
-static u32 Vector_Fit(PARSER* ctx, u32 n)
-{
-    u32 room = ctx->valueTop < VM_VALUE_LIMIT ? VM_VALUE_LIMIT - ctx->valueTop : 0;
-    return n < room ? n : (room ? room : n);
-}
-
 void Math_Sizeof(PARSER* ctx, u64* ops, u64)
 {
     u32 n;
@@ -240,7 +232,9 @@ void Math_Interlace3(PARSER* ctx, u64* ops, u64) { Vector_Interlace(ctx, ops, 3)
 void Math_Wrap(PARSER* ctx, u64* ops, u64)
 {
     i32 size = Parser_ToInt(Vector_First(ctx, ops[1]));
-    u32 n = Vector_Fit(ctx, size < 1 ? 1u : u32(size));
+    // No size limit of its own: a result the value stack cannot hold is
+    // refused like any other overflow.
+    u32 n = size < 1 ? 1u : u32(size);
     u64 e = ctx->registerBase[ops[0]];
     u32 length = Vm_EntryLength(e);
     SCRIPT_VALUE* r = Vm_NewRun(ctx, n);
