@@ -76,14 +76,76 @@ inline void Vm_CopyValue(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src)
     else Parser_CopyValue(dst, src);
 }
 
+// Parser_ToInt with the integer case inline.
+inline i32 Vm_ToInt(const SCRIPT_VALUE* v)
+{
+    return v->type == VALUE_INT ? i32(u32(v->payload)) : Parser_ToInt(v);
+}
+
 // Adds a register naming length values from slot first (room checked).
-bool Vm_AddRegister(PARSER* ctx, u32 first, u32 length);
+inline bool Vm_AddRegister(PARSER* ctx, u32 first, u32 length)
+{
+    if (!Vm_HasRoom(ctx, 1, 0))
+    {
+        Vm_Abort(ctx);
+        return false;
+    }
+    ctx->registerBase[ctx->registerCount++] = Vm_MakeEntry(first, length);
+    return true;
+}
+
 // Adds a register over n new slots at the value top and returns them; null
 // (and the running call aborts) when they do not fit. The slots keep what they
 // held: store into them with the value operations, which release first.
-SCRIPT_VALUE* Vm_NewRun(PARSER* ctx, u32 n);
+inline SCRIPT_VALUE* Vm_NewRun(PARSER* ctx, u32 n)
+{
+    if (!Vm_HasRoom(ctx, 1, n))
+    {
+        Vm_Abort(ctx);
+        return nullptr;
+    }
+    u32 first = ctx->valueTop;
+    ctx->valueTop += n;
+    ctx->registerBase[ctx->registerCount++] = Vm_MakeEntry(first, n);
+    return &ctx->values[first];
+}
+
+// Stores into a value that owns nothing (no handler, not a text) need no
+// release: these set the number directly and fall back to the value
+// operations otherwise.
+inline bool Vm_OwnsNothing(const SCRIPT_VALUE* v) { return !v->handler && v->type != VALUE_TEXT; }
+inline void Vm_SetInt(SCRIPT_VALUE* v, i32 i)
+{
+    if (Vm_OwnsNothing(v))
+    {
+        v->type = VALUE_INT;
+        v->payload = u32(i);
+    }
+    else
+    {
+        Parser_SetInt(v, i);
+    }
+}
+inline void Vm_SetFloatBits(SCRIPT_VALUE* v, u32 bits)
+{
+    if (Vm_OwnsNothing(v))
+    {
+        v->type = VALUE_FLOAT;
+        v->payload = bits;
+    }
+    else
+    {
+        float f;
+        __builtin_memcpy(&f, &bits, 4);
+        Parser_SetFloat(v, f);
+    }
+}
+
 // Adds a register holding one integer.
-void Vm_PushInt(PARSER* ctx, i32 value);
+inline void Vm_PushInt(PARSER* ctx, i32 value)
+{
+    if (SCRIPT_VALUE* v = Vm_NewRun(ctx, 1)) Vm_SetInt(v, value);
+}
 
 // ---- Static storage -------------------------------------------------------------------
 

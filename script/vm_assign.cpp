@@ -5,21 +5,7 @@
 
 #include "script/operators.h"
 #include "script/vm.h"
-
-enum : u32
-{
-    ASSIGN_SET = 0,
-    ASSIGN_SHL = 6,
-    ASSIGN_SHR = 7,
-    ASSIGN_INC = 11,
-    ASSIGN_DEC = 12,
-    ASSIGN_COUNT = 13,
-};
-
-// The value operation each assignment operator applies (the first is a copy).
-static const u32 Vm_AssignCodes[ASSIGN_COUNT] = {
-    0, OP_MUL, OP_DIV, OP_MOD, OP_ADD, OP_SUB, OP_SHL, OP_SHR, OP_AND, OP_XOR, OP_OR, OP_ADD, OP_SUB,
-};
+#include "script/vm_local.h"
 
 static inline void Vm_Combine(SCRIPT_VALUE* target, const SCRIPT_VALUE* value, u32 op)
 {
@@ -29,12 +15,18 @@ static inline void Vm_Combine(SCRIPT_VALUE* target, const SCRIPT_VALUE* value, u
 
 void Vm_AssignLocal(PARSER* ctx, u64* ops, u64)
 {
+    VM_FAST f = Vm_Fast(ctx);
+    if (Vm_QuickAssignLocal(f, ops))
+    {
+        Vm_FastStore(ctx, f);
+        return;
+    }
     u64* base = ctx->registerBase;
     u64 target = base[ops[0]];
     u32 op = u32(ops[3]);
     if (op >= ASSIGN_COUNT) op = ASSIGN_SET;
     const SCRIPT_VALUE* indexValue = &ctx->values[Vm_EntryFirst(base[ops[1]])];
-    i32 i = Parser_ToInt(indexValue);
+    i32 i = Vm_ToInt(indexValue);
     u64 ev = base[ops[2]];
     const SCRIPT_VALUE* value = &ctx->values[Vm_EntryFirst(ev)];
     u32 V = Vm_EntryLength(ev);
@@ -128,7 +120,7 @@ void Vm_AssignSymbol(PARSER* ctx, u64* ops, u64)
     u64* base = ctx->registerBase;
     u32 op = u32(ops[6]);
     if (op >= ASSIGN_COUNT) op = ASSIGN_SET;
-    i32 i = Parser_ToInt(&ctx->values[Vm_EntryFirst(base[ops[4]])]);
+    i32 i = Vm_ToInt(&ctx->values[Vm_EntryFirst(base[ops[4]])]);
     u64 ev = base[ops[5]];
     const SCRIPT_VALUE* value = &ctx->values[Vm_EntryFirst(ev)];
     u32 V = Vm_EntryLength(ev);

@@ -1,43 +1,105 @@
 // The run loop: calls of script functions, Parser_Run, and the block and jump
 // instructions that the compiler brackets branches and loops with.
 #include "script/vm.h"
+#include "script/vm_local.h"
 
 // Nested calls of every symbol together. Each level is a C call of Vm_Call,
 // so the depth is capped well below what the thread's stack can hold.
 static u32 Vm_CallDepth = 0;
 
-bool Vm_AddRegister(PARSER* ctx, u32 first, u32 length)
-{
-    if (!Vm_HasRoom(ctx, 1, 0))
-    {
-        Vm_Abort(ctx);
-        return false;
-    }
-    ctx->registerBase[ctx->registerCount++] = Vm_MakeEntry(first, length);
-    return true;
-}
-
-SCRIPT_VALUE* Vm_NewRun(PARSER* ctx, u32 n)
-{
-    if (!Vm_HasRoom(ctx, 1, n))
-    {
-        Vm_Abort(ctx);
-        return nullptr;
-    }
-    u32 first = ctx->valueTop;
-    ctx->valueTop += n;
-    ctx->registerBase[ctx->registerCount++] = Vm_MakeEntry(first, n);
-    return &ctx->values[first];
-}
-
-void Vm_PushInt(PARSER* ctx, i32 value)
-{
-    if (SCRIPT_VALUE* v = Vm_NewRun(ctx, 1)) Parser_SetInt(v, value);
-}
-
 static void Vm_RaiseHighWater(PARSER* ctx)
 {
     if (ctx->valueTop > ctx->highWater) ctx->highWater = ctx->valueTop;
+}
+
+// Runs a stream from ip until its end or a return (false) or an abort
+// (true). The most frequent small instructions run here without a call, in
+// their common case, doing exactly what their handlers do; the registers and
+// the value top stay in locals meanwhile and are stored back before any
+// handler is called.
+static bool Vm_RunCode(PARSER* ctx, u64* ip)
+{
+    VM_FAST f = Vm_Fast(ctx);
+    i32 steps = ctx->steps;
+    bool aborted = false;
+    for (;;)
+    {
+        VM_HANDLER h = Parser_Handler(ip);
+        u64 n = ip[1];
+        u64* ops = ip + 2;
+        i64 jump = 0;
+        bool done;
+        if (h == Vm_Copy)
+            done = n == 1 && u32(f.base[ops[0]]) == 0 && Vm_QuickPush(f, &f.values[Vm_EntryFirst(f.base[ops[0]])]);
+        else if (h == Vm_PushValues)
+            done = n == 3 && Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ops));
+        else if (h == Vm_PushFloats)
+        {
+            SCRIPT_VALUE image = {VALUE_FLOAT, nullptr, u32(ops[0])};
+            done = n == 1 && Vm_QuickPush(f, &image);
+        }
+        else if (h == Vm_AssignLocal)
+            done = Vm_QuickAssignLocal(f, ops);
+        else if (h == Vm_JumpIfZero && u32(f.base[ops[0]]) == 0)
+        {
+            if (!u32(f.values[Vm_EntryFirst(f.base[ops[0]])].payload)) jump = i64(i32(u32(ops[1])));
+            done = true;
+        }
+        else if (h == Vm_Jump)
+        {
+            jump = i64(i32(u32(ops[0])));
+            done = true;
+        }
+        else if (h == Vm_Restore)
+        {
+            if (ctx->blockDepth)
+            {
+                if (f.top > ctx->highWater) ctx->highWater = f.top;
+                u64 state = ctx->blockStates[ctx->blockDepth - 1];
+                f.count = u32(state >> 32);
+                f.top = u32(state);
+            }
+            done = true;
+        }
+        else if (h == Vm_Less)
+            done = Vm_QuickBinary(f, ops, OP_LT);
+        else if (h == Vm_Add)
+            done = Vm_QuickBinary(f, ops, OP_ADD);
+        else
+            done = false;
+        if (!done)
+        {
+            Vm_FastStore(ctx, f);
+            ctx->steps = steps;
+            h(ctx, ops, n);
+            f.base = ctx->registerBase;
+            f.count = ctx->registerCount;
+            f.top = ctx->valueTop;
+            steps = ctx->steps;
+            jump = ctx->jump;
+            if (jump)
+            {
+                ctx->jump = 0;
+                if (jump == VM_ABORT)
+                {
+                    aborted = true;
+                    break;
+                }
+            }
+        }
+        // The instruction that finds fewer than 2 steps left is the last.
+        if (steps-- < 2)
+        {
+            aborted = true;
+            break;
+        }
+        if (h == Vm_Return) break;
+        ip += 2 + n + jump;
+        if (!ip[0]) break;
+    }
+    Vm_FastStore(ctx, f);
+    ctx->steps = steps;
+    return aborted;
 }
 
 // ---- Calls ---------------------------------------------------------------------------
@@ -83,33 +145,8 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
     ctx->registerBase = savedBase + savedCount;
     ctx->registerCount = args;
 
-    bool aborted = false;
     ctx->jump = 0;
-    for (;;)
-    {
-        VM_HANDLER h = Parser_Handler(ip);
-        u64 count = ip[1];
-        h(ctx, ip + 2, count);
-        // The instruction that finds fewer than 2 steps left is the last.
-        if (ctx->steps-- < 2)
-        {
-            aborted = true;
-            break;
-        }
-        i64 jump = ctx->jump;
-        if (jump)
-        {
-            if (jump == VM_ABORT)
-            {
-                aborted = true;
-                break;
-            }
-            ctx->jump = 0;
-        }
-        if (h == Vm_Return) break;
-        ip += 2 + count + jump;
-        if (!ip[0]) break;
-    }
+    bool aborted = Vm_RunCode(ctx, ip);
     ctx->jump = 0;
 
     if (!aborted && ctx->registerCount == 0) Vm_PushInt(ctx, 0);

@@ -6,6 +6,7 @@
 
 #include "script/operators.h"
 #include "script/vm.h"
+#include "script/vm_local.h"
 
 void Vm_PushValues(PARSER* ctx, u64* ops, u64 n)
 {
@@ -24,9 +25,9 @@ void Vm_PushFloats(PARSER* ctx, u64* ops, u64 n)
     const u8* bytes = reinterpret_cast<const u8*>(ops);
     for (u32 k = 0; k < n; k++)
     {
-        float f;
-        std::memcpy(&f, bytes + 4 * k, 4);
-        Parser_SetFloat(&v[k], f);
+        u32 bits;
+        std::memcpy(&bits, bytes + 4 * k, 4);
+        Vm_SetFloatBits(&v[k], bits);
     }
 }
 
@@ -134,72 +135,14 @@ static inline float Vm_Float(const SCRIPT_VALUE* v)
     return f;
 }
 
-static inline void Vm_StoreFloat(SCRIPT_VALUE* v, float f)
-{
-    u32 bits;
-    std::memcpy(&bits, &f, 4);
-    v->type = VALUE_FLOAT;
-    v->payload = bits;
-}
-
-static inline void Vm_StoreInt(SCRIPT_VALUE* v, i32 i)
-{
-    v->type = VALUE_INT;
-    v->payload = u32(i);
-}
-
-// The frequent case inline: two single plain numbers of the same type. An int
-// or float value owns nothing, so the result is stored without a release.
-// Everything else goes through the value operators.
+// The frequent case inline (two single plain numbers of the same type);
+// everything else goes through the value operators.
 template <u32 CODE>
 static inline void Vm_Binary(PARSER* ctx, u64* ops)
 {
-    u64* base = ctx->registerBase;
-    u64 ea = base[ops[0]], eb = base[ops[1]];
-    if (u32(ea) == 0 && u32(eb) == 0 && Vm_HasRoom(ctx, 1, 0))
-    {
-        SCRIPT_VALUE* a = &ctx->values[Vm_EntryFirst(ea)];
-        const SCRIPT_VALUE* b = &ctx->values[Vm_EntryFirst(eb)];
-        if (a->type == b->type && (a->type == VALUE_INT || a->type == VALUE_FLOAT))
-        {
-            bool isInt = a->type == VALUE_INT;
-            i32 x = i32(u32(a->payload)), y = i32(u32(b->payload));
-            float fx = Vm_Float(a), fy = Vm_Float(b);
-            bool handled = true;
-            switch (CODE)
-            {
-            case OP_ADD:
-                if (isInt) Vm_StoreInt(a, i32(u32(x) + u32(y)));
-                else Vm_StoreFloat(a, fx + fy);
-                break;
-            case OP_SUB:
-                if (isInt) Vm_StoreInt(a, i32(u32(x) - u32(y)));
-                else Vm_StoreFloat(a, fx - fy);
-                break;
-            case OP_MUL:
-                if (isInt) Vm_StoreInt(a, i32(u32(x) * u32(y)));
-                else Vm_StoreFloat(a, fx * fy);
-                break;
-            case OP_DIV:
-                if (isInt) Vm_StoreFloat(a, float(x) / float(y));
-                else Vm_StoreFloat(a, fx / fy);
-                break;
-            case OP_EQ: Vm_StoreInt(a, isInt ? x == y : fx == fy); break;
-            case OP_NE: Vm_StoreInt(a, isInt ? x != y : fx != fy); break;
-            case OP_GE: Vm_StoreInt(a, isInt ? x >= y : fx >= fy); break;
-            case OP_GT: Vm_StoreInt(a, isInt ? x > y : fx > fy); break;
-            case OP_LE: Vm_StoreInt(a, isInt ? x <= y : fx <= fy); break;
-            case OP_LT: Vm_StoreInt(a, isInt ? x < y : fx < fy); break;
-            default: handled = false; break;
-            }
-            if (handled)
-            {
-                base[ctx->registerCount++] = ea;
-                return;
-            }
-        }
-    }
-    Vm_BinaryOp(ctx, ops, CODE);
+    VM_FAST f = Vm_Fast(ctx);
+    if (Vm_QuickBinary(f, ops, CODE)) Vm_FastStore(ctx, f);
+    else Vm_BinaryOp(ctx, ops, CODE);
 }
 
 #define VM_BINARY(name, code) \
