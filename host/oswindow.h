@@ -1,0 +1,61 @@
+// Platform windows behind top-level windows, and the per-window render calls.
+// Every call takes the drawing-driver record as its context. This build backs
+// them with plain records (no display needed): each OSWindow remembers what was
+// asked of it, which is what tests read.
+#pragma once
+
+#include "foundation/base.h"
+#include "windows/gfx.h"
+
+struct WINDOW;
+
+struct OSWindow
+{
+    char title[256];
+    i32 x, y, width, height;  // top-left-origin screen coordinates
+    WINDOW* owner;
+    u8 minimized;
+    u8 resized;
+    u8 presented;   // presented at least once
+    u32 frontCount; // times brought to the front as key window
+    u32 presentCount;
+};
+
+OSWindow* Mac_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height, WINDOW* owner);
+void Mac_DestroyOSWindow(GFX_DRIVER* gfx, OSWindow* window);
+void Mac_ShowOSWindow(GFX_DRIVER* gfx, OSWindow* window);
+void Mac_RestoreOSWindow(GFX_DRIVER* gfx, OSWindow* window, int visible);
+void Mac_MinimizeOSWindow(GFX_DRIVER* gfx, OSWindow* window);
+void Mac_MoveOSWindow(GFX_DRIVER* gfx, OSWindow* window, int x, int y);
+void Mac_ResizeOSWindow(GFX_DRIVER* gfx, OSWindow* window, int width, int height);
+int Mac_BeginOSWindowDrag(GFX_DRIVER* gfx, OSWindow* window);
+void Mac_SetMouseCapture(GFX_DRIVER* gfx, OSWindow* window);
+bool Mac_IsOSWindowVisible(GFX_DRIVER* gfx, OSWindow* window);
+void Mac_GetDesktopRect(GFX_DRIVER* gfx, int* x, int* y, int* width, int* height);
+void Mac_GetOSWindowScreenRect(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height);
+void Mac_GetOSWindowWorkArea(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height);
+void Mac_SetCursorShape(int shape);
+
+bool Mac_OSWindowMayRender(GFX_DRIVER* gfx, OSWindow* window);
+bool Mac_MakeOSWindowCurrent(GFX_DRIVER* gfx, OSWindow* window);
+int Mac_BeginOSWindowRender(GFX_DRIVER* gfx, OSWindow* window);
+void Mac_EndOSWindowRender(GFX_DRIVER* gfx);
+void Mac_PresentOSWindow(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count);
+void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect);
+
+// Settings of the record backend: the desktop and work area used while the
+// host lists no display (displays come from host/display.h), whether a native
+// drag starts, whether creation fails, the left-button interaction flag, the
+// shape shown and the window holding the mouse capture.
+struct MAC_HEADLESS
+{
+    GFXRECT desktop;
+    GFXRECT workArea;
+    int dragStarts;
+    int createFails;
+    int leftButtonActive;
+    int cursorShape;
+    OSWindow* captured;
+};
+
+extern MAC_HEADLESS Mac_Headless;

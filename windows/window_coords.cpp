@@ -1,0 +1,128 @@
+// Screen transforms of windows and conversions between window points and
+// device pixels. A point p of a window lies at device pixel
+// (screen position + p) x scale + offset.
+#include <cmath>
+
+#include "host/oswindow.h"
+#include "windows/window.h"
+
+static int RoundAway(float v)
+{
+    return int(v + (v < 0 ? -0.5f : 0.5f));
+}
+
+static void UpdateTransform(WINDOW* w)
+{
+    WINDOW* p = w->owner;
+    if (!p || p == Window_Globals.root) {
+        w->scale = 1.0f;
+        w->screenOffsetX = w->screenOffsetY = 0;
+        w->screenX = w->rect.x;
+        w->screenY = w->rect.y;
+    } else {
+        float z = p->zoom > 0 ? p->zoom : 1.0f;
+        w->scale = p->scale * z;
+        float sx = float(p->scrollX), sy = float(p->scrollY);
+        int rx = RoundAway(sx / z), ry = RoundAway(sy / z);
+        int bx = p->clientRect.x + p->screenX, by = p->clientRect.y + p->screenY;
+        w->screenX = w->rect.x + bx - rx;
+        w->screenY = w->rect.y + by - ry;
+        w->screenOffsetX = bx * p->scale + p->screenOffsetX - p->scale * sx - w->scale * float(bx - rx);
+        w->screenOffsetY = by * p->scale + p->screenOffsetY - p->scale * sy - w->scale * float(by - ry);
+    }
+    for (WINDOW* c = w->first; c; c = c->next) UpdateTransform(c);
+}
+
+void Window_UpdateScreenTransform(WINDOW* window)
+{
+    if (Window_IsWindow(window)) UpdateTransform(window);
+}
+
+int Window_GetScreenX(WINDOW* window)
+{
+    return Window_IsWindow(window) ? window->screenX : 0;
+}
+
+int Window_GetScreenY(WINDOW* window)
+{
+    return Window_IsWindow(window) ? window->screenY : 0;
+}
+
+void Window_ClientToScreen(WINDOW* window, int x, int y, int* outX, int* outY)
+{
+    if (Window_IsWindow(window)) {
+        x = RoundAway((window->screenX + x) * window->scale + window->screenOffsetX);
+        y = RoundAway((window->screenY + y) * window->scale + window->screenOffsetY);
+    }
+    if (outX) *outX = x;
+    if (outY) *outY = y;
+}
+
+void Window_ScreenToClient(WINDOW* window, int x, int y, int* outX, int* outY)
+{
+    if (Window_IsWindow(window)) {
+        float vx = float(x), vy = float(y);
+        if (window->scale > 0) {
+            vx = (x - window->screenOffsetX) / window->scale;
+            vy = (y - window->screenOffsetY) / window->scale;
+        }
+        x = RoundAway(vx - window->screenX);
+        y = RoundAway(vy - window->screenY);
+    }
+    if (outX) *outX = x;
+    if (outY) *outY = y;
+}
+
+void Window_GetScreenRect(WINDOW* window, WINDOWRECT* out)
+{
+    if (!out) return;
+    if (!Window_IsWindow(window)) {
+        *out = {};
+        return;
+    }
+    float s = window->scale, ox = window->screenOffsetX, oy = window->screenOffsetY;
+    int left = int(std::floor(window->screenX * s + ox));
+    int top = int(std::floor(window->screenY * s + oy));
+    int right = int(std::ceil((window->screenX + window->rect.width) * s + ox));
+    int bottom = int(std::ceil((window->screenY + window->rect.height) * s + oy));
+    *out = {left, top, right - left, bottom - top};
+}
+
+float Window_GetScreenScale(WINDOW* window)
+{
+    if (!Window_IsWindow(window) || window->scale == 0) return 1.0f;
+    return window->scale;
+}
+
+WINDOWRECT Window_GetDisplayBounds()
+{
+    WINDOWRECT r = {};
+    Mac_GetDesktopRect(&Gfx_Driver, &r.x, &r.y, &r.width, &r.height);
+    return r;
+}
+
+// The top-level window holding a window, null when its chain does not reach the root.
+static WINDOW* TopLevel(WINDOW* window)
+{
+    WINDOW* root = Window_Globals.root;
+    if (!root || !Window_IsWindow(window)) return nullptr;
+    WINDOW* w = window;
+    while (w->owner && w->owner != root) w = w->owner;
+    return w->owner == root ? w : nullptr;
+}
+
+WINDOWRECT Window_GetOSWindowFrame(WINDOW* window)
+{
+    WINDOWRECT r = {};
+    WINDOW* top = TopLevel(window);
+    if (top && top->osWindow) Mac_GetOSWindowScreenRect(&Gfx_Driver, top->osWindow, &r.x, &r.y, &r.width, &r.height);
+    return r;
+}
+
+WINDOWRECT Window_GetOSWindowContentRect(WINDOW* window)
+{
+    WINDOWRECT r = {};
+    WINDOW* top = TopLevel(window);
+    if (top && top->osWindow) Mac_GetOSWindowWorkArea(&Gfx_Driver, top->osWindow, &r.x, &r.y, &r.width, &r.height);
+    return r;
+}

@@ -1,0 +1,102 @@
+// Dirty marking and the background fill. Changes never paint: they grow the
+// pending rectangle of the top-level window, mark zoom layers stale and set
+// dirty flags, and the frame repaints once.
+#include <algorithm>
+
+#include "windows/window.h"
+
+void Window_SetInvalidateMode(u32 mode)
+{
+    Window_Globals.invalidateMode = mode;
+}
+
+static void GrowPendingRect(WINDOW* window)
+{
+    WINDOW* root = Window_Globals.root;
+    if (window == root) return;
+    WINDOW* top = window;
+    while (top->owner && top->owner != root) top = top->owner;
+    WINDOWRECT r;
+    Window_GetScreenRect(window, &r);
+    r.x -= top->screenX;
+    r.y -= top->screenY;
+    if (!top->dirtyValid) {
+        top->dirtyRect = r;
+    } else {
+        WINDOWRECT& d = top->dirtyRect;
+        i64 left = std::min<i64>(d.x, r.x), topY = std::min<i64>(d.y, r.y);
+        i64 right = std::max<i64>(i64(d.x) + d.width, i64(r.x) + r.width);
+        i64 bottom = std::max<i64>(i64(d.y) + d.height, i64(r.y) + r.height);
+        d = {i32(left), i32(topY), i32(right - left), i32(bottom - topY)};
+    }
+    top->dirtyValid = 1;
+}
+
+void Window_MarkDirty(WINDOW* window, int markLayers)
+{
+    // A stale pointer is refused like everywhere else; marking never reads freed memory.
+    if (!Window_IsWindow(window)) return;
+    if (window->flags & WINDOW_VISIBLE) GrowPendingRect(window);
+    for (WINDOW* w = markLayers ? window : window->owner; w; w = w->owner)
+        if (w->layerOn) w->layerStale = 1;
+    for (WINDOW* w = window; w && (w->flags & WINDOW_VISIBLE); w = w->owner) {
+        Window_Globals.repaint = 1;
+        if (w->flags & WINDOW_DIRTY) break;
+        w->flags |= WINDOW_DIRTY;
+        if (Window_Globals.invalidateMode == 1 && !(w->flags & WINDOW_TRANSPARENT)) break;
+    }
+}
+
+void Window_Invalidate(WINDOW* window)
+{
+    if (Window_IsWindow(window)) Window_MarkDirty(window, 1);
+}
+
+void Window_InvalidateUnchecked(WINDOW* window)
+{
+    Window_MarkDirty(window, 1);
+}
+
+static bool Covers(const WINDOW* w)
+{
+    return (w->flags & WINDOW_VISIBLE) && !(w->flags & WINDOW_TRANSPARENT);
+}
+
+static WINDOWRECT Intersect(WINDOWRECT a, WINDOWRECT b)
+{
+    i64 left = std::max<i64>(a.x, b.x), top = std::max<i64>(a.y, b.y);
+    i64 right = std::min<i64>(i64(a.x) + a.width, i64(b.x) + b.width);
+    i64 bottom = std::min<i64>(i64(a.y) + a.height, i64(b.y) + b.height);
+    if (right < left) right = left;
+    if (bottom < top) bottom = top;
+    return {i32(left), i32(top), i32(right - left), i32(bottom - top)};
+}
+
+void Window_FillRect(WINDOW* window, int x, int y, int width, int height, COLOR color)
+{
+    if (!Window_IsWindow(window)) return;
+    const int capacity = 1024;
+    WINDOWRECT region[capacity];
+    region[0] = {x, y, width, height};
+    int count = 1;
+    // Opaque children hide part of the window.
+    for (WINDOW* c = window->first; c; c = c->next) {
+        if (!Covers(c)) continue;
+        WINDOWRECT r;
+        Window_GetScreenRect(c, &r);
+        r = Intersect(Window_ScreenRectToLocal(window, r), window->clientRect);
+        if (r.width > 0 && r.height > 0) count = Region_Subtract(region, count, capacity, r);
+    }
+    // So do opaque windows above it and above each ancestor, up to the layer being painted.
+    for (WINDOW* w = window; w && w != Window_Globals.layerWindow; w = w->owner) {
+        for (WINDOW* s = w->next; s; s = s->next) {
+            if (!Covers(s)) continue;
+            WINDOWRECT r;
+            Window_GetScreenRect(s, &r);
+            count = Region_Subtract(region, count, capacity, Window_ScreenRectToLocal(window, r));
+        }
+    }
+    if (!Gfx_Driver.FillRect) return;
+    for (int i = 0; i < count; i++)
+        Gfx_Driver.FillRect(region[i].x, region[i].y, region[i].width, region[i].height, color);
+}
