@@ -35,8 +35,14 @@ static bool Vm_RunCode(PARSER* ctx, u64* ip)
             done = n == 3 && Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ops));
         else if (h == Vm_PushFloats)
         {
-            SCRIPT_VALUE image = {VALUE_FLOAT, nullptr, u32(ops[0])};
-            done = n == 1 && Vm_QuickPush(f, &image);
+            SCRIPT_VALUE* v = &f.values[f.top];
+            done = n == 1 && Vm_FastRoom(f, 1) && Vm_OwnsNothing(v);
+            if (done)
+            {
+                v->type = VALUE_FLOAT;
+                v->payload = u32(ops[0]);
+                f.base[f.count++] = Vm_MakeEntry(f.top++, 1);
+            }
         }
         else if (h == Vm_AssignLocal)
             done = Vm_QuickAssignLocal(f, ops);
