@@ -1,0 +1,337 @@
+// The compile entry points, the emission buffer, constants and folding, token
+// checks and the frames of local names.
+#include <cstring>
+
+#include "foundation/mem.h"
+#include "foundation/sys.h"
+#include "script/compile_local.h"
+
+COMPILE_STATE Compile;
+
+// Code is written here first, then copied into a block of exactly its size.
+alignas(8) static u8 Compile_Buffer[COMPILE_BUFFER_BYTES];
+// Where instructions go once the buffer is full (the compile fails then).
+static u64 Compile_Sink[1024];
+
+static const char* const COMPILE_TOO_LONG = "Script code is too long";
+static const char* const COMPILE_TOO_MANY_VALUES = "Script has too many values";
+
+void Compile_Fail(PARSER* ctx, const char* message)
+{
+    if (Compile.fatal) return;
+    Compile.fatal = true;
+    Compile.fatalMessage = message;
+    ctx->error.Assign(message);
+}
+
+static bool Compile_Room(PARSER* ctx, u64 bytes)
+{
+    if (Compile.fatal) return false;
+    if (u64(Compile_Buffer + COMPILE_BUFFER_BYTES - ctx->emit) < bytes)
+    {
+        Compile_Fail(ctx, COMPILE_TOO_LONG);
+        return false;
+    }
+    return true;
+}
+
+u64* Compile_Emit(PARSER* ctx, VM_HANDLER handler, u64 n)
+{
+    if (n + 2 > sizeof(Compile_Sink) / 8 || !Compile_Room(ctx, (n + 2) * 8)) return Compile_Sink + 2;
+    u64* w = reinterpret_cast<u64*>(ctx->emit);
+    w[0] = u64(reinterpret_cast<uintptr_t>(handler));
+    w[1] = n;
+    ctx->emit += (n + 2) * 8;
+    return w + 2;
+}
+
+u32 Compile_NewRegister(PARSER* ctx)
+{
+    if (!Vm_HasRoom(ctx, 1, 0))
+    {
+        Compile_Fail(ctx, COMPILE_TOO_MANY_VALUES);
+        return ctx->registerCount;
+    }
+    return ctx->registerCount++;
+}
+
+SCRIPT_VALUE* Compile_NewConstant(PARSER* ctx, u32* reg)
+{
+    if (Compile.fatal || !Vm_HasRoom(ctx, 1, 1))
+    {
+        Compile_Fail(ctx, COMPILE_TOO_MANY_VALUES);
+        *reg = ctx->registerCount;
+        return nullptr;
+    }
+    u32 slot = ctx->valueTop++;
+    *reg = ctx->registerCount++;
+    ctx->indexStack[*reg] = Vm_MakeEntry(slot, 1);
+    return &ctx->values[slot];
+}
+
+bool Compile_Fold(PARSER* ctx, VM_HANDLER handler, const u64* ops, u64 n, u32 first, u8* emit)
+{
+    if (Compile.fatal) return false;
+    u64 words[COMPILE_MAX_LIST + 8];
+    std::memcpy(words, ops, n * 8);
+    ctx->registerCount = first;
+    ctx->jump = 0;
+    handler(ctx, words, n);
+    bool ok = ctx->jump != VM_ABORT && ctx->registerCount == first + 1;
+    ctx->jump = 0;
+    if (!ok)
+    {
+        ctx->registerCount = first + 1;
+        Compile_Fail(ctx, COMPILE_TOO_MANY_VALUES);
+        return false;
+    }
+    ctx->emit = emit;
+    return true;
+}
+
+void Compile_EmitConstants(PARSER* ctx, const u32* regs, u32 n)
+{
+    u64 bytes = 0;
+    for (u32 i = 0; i < n; i++) bytes += 16 + 24 * u64(Vm_EntryLength(ctx->indexStack[regs[i]]));
+    if (!Compile_Room(ctx, bytes)) return;
+    u64* w = reinterpret_cast<u64*>(ctx->emit);
+    for (u32 i = 0; i < n; i++)
+    {
+        u64 entry = ctx->indexStack[regs[i]];
+        Parser_EmitConstants(ctx, &w, 1, &entry);
+    }
+    ctx->emit = reinterpret_cast<u8*>(w);
+}
+
+void Parser_EmitConstant(PARSER* ctx, u32 reg) { Compile_EmitConstants(ctx, &reg, 1); }
+
+// ---- Token checks ----------------------------------------------------------------------
+
+PARSER_TOKEN* Compile_Check(PARSER* ctx, u32 kind, i32 index)
+{
+    PARSER_TOKEN* t = Compile.token;
+    if (!t || t->kind != kind)
+    {
+        if (t) ctx->error.Format("Expected token of type : %s\tFound : %s", Parser_TokenKindNames[kind], Parser_TokenKindNames[t->kind]);
+        else ctx->error.Format("Expected token of type : %s", Parser_TokenKindNames[kind]);
+        return nullptr;
+    }
+    if (index >= 0 && t->value != u32(index))
+    {
+        ctx->error.Format("Expected token of id : %d", index);
+        return nullptr;
+    }
+    return t;
+}
+
+PARSER_TOKEN* Parser_Expect(PARSER* ctx, u32 kind, i32 index)
+{
+    PARSER_TOKEN* t = Compile_Check(ctx, kind, index);
+    if (t) Compile.token = t->next;
+    return t;
+}
+
+// ---- Names -----------------------------------------------------------------------------
+
+PARSER_FRAME* Compile_PushFrame(PARSER* ctx)
+{
+    PARSER_FRAME* f = new PARSER_FRAME;
+    List_Append<PARSER_FRAME_LIST, PARSER_FRAME>(&ctx->frames, f);
+    return f;
+}
+
+void Compile_PopFrame(PARSER* ctx)
+{
+    if (PARSER_FRAME* f = ctx->frames.last)
+    {
+        List_UnlinkNode<PARSER_FRAME_LIST, PARSER_FRAME>(f);
+        delete f;
+    }
+}
+
+void Compile_DeleteFrames(PARSER* ctx)
+{
+    while (ctx->frames.last) Compile_PopFrame(ctx);
+}
+
+bool Compile_FindLocal(PARSER* ctx, const char* name, u32* reg)
+{
+    for (PARSER_FRAME* f = ctx->frames.last; f; f = f->prev)
+        for (u32 i = 0; i < f->count; i++)
+            if (!std::strcmp(f->names[i].name.text, name))
+            {
+                *reg = f->names[i].reg;
+                return true;
+            }
+    return false;
+}
+
+SYMBOL* Compile_FindSymbol(PARSER* ctx, const char* name)
+{
+    SYMBOL* s = ctx->compileScope ? Scope_FindSymbolPath(ctx->compileScope, name, nullptr) : nullptr;
+    if (!s) s = Scope_FindSymbolPath(&ctx->global, name, nullptr);
+    return s;
+}
+
+// ---- Parsing a token list --------------------------------------------------------------
+
+i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
+{
+    Compile.token = first;
+    ctx->loop = nullptr;
+    if (outConstant) *outConstant = 0;
+
+    // The parameters of the owner's header are the first locals.
+    PARSER_FRAME* frame = Compile_PushFrame(ctx);
+    for (u32 i = 0; i < ctx->paramCount && i < PARSER_MAX_PARAMS; i++)
+    {
+        frame->names[i].name.AssignString(&ctx->params[i]);
+        frame->names[i].reg = Compile_NewRegister(ctx);
+        frame->count++;
+    }
+
+    i32 ok;
+    if (mode == COMPILE_SCRIPT)
+    {
+        while (Compile.token && Parser_ParseStatement(ctx)) {}
+        ok = !Compile.token;
+    }
+    else
+    {
+        u32 before = ctx->registerCount, reg = 0, constant = 0;
+        ok = Parser_ParseTernary(ctx, &reg, &constant) && !Compile.token;
+        if (ok && constant)
+        {
+            // The whole expression is one push of its values.
+            ctx->registerCount = before;
+            Parser_EmitConstant(ctx, reg);
+            ctx->registerCount = before + 1;
+            if (outConstant) *outConstant = 1;
+        }
+    }
+    Compile_PopFrame(ctx);
+    ctx->loop = nullptr;
+    if (Compile.fatal)
+    {
+        ctx->error.Assign(Compile.fatalMessage);
+        return 0;
+    }
+    return ok;
+}
+
+// ---- Entry points ----------------------------------------------------------------------
+
+static void Compile_Begin(PARSER* ctx, SCOPE* scope, SYMBOL* owner)
+{
+    ctx->emit = Compile_Buffer;
+    ctx->registerBase = ctx->indexStack;
+    ctx->registerCount = 0;
+    ctx->valueTop = 0;
+    ctx->jump = 0;
+    ctx->compileOwner = owner;
+    ctx->compileScope = scope;
+    Compile.token = nullptr;
+    Compile.fatal = false;
+    Compile.fatalMessage = nullptr;
+    Compile.depth = 0;
+}
+
+// Copies the emitted code into the block. 1 when compiled, 0 when nothing was
+// emitted (state 2) or the block could not be allocated (state 1).
+static i32 Compile_Finish(PARSER* ctx, CODE_BLOCK* block, u32 constant)
+{
+    ctx->errorPosition = 0;
+    if (ctx->emit == Compile_Buffer)
+    {
+        block->state = CODE_EMPTY;
+        ctx->error.Clear();
+        return 0;
+    }
+    Compile_Emit(ctx, nullptr, 0);  // the end marker: a zero handler word
+    if (Compile.fatal)
+    {
+        ctx->error.Assign(Compile.fatalMessage);
+        block->state = CODE_ERROR;
+        return 0;
+    }
+    ctx->emit -= 8;  // the marker is one word, not a whole instruction
+    u64 bytes = u64(ctx->emit - Compile_Buffer);
+    void* code = Mem_Alloc(i32(bytes), 0);
+    if (!code)
+    {
+        const char* e = Sys_GetLastError();
+        ctx->error.Assign(e ? e : "Out of memory");
+        block->state = CODE_ERROR;
+        return 0;
+    }
+    std::memcpy(code, Compile_Buffer, bytes);
+    block->instructions = static_cast<u64*>(code);
+    block->constant = constant;
+    Parser_LinkCode(block);
+    block->state = CODE_COMPILED;
+    ctx->error.Clear();
+    return 1;
+}
+
+i32 Parser_CompileExpression(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const char* text, SYMBOL* owner)
+{
+    if (!block) return 0;
+    Parser_ClearCode(block);
+    Compile_Begin(ctx, scope, owner);
+    PARSER_TOKEN* first = nullptr;
+    if (!text || !Parser_Tokenize(ctx, text, &first))
+    {
+        block->state = CODE_ERROR;
+        return 0;
+    }
+    if (!first)
+    {
+        block->state = CODE_EMPTY;
+        return 0;
+    }
+    u32 constant = 0;
+    if (!Parser_Parse(ctx, first, &constant, COMPILE_EXPRESSION))
+    {
+        // The parser's own message stays: it says what is wrong with this text.
+        ctx->errorPosition = 0;
+        block->state = CODE_ERROR;
+        return 0;
+    }
+    return Compile_Finish(ctx, block, constant);
+}
+
+i32 Parser_CompileScript(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const char* text, SYMBOL* owner,
+                         PARSER_TOKEN_CALLBACK callback, void* argument)
+{
+    if (!block) return 0;
+    Parser_ClearCode(block);
+    Compile_Begin(ctx, scope, owner);
+    PARSER_TOKEN* first = nullptr;
+    if (!text || !Parser_Tokenize(ctx, text, &first))
+    {
+        block->state = CODE_ERROR;
+        return 0;
+    }
+    if (!first)
+    {
+        block->state = CODE_EMPTY;
+        return 0;
+    }
+    if (callback)
+        for (PARSER_TOKEN* t = first; t; t = t->next) callback(t->position, t->kind, argument);
+    // Comments take no part in parsing.
+    for (PARSER_TOKEN* t = first; t; t = t->next)
+    {
+        if (t->kind != T_COMMENT) continue;
+        if (t->prev) t->prev->next = t->next;
+        else first = t->next;
+        if (t->next) t->next->prev = t->prev;
+    }
+    if (!Parser_Parse(ctx, first, nullptr, COMPILE_SCRIPT))
+    {
+        ctx->errorPosition = 0;
+        block->state = CODE_ERROR;
+        return 0;
+    }
+    return Compile_Finish(ctx, block, 0);
+}

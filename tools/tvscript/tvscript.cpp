@@ -1,0 +1,87 @@
+// tvscript: compiles an expression (-e TEXT) or a script (-s TEXT, -f FILE)
+// in a fresh context with the math library, runs it once and prints the
+// result on one line in the value text form ("1,2.500000,'text'").
+// A compile error goes to standard error with its position; status 1.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "script/compile.h"
+#include "script/mathlib.h"
+#include "script/vm.h"
+
+static int Tool_Usage()
+{
+    std::fprintf(stderr,
+                 "usage: tvscript -e EXPRESSION\n"
+                 "       tvscript -s SCRIPT\n"
+                 "       tvscript -f FILE\n");
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) return Tool_Usage();
+    bool script;
+    std::string text;
+    if (!std::strcmp(argv[1], "-e"))
+    {
+        script = false;
+        text = argv[2];
+    }
+    else if (!std::strcmp(argv[1], "-s"))
+    {
+        script = true;
+        text = argv[2];
+    }
+    else if (!std::strcmp(argv[1], "-f"))
+    {
+        script = true;
+        std::ifstream file(argv[2], std::ios::binary);
+        if (!file)
+        {
+            std::fprintf(stderr, "tvscript: cannot read %s\n", argv[2]);
+            return 2;
+        }
+        std::ostringstream all;
+        all << file.rdbuf();
+        text = all.str();
+    }
+    else
+    {
+        return Tool_Usage();
+    }
+
+    PARSER* ctx = new PARSER;
+    Parser_Construct(ctx);
+    Parser_RegisterMathBuiltins(ctx);
+    CODE_BLOCK block;
+    i32 ok = script ? Parser_CompileScript(ctx, &ctx->global, &block, text.c_str(), nullptr, nullptr, nullptr)
+                    : Parser_CompileExpression(ctx, &ctx->global, &block, text.c_str(), nullptr);
+    int status = 0;
+    if (!ok && block.state == CODE_ERROR)
+    {
+        std::fprintf(stderr, "tvscript: %s (position %u)\n", ctx->error.text, ctx->errorPosition);
+        status = 1;
+    }
+    else
+    {
+        // A text without code runs as an empty block: the integer 0.
+        u32 n = 0;
+        SCRIPT_VALUE* values = Parser_Run(ctx, &block, &n, nullptr, nullptr, 0);
+        SYMBOL view;
+        view.valueKind = SYMBOL_VALUES;
+        view.values = values;
+        view.count = view.capacity = n;
+        dstring out;
+        Parser_FormatValue(&view, &out, 10);
+        view.values = nullptr;
+        std::printf("%s\n", out.text);
+    }
+    Parser_FreeCode(&block);
+    Parser_Destroy(ctx);
+    delete ctx;
+    return status;
+}
