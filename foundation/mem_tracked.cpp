@@ -7,17 +7,97 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <unordered_set>
+#include <sys/mman.h>
 
 #include "foundation/mem.h"
 
 static_assert(sizeof(MEMBLOCK) % alignof(std::max_align_t) == 0, "blocks keep the C heap's alignment");
 
 namespace {
+// The set of live block headers: open addressing with linear probing over a
+// power-of-two table; a deleted slot keeps a mark so probes go on past it.
+// A node-based set costs a heap allocation and two cache misses per block,
+// which dominated every tracked allocation. The table is mapped directly, not
+// taken from the C heap, so that its growth does not move the heap's
+// thresholds for ordinary blocks.
+class LIVESET
+{
+public:
+    bool Contains(const MEMBLOCK* b) const
+    {
+        if (!slots) return false;
+        for (size_t i = Hash(b) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == b) return true;
+            if (!slots[i]) return false;
+        }
+    }
+    // False when the table cannot grow.
+    bool Insert(const MEMBLOCK* b)
+    {
+        if ((used + 1) * 4 > (mask + 1) * 3 && !Grow()) return false;
+        size_t i = Hash(b) & mask;
+        while (slots[i] && slots[i] != Deleted()) i = (i + 1) & mask;
+        if (!slots[i]) used++;
+        slots[i] = b;
+        count++;
+        return true;
+    }
+    void Erase(const MEMBLOCK* b)
+    {
+        if (!slots) return;
+        for (size_t i = Hash(b) & mask; slots[i]; i = (i + 1) & mask) {
+            if (slots[i] == b) {
+                slots[i] = Deleted();
+                count--;
+                return;
+            }
+        }
+    }
+
+private:
+    static const MEMBLOCK* Deleted() { return reinterpret_cast<const MEMBLOCK*>(uintptr_t(1)); }
+    // Blocks allocated one after another lie close together, and so do
+    // their slots: the address itself (in 16-byte units) keeps the probes of
+    // a burst of allocations or frees within a few cache lines. The high bits
+    // are folded in so that regions a table size apart do not pile up.
+    static size_t Hash(const MEMBLOCK* b)
+    {
+        u64 x = u64(reinterpret_cast<uintptr_t>(b)) >> 4;
+        return size_t(x ^ (x >> 24) ^ (x >> 40));
+    }
+    // Rebuilds into a table sized for twice the live count, dropping the
+    // deleted marks.
+    bool Grow()
+    {
+        size_t size = 4096;
+        while (size < (count + 1) * 2) size *= 2;
+        void* m = mmap(nullptr, size * sizeof(*slots), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return false;
+        const MEMBLOCK** fresh = static_cast<const MEMBLOCK**>(m);
+        for (size_t i = 0; slots && i <= mask; i++) {
+            const MEMBLOCK* b = slots[i];
+            if (!b || b == Deleted()) continue;
+            size_t j = Hash(b) & (size - 1);
+            while (fresh[j]) j = (j + 1) & (size - 1);
+            fresh[j] = b;
+        }
+        if (slots) munmap(slots, (mask + 1) * sizeof(*slots));
+        slots = fresh;
+        mask = size - 1;
+        used = count;
+        return true;
+    }
+
+    const MEMBLOCK** slots = nullptr;
+    size_t mask = 0;
+    size_t used = 0;   // live and deleted slots
+    size_t count = 0;  // live slots
+};
+
 struct MEMSTATE
 {
     std::mutex lock;
-    std::unordered_set<const MEMBLOCK*> live;
+    LIVESET live;
     u32 count = 0;  // the block list: count, first, last
     MEMBLOCK* first = nullptr;
     MEMBLOCK* last = nullptr;
@@ -42,7 +122,7 @@ MEMBLOCK* Find(MEMSTATE& s, const void* p, u32 tag)
 {
     if (!p || reinterpret_cast<uintptr_t>(p) < sizeof(MEMBLOCK)) return nullptr;
     MEMBLOCK* b = Header(p);
-    if (!s.live.count(b)) return nullptr;
+    if (!s.live.Contains(b)) return nullptr;
     if (b->guard != MEM_GUARD || b->tag != tag) return nullptr;
     return b;
 }
@@ -62,9 +142,7 @@ void* Mem_AllocDebug(i32 size, u32 tag, const char* file, u32 line)
     b->guard = MEM_GUARD;
     b->next = nullptr;
     std::lock_guard<std::mutex> g(s.lock);
-    try {
-        s.live.insert(b);
-    } catch (...) {
+    if (!s.live.Insert(b)) {
         std::free(b);
         return nullptr;
     }
@@ -94,7 +172,7 @@ int Mem_Free(void* p, u32 tag)
         if (!b) return 0;
         b->tag = 0;
         b->guard = 0;
-        s.live.erase(b);
+        s.live.Erase(b);
         s.stats.blocks--;
         s.stats.bytes -= b->size;
         if (b->prev) b->prev->next = b->next;
