@@ -1,0 +1,215 @@
+// The reader: one pass over the text that builds the tag tree and reports each
+// tag to the callback as it opens and closes.
+#include <array>
+#include <cstring>
+
+#include "foundation/sys.h"
+#include "foundation/xml.h"
+#include "foundation/xml_local.h"
+
+namespace {
+// Character classes of the scanner.
+enum : u8
+{
+    XC_NAME = 1,     // ends a tag name or an unquoted attribute value
+    XC_ATTR = 2,     // ends an attribute name
+    XC_CONTENT = 4,  // ends a tag's content
+    XC_SPACE = 8,    // separates attributes
+};
+
+constexpr std::array<u8, 256> MakeClasses()
+{
+    std::array<u8, 256> t{};
+    for (u8 c : {u8(0), u8(' '), u8('\t'), u8('\n'), u8('\r'), u8('/'), u8('>')}) t[c] |= XC_NAME | XC_ATTR;
+    t[u8('=')] |= XC_ATTR;
+    t[0] |= XC_CONTENT;
+    t[u8('<')] |= XC_CONTENT;
+    for (u8 c : {u8(' '), u8('\t'), u8('\n'), u8('\r')}) t[c] |= XC_SPACE;
+    return t;
+}
+constexpr std::array<u8, 256> Xml_Classes = MakeClasses();
+
+inline u8 ClassOf(char c) { return Xml_Classes[u8(c)]; }
+
+inline const char* SkipSpace(const char* p)
+{
+    while (ClassOf(*p) & XC_SPACE) p++;
+    return p;
+}
+
+// The parser's shared buffers, one set for the process: names and contents
+// keep at most 255 characters, values grow as needed.
+struct XML_BUFFERS
+{
+    cstring<256> tagName;
+    cstring<256> content;
+    cstring<256> attrName;
+    dstring attrValue{16384};
+};
+
+XML_BUFFERS& Buffers()
+{
+    static XML_BUFFERS buffers;
+    return buffers;
+}
+
+// Writes the terminator and zeroes the rest of its 4-byte word.
+inline void ZeroFill(string* s)
+{
+    for (u32 i = s->length, end = s->length | 3u; i <= end; i++) s->text[i] = 0;
+}
+
+inline void Empty(string* s)
+{
+    s->length = 0;
+    ZeroFill(s);
+}
+
+// Makes room for n characters in a growing buffer and returns how many fit.
+inline u32 Room(string* s, size_t n)
+{
+    if (n >= s->capacity && s->CanGrow()) s->Reserve(n > 0x7FFFFF00u ? 0x7FFFFF00u : u32(n), false);
+    u32 room = s->capacity - 1;
+    return n < room ? u32(n) : room;
+}
+
+void Store(string* s, const char* from, size_t n)
+{
+    u32 keep = Room(s, n);
+    std::memcpy(s->text, from, keep);
+    s->length = keep;
+    ZeroFill(s);
+}
+
+// Stores the characters of [from, end) with each backslash dropped and the
+// character after it taken literally.
+void StoreUnescaped(string* s, const char* from, const char* end)
+{
+    u32 keep = Room(s, size_t(end - from));
+    u32 n = 0;
+    for (const char* p = from; p < end && n < keep; p++) {
+        if (*p == '\\' && ++p == end) break;
+        s->text[n++] = *p;
+    }
+    s->length = n;
+    ZeroFill(s);
+}
+
+// Reads one token into s the way string::ReadToken does: a token that starts
+// with a double or single quote runs to the matching quote (which is consumed;
+// with escapes a backslash makes the next character literal), any other token
+// runs to the first character of the class stop. Fixed buffers keep what fits
+// and the rest is passed over; the value buffer grows. Blanks and tabs after
+// the token are skipped. Never reads past the terminator.
+const char* ReadToken(string* s, const char* p, u8 stop, bool escapes)
+{
+    char quote = *p;
+    if (quote == '"' || quote == '\'') {
+        const char* from = ++p;
+        bool escaped = false;
+        if (escapes) {
+            while (*p && *p != quote) {
+                if (*p == '\\') {
+                    escaped = true;
+                    if (!*++p) break;
+                }
+                p++;
+            }
+        } else {
+            while (*p && *p != quote) p++;
+        }
+        if (escaped) StoreUnescaped(s, from, p);
+        else Store(s, from, size_t(p - from));
+        if (*p) p++;  // the closing quote
+    } else {
+        const char* from = p;
+        while (!(ClassOf(*p) & stop)) p++;
+        Store(s, from, size_t(p - from));
+    }
+    s->Compact();
+    while (*p == ' ' || *p == '\t') p++;
+    return p;
+}
+
+inline void Notify(XML_CALLBACK callback, XML_TAG* tag, void* context, i32 event)
+{
+    if (callback) callback(tag, context, event);
+}
+
+int InvalidTag() { return Sys_SetLastError("XML Parse Error : Invalid TAG"); }
+}  // namespace
+
+void Xml_SetEscapes(XML_DOCUMENT* document, int flag)
+{
+    if (document) document->escapes = flag ? 1 : 0;
+}
+
+int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, void* context)
+{
+    if (!text || !document) return 0;
+    document->escapes = 1;
+    XML_BUFFERS& b = Buffers();
+    XML_TAG* current = nullptr;
+    const char* p = text;
+    // Measured once, so that the searches below are bounded memchr calls.
+    const char* end = text + std::strlen(text);
+    for (;;) {
+        // Only the text right after an opening tag is content; anything else
+        // between tags is passed over.
+        p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+        if (!p) return 1;
+        p++;
+
+        if (*p == '/') {
+            p = ReadToken(&b.tagName, p + 1, XC_NAME, document->escapes);
+            if (!b.tagName.length || !current || std::strcmp(current->text, b.tagName.text) != 0) return InvalidTag();
+            // Taken first: the callback may delete the tag it closes.
+            XML_TAG* parent = current->Parent();
+            Notify(callback, current, context, XML_EVENT_CLOSE);
+            current = parent;
+            p = static_cast<const char*>(std::memchr(p, '>', size_t(end - p)));
+            if (!p) return 1;
+            p++;
+            continue;
+        }
+
+        p = ReadToken(&b.tagName, p, XC_NAME, document->escapes);
+        if (!b.tagName.length) return InvalidTag();
+        XML_TAG* tag = Xml_NewTag(document, &b.tagName, current);
+        if (!tag) return 0;
+        for (;;) {
+            // Blanks, tabs, line ends and carriage returns all separate
+            // attributes, so hand-edited and CRLF texts read as written.
+            p = SkipSpace(p);
+            if (p[0] == '/' && p[1] == '>') {
+                Notify(callback, tag, context, XML_EVENT_EMPTY);
+                p += 2;
+                break;
+            }
+            if (!*p) return 1;
+            if (*p == '>') {
+                p = ReadToken(&b.content, p + 1, XC_CONTENT, document->escapes);
+                tag->content = b.content.text;
+                Notify(callback, tag, context, XML_EVENT_OPEN);
+                current = tag;
+                break;
+            }
+            // An attribute. A stray '/' or '=' gives an empty name; the
+            // position then does not move, so a second one is a duplicate.
+            p = ReadToken(&b.attrName, p, XC_ATTR, document->escapes);
+            p = SkipSpace(p);
+            if (*p == '=') {
+                p = SkipSpace(p + 1);
+                p = ReadToken(&b.attrValue, p, XC_NAME, document->escapes);
+            } else {
+                Empty(&b.attrValue);
+            }
+            XML_ATTRIBUTE* a = Xml_NewAttribute(&b.attrName, &b.attrValue);
+            if (!a) return 0;
+            if (!BsTree_Insert<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>(&tag->attributes, a, false)) {
+                delete a;
+                return Sys_SetLastError("XML Parse Error : Duplicate ATTRIBUTE");
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+// Creating and deleting tags and attributes. Each is one tracked block that
+// holds the record followed by its texts, each text with a capacity of its
+// length rounded down to a multiple of 4, plus 4.
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "foundation/mem.h"
+#include "foundation/xml.h"
+#include "foundation/xml_local.h"
+
+namespace {
+// Bytes an inline text of n characters takes: room for the zero fill.
+inline size_t InlineSize(u32 n) { return size_t(n & ~3u) + 4; }
+
+// Copies n characters to an inline area of InlineSize(n) bytes and zero-fills it.
+inline char* CopyInline(char* area, const char* s, u32 n)
+{
+    size_t size = InlineSize(n);
+    std::memset(area + size - 4, 0, 4);
+    if (n) std::memcpy(area, s, n);
+    area[n] = 0;
+    return area;
+}
+
+inline u32 LengthOf(const string* s) { return s && s->text ? s->length : 0; }
+}  // namespace
+
+XML_TAG* XML_TAG::Parent() const
+{
+    XML_TAG_LIST* o = owner;
+    if (!o || o == static_cast<XML_TAG_LIST*>(document)) return nullptr;
+    return static_cast<XML_TAG*>(o);
+}
+
+XML_TAG::~XML_TAG()
+{
+    // Children go depth first, each deleted only once it has no children of
+    // its own, so a deep tree costs no recursion.
+    XML_TAG* n = this;
+    for (;;) {
+        while (n->first) n = n->first;
+        if (n == this) break;
+        XML_TAG* up = static_cast<XML_TAG*>(n->owner);
+        delete n;
+        n = up;
+    }
+    // The whole list goes: drop the tree first so that each removal is a plain
+    // unlink instead of a rebalance.
+    attributes.root = nullptr;
+    while (XML_ATTRIBUTE* a = attributes.first) {
+        a->parent = a->left = a->right = nullptr;
+        a->leftCount = a->rightCount = 0;
+        delete a;
+    }
+    List_Unlink<XML_TAG_LIST, XML_TAG>(this);
+}
+
+void XML_TAG::operator delete(void* p) { Mem_Free(p, 0); }
+
+void XML_ATTRIBUTE::operator delete(void* p) { Mem_Free(p, 0); }
+
+XML_DOCUMENT::~XML_DOCUMENT()
+{
+    while (XML_TAG* t = first) delete t;
+}
+
+XML_TAG* Xml_NewTag(XML_DOCUMENT* document, const string* name, XML_TAG* parent)
+{
+    u32 n = LengthOf(name);
+    if (!n) return nullptr;
+    size_t size = sizeof(XML_TAG) + InlineSize(n);
+    if (size > size_t(INT32_MAX)) return nullptr;
+    void* block = Mem_Alloc(i32(size), 0);
+    if (!block) return nullptr;
+    XML_TAG* tag = new (block) XML_TAG;
+    char* area = reinterpret_cast<char*>(tag + 1);
+    tag->AttachText(CopyInline(area, name->text, n), i32(n));
+    tag->document = document;
+    if (parent) List_Append<XML_TAG_LIST, XML_TAG>(parent, tag);
+    else if (document) List_Append<XML_TAG_LIST, XML_TAG>(document, tag);
+    return tag;
+}
+
+XML_ATTRIBUTE* Xml_NewAttribute(const string* name, const string* value)
+{
+    u32 n = LengthOf(name), v = LengthOf(value);
+    size_t size = sizeof(XML_ATTRIBUTE) + InlineSize(n) + InlineSize(v);
+    if (size > size_t(INT32_MAX)) return nullptr;
+    void* block = Mem_Alloc(i32(size), 0);
+    if (!block) return nullptr;
+    XML_ATTRIBUTE* a = new (block) XML_ATTRIBUTE;
+    char* area = reinterpret_cast<char*>(a + 1);
+    a->AttachText(CopyInline(area, n ? name->text : nullptr, n), i32(n));
+    area += InlineSize(n);
+    a->value.AttachText(CopyInline(area, v ? value->text : nullptr, v), i32(v));
+    return a;
+}
