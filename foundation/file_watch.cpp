@@ -25,7 +25,7 @@ static FILEWATCH* g_watches;
 // A file counts as written when its content changes; a folder when entries
 // come, go or move.
 static const u32 WATCH_FILE_MASK = IN_MODIFY;
-static const u32 WATCH_FOLDER_MASK = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY;
+static const u32 WATCH_FOLDER_MASK = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 static bool Watch_SharesDescriptor(const FILEWATCH* self, int wd)
 {
@@ -105,6 +105,11 @@ static void Watch_Drain()
             const inotify_event* e = (const inotify_event*)(buffer + at);
             for (FILEWATCH* w = g_watches; w; w = w->next)
             {
+                if (e->mask & IN_Q_OVERFLOW)
+                {
+                    w->pending = true;  // events were lost: anything may have changed
+                    continue;
+                }
                 if (w->wd != e->wd)
                     continue;
                 if (e->mask & IN_IGNORED)

@@ -33,7 +33,7 @@ i32 string::AssignN(const char* s, i32 n)
 static i32 String_SetWords(string* d, const string* s, u32 n)
 {
     if (!Str_CanWrite(d)) return i32(d->length);
-    if (!s || !s->text)
+    if (!s || !s->text || s->capacity < 4)  // no buffer, or one too small for a word
     {
         d->length = 0;
         Str_ZeroFill(d);

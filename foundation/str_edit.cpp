@@ -22,9 +22,10 @@ i32 string::Insert(i32 position, const char* s, i32 n)
     STR_SOURCE src(this, s, count);
     if (!src.p) return i32(length);
     Reserve(Str_ClampSize(size_t(length) + count), true);
-    // The cut leaves room for max(p, length) characters before the new ones.
-    u64 at = u64(p) > length ? u64(p) : length;
-    u32 room = at < capacity - 1 ? u32(capacity - 1 - at) : 0;
+    // A position past the end appends, so the room is what follows the text.
+    // (Counting it from the position would drop characters even from a
+    // string that has just grown for them.)
+    u32 room = Str_Room(this, length);
     if (count > room) count = room;
     if (count == 0) return i32(length);
     if (u64(p) >= length)

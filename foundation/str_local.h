@@ -13,6 +13,15 @@ inline void StrMem_Free(void* p) { Sys_Free(p); }
 
 inline bool Str_IsSeparatorChar(char c) { return c == '/' || c == ':' || c == '\\'; }
 inline bool Str_IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+// Inline twins of the character classes for the scanning loops.
+inline bool Str_IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+inline i32 Str_HexDigitValue(char c)  // -1 for anything else
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
 
 // Writes f as printf's "%.<precision>f" would in the "C" locale; returns the end
 // (not terminated). out needs 64 bytes for precision up to 6.

@@ -7,6 +7,7 @@
 
 #include "foundation/str.h"
 #include "foundation/sys.h"
+#include "foundation/text.h"
 
 namespace {
 struct LASTERROR
@@ -30,7 +31,7 @@ int Sys_SetLastError(const char* format, ...)
     if (format) {
         va_list args;
         va_start(args, format);
-        vsnprintf(buffer, sizeof buffer, format, args);
+        Str_FormatV(buffer, sizeof buffer, format, args);  // numbers never follow the process locale
         va_end(args);
     }
     LASTERROR& s = State();

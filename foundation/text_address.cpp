@@ -41,9 +41,9 @@ const char* Str_ParseMac(const char* p, u32* high, u16* low)
     for (int g = 0; g < 6; g++)
     {
         u32 v = 0;
-        while (Str_IsHexDigit(*p))
+        for (i32 h; (h = Str_HexDigitValue(*p)) >= 0; p++)
         {
-            v = v * 16u + u32(Str_HexValue(*p++));
+            v = v * 16u + u32(h);
             if (v > 255) v = 255;
         }
         group[g] = v;

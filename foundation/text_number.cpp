@@ -33,16 +33,16 @@ static const char* Scan_Digits(const char* p, u32* value, bool* any, const char*
     {
         p += 2;
         *start = p;
-        while (Str_IsHexDigit(*p))
+        for (i32 h; (h = Str_HexDigitValue(*p)) >= 0; p++)
         {
-            v = v * 16u + u32(Str_HexValue(*p++));
+            v = v * 16u + u32(h);
             *any = true;
         }
     }
     else
     {
         *start = p;
-        while (Str_IsDigit(*p))
+        while (Str_IsDigitChar(*p))
         {
             v = v * 10u + u32(*p++ - '0');
             *any = true;
@@ -113,7 +113,7 @@ static const char* Scan_Fraction(const char* p, float* v, bool* any)
     if (*p != '.') return p;
     p++;
     float factor = 0.1f;
-    while (Str_IsDigit(*p))
+    while (Str_IsDigitChar(*p))
     {
         *v += float(*p++ - '0') * factor;
         factor *= 0.1f;
@@ -133,7 +133,7 @@ const char* Str_ParseFloat(const char* p, float* out, float min, float max, floa
     p = Scan_Lead(p, &negative);
     const char* start = p;
     float v = 0.0f;
-    while (Str_IsDigit(*p))
+    while (Str_IsDigitChar(*p))
     {
         v = v * 10.0f + float(*p++ - '0');
         anyInt = true;
@@ -171,7 +171,7 @@ const char* Str_ParseNumber(const char* p, i32* intOut, float* floatOut, i32* is
     p = Scan_Lead(p, &negative);
     const char* start = p;
     u32 iv = 0;
-    while (Str_IsDigit(*p))
+    while (Str_IsDigitChar(*p))
     {
         iv = iv * 10u + u32(*p++ - '0');
         anyInt = true;

@@ -38,5 +38,7 @@ bool HostDisplay_Get(int index, HOSTDISPLAY* out);
 // "WIDTHxHEIGHT" or "WIDTHxHEIGHT@SCALE" (for example "2560x1440@2"), and
 // defaults to 1920x1080 at scale 1.
 void HostDisplay_SetHeadless(int width, int height, float scale);
+// Forgets the values of HostDisplay_SetHeadless: the environment decides again.
+void HostDisplay_ClearHeadless();
 // The backend of the headless host.
 const HOSTDISPLAY_BACKEND* HostDisplay_Headless();

@@ -4,7 +4,7 @@
 
 #include "host/display.h"
 
-static bool g_headlessSet;
+static bool g_headlessSet;  // the setter's values stand, not the environment's
 static int g_headlessWidth = 1920;
 static int g_headlessHeight = 1080;
 static float g_headlessScale = 1.0f;
@@ -34,9 +34,12 @@ static const char* Headless_ParseNumber(const char* s, double* out)
     return digits ? s : nullptr;
 }
 
-// "WIDTHxHEIGHT" or "WIDTHxHEIGHT@SCALE"; anything else is ignored.
+// "WIDTHxHEIGHT" or "WIDTHxHEIGHT@SCALE"; anything else gives the default.
 static void Headless_ReadEnvironment()
 {
+    g_headlessWidth = 1920;
+    g_headlessHeight = 1080;
+    g_headlessScale = 1.0f;
     const char* s = getenv("TAVIK_HEADLESS_DISPLAY");
     if (!s || !*s)
         return;
@@ -63,10 +66,7 @@ static void Headless_ReadEnvironment()
 static void Headless_Settle()
 {
     if (!g_headlessSet)
-    {
-        g_headlessSet = true;
         Headless_ReadEnvironment();
-    }
 }
 
 void HostDisplay_SetHeadless(int width, int height, float scale)
@@ -75,6 +75,11 @@ void HostDisplay_SetHeadless(int width, int height, float scale)
     g_headlessWidth = width;
     g_headlessHeight = height;
     g_headlessScale = scale > 0 ? scale : 1.0f;
+}
+
+void HostDisplay_ClearHeadless()
+{
+    g_headlessSet = false;
 }
 
 static int Headless_Count()

@@ -43,9 +43,10 @@ void Mac_EndOSWindowRender(GFX_DRIVER* gfx);
 void Mac_PresentOSWindow(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count);
 void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect);
 
-// Settings of the record backend: the one display (default 0, 0, 1920 x 1080,
-// work area without a 25-pixel menu bar), whether a native drag starts, whether
-// creation fails, the left-button interaction flag and the shape shown.
+// Settings of the record backend: the desktop and work area used while the
+// host lists no display (displays come from host/display.h), whether a native
+// drag starts, whether creation fails, the left-button interaction flag, the
+// shape shown and the window holding the mouse capture.
 struct MAC_HEADLESS
 {
     GFXRECT desktop;

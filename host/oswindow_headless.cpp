@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/mem.h"
+#include "host/display.h"
 #include "host/oswindow.h"
 
 MAC_HEADLESS Mac_Headless = {{0, 0, 1920, 1080}, {0, 25, 1920, 1055}, 0, 0, 0, 0, nullptr};
@@ -87,17 +88,53 @@ static void Out(const GFXRECT& r, int* x, int* y, int* width, int* height)
 
 void Mac_GetDesktopRect(GFX_DRIVER* gfx, int* x, int* y, int* width, int* height)
 {
-    Out(Mac_Headless.desktop, x, y, width, height);
+    // The union of all active displays.
+    int n = HostDisplay_Count();
+    if (n < 1) return Out(Mac_Headless.desktop, x, y, width, height);
+    i64 left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < n; i++) {
+        HOSTDISPLAY d;
+        if (!HostDisplay_Get(i, &d)) continue;
+        if (i == 0 || d.x < left) left = d.x;
+        if (i == 0 || d.y < top) top = d.y;
+        if (i == 0 || i64(d.x) + d.width > right) right = i64(d.x) + d.width;
+        if (i == 0 || i64(d.y) + d.height > bottom) bottom = i64(d.y) + d.height;
+    }
+    Out({i32(left), i32(top), i32(right - left), i32(bottom - top)}, x, y, width, height);
+}
+
+// The display showing the largest part of the window, else the main one.
+static bool WindowDisplay(OSWindow* window, HOSTDISPLAY* out)
+{
+    if (!window) return false;
+    int n = HostDisplay_Count();
+    i64 best = -1;
+    for (int i = 0; i < n; i++) {
+        HOSTDISPLAY d;
+        if (!HostDisplay_Get(i, &d)) continue;
+        i64 w = std::min<i64>(i64(d.x) + d.width, i64(window->x) + window->width) - std::max<i64>(d.x, window->x);
+        i64 h = std::min<i64>(i64(d.y) + d.height, i64(window->y) + window->height) - std::max<i64>(d.y, window->y);
+        i64 area = w > 0 && h > 0 ? w * h : 0;
+        if (area > best) {
+            best = area;
+            *out = d;
+        }
+    }
+    return best >= 0;
 }
 
 void Mac_GetOSWindowScreenRect(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height)
 {
-    Out(window ? Mac_Headless.desktop : GFXRECT{}, x, y, width, height);
+    HOSTDISPLAY d;
+    if (WindowDisplay(window, &d)) Out({d.x, d.y, d.width, d.height}, x, y, width, height);
+    else Out(window ? Mac_Headless.desktop : GFXRECT{}, x, y, width, height);
 }
 
 void Mac_GetOSWindowWorkArea(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height)
 {
-    Out(window ? Mac_Headless.workArea : GFXRECT{}, x, y, width, height);
+    HOSTDISPLAY d;
+    if (WindowDisplay(window, &d)) Out({d.visibleX, d.visibleY, d.visibleWidth, d.visibleHeight}, x, y, width, height);
+    else Out(window ? Mac_Headless.workArea : GFXRECT{}, x, y, width, height);
 }
 
 void Mac_SetCursorShape(int shape)

@@ -339,13 +339,12 @@ void Window_FreeLayer(WINDOW* window, long a, long b, long c);
 // The scroll-bar rule: resets positions that need no bar and sets the shown-bar flags.
 void Window_ApplyScrollBarRule(WINDOW* window);
 
-// Used here, owned by the render pass: region arithmetic and device-to-local
-// conversion (bodies in window_region.cpp).
+// Region arithmetic and device-to-local conversion, shared by the background
+// fill and the render pass.
 int Region_Subtract(WINDOWRECT* rects, int count, int capacity, WINDOWRECT cut);
 WINDOWRECT Window_ScreenRectToLocal(WINDOW* window, WINDOWRECT rect);
 
-// Creation and destruction. The bodies in window_lifecycle_stub.cpp are
-// placeholders until the creation module replaces that file.
+// Creation and destruction.
 WINDOW* Window_Create(const char* className, const char* text, WINDOW* parent, int id, const WINDOW_INIT& init,
                       WINDOWLAYOUT layout);
 WINDOW* Window_CreateFromString(const char* className, const string* text, WINDOW* parent, int id,

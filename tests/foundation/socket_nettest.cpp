@@ -1,0 +1,325 @@
+// UDP and TCP sockets on the loopback interface (ephemeral ports only) and
+// host-name lookups.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "foundation/os.h"
+#include "foundation/socket.h"
+#include "foundation/str.h"
+#include "foundation/sys.h"
+#include "foundation/thread.h"
+
+namespace {
+
+const u32 LOOPBACK = 0x7F000001;
+
+struct Sock
+{
+    SOCKET* s;
+    explicit Sock(i32 kind) : s(Net_Create(Net_Context, kind, 65536, 65536)) {}
+    ~Sock() { Net_Close(Net_Context, s); }
+    operator SOCKET*() const { return s; }
+};
+
+// A bound UDP or listening TCP socket on a free port.
+u32 BindAny(SOCKET* s)
+{
+    EXPECT_EQ(Net_Bind(Net_Context, s, 0), 1);
+    u32 port = Net_GetLocalPort(Net_Context, s);
+    EXPECT_NE(port, 0u);
+    return port;
+}
+
+TEST(Socket, CreateGivesNonBlockingSocketsOfTheKind)
+{
+    for (i32 kind : {SOCKET_UDP, SOCKET_TCP})
+    {
+        Sys_SetLastError(nullptr);
+        Sock s(kind);
+        ASSERT_NE(s.s, nullptr);
+        EXPECT_EQ(s.s->kind, kind);
+        EXPECT_GE(s.s->fd, 0);
+        EXPECT_EQ(s.s->flags, 0u);
+        EXPECT_EQ(s.s->usb, 0);
+        EXPECT_STREQ(s.s->deviceName, "");
+        EXPECT_TRUE(fcntl(s.s->fd, F_GETFL) & O_NONBLOCK);
+        EXPECT_EQ(Sys_GetLastError(), nullptr);
+    }
+    EXPECT_EQ(Net_Create(Net_Context, 3, 0, 0), nullptr);
+    EXPECT_EQ(Net_Create(Net_Context, -1, 0, 0), nullptr);
+}
+
+TEST(Socket, BlockingOptionOnly)
+{
+    Sock s(SOCKET_TCP);
+    EXPECT_EQ(Net_SetOption(Net_Context, s, NET_OPTION_BLOCKING, 1), 1);
+    EXPECT_TRUE(Net_TestFlags(Net_Context, s, SOCKET_BLOCKING));
+    EXPECT_FALSE(fcntl(s.s->fd, F_GETFL) & O_NONBLOCK);
+    EXPECT_EQ(Net_SetOption(Net_Context, s, 2, 0), 0);  // unknown: nothing changes
+    EXPECT_TRUE(Net_TestFlags(Net_Context, s, SOCKET_BLOCKING));
+    EXPECT_FALSE(fcntl(s.s->fd, F_GETFL) & O_NONBLOCK);
+    EXPECT_EQ(Net_SetOption(Net_Context, s, NET_OPTION_BLOCKING, 0), 1);
+    EXPECT_FALSE(Net_TestFlags(Net_Context, s, SOCKET_BLOCKING));
+    EXPECT_TRUE(fcntl(s.s->fd, F_GETFL) & O_NONBLOCK);
+}
+
+TEST(Socket, NullSocketDoesNothing)
+{
+    char b[4];
+    u32 ip = 5, port = 5;
+    u64 t = 5;
+    Net_Close(Net_Context, nullptr);
+    EXPECT_EQ(Net_SetOption(Net_Context, nullptr, NET_OPTION_BLOCKING, 1), 0);
+    EXPECT_FALSE(Net_TestFlags(Net_Context, nullptr, ~0u));
+    EXPECT_EQ(Net_Bind(Net_Context, nullptr, 0), 0);
+    EXPECT_EQ(Net_Listen(Net_Context, nullptr, 1), 0);
+    EXPECT_EQ(Net_Accept(Net_Context, nullptr, &ip, &port), nullptr);
+    EXPECT_EQ(Net_GetLocalPort(Net_Context, nullptr), 0u);
+    EXPECT_EQ(Net_Connect(Net_Context, nullptr, LOOPBACK, 1), 0);
+    EXPECT_EQ(Net_ConnectUsb(Net_Context, nullptr, 1, nullptr), 0);
+    EXPECT_STREQ(Net_GetDeviceName(Net_Context, nullptr), "");
+    EXPECT_EQ(Net_Send(Net_Context, nullptr, b, 4), 0);
+    EXPECT_EQ(Net_SendTo(Net_Context, nullptr, LOOPBACK, 1, b, 4), 0);
+    EXPECT_EQ(Net_Recv(Net_Context, nullptr, b, 4), 0);
+    EXPECT_EQ(Net_RecvFrom(Net_Context, nullptr, &ip, &port, b, 4), 0);
+    EXPECT_EQ(Net_RecvFromTimed(Net_Context, nullptr, &ip, &port, b, 4, &t), 0);
+    EXPECT_EQ(t, 0u);
+    EXPECT_EQ(Net_Select(Net_Context, nullptr, true, true, 1), 0);
+    EXPECT_EQ(ip, 5u);
+}
+
+TEST(Socket, UdpRoundTripWithArrivalTime)
+{
+    Sock rx(SOCKET_UDP), tx(SOCKET_UDP);
+    u32 rxPort = BindAny(rx);
+    u32 txPort = BindAny(tx);
+    char buffer[64];
+    u32 ip = 0, port = 0;
+    EXPECT_EQ(Net_RecvFrom(Net_Context, rx, &ip, &port, buffer, sizeof(buffer)), 0);  // nothing waits
+
+    // The kernel turns receive stamping on a moment after the first socket asks
+    // for it; until then a datagram is stamped when it is read.
+    ASSERT_EQ(Net_SendTo(Net_Context, tx, LOOPBACK, rxPort, "/warm", 5), 5);
+    ASSERT_EQ(Net_Select(Net_Context, rx, true, false, 2000), 1);
+    EXPECT_EQ(Net_RecvFrom(Net_Context, rx, nullptr, nullptr, buffer, sizeof(buffer)), 5);
+    Thread_Sleep(20);
+
+    u64 before = Time_Microseconds();
+    ASSERT_EQ(Net_SendTo(Net_Context, tx, LOOPBACK, rxPort, "/ping", 5), 5);
+    ASSERT_EQ(Net_Select(Net_Context, rx, true, false, 2000), 1);
+    Thread_Sleep(50);  // the stamp is the arrival, not the time of reading
+    u64 arrival = 0;
+    ASSERT_EQ(Net_RecvFromTimed(Net_Context, rx, &ip, &port, buffer, sizeof(buffer), &arrival), 5);
+    u64 after = Time_Microseconds();
+    EXPECT_EQ(std::string(buffer, 5), "/ping");
+    EXPECT_EQ(ip, LOOPBACK);
+    EXPECT_EQ(port, txPort);
+    // The stamp lies on the same clock as Time_Microseconds, within the
+    // exchange (with a little room for the wall-to-monotonic conversion).
+    EXPECT_NE(arrival, 0u);
+    EXPECT_GE(arrival + 2000, before);
+    EXPECT_LT(arrival, before + 40000);
+    EXPECT_LE(arrival, after);
+
+    // Replies go back to the sender's port; the plain receive takes it.
+    ASSERT_EQ(Net_SendTo(Net_Context, rx, ip, port, "/pong", 5), 5);
+    ASSERT_EQ(Net_Select(Net_Context, tx, true, false, 2000), 1);
+    EXPECT_EQ(Net_RecvFrom(Net_Context, tx, nullptr, nullptr, buffer, sizeof(buffer)), 5);
+    EXPECT_EQ(std::string(buffer, 5), "/pong");
+}
+
+// A connected pair over loopback: client and the accepted server side.
+struct TcpPair
+{
+    Sock listener{SOCKET_TCP};
+    Sock client{SOCKET_TCP};
+    SOCKET* server = nullptr;
+    u32 peerIp = 0, peerPort = 0;
+
+    TcpPair()
+    {
+        u32 port = BindAny(listener);
+        EXPECT_EQ(Net_Listen(Net_Context, listener, 4), 1);
+        EXPECT_EQ(Net_Accept(Net_Context, listener, nullptr, nullptr), nullptr);  // none waits
+        EXPECT_EQ(Net_Connect(Net_Context, client, LOOPBACK, port), 1);
+        EXPECT_EQ(Net_Select(Net_Context, listener, true, false, 2000), 1);
+        server = Net_Accept(Net_Context, listener, &peerIp, &peerPort);
+    }
+    ~TcpPair() { Net_Close(Net_Context, server); }
+};
+
+TEST(Socket, TcpReceiveIsZeroWhenIdleAndMinusOneAfterClose)
+{
+    TcpPair p;
+    ASSERT_NE(p.server, nullptr);
+    EXPECT_EQ(p.server->kind, SOCKET_TCP);
+    EXPECT_EQ(p.server->flags, 0u);
+    EXPECT_TRUE(fcntl(p.server->fd, F_GETFL) & O_NONBLOCK);
+    EXPECT_EQ(p.peerIp, LOOPBACK);
+    EXPECT_EQ(p.peerPort, Net_GetLocalPort(Net_Context, p.client));
+
+    char buffer[16];
+    EXPECT_EQ(Net_Recv(Net_Context, p.server, buffer, sizeof(buffer)), 0);
+    EXPECT_EQ(Net_Send(Net_Context, p.client, "hello world", 11), 11);
+    ASSERT_EQ(Net_Select(Net_Context, p.server, true, false, 2000), 1);
+    EXPECT_EQ(Net_Recv(Net_Context, p.server, nullptr, 6), 6);  // dropped
+    EXPECT_EQ(Net_Recv(Net_Context, p.server, buffer, sizeof(buffer)), 5);
+    EXPECT_EQ(std::string(buffer, 5), "world");
+
+    Net_Close(Net_Context, p.client.s);
+    p.client.s = nullptr;
+    ASSERT_EQ(Net_Select(Net_Context, p.server, true, false, 2000), 1);
+    EXPECT_EQ(Net_Recv(Net_Context, p.server, buffer, sizeof(buffer)), -1);
+}
+
+TEST(Socket, SendToAClosedPeerFailsWithoutASignal)
+{
+    TcpPair p;
+    ASSERT_NE(p.server, nullptr);
+    Net_Close(Net_Context, p.server);
+    p.server = nullptr;
+    // The first send may still be taken; the reset makes a later one fail.
+    i32 r = 0;
+    for (int i = 0; i < 50 && r >= 0; i++)
+    {
+        r = Net_Send(Net_Context, p.client, "data", 4);
+        Thread_Sleep(1);
+    }
+    EXPECT_LT(r, 0);
+}
+
+TEST(Socket, SelectWithoutTimeLimitWaitsForData)
+{
+    Sock rx(SOCKET_UDP), tx(SOCKET_UDP);
+    u32 port = BindAny(rx);
+    EXPECT_EQ(Net_Select(Net_Context, rx, true, false, 20), 0);
+    std::thread later([&] {
+        Thread_Sleep(100);
+        Net_SendTo(Net_Context, tx, LOOPBACK, port, "x", 1);
+    });
+    EXPECT_EQ(Net_Select(Net_Context, rx, true, false, 0), 1);
+    later.join();
+    char c;
+    EXPECT_EQ(Net_RecvFrom(Net_Context, rx, nullptr, nullptr, &c, 1), 1);
+    EXPECT_EQ(Net_Select(Net_Context, tx, false, true, 0), 1);
+}
+
+TEST(Socket, ConnectToAClosedPortFailsAtOnceAndDropsTheDescriptor)
+{
+    Sock holder(SOCKET_TCP);  // keeps the port taken, but does not listen
+    u32 port = BindAny(holder);
+    Sock s(SOCKET_TCP);
+    u64 start = Time_Milliseconds();
+    EXPECT_EQ(Net_Connect(Net_Context, s, LOOPBACK, port), 0);
+    EXPECT_LT(Time_Milliseconds() - start, 1000u);
+    EXPECT_EQ(s.s->fd, -1);
+    EXPECT_EQ(Net_Connect(Net_Context, s, LOOPBACK, port), 0);  // no descriptor left
+    Sock z(SOCKET_TCP);
+    EXPECT_EQ(Net_Connect(Net_Context, z, 0, port), 0);  // ip 0 always fails
+}
+
+TEST(Socket, ConnectWithoutAnswerGivesUpAfterTheWait)
+{
+    // A listener whose accept queue is full drops further handshakes unanswered.
+    Sock listener(SOCKET_TCP);
+    u32 port = BindAny(listener);
+    ASSERT_EQ(Net_Listen(Net_Context, listener, 0), 1);
+    Sock first(SOCKET_TCP);
+    ASSERT_EQ(Net_Connect(Net_Context, first, LOOPBACK, port), 1);
+    Sock second(SOCKET_TCP);
+    u64 start = Time_Milliseconds();
+    EXPECT_EQ(Net_Connect(Net_Context, second, LOOPBACK, port), 0);
+    u64 waited = Time_Milliseconds() - start;
+    EXPECT_GE(waited, 2400u);
+    EXPECT_LT(waited, 4000u);
+}
+
+TEST(Resolve, BlockingLookup)
+{
+    EXPECT_EQ(Net_Resolve(Net_Context, "127.0.0.1"), LOOPBACK);
+    EXPECT_EQ(Net_Resolve(Net_Context, "10.1.2.3"), 0x0A010203u);  // numeric: no traffic
+    EXPECT_EQ(Net_Resolve(Net_Context, "localhost"), LOOPBACK);
+    EXPECT_EQ(Net_Resolve(Net_Context, nullptr), 0u);
+}
+
+struct LookupResult
+{
+    int calls = 0;
+    u32 ip = 1;
+    pthread_t thread{};
+};
+
+void OnResolved(u32 ip, void* context)
+{
+    LookupResult* r = (LookupResult*)context;
+    r->calls++;
+    r->ip = ip;
+    r->thread = pthread_self();
+}
+
+// Polls until the callbacks have come or five seconds have passed.
+void PollUntil(const int& calls, int wanted)
+{
+    for (int i = 0; i < 500 && calls < wanted; i++)
+    {
+        Net_PollResolves();
+        if (calls < wanted)
+            Thread_Sleep(10);
+    }
+}
+
+TEST(Resolve, AsynchronousLookupIsDeliveredByThePoll)
+{
+    LookupResult r;
+    HOSTLOOKUP* l = Net_ResolveAsync(Net_Context, "localhost", OnResolved, &r);
+    ASSERT_NE(l, nullptr);
+    Thread_Sleep(200);
+    EXPECT_EQ(r.calls, 0);  // never from the worker
+    PollUntil(r.calls, 1);
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(r.ip, LOOPBACK);
+    EXPECT_TRUE(pthread_equal(r.thread, pthread_self()));
+    EXPECT_EQ(Net_PollResolves(), 0);
+
+    EXPECT_EQ(Net_ResolveAsync(Net_Context, nullptr, OnResolved, &r), nullptr);
+    EXPECT_EQ(Net_ResolveAsync(Net_Context, "", OnResolved, &r), nullptr);
+    EXPECT_EQ(Net_ResolveAsync(Net_Context, "localhost", nullptr, &r), nullptr);
+}
+
+TEST(Resolve, CancelledLookupNeverCallsBack)
+{
+    LookupResult early, late;
+    HOSTLOOKUP* a = Net_ResolveAsync(Net_Context, "localhost", OnResolved, &early);
+    HOSTLOOKUP* b = Net_ResolveAsync(Net_Context, "127.0.0.1", OnResolved, &late);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Net_CancelResolve(Net_Context, a);  // probably still running
+    Thread_Sleep(200);
+    Net_CancelResolve(Net_Context, b);  // surely finished
+    for (int i = 0; i < 20; i++)
+    {
+        Net_PollResolves();
+        Thread_Sleep(10);
+    }
+    EXPECT_EQ(early.calls, 0);
+    EXPECT_EQ(late.calls, 0);
+    Net_CancelResolve(Net_Context, nullptr);
+}
+
+TEST(Socket, HostNameIsThisComputers)
+{
+    char expected[256] = {};
+    gethostname(expected, sizeof(expected) - 1);
+    dstring name;
+    Net_GetHostName(Net_Context, &name);
+    EXPECT_STREQ(name.text, expected);
+}
+
+}  // namespace
