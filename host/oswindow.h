@@ -19,6 +19,10 @@ struct OSWindow
     u8 presented;   // presented at least once
     u32 frontCount; // times brought to the front as key window
     u32 presentCount;
+    // The rectangles not repainted that the last present was given (the first
+    // eight of them) and their count.
+    i32 presentRectCount;
+    GFXRECT presentRects[8];
 };
 
 OSWindow* Mac_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height, WINDOW* owner);

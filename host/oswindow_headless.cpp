@@ -174,6 +174,8 @@ void Mac_PresentOSWindow(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects
 {
     if (!window || window->width < 1 || window->height < 1) return;
     window->presentCount++;
+    window->presentRectCount = count;
+    for (int i = 0; i < count && i < 8; i++) window->presentRects[i] = rects[i];
     window->presented = 1;
 }
 

@@ -1,0 +1,64 @@
+// The event pump: platform events are taken and dispatched to the window
+// system until the next frame deadline, which lies on a 1/60 s grid of the
+// host's monotonic clock. A backend supplies the events; the headless one,
+// in use until another is installed, takes them from a queue that tests and
+// scripted runs fill.
+#pragma once
+
+#include "foundation/base.h"
+#include "windows/gfx.h"
+
+struct OSWindow;
+
+// One platform event as the window system receives it (code, p1, p2). For
+// events whose p2 points at a rectangle or whose p1 at a path, the backend
+// keeps the rectangle and the text alive until it is asked for the next event.
+struct HOSTEVENT
+{
+    int code;
+    long p1;
+    long p2;
+};
+
+struct HOSTPUMP_BACKEND
+{
+    // Waits at most until the deadline (host microseconds) for the next event;
+    // false when none arrived before it.
+    bool (*next)(i64 deadline, HOSTEVENT* event);
+};
+
+// Installs a backend; null goes back to the headless one.
+void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend);
+
+// Processes platform events until the next frame deadline: 0 once quit has
+// been requested, else 1.
+int Mac_PumpEvents();
+// Asks the program to quit: every later pump returns 0.
+void Mac_RequestQuit();
+bool Mac_IsQuitRequested();
+
+// ---- The headless backend -------------------------------------------------------
+
+// Queue codes that are not window messages.
+enum : int
+{
+    HOSTEVENT_QUIT = -1,  // a quit request arriving as an event
+};
+
+// Appends an event that may be taken once the host clock reaches due
+// (microseconds; 0 = at once). Events are taken in due order, posting order
+// among equals.
+void HostPump_Post(int code, long p1, long p2, i64 due = 0);
+// A size event of an OS window: p1 = the window, p2 = its rectangle.
+void HostPump_PostSize(OSWindow* window, GFXRECT rect, i64 due = 0);
+// MSG_OSWINDOW_MESSAGE sub-code 1: the main window's content rectangle.
+void HostPump_PostContentRect(GFXRECT rect, i64 due = 0);
+// MSG_DOCUMENT_OPEN or MSG_DOCUMENT_DROP: p1 = the path, p2 = its length.
+void HostPump_PostDocument(int code, const char* path, i64 due = 0);
+// Events still queued.
+int HostPump_Pending();
+// How the headless backend waits for the host clock to reach a time; the
+// default sleeps on the monotonic clock. A test clock advances itself here.
+void HostPump_SetWait(void (*wait)(i64 until));
+// Empties the queue, clears the quit request and restarts the frame grid.
+void HostPump_Reset();

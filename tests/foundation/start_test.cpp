@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/start.h"
+#include "foundation/sys.h"
+#include "host/mac.h"
+#include "render/resource.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+int g_initResult = 1;
+
+int Init()
+{
+    // The circle table and the font name come before the window system.
+    g_log.push_back(std::string("init ") + Resource_Manager.defaultFontName + " " +
+                    std::to_string(Math_CircleTable[2048]));
+    return g_initResult;
+}
+void Shutdown()
+{
+    g_log.push_back("shutdown");
+}
+int AppMain(int argc, char** argv)
+{
+    // The trigonometric and reciprocal tables are ready for the application.
+    g_log.push_back("main " + std::to_string(argc) + " " + std::to_string(Math_SinTable[1024]) + " " +
+                    std::to_string(Math_RecipTable[4]));
+    return 7;
+}
+void FsRegister()
+{
+    g_log.push_back("fs on");
+}
+void FsUnregister()
+{
+    g_log.push_back("fs off");
+}
+void FsPoll()
+{
+    g_log.push_back("fs poll");
+}
+int g_pumpResult = 1;
+i64 g_now;
+int Pump()
+{
+    g_log.push_back("pump");
+    g_now += 10000;
+    return g_pumpResult;
+}
+void Render(int force)
+{
+    g_log.push_back("frame " + std::to_string(force));
+}
+i64 Clock()
+{
+    return g_now;
+}
+
+class StartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = *Sys_GetLayers();
+        *Sys_GetLayers() = {Init, Shutdown, Render, Pump, FsRegister, FsUnregister, FsPoll, AppMain};
+        g_log.clear();
+        g_initResult = 1;
+        g_pumpResult = 1;
+        g_now = 0;
+        Mac_SetClockHook(Clock);
+    }
+    void TearDown() override
+    {
+        *Sys_GetLayers() = saved;
+        Mac_SetClockHook(nullptr);
+    }
+    SYS_LAYERS saved;
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(StartTest, MainStartsInOrderAndShutsDown)
+{
+    char arg0[] = "tavik", arg1[] = "project.tvk";
+    char* argv[] = {arg0, arg1, nullptr};
+    EXPECT_EQ(Sys_Main(2, argv), 7);
+    EXPECT_EQ(g_log, (Lines{"init tahoma 4096", "main 2 1.000000 0.250000", "fs off", "shutdown"}));
+}
+
+TEST_F(StartTest, NothingRunsAfterTheWindowSystemFailsToStart)
+{
+    g_initResult = 0;
+    EXPECT_EQ(Sys_Main(0, nullptr), 1);
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0].rfind("init", 0), 0u);
+}
+
+TEST_F(StartTest, InitRegistersTheFileSystem)
+{
+    Sys_Init();
+    EXPECT_EQ(g_log, Lines{"fs on"});
+}
+
+TEST_F(StartTest, PumpStepsInOrderAndKeepsTheEventResult)
+{
+    EXPECT_EQ(Sys_Pump(), 1);
+    g_pumpResult = 0;
+    EXPECT_EQ(Sys_Pump(), 0);
+    EXPECT_EQ(g_log, (Lines{"pump", "fs poll", "frame 0", "pump", "fs poll", "frame 0"}));
+}
+
+TEST_F(StartTest, DoEventsRunsForTheGivenTime)
+{
+    Sys_DoEvents(35);  // 10 ms per step
+    int pumps = 0;
+    for (const std::string& l : g_log) pumps += l == "pump";
+    EXPECT_EQ(pumps, 4);
+    g_log.clear();
+    g_pumpResult = 0;
+    Sys_DoEvents(1000);
+    EXPECT_EQ(g_log, (Lines{"pump", "fs poll", "frame 0"}));
+}

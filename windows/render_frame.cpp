@@ -1,0 +1,100 @@
+// The frame: the tick, then every top-level window repainted and presented.
+#include "host/oswindow.h"
+#include "windows/hint.h"
+#include "windows/render_geometry.h"
+#include "windows/timer.h"
+#include "windows/winsys.h"
+
+using namespace render_detail;
+
+void Window_Tick()
+{
+    Window_FireTimers();
+    Window_BlinkCaret();
+    Window_TickHint();
+}
+
+static RENDERTARGET TopLevelTarget(const WINDOW* top)
+{
+    return {float(top->screenX), float(top->screenY), 1.0f, nullptr};
+}
+
+static GFXRECT Desktop(const WINDOW* root)
+{
+    return {root->rect.x - root->screenX, root->rect.y - root->screenY, root->rect.width, root->rect.height};
+}
+
+// Renders one top-level window; returns whether it was rendered.
+static bool RenderTop(WINDOW* top, GFXRECT desktop, GFXRECT* region, int* count, int force)
+{
+    OSWindow* os = top->osWindow;
+    if (!Mac_IsOSWindowVisible(&Gfx_Driver, os) || !(top->flags & WINDOW_VISIBLE)) return false;
+    if (!Mac_OSWindowMayRender(&Gfx_Driver, os)) return false;
+    if (Window_NeedsLayerUpdate(top, force) && Mac_MakeOSWindowCurrent(&Gfx_Driver, os)) {
+        Window_UpdateLayers(top, force);
+        if (!Window_IsWindow(top)) return false;
+    }
+    GFXRECT clip = desktop;
+    if (Window_Globals.invalidateMode == 1 && !force && top->dirtyValid) {
+        clip = Intersect(top->dirtyRect, desktop);
+        if (IsEmpty(clip)) return false;
+    }
+    if (!Mac_BeginOSWindowRender(&Gfx_Driver, os)) return false;
+    top->dirtyValid = 0;
+    *count = Window_RenderTree(top, region, 1, REGION_CAPACITY, clip, force, TopLevelTarget(top));
+    Mac_EndOSWindowRender(&Gfx_Driver);
+    return true;
+}
+
+void Window_RenderFrame(int force)
+{
+    WINDOWGLOBALS& g = Window_Globals;
+    if (g.root) Window_UpdateRootFromScreen();
+    Window_Tick();
+    if (!force && !g.repaint) return;
+    g.repaint = 0;
+    WINDOW* root = g.root;
+    if (!Window_IsWindow(root) || !root->first) return;
+    GFXRECT desktop = Desktop(root);
+    for (WINDOW* top = root->first; top;) {
+        WINDOW* next = top->next;
+        if (force) top->flags |= WINDOW_DIRTY;
+        GFXRECT region[REGION_CAPACITY];
+        region[0] = {0, 0, top->rect.width, top->rect.height};
+        int count = 1;
+        bool rendered = RenderTop(top, desktop, region, &count, force);
+        if (Window_IsWindow(top) && top->owner == root) {
+            if (rendered && Window_GetFrameStats()) {
+                Window_DrawFrameStats();
+                count = Region_Subtract(region, count, REGION_CAPACITY, {400, 0, 95, 460});
+            }
+            if (rendered) Mac_PresentOSWindow(&Gfx_Driver, top->osWindow, region, count);
+            next = top->next;
+        } else if (next && !StillChild(next, root)) {
+            break;
+        }
+        top = next;
+    }
+}
+
+void Window_RenderOSWindow(WINDOW* top)
+{
+    WINDOW* root = Window_Globals.root;
+    if (!root || !Window_IsWindow(top) || !top->osWindow) return;
+    OSWindow* os = top->osWindow;
+    if (!Mac_IsOSWindowVisible(&Gfx_Driver, os) || !(top->flags & WINDOW_VISIBLE)) return;
+    if (Window_NeedsLayerUpdate(top, 0) && Mac_MakeOSWindowCurrent(&Gfx_Driver, os)) {
+        Window_UpdateLayers(top, 0);
+        if (!Window_IsWindow(top)) return;
+    }
+    GFXRECT region[REGION_CAPACITY];
+    region[0] = {0, 0, top->rect.width, top->rect.height};
+    int count = 1;
+    if (Mac_BeginOSWindowRender(&Gfx_Driver, os)) {
+        top->dirtyValid = 0;
+        count = Window_RenderTree(top, region, 1, REGION_CAPACITY, Desktop(root), 0, TopLevelTarget(top));
+        Mac_EndOSWindowRender(&Gfx_Driver);
+        if (!Window_IsWindow(top)) return;
+    }
+    Mac_PresentOSWindow(&Gfx_Driver, top->osWindow, region, count);
+}

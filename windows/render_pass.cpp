@@ -1,0 +1,143 @@
+// Painting a window and its subtree in the painter's order.
+#include <cmath>
+
+#include "host/oswindow.h"
+#include "render/resource.h"
+#include "windows/render_geometry.h"
+
+using namespace render_detail;
+
+
+
+// The drawing state for painting w: its own coordinates drawn into the target.
+static void UseWindowState(WINDOW* w, GFXRECT r, const RENDERTARGET& t)
+{
+    double ts = TargetScale(t);
+    double vs = w->scale / ts;
+    if (!(vs > 0)) vs = 1.0;
+    double ox = (w->screenOffsetX - t.originX) / ts;
+    double oy = (w->screenOffsetY - t.originY) / ts;
+    Gfx_SetViewTransform(&Gfx_Driver, float(vs), float(ox), float(oy));
+    Gfx_SetOrigin(&Gfx_Driver, w->screenX, w->screenY);
+    Gfx_SetClipRect(&Gfx_Driver, FromTarget(r, vs, ox, oy));
+}
+
+// Later siblings that overlap a repainted area lie above it: they must be
+// painted again on top, in order.
+static void DirtyWindowsAbove(WINDOW* w, GFXRECT r, const RENDERTARGET& t)
+{
+    for (WINDOW* x = w; x && x != t.layerWindow; x = x->owner) {
+        for (WINDOW* s = x->next; s; s = s->next) {
+            if (!(s->flags & WINDOW_VISIBLE)) continue;
+            if (!IsEmpty(Intersect(WindowTargetRect(s, t), r))) s->flags |= WINDOW_DIRTY;
+        }
+    }
+}
+
+// Shows a zoomed window's layer bitmap over its client area; false when the
+// children must be painted directly instead.
+static bool ShowLayer(WINDOW* w, bool dirty, GFXRECT c, GFXRECT* region, int* count, int capacity,
+                      const RENDERTARGET& t)
+{
+    if (!ZoomedLayer(w) || w->layerStale) return false;
+    if (w->layerScaleLevel != CurrentScaleLevel() || !w->layer) return false;
+    if (!dirty) return true;
+    double ts = TargetScale(t);
+    double zoom = w->zoom > 0 ? w->zoom : 1.0;
+    double vs = zoom * w->scale / ts;
+    double ox = ((double(w->screenX) + w->clientRect.x - w->scrollX) * w->scale + w->screenOffsetX - t.originX) / ts;
+    double oy = ((double(w->screenY) + w->clientRect.y - w->scrollY) * w->scale + w->screenOffsetY - t.originY) / ts;
+    Gfx_SetViewTransform(&Gfx_Driver, float(vs), float(ox), float(oy));
+    Gfx_SetOrigin(&Gfx_Driver, 0, 0);
+    Gfx_SetClipRect(&Gfx_Driver, FromTarget(c, vs, ox, oy));
+    BITMAP* bitmap = &w->layer->bitmap;
+    if (Gfx_Driver.DrawBitmapScaled)
+        Gfx_Driver.DrawBitmapScaled(0, 0, bitmap, w->layerWidth, w->layerHeight, 0,
+                                    GFX_SMOOTH | GFX_NO_UPLOAD | GFX_CLAMP_X | GFX_CLAMP_Y);
+    *count = Region_Subtract(region, *count, capacity, c);
+    if (!bitmap->texture) {
+        // The texture is gone: next frame paints the children directly and
+        // the layer is rebuilt.
+        w->layerStale = 1;
+        w->flags |= WINDOW_DIRTY;
+        Window_Globals.repaint = 1;
+    }
+    return true;
+}
+
+int Window_RenderTree(WINDOW* w, GFXRECT* region, int count, int capacity, GFXRECT clip, int force,
+                      RENDERTARGET t)
+{
+    if (!Window_IsWindow(w) || !(w->flags & WINDOW_VISIBLE)) return count;
+    GFXRECT r = Intersect(WindowTargetRect(w, t), clip);
+    if (IsEmpty(r)) return count;
+    bool dirty = (w->flags & WINDOW_DIRTY) || force;
+    if (dirty) {
+        w->flags &= ~WINDOW_DIRTY;
+        UseWindowState(w, r, t);
+        count = Region_Subtract(region, count, capacity, r);
+        WINDOW_REDRAWPROC redraw = w->Redraw ? w->Redraw : (w->klass ? w->klass->Redraw : nullptr);
+        if (redraw) redraw(w, w->rect.width, w->rect.height);
+        if (!Window_IsWindow(w)) return count;
+        if (w != t.layerWindow) DirtyWindowsAbove(w, r, t);
+    }
+
+    GFXRECT c = Intersect(ClientTargetRect(w, t), r);
+    if (w->first && !IsEmpty(c) && !ShowLayer(w, dirty, c, region, &count, capacity, t)) {
+        WINDOW* child = w->first;
+        while (child) {
+            WINDOW* next = child->next;
+            count = Window_RenderTree(child, region, count, capacity, c, dirty ? 1 : 0, t);
+            // A paint procedure may destroy windows; that ends this branch.
+            if (!Window_IsWindow(w)) return count;
+            if (StillChild(child, w)) next = child->next;
+            else if (next && !StillChild(next, w)) break;
+            child = next;
+        }
+    }
+
+    if (dirty && w->OverlayPainter) {
+        UseWindowState(w, r, t);
+        w->OverlayPainter(w, w->rect.width, w->rect.height);
+    }
+    return count;
+}
+
+int Window_RenderTreeAt(WINDOW* w, GFXRECT* region, int count, int capacity, GFXRECT clip, int force, int originX,
+                        int originY)
+{
+    return Window_RenderTree(w, region, count, capacity, clip, force, {float(originX), float(originY), 1.0f, nullptr});
+}
+
+static bool Covers(const WINDOW* w)
+{
+    return (w->flags & WINDOW_VISIBLE) && !(w->flags & WINDOW_TRANSPARENT);
+}
+
+void Window_EnumVisibleRects(WINDOW* w, WINDOW_PAINTPROC paint)
+{
+    if (!Window_IsWindow(w) || !paint) return;
+    GFXRECT region[REGION_CAPACITY];
+    region[0] = {0, 0, w->rect.width, w->rect.height};
+    int count = 1;
+    for (WINDOW* c = w->first; c; c = c->next) {
+        if (!Covers(c)) continue;
+        GFXRECT r;
+        Window_GetScreenRect(c, &r);
+        count = Region_Subtract(region, count, REGION_CAPACITY, Intersect(Window_ScreenRectToLocal(w, r), w->clientRect));
+    }
+    for (WINDOW* x = w; x && x != Window_Globals.layerWindow; x = x->owner) {
+        for (WINDOW* s = x->next; s; s = s->next) {
+            if (!Covers(s)) continue;
+            GFXRECT r;
+            Window_GetScreenRect(s, &r);
+            count = Region_Subtract(region, count, REGION_CAPACITY, Window_ScreenRectToLocal(w, r));
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        Mac_SetViewport(&Gfx_Driver, region[i]);
+        paint(w, w->rect.width, w->rect.height);
+        if (!Window_IsWindow(w)) return;
+        Gfx_ApplyClipRect(&Gfx_Driver);
+    }
+}
