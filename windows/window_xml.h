@@ -122,8 +122,9 @@ void Window_XmlWriteTag(string* out, const char* className, const string* text, 
 // and including window, each naming its window by class and text (id 0) or by
 // class and id, and returns how many it wrote. 0 when out or window is null,
 // either is not live, or window is top. -1, with nothing written and the last
-// error set, when window does not lie below top or the path would be longer
-// than WINDOW_XML_MAX_DEPTH levels: such a path would name another window.
+// error set, when window does not lie below top, the path would be longer
+// than WINDOW_XML_MAX_DEPTH levels or a level has neither text nor id: such a
+// path would name another window, or make one.
 int Window_XmlWritePath(WINDOW* window, string* out, WINDOW* top);
 // The number of levels Window_XmlWritePath would write, or -1 as it fails.
 int Window_XmlPathDepth(WINDOW* window, WINDOW* top);

@@ -122,14 +122,10 @@ bool SiblingHasId(WINDOW* parent, u32 id)
     return false;
 }
 
-// The path of window relative to the read parent, or false (read stopped)
-// when no undo text could name it.
 bool WritePath(WINDOW_XML_READER* r, WINDOW* window, dstring* path, int* depth)
 {
-    *depth = Window_XmlWritePath(window, path, r->readParent);
-    if (*depth >= 0) return true;
-    WindowXml_Fail(r, "Edit cannot be undone: window not reachable from the read parent");
-    return false;
+    *depth = WindowXml_WriteUndoPath(r, window, path);
+    return *depth >= 0;
 }
 
 // Re-numbers w inside a SETID. False when the read stopped.
@@ -343,8 +339,8 @@ WINDOW* Window_FindChildByClass(WINDOW* parent, const char* className, const str
             if (byId) {
                 if (c->id == id) return c;
             } else if (!id || c->id == id) {
-                cstring<256> scratch;
-                const string* t = Window_GetText(c, &scratch);
+                // No copy: only compared.
+                const string* t = Window_GetText(c, nullptr);
                 // Asking for the text runs class code, which may change the tree.
                 if (!Window_IsWindow(parent) || !Window_IsWindow(c) || c->owner != parent) return nullptr;
                 if (SameText(t, text)) return c;

@@ -25,3 +25,8 @@ void WindowXml_Fail(WINDOW_XML_READER* reader, const char* reason);
 // read go last-first, so that edits which depend on each other (renaming a
 // window and then its child, two ids traded) are undone in the right order.
 void WindowXml_AddUndo(WINDOW_XML_READER* reader, const string* fragment);
+
+// Writes the path of window relative to the read parent for an undo text and
+// returns its depth; -1, with the read stopped, when no undo text read there
+// could name the window.
+int WindowXml_WriteUndoPath(WINDOW_XML_READER* reader, WINDOW* window, string* out);

@@ -41,6 +41,15 @@ void WindowXml_AddUndo(WINDOW_XML_READER* reader, const string* fragment)
     reader->undo->Insert(i32(reader->undoStart), fragment->text, i32(fragment->length));
 }
 
+int WindowXml_WriteUndoPath(WINDOW_XML_READER* reader, WINDOW* window, string* out)
+{
+    // A read parent that vanished cannot anchor an undo text any more.
+    bool live = Window_IsWindow(reader->readParent) && Window_IsWindow(window);
+    int depth = live ? Window_XmlWritePath(window, out, reader->readParent) : -1;
+    if (depth < 0) WindowXml_Fail(reader, "Edit cannot be undone: window not reachable from the read parent");
+    return depth;
+}
+
 namespace {
 enum ELEMENT_KIND
 {
@@ -129,11 +138,8 @@ void OpenOther(WINDOW_XML_READER* r, XML_TAG* tag, i32 event)
     string* scratch = nullptr;
     if (pasted && r->undo) {
         // Named before the class runs: it may change the window's text or id.
-        depth = Window_XmlWritePath(w, &undo, r->readParent);
-        if (depth < 0) {
-            WindowXml_Fail(r, "Edit cannot be undone: window not reachable from the read parent");
-            return;
-        }
+        depth = WindowXml_WriteUndoPath(r, w, &undo);
+        if (depth < 0) return;
         r->undoScratch->Clear();
         scratch = r->undoScratch;
     }

@@ -140,9 +140,14 @@ int Window_XmlWritePath(WINDOW* window, string* out, WINDOW* top)
         // vanished cannot be finished.
         cstring<256> scratch;
         const string* text = w->id ? nullptr : Window_GetText(w, &scratch);
-        if (!Window_IsWindow(w)) {
+        // A level without text or id would be read as a new window, not as
+        // this one.
+        const char* fault = !Window_IsWindow(w)               ? "Window destroyed while writing its path"
+                            : !w->id && (!text || !text->length) ? "Window without a name in the path"
+                                                                 : nullptr;
+        if (fault) {
             out->SetLength(i32(start));
-            Sys_SetLastError("Window destroyed while writing its path");
+            Sys_SetLastError("%s", fault);
             return -1;
         }
         AppendClass(out, WindowXml_ClassName(w));

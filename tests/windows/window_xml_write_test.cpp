@@ -180,6 +180,13 @@ TEST_F(WindowXmlWrite, PathsNameEachLevelByTextOrId)
         EXPECT_STREQ(out.text, c.text);
     }
     EXPECT_EQ(Window_XmlWritePath(leaf, nullptr, nullptr), 0);
+    // A level without text or id cannot be named.
+    dstring out(64);
+    Window_SetText(main, "");
+    EXPECT_EQ(Window_XmlWritePath(leaf, &out, nullptr), -1);
+    EXPECT_EQ(out.length, 0u);
+    EXPECT_EQ(Window_XmlWritePath(leaf, &out, main), 2);
+    Window_SetText(main, "Main");
 
     // A path, the window's own element and the close tags address the window
     // again: reading them changes nothing and calls back on every level.
