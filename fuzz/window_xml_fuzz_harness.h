@@ -135,6 +135,19 @@ inline const char* const Tree =
     "</WINDOW>\n"
     "</VDML>\n";
 
+// Every window is live and linked both ways; a broken link stops the run.
+inline void CheckTree(WINDOW* parent)
+{
+    u32 count = 0;
+    for (WINDOW* c = parent->first; c; c = c->next) {
+        if (!Window_IsWindow(c) || c->owner != parent || (c->next ? c->next->prev != c : parent->last != c))
+            __builtin_trap();
+        CheckTree(c);
+        count++;
+    }
+    if (count != parent->count) __builtin_trap();
+}
+
 // One run: a fresh root and tree, the input applied with an undo text, then
 // the undo text applied and the tree written. The first byte picks the read
 // parent, the read flags and the offsets.
@@ -161,7 +174,12 @@ inline void Run(const u8* data, size_t size)
     auto count = [](WINDOW* window, void* context, int kind) { ++*static_cast<int*>(context); };
     dstring undo(256);
     Window_ReadXml(parent, text.c_str(), count, &calls, &undo, flags, dx, dy);
+    CheckTree(root);
+    // Every undo text is one the parser reads to its end.
+    XML_DOCUMENT document;
+    if (!Xml_Parse(&document, undo.text, nullptr, nullptr)) __builtin_trap();
     if (Window_IsWindow(parent) || !parent) Window_ReadXml(parent, undo.text, count, &calls, nullptr, 0, 0, 0);
+    CheckTree(root);
 
     dstring out(4096);
     for (WINDOW* w = root->first; w; w = w->next)

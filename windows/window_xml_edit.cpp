@@ -128,6 +128,10 @@ bool WritePath(WINDOW_XML_READER* r, WINDOW* window, dstring* path, int* depth)
     return *depth >= 0;
 }
 
+// Undo texts name a window by its own class: the name as read may be any
+// text an unknown class matched plain windows with, and class names are
+// written unescaped.
+
 // Re-numbers w inside a SETID. False when the read stopped.
 bool ApplySetId(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
 {
@@ -151,7 +155,7 @@ bool ApplySetId(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
         const string* text = Window_GetText(w, &scratch);
         if (!text || !Window_IsWindow(w)) return false;
         undo.AppendFormat("<SETID id=\"%u\">\n", w->id);
-        Window_XmlWriteIdentity(&undo, Chars(e->className), text, id);
+        Window_XmlWriteIdentity(&undo, WindowXml_ClassName(w), text, id);
         undo.Append("</SETID>\n");
         Window_XmlWriteCloseTags(&undo, depth);
         WindowXml_AddUndo(r, &undo);
@@ -183,7 +187,7 @@ bool ApplyRename(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
         cstring<256> scratch;
         const string* text = Window_GetText(w, &scratch);
         if (!text || !Window_IsWindow(w)) return false;
-        Window_XmlWriteIdentity(&undo, Chars(e->className), text, w->id);
+        Window_XmlWriteIdentity(&undo, WindowXml_ClassName(w), text, w->id);
         undo.Append("</RENAME>\n");
         Window_XmlWriteCloseTags(&undo, depth);
         WindowXml_AddUndo(r, &undo);

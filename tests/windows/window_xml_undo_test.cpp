@@ -90,7 +90,7 @@ TEST_F(WindowXmlUndo, EveryEditUndoesByteForByte)
          [](WindowXmlUndo&, WINDOW*, std::string*) {
              return std::string("<SETID id=\"3\"><WINDOW class=\"\" text=\"A\" id=\"1\"/></SETID>");
          },
-         "<SETID id=\"1\">\n<WINDOW class=\"\" text=\"A\" id=\"4\"/>\n</SETID>\n"},
+         "<SETID id=\"1\">\n<WINDOW class=\"Panel\" text=\"A\" id=\"4\"/>\n</SETID>\n"},
         {"two ids traded in one read",
          [](WindowXmlUndo&, WINDOW*, std::string*) {
              return std::string("<SETID id=\"9\"><WINDOW text=\"A\" id=\"1\"/></SETID>"
@@ -104,6 +104,11 @@ TEST_F(WindowXmlUndo, EveryEditUndoesByteForByte)
          },
          "<WINDOW class=\"\" text=\"D\">\n<RENAME text=\"D1 \\\"q\\\" \\\\x\">\n"
          "<WINDOW class=\"\" text=\"new \\\"one\\\"\"/>\n</RENAME>\n</WINDOW>\n"},
+        {"RENAME named by an unknown class holding quotes",
+         [](WindowXmlUndo&, WINDOW*, std::string*) {
+             return std::string("<RENAME text=\"n\"><WINDOW class=\"x\\\" text=\\\"z\" text=\"D\"/></RENAME>");
+         },
+         "<RENAME text=\"D\">\n<WINDOW class=\"\" text=\"n\"/>\n</RENAME>\n"},
         {"RENAME of a window and then of its child",
          [](WindowXmlUndo&, WINDOW*, std::string*) {
              return std::string("<RENAME text=\"DD\"><WINDOW text=\"D\"/></RENAME>"
@@ -183,7 +188,8 @@ TEST_F(WindowXmlUndo, UndoTextsFollowWhatTheCallerHadAlready)
     ASSERT_EQ(Window_ReadXml(host, "<SETID id=\"5\"><WINDOW text=\"A\" id=\"1\"/></SETID>", nullptr, nullptr, &undo, 0,
                              0, 0),
               1);
-    EXPECT_STREQ(undo.text, "<!-- earlier -->\n<SETID id=\"1\">\n<WINDOW class=\"\" text=\"A\" id=\"5\"/>\n</SETID>\n");
+    EXPECT_STREQ(undo.text,
+                 "<!-- earlier -->\n<SETID id=\"1\">\n<WINDOW class=\"Panel\" text=\"A\" id=\"5\"/>\n</SETID>\n");
 }
 
 TEST_F(WindowXmlUndo, EditsWhoseUndoCannotNameTheWindowAreRefused)
