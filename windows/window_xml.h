@@ -75,7 +75,7 @@ struct WINDOW_XML_LEVEL
 struct WINDOW_XML_READER
 {
     WINDOW* readParent;    // the window the text is applied to (the root when none was given)
-    WINDOW* current;       // parent for the next WINDOW element
+    WINDOW* current;       // parent for the next WINDOW element; the root stands for none
     cstring<1024> renameText;
     WINDOW_XML_CALLBACK callback;
     void* context;
@@ -137,8 +137,11 @@ void Window_XmlWriteCloseTags(string* out, int n);
 void Window_XmlWriteIdentity(string* out, const char* className, const string* text, u32 id);
 
 // Applies text to the tree below parent (the root when null). callback and
-// context may be null; undo, when given, receives the inverse of the edits
-// that need one (pastes, re-numbering, renaming). flags: WINDOW_XML_READ_PASTE
+// context may be null; undo, when given, receives after what it holds the
+// inverse of the edits that need one (pastes, re-numbering, renaming), the
+// last edit's first, so that the whole undoes in the right order. Moves,
+// re-ordering, state, groups and deletions leave none: the caller writes
+// those inverses with the writer before it applies them. flags: WINDOW_XML_READ_PASTE
 // to create every WINDOW; (dx, dy) shifts the first positioned window.
 // 1 on success. 0 for a null text or a parent that is not live, and when the
 // read stopped on a parse error, an element nested deeper than
