@@ -55,6 +55,9 @@ WINDOW* Window_CreateFromString(const char* className, const string* text, WINDO
     window->clientLayout.flags = LAYOUT_STRETCH;
 
     bool topLevel = parent && parent == root;
+    // The first top-level window is the main window from the moment it exists;
+    // a failed creation drops the reference again when it destroys the window.
+    if (topLevel && !Window_IsWindow(Window_GetMainWindow())) Window_SetMainWindow(window);
     if (topLevel) {
         const WINDOWRECT& r = window->rect;
         window->osWindow = Mac_CreateOSWindow(&Gfx_Driver, window->text.text, r.x, r.y, r.width, r.height, window);
@@ -89,7 +92,6 @@ WINDOW* Window_CreateFromString(const char* className, const string* text, WINDO
         init(window);
         if (!Window_IsWindow(window) || (window->flags & WINDOW_DESTROYING)) return nullptr;
     }
-    if (topLevel && !Window_IsWindow(Window_GetMainWindow())) Window_SetMainWindow(window);
     WINDOW* owner = window->owner;
     Window_MarkDirty(window, 1);
     if (Window_IsWindow(owner)) Window_MarkDirty(owner, 1);

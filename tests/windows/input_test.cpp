@@ -120,7 +120,7 @@ TEST_F(InputTest, DoubleAndTripleClicks)
                             "LBUTTONTRPLCLK A 11,10", "MOUSEMOVE A 11,10", "LBUTTONUP A 11,10"}));
     Log().clear();
     CURSOR* mouse = Cursor_GetMouse();
-    Cursor_SetButtons(mouse, CURSOR_LEFT | CURSOR_DOUBLECLICK);
+    Cursor_SetButtons(mouse, u32(CURSOR_LEFT) | CURSOR_DOUBLECLICK);
     Cursor_SetButtons(mouse, 0);
     EXPECT_EQ(Log(), (Lines{"LBUTTONDBLCLK A 11,10", "LBUTTONUP A 11,10"}));
 }

@@ -254,3 +254,44 @@ TEST_F(RenderTest, ZoomLayersRenderOnceAndRespectSizeLimits)
     EXPECT_EQ(huge->layer, nullptr);
     Resource_Manager.options[0] = 0;
 }
+
+TEST(RegionSubtract, Cases)
+{
+    struct CASE
+    {
+        const char* what;
+        std::vector<GFXRECT> region;
+        int capacity;
+        GFXRECT cut;
+        int count;   // afterwards
+        i64 area;    // covered afterwards
+    } cases[] = {
+        {"covered completely", {{10, 10, 20, 20}}, 8, {0, 0, 100, 100}, 0, 0},
+        {"hole in the middle", {{0, 0, 30, 30}}, 8, {10, 10, 10, 10}, 4, 800},
+        {"apart", {{0, 0, 10, 10}}, 8, {20, 20, 5, 5}, 1, 100},
+        {"edges touch only", {{0, 0, 10, 10}}, 8, {10, 0, 10, 10}, 1, 100},
+        {"corner", {{0, 0, 10, 10}}, 8, {5, 5, 10, 10}, 2, 75},
+        {"pieces beyond the capacity are dropped", {{0, 0, 30, 30}}, 3, {10, 10, 10, 10}, 3, 500},
+        {"a full region takes no cut", {{0, 0, 10, 10}, {20, 0, 10, 10}}, 2, {0, 0, 5, 5}, 2, 200},
+        {"every overlapped rectangle is cut", {{0, 0, 10, 10}, {10, 0, 10, 10}}, 16, {5, 0, 10, 10}, 2, 100},
+        {"empty region", {}, 8, {0, 0, 5, 5}, 0, 0},
+    };
+    for (const CASE& c : cases) {
+        std::vector<GFXRECT> r = c.region;
+        r.resize(std::max<size_t>(r.size(), size_t(c.capacity)));
+        int n = Region_Subtract(r.data(), int(c.region.size()), c.capacity, c.cut);
+        EXPECT_EQ(n, c.count) << c.what;
+        bool full = int(c.region.size()) >= c.capacity;
+        i64 area = 0;
+        for (int i = 0; i < n; i++) {
+            const GFXRECT& p = r[i];
+            area += i64(p.width) * p.height;
+            bool overlaps = p.x < c.cut.x + c.cut.width && c.cut.x < p.x + p.width && p.y < c.cut.y + c.cut.height &&
+                            c.cut.y < p.y + p.height;
+            if (!full) {
+                EXPECT_FALSE(overlaps) << c.what;
+            }
+        }
+        EXPECT_EQ(area, c.area) << c.what;
+    }
+}

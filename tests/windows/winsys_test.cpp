@@ -1,3 +1,4 @@
+#include "host/display.h"
 #include "winsys_fixture.h"
 
 using namespace live;
@@ -166,12 +167,34 @@ TEST_F(WinSysTest, FocusLeavesAndComesBackWithTheApplication)
     EXPECT_EQ(Only({"SETFOCUS"}), (Lines{"SETFOCUS F 0", "SETFOCUS F 1"}));
 }
 
+namespace {
+// A second display to the left of the main one.
+int TwoDisplays()
+{
+    return 2;
+}
+bool GetDisplay(int index, HOSTDISPLAY* out)
+{
+    if (index < 0 || index > 1) return false;
+    *out = HOSTDISPLAY{};
+    out->id = u32(index + 1);
+    out->x = index ? -1280 : 0;
+    out->width = index ? 1280 : 1920;
+    out->height = index ? 1024 : 1080;
+    out->scale = 1.0f;
+    out->main = index == 0;
+    return true;
+}
+const HOSTDISPLAY_BACKEND g_twoDisplays = {TwoDisplays, GetDisplay};
+}  // namespace
+
 TEST_F(WinSysTest, HostWindowMessages)
 {
     WINDOW* main = Make(nullptr, "M", 0, 0, 300, 300);
     Window_RenderFrame(0);
-    Mac_Headless.desktop = {-1280, 0, 3200, 1080};
+    HostDisplay_SetBackend(&g_twoDisplays);
     Event(MSG_OSWINDOW_MESSAGE, 0);  // the screens changed
+    HostDisplay_SetBackend(nullptr);
     EXPECT_EQ(root->rect.x, -1280);
     EXPECT_EQ(root->screenX, -1280);
     EXPECT_EQ(root->clientRect.width, 3200);
