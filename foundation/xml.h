@@ -57,6 +57,10 @@ struct XML_TAG : mstring, XML_TAG_LIST, element<XML_TAG_LIST, XML_TAG>
     XML_TAG() = default;
     // Deletes the children and the attributes, then unlinks the tag.
     ~XML_TAG() override;
+    // Tags come from Xml_NewTag (a tracked block sized for the name), never
+    // from a plain new.
+    static void* operator new(size_t) = delete;
+    static void* operator new(size_t, void* block) noexcept { return block; }
     static void operator delete(void* p);
 
     // The parent tag; null at the top level and for an unlinked tag.
@@ -70,6 +74,8 @@ struct XML_ATTRIBUTE : bs_string<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>
 {
     mstring value;
 
+    static void* operator new(size_t) = delete;
+    static void* operator new(size_t, void* block) noexcept { return block; }
     static void operator delete(void* p);
 };
 

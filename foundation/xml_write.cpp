@@ -7,6 +7,26 @@ namespace {
 // Appends n bytes; a growing string is grown by Reserve, a fixed one cuts.
 inline void Put(string* out, const char* s, u32 n) { out->AppendBytes(s, i32(n)); }
 
+// True when n more characters fit, after growing a growing string. It grows
+// to at least twice its length, so writing a large tree costs a few copies of
+// the text rather than one per growth step.
+bool Room(string* out, size_t n)
+{
+    size_t need = size_t(out->length) + n;
+    if (need >= out->capacity && out->CanGrow()) {
+        size_t want = need > size_t(out->length) * 2 ? need : size_t(out->length) * 2;
+        out->Reserve(u32(want < 0x7FFFFF00u ? want : 0x7FFFFF00u), true);
+    }
+    return need < out->capacity;
+}
+
+// Ends a direct write of n characters: length and zero fill.
+void Commit(string* out, size_t n)
+{
+    out->length += u32(n);
+    for (u32 i = out->length, last = out->length | 3u; i <= last; i++) out->text[i] = 0;
+}
+
 // Bytes of the opening line of tag, without its ending.
 size_t OpenLength(const XML_TAG* tag)
 {
@@ -37,18 +57,16 @@ char* WriteOpen(char* d, const XML_TAG* tag)
 
 void Xml_WriteTag(const XML_TAG* tag, string* out, u32 flags)
 {
-    if (!tag || !out || !out->text) return;
+    if (!tag || !tag->text || !out || !out->text) return;
     if (flags & XML_WRITE_OPEN) {
         const char* end = (flags & XML_WRITE_CLOSE) ? "/>\n" : ">\n";
         u32 endLength = (flags & XML_WRITE_CLOSE) ? 3 : 2;
         size_t n = OpenLength(tag) + endLength;
-        if (out->length + n < 0x7FFFFF00u) out->Reserve(u32(out->length + n), true);
-        if (out->length + n < out->capacity) {
+        if (Room(out, n)) {
             // The whole line fits: one copy, no per-piece bookkeeping.
             char* d = WriteOpen(out->text + out->length, tag);
             std::memcpy(d, end, endLength);
-            out->length += u32(n);
-            for (u32 i = out->length, last = out->length | 3u; i <= last; i++) out->text[i] = 0;
+            Commit(out, n);
             return;
         }
         // Does not fit: append piece by piece so the text is cut as any append cuts.
@@ -63,6 +81,17 @@ void Xml_WriteTag(const XML_TAG* tag, string* out, u32 flags)
         }
         Put(out, end, endLength);
     } else if (flags & XML_WRITE_CLOSE) {
+        size_t n = size_t(tag->length) + 4;
+        if (Room(out, n)) {
+            char* d = out->text + out->length;
+            d[0] = '<';
+            d[1] = '/';
+            std::memcpy(d + 2, tag->text, tag->length);
+            d[2 + tag->length] = '>';
+            d[3 + tag->length] = '\n';
+            Commit(out, n);
+            return;
+        }
         Put(out, "</", 2);
         Put(out, tag->text, tag->length);
         Put(out, ">\n", 2);

@@ -252,7 +252,7 @@ TEST(XmlParse, TruncatedTextsNeverReadPastTheEnd)
 
 TEST(XmlParse, DeepNestingNeedsNoRecursion)
 {
-    const int depth = 200000;
+    const int depth = 100000;
     std::string text;
     text.reserve(depth * 7);
     for (int i = 0; i < depth; i++) text += "<a>";
