@@ -1,0 +1,32 @@
+// Helpers shared by the window-tree XML writer, reader and edits.
+#pragma once
+
+#include "foundation/str.h"
+#include "windows/window_xml.h"
+
+// Characters written with a backslash before them inside a text value.
+#define WINDOW_XML_ESCAPES "\"\\"
+
+// Names of the attributes the reader takes, built once.
+struct WINDOW_XML_NAMES
+{
+    cstring<16> cls, text, x, y, z, width, height, id, state, group, font, deltaX, deltaY;
+};
+const WINDOW_XML_NAMES& WindowXml_Names();
+
+// The name of the window's class prototype, "" for a plain window.
+const char* WindowXml_ClassName(WINDOW* window);
+
+// Stops the read: the reason goes to the last error, and every later event is
+// passed over.
+void WindowXml_Fail(WINDOW_XML_READER* reader, const char* reason);
+
+// Adds the inverse of one edit to the read's undo text. The inverses of one
+// read go last-first, so that edits which depend on each other (renaming a
+// window and then its child, two ids traded) are undone in the right order.
+void WindowXml_AddUndo(WINDOW_XML_READER* reader, const string* fragment);
+
+// Writes the path of window relative to the read parent for an undo text and
+// returns its depth; -1, with the read stopped, when no undo text read there
+// could name the window.
+int WindowXml_WriteUndoPath(WINDOW_XML_READER* reader, WINDOW* window, string* out);

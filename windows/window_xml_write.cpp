@@ -1,0 +1,159 @@
+// Writing window trees: start tags, whole subtrees, paths and close tags.
+#include "foundation/sys.h"
+#include "render/resource.h"
+#include "windows/window_xml.h"
+#include "windows/window_xml_local.h"
+
+namespace {
+void AppendAttribute(string* out, const char* name, const char* format, long long value)
+{
+    out->AppendFormat(" %s=\"", name);
+    out->AppendFormat(format, value);
+    out->AppendChar('"');
+}
+
+void AppendText(string* out, const string* text)
+{
+    out->Append(" text=\"");
+    if (text) out->AppendEscapedString(text, WINDOW_XML_ESCAPES);
+    out->AppendChar('"');
+}
+
+void AppendClass(string* out, const char* className)
+{
+    out->Append("<WINDOW class=\"");
+    out->Append(className ? className : "");
+    out->AppendChar('"');
+}
+}  // namespace
+
+const char* WindowXml_ClassName(WINDOW* window)
+{
+    WINDOW* klass = window ? window->klass : nullptr;
+    return klass && klass->text.text ? klass->text.text : "";
+}
+
+void Window_XmlWriteTag(string* out, const char* className, const string* text, const WINDOWRECT* rect, u32 id,
+                        u32 flags, u32 group, const string* extras, const RESOURCE* font, u32 mask)
+{
+    if (!out) return;
+    WINDOWRECT r = rect ? *rect : WINDOWRECT{};
+    AppendClass(out, className);
+    if (mask & WINDOW_XML_TEXT) AppendText(out, text);
+    if (mask & WINDOW_XML_X) AppendAttribute(out, "x", "%lld", r.x);
+    if (mask & WINDOW_XML_Y) AppendAttribute(out, "y", "%lld", r.y);
+    if (mask & WINDOW_XML_WIDTH) AppendAttribute(out, "width", "%lld", r.width);
+    if (mask & WINDOW_XML_HEIGHT) AppendAttribute(out, "height", "%lld", r.height);
+    if ((mask & WINDOW_XML_ID) && id) AppendAttribute(out, "id", "%lld", id);
+    if (mask & WINDOW_XML_STATE) AppendAttribute(out, "state", "%lld", flags & 0xFF);
+    if (mask & WINDOW_XML_GROUP) AppendAttribute(out, "group", "%lld", group);
+    if ((mask & WINDOW_XML_FONT) && font)
+        out->AppendFormat(" font=\"%s,%d,%u\"", font->name, int(font->size), font->style);
+    if ((mask & WINDOW_XML_CLASS_HOOKS) && extras && extras->length) {
+        out->AppendChar(' ');
+        out->AppendString(extras);
+    }
+    out->Append(mask & WINDOW_XML_SELF_CLOSE ? "/>\n" : ">\n");
+}
+
+void Window_XmlWriteIdentity(string* out, const char* className, const string* text, u32 id)
+{
+    Window_XmlWriteTag(out, className, text, nullptr, id, 0, 0, nullptr, nullptr,
+                       WINDOW_XML_IDENTITY | WINDOW_XML_SELF_CLOSE);
+}
+
+void Window_XmlWriteCloseTags(string* out, int n)
+{
+    if (!out) return;
+    for (int i = 0; i < n; i++) out->Append("</WINDOW>\n");
+}
+
+int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy)
+{
+    if (!Window_IsWindow(window)) return 0;
+    mask &= ~WINDOW_XML_SELF_CLOSE;
+    cstring<256> scratch;
+    const string* text = Window_GetText(window, &scratch);
+    if (!text) return 0;
+    // The extras are local to this window: a class may write other windows
+    // from inside its MSG_XML_WRITE.
+    dstring extras(256);
+    if (mask & WINDOW_XML_CLASS_HOOKS) {
+        // The class may hand back its own text string; keep a copy in case the
+        // hook changes it.
+        if (text != &scratch) scratch.AssignString(text);
+        text = &scratch;
+        Window_SendMessage(window, MSG_XML_WRITE, long(&extras), 0, 0);
+        if (!Window_IsWindow(window)) return 0;
+    }
+    // Offsets are computed wide and wrapped, as the int arithmetic of a
+    // caller would, without overflow.
+    WINDOWRECT rect = window->rect;
+    rect.x = i32(u32(rect.x) + u32(dx));
+    rect.y = i32(u32(rect.y) + u32(dy));
+    Window_XmlWriteTag(out, WindowXml_ClassName(window), text, &rect, window->id, window->flags, window->group,
+                       &extras, window->font, mask);
+    if (mask & WINDOW_XML_CHILDREN) {
+        for (WINDOW* child = window->first; child; child = child->next) {
+            if (!Window_WriteXml(child, out, mask, 0, 0)) return 0;
+            if (!Window_IsWindow(window) || !Window_IsWindow(child) || child->owner != window) return 0;
+        }
+    }
+    if (mask & WINDOW_XML_CLASS_HOOKS) {
+        Window_SendMessage(window, MSG_XML_WRITE_TAG, long(out), 0, 0);
+        if (!Window_IsWindow(window)) return 0;
+    }
+    if (out) out->Append("</WINDOW>\n");
+    return 1;
+}
+
+int Window_XmlPathDepth(WINDOW* window, WINDOW* top)
+{
+    if (!Window_IsWindow(window) || (top && !Window_IsWindow(top))) return 0;
+    WINDOW* root = Window_Globals.root;
+    if (!top) top = root;
+    if (window == top) return 0;
+    int depth = 0;
+    for (WINDOW* w = window; w != top; w = w->owner) {
+        // Past the root (or an unlinked window) without meeting top: the
+        // window does not lie below it.
+        if (!w || w == root || ++depth > WINDOW_XML_MAX_DEPTH) {
+            Sys_SetLastError(w && w != root ? "Window path too deep" : "Window not below the read parent");
+            return -1;
+        }
+    }
+    return depth;
+}
+
+int Window_XmlWritePath(WINDOW* window, string* out, WINDOW* top)
+{
+    if (!out) return 0;
+    int depth = Window_XmlPathDepth(window, top);
+    if (depth <= 0) return depth;
+    WINDOW* chain[WINDOW_XML_MAX_DEPTH];
+    u32 start = out->length;
+    int n = 0;
+    for (WINDOW* w = window; n < depth; w = w->owner) chain[n++] = w;
+    for (int i = depth - 1; i >= 0; i--) {
+        WINDOW* w = chain[i];
+        // Asking for the text runs class code; a path through a window that
+        // vanished cannot be finished.
+        cstring<256> scratch;
+        const string* text = w->id ? nullptr : Window_GetText(w, &scratch);
+        // A level without text or id would be read as a new window, not as
+        // this one.
+        const char* fault = !Window_IsWindow(w)               ? "Window destroyed while writing its path"
+                            : !w->id && (!text || !text->length) ? "Window without a name in the path"
+                                                                 : nullptr;
+        if (fault) {
+            out->SetLength(i32(start));
+            Sys_SetLastError("%s", fault);
+            return -1;
+        }
+        AppendClass(out, WindowXml_ClassName(w));
+        if (w->id) AppendAttribute(out, "id", "%lld", w->id);
+        else AppendText(out, text);
+        out->Append(">\n");
+    }
+    return depth;
+}
