@@ -559,6 +559,19 @@ TEST(String, PopTrimAndIncrement)
         EXPECT_STREQ(s.text, c.result) << c.start;
         EXPECT_TRUE(Sound(s));
     }
+    // A full fixed string gives up characters before the number, never digits of it.
+    const CASE full[] = {
+        {"abcdef9", false, "abcde10"}, {"abcde99", false, "abcd100"}, {"abcdefg", false, "abcdef2"},
+        {"abcdefg", true, "abcde 2"},  {"abcde9", false, "abcde10"},  {"1234567", false, "1234568"},
+    };
+    for (const auto& c : full)
+    {
+        cstring<8> f;
+        f.Assign(c.start);
+        f.IncrementNumber(c.blank);
+        EXPECT_STREQ(f.text, c.result) << c.start;
+        EXPECT_TRUE(Sound(f));
+    }
 }
 
 TEST(String, ExtensionsAndPathPieces)
