@@ -439,6 +439,9 @@ TEST(String, FormatByteSizeThresholds)
     }
     s.FormatByteSize(2048, nullptr);
     EXPECT_STREQ(s.text, "2.00 K");
+    s.Assign("B");
+    s.FormatByteSize(5, s.text);  // the suffix may be the string's own text
+    EXPECT_STREQ(s.text, "5 B");
 }
 
 TEST(String, ReadTokenQuotesEscapesAndGrowth)
