@@ -58,20 +58,44 @@ struct VM_FAST
     u32 count;
     u32 top;
     u32 countLimit;  // the register count may grow up to this
+    // How many more registers, each with one new value, surely fit. Exact
+    // after Vm_FastMeasure; each quick instruction takes one off even when it
+    // adds no value, so it may run low, and then the handler decides.
+    i32 room;
 };
 
+inline void Vm_FastMeasure(VM_FAST& f)
+{
+    i32 registers = i32(f.countLimit) - i32(f.count);
+    i32 values = i32(VM_VALUE_LIMIT) - i32(f.top);
+    f.room = registers < values ? registers : values;
+}
 inline VM_FAST Vm_Fast(PARSER* ctx)
 {
-    return {ctx->registerBase, ctx->values, ctx->registerCount, ctx->valueTop,
-            VM_REGISTER_LIMIT - u32(ctx->registerBase - ctx->indexStack)};
+    VM_FAST f = {ctx->registerBase, ctx->values, ctx->registerCount, ctx->valueTop,
+                 VM_REGISTER_LIMIT - u32(ctx->registerBase - ctx->indexStack), 0};
+    Vm_FastMeasure(f);
+    return f;
 }
 inline void Vm_FastStore(PARSER* ctx, const VM_FAST& f)
 {
     ctx->registerCount = f.count;
     ctx->valueTop = f.top;
 }
-// Room for one more register and values more values.
-inline bool Vm_FastRoom(const VM_FAST& f, u32 values) { return f.count < f.countLimit && f.top + values <= VM_VALUE_LIMIT; }
+// Room for one more register with one new value.
+inline bool Vm_FastRoom(const VM_FAST& f) { return f.room > 0; }
+// Adds a register, taking one off the room.
+inline void Vm_FastAdd(VM_FAST& f, u64 entry)
+{
+    f.base[f.count++] = entry;
+    f.room--;
+}
+// Neither value owns anything, so either may be overwritten by a plain copy
+// of the other.
+inline bool Vm_BothOwnNothing(const SCRIPT_VALUE* a, const SCRIPT_VALUE* b)
+{
+    return ((uintptr_t(a->handler) | uintptr_t(b->handler)) == 0) & (a->type != VALUE_TEXT) & (b->type != VALUE_TEXT);
+}
 
 // A whole assignment (index -1.0) of one plain number to a single-value
 // local holding one, with an operator that keeps the type. False when the
@@ -80,30 +104,34 @@ static inline bool Vm_QuickAssignLocal(VM_FAST& f, const u64* ops)
 {
     u64 target = f.base[ops[0]], ev = f.base[ops[2]];
     const SCRIPT_VALUE* index = &f.values[Vm_EntryFirst(f.base[ops[1]])];
-    u32 op = u32(ops[3]);
     if (u32(target) != 0 || u32(ev) != 0 || index->type != VALUE_FLOAT || u32(index->payload) != 0xBF800000u ||
-        op >= ASSIGN_COUNT || !Vm_FastRoom(f, 1))
+        !Vm_FastRoom(f))
         return false;
     SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
     const SCRIPT_VALUE* v = &f.values[Vm_EntryFirst(ev)];
-    SCRIPT_VALUE old = *t;
-    if (!Vm_QuickCombine(t, v, op)) return false;
+    u32 op = u32(ops[3]);
     if (op == ASSIGN_INC || op == ASSIGN_DEC)
     {
         // The result is the old value, in a new run.
         SCRIPT_VALUE* out = &f.values[f.top];
-        if (!Vm_OwnsNothing(out))
-        {
-            *t = old;
-            return false;
-        }
+        if (!Vm_OwnsNothing(out)) return false;
+        SCRIPT_VALUE old = *t;
+        if (!Vm_QuickCombine(t, v, op)) return false;
         *out = old;
-        f.base[f.count++] = Vm_MakeEntry(f.top++, 1);
+        Vm_FastAdd(f, Vm_MakeEntry(f.top++, 1));
+        return true;
     }
-    else
+    if (op == ASSIGN_SET)
     {
-        f.base[f.count++] = target;
+        // A copy between values that own nothing, whatever their types.
+        if (!Vm_BothOwnNothing(t, v)) return false;
+        *t = *v;
     }
+    else if (op >= ASSIGN_COUNT || !Vm_QuickCombine(t, v, op))
+    {
+        return false;
+    }
+    Vm_FastAdd(f, target);
     return true;
 }
 
@@ -112,7 +140,7 @@ static inline bool Vm_QuickAssignLocal(VM_FAST& f, const u64* ops)
 static inline bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
 {
     u64 ea = f.base[ops[0]], eb = f.base[ops[1]];
-    if (u32(ea) != 0 || u32(eb) != 0 || f.count >= f.countLimit) return false;
+    if (u32(ea) != 0 || u32(eb) != 0 || !Vm_FastRoom(f)) return false;
     SCRIPT_VALUE* a = &f.values[Vm_EntryFirst(ea)];
     const SCRIPT_VALUE* b = &f.values[Vm_EntryFirst(eb)];
     if (a->type != b->type || (a->type != VALUE_INT && a->type != VALUE_FLOAT)) return false;
@@ -138,7 +166,7 @@ static inline bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
             __builtin_memcpy(&bx, &fx, 4);
             a->payload = bx;
         }
-        f.base[f.count++] = ea;
+        Vm_FastAdd(f, ea);
         return true;
     case OP_DIV:
         // Always a float, for integers too.
@@ -146,7 +174,7 @@ static inline bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
         __builtin_memcpy(&bx, &fx, 4);
         a->type = VALUE_FLOAT;
         a->payload = bx;
-        f.base[f.count++] = ea;
+        Vm_FastAdd(f, ea);
         return true;
     case OP_LT: r = isInt ? x < y : fx < fy; break;
     case OP_LE: r = isInt ? x <= y : fx <= fy; break;
@@ -158,7 +186,7 @@ static inline bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
     }
     a->type = VALUE_INT;
     a->payload = u32(r);
-    f.base[f.count++] = ea;
+    Vm_FastAdd(f, ea);
     return true;
 }
 
@@ -166,10 +194,10 @@ static inline bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
 // nothing (pushes of one constant, copies of single-value locals).
 static inline bool Vm_QuickPush(VM_FAST& f, const SCRIPT_VALUE* src)
 {
-    if (!Vm_FastRoom(f, 1)) return false;
+    if (!Vm_FastRoom(f)) return false;
     SCRIPT_VALUE* v = &f.values[f.top];
-    if (!Vm_OwnsNothing(v) || !Vm_OwnsNothing(src)) return false;
+    if (!Vm_BothOwnNothing(v, src)) return false;
     *v = *src;
-    f.base[f.count++] = Vm_MakeEntry(f.top++, 1);
+    Vm_FastAdd(f, Vm_MakeEntry(f.top++, 1));
     return true;
 }

@@ -72,6 +72,11 @@ TEST_F(VmTest, StepBudgetEndsEndlessLoopsAtEveryLevel)
     Parser_SetInt(&counter[0], 0);
     EXPECT_EQ(Run("while (1) count++;"), "0");
     EXPECT_EQ(Script_Format(counter, 1), "14285");
+    // Locals only: the return is the last instruction the budget allows (the
+    // 99999th, as "j;" is one instruction); one instruction more and the run
+    // yields 0.
+    EXPECT_EQ(Run("decl j = 0; j; decl i = 0; while (i < 11109) i++; return i;"), "11109");
+    EXPECT_EQ(Run("decl j = 0; j; j; decl i = 0; while (i < 11109) i++; return i;"), "0");
 }
 
 TEST_F(VmTest, RecursionIsEnteredAtMostElevenTimes)
