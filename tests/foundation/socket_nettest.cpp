@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
+#include <stddef.h>
 #include <string.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <string>
@@ -54,6 +60,65 @@ TEST(Socket, CreateGivesNonBlockingSocketsOfTheKind)
     }
     EXPECT_EQ(Net_Create(Net_Context, 3, 0, 0), nullptr);
     EXPECT_EQ(Net_Create(Net_Context, -1, 0, 0), nullptr);
+}
+
+// Makes setsockopt(SOL_SOCKET, name) fail with EPERM for the calling thread
+// only (a seccomp filter lives and dies with its thread). False when the
+// kernel refuses filters here.
+bool FailSocketOptionOnThisThread(int name)
+{
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_setsockopt, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SOL_SOCKET, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, (u32)name, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {(unsigned short)(sizeof(code) / sizeof(code[0])), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(Socket, OptionFailuresLeaveTheirTextAndDoNotStopCreation)
+{
+    struct
+    {
+        i32 kind;
+        int option;
+        const char* text;  // null: the failure is ignored
+    } cases[] = {
+        {SOCKET_UDP, SO_BROADCAST, "Unable to use Broadcast socket"},
+        {SOCKET_UDP, SO_REUSEADDR, "Unable to configure socket"},
+        {SOCKET_UDP, SO_TIMESTAMPNS, nullptr},
+        {SOCKET_TCP, SO_REUSEADDR, "Unable to set reaadr on socket"},
+        {SOCKET_TCP, SO_LINGER, "Unable to set linger on socket"},
+        {SOCKET_TCP, SO_SNDTIMEO, "Unable to set timeout on socket"},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.option);
+        bool filtered = false, created = false, nonBlocking = false;
+        std::string error = "(none)";
+        std::thread([&] {
+            if (!(filtered = FailSocketOptionOnThisThread(c.option)))
+                return;
+            Sys_SetLastError(nullptr);
+            SOCKET* s = Net_Create(Net_Context, c.kind, 16384, 16384);
+            created = s && s->fd >= 0 && s->kind == c.kind;
+            nonBlocking = s && (fcntl(s->fd, F_GETFL) & O_NONBLOCK);
+            if (const char* e = Sys_GetLastError())
+                error = e;
+            Net_Close(Net_Context, s);
+        }).join();
+        if (!filtered)
+            GTEST_SKIP() << "system-call filters cannot be installed here";
+        EXPECT_TRUE(created);
+        EXPECT_TRUE(nonBlocking);
+        EXPECT_EQ(error, c.text ? c.text : "(none)");
+    }
+    Sys_SetLastError(nullptr);
 }
 
 TEST(Socket, BlockingOptionOnly)
