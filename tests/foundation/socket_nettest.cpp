@@ -3,14 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <pthread.h>
-#include <stddef.h>
 #include <string.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <string>
@@ -21,6 +16,7 @@
 #include "foundation/str.h"
 #include "foundation/sys.h"
 #include "foundation/thread.h"
+#include "syscall_fault.h"
 
 namespace {
 
@@ -62,25 +58,6 @@ TEST(Socket, CreateGivesNonBlockingSocketsOfTheKind)
     EXPECT_EQ(Net_Create(Net_Context, -1, 0, 0), nullptr);
 }
 
-// Makes setsockopt(SOL_SOCKET, name) fail with EPERM for the calling thread
-// only (a seccomp filter lives and dies with its thread). False when the
-// kernel refuses filters here.
-bool FailSocketOptionOnThisThread(int name)
-{
-    sock_filter code[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_setsockopt, 0, 5),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SOL_SOCKET, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, (u32)name, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program = {(unsigned short)(sizeof(code) / sizeof(code[0])), code};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 TEST(Socket, OptionFailuresLeaveTheirTextAndDoNotStopCreation)
 {
     struct
@@ -102,7 +79,8 @@ TEST(Socket, OptionFailuresLeaveTheirTextAndDoNotStopCreation)
         bool filtered = false, created = false, nonBlocking = false;
         std::string error = "(none)";
         std::thread([&] {
-            if (!(filtered = FailSocketOptionOnThisThread(c.option)))
+            // Only Net_Create runs here, and it sets socket-level options only.
+            if (!(filtered = Test_FailSyscallOnThisThread(__NR_setsockopt, 2, ~0u, (u32)c.option, EPERM)))
                 return;
             Sys_SetLastError(nullptr);
             SOCKET* s = Net_Create(Net_Context, c.kind, 16384, 16384);
