@@ -53,6 +53,19 @@ static VM_DISPATCH Vm_BuildDispatch(const VM_HANDLER* handlers, void* const* lab
     return d;
 }
 
+// The value operation of a comparison handler.
+static inline bool Vm_CompareCode(VM_HANDLER h, u32* code)
+{
+    if (h == Vm_Less) *code = OP_LT;
+    else if (h == Vm_LessEqual) *code = OP_LE;
+    else if (h == Vm_Greater) *code = OP_GT;
+    else if (h == Vm_GreaterEqual) *code = OP_GE;
+    else if (h == Vm_Equal) *code = OP_EQ;
+    else if (h == Vm_NotEqual) *code = OP_NE;
+    else return false;
+    return true;
+}
+
 // Runs a stream from ip until its end or a return (false) or an abort
 // (true). The most frequent small instructions run here without a call, in
 // their common case, doing exactly what their handlers do; the registers and
@@ -107,7 +120,42 @@ copy:
     {
         if (h != Vm_Copy || ip[1] != 1) goto general;
         u64 e = f.base[ip[2]];
-        if (u32(e) != 0 || !Vm_QuickPush(f, &f.values[Vm_EntryFirst(e)])) goto general;
+        if (u32(e) != 0) goto general;
+        // A loop condition: this copy, a push of one constant, their
+        // comparison and a jump if zero, run as one when all four would take
+        // their in-place paths. Every slot and register is written as the
+        // four would write it, and the budget covers all four.
+        u32 code;
+        // Each word is read only once the words before it show it is there.
+        if (steps > 4 && f.room >= 3 && ip[3] == u64(uintptr_t(Vm_PushValues)) && ip[4] == 3 &&
+            Vm_CompareCode(Parser_Handler(ip + 8), &code) && ip[9] == 2 && ip[10] == f.count &&
+            ip[11] == f.count + 1 && ip[12] == u64(uintptr_t(Vm_JumpIfZero)) && ip[13] == 2 && ip[14] == f.count + 2)
+        {
+            u32 first = Vm_EntryFirst(e);
+            const SCRIPT_VALUE* a = &f.values[first];
+            const SCRIPT_VALUE* b = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
+            SCRIPT_VALUE* out = &f.values[f.top];
+            if (first < f.top && a->type == b->type && (a->type == VALUE_INT || a->type == VALUE_FLOAT) &&
+                !(uintptr_t(a->handler) | uintptr_t(b->handler)) && Vm_OwnsNothing(out) && Vm_OwnsNothing(out + 1))
+            {
+                u32 r = Vm_Compare(a, b, code);
+                out[1] = *b;
+                *out = *a;
+                out->type = VALUE_INT;
+                out->payload = r;
+                u64 entry = Vm_MakeEntry(f.top, 1);
+                f.base[f.count] = entry;
+                f.base[f.count + 1] = Vm_MakeEntry(f.top + 1, 1);
+                f.base[f.count + 2] = entry;
+                f.count += 3;
+                f.top += 2;
+                f.room -= 3;
+                steps -= 3;
+                if (r) VM_NEXT(16);
+                VM_NEXT(16 + i64(i32(u32(ip[15]))));
+            }
+        }
+        if (!Vm_QuickPush(f, &f.values[Vm_EntryFirst(e)])) goto general;
         VM_NEXT(3);
     }
 pushValues:
@@ -119,6 +167,45 @@ pushFloats:
         if (h != Vm_PushFloats || ip[1] != 1 || !Vm_FastRoom(f)) goto general;
         SCRIPT_VALUE* v = &f.values[f.top];
         if (!Vm_OwnsNothing(v)) goto general;
+        // A whole assignment to a local: this push of the index -1.0, a copy
+        // of a register or a push of one constant, and the assignment of the
+        // two, run as one when the pushes would take their in-place paths;
+        // the assignment itself may still need its handler.
+        if (steps > 3 && f.room >= 3 && u32(ip[2]) == 0xBF800000u)
+        {
+            const SCRIPT_VALUE* src = nullptr;
+            const u64* as = nullptr;
+            if (ip[3] == u64(uintptr_t(Vm_Copy)) && ip[4] == 1 && ip[5] < f.count)
+            {
+                u64 e = f.base[ip[5]];
+                if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) src = &f.values[Vm_EntryFirst(e)];
+                as = ip + 6;
+            }
+            else if (ip[3] == u64(uintptr_t(Vm_PushValues)) && ip[4] == 3)
+            {
+                src = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
+                as = ip + 8;
+            }
+            if (src && as[0] == u64(uintptr_t(Vm_AssignLocal)) && as[1] == 4 && Vm_BothOwnNothing(v + 1, src))
+            {
+                v->type = VALUE_FLOAT;
+                v->payload = 0xBF800000u;
+                v[1] = *src;
+                f.base[f.count] = Vm_MakeEntry(f.top, 1);
+                f.base[f.count + 1] = Vm_MakeEntry(f.top + 1, 1);
+                f.count += 2;
+                f.top += 2;
+                f.room -= 2;
+                steps -= 2;
+                ip = const_cast<u64*>(as);
+                if (!Vm_QuickAssignLocal(f, as + 2))
+                {
+                    h = Vm_AssignLocal;
+                    goto general;
+                }
+                VM_NEXT(6);
+            }
+        }
         v->type = VALUE_FLOAT;
         v->payload = u32(ip[2]);
         Vm_FastAdd(f, Vm_MakeEntry(f.top++, 1));
