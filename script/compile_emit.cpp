@@ -273,22 +273,33 @@ static i32 Compile_Finish(PARSER* ctx, CODE_BLOCK* block, u32 constant)
     return 1;
 }
 
-i32 Parser_CompileExpression(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const char* text, SYMBOL* owner)
+// The steps both compilers share: clear the block, reset the compile state and
+// tokenize. 1 with the first token; 0 with the block's state set when there is
+// no text, a lexical error (the lexer's message stays) or no token at all.
+static i32 Compile_Start(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const char* text, SYMBOL* owner,
+                         PARSER_TOKEN** first)
 {
-    if (!block) return 0;
     Parser_ClearCode(block);
     Compile_Begin(ctx, scope, owner);
-    PARSER_TOKEN* first = nullptr;
-    if (!text || !Parser_Tokenize(ctx, text, &first))
+    *first = nullptr;
+    if (!text || !Parser_Tokenize(ctx, text, first))
     {
         block->state = CODE_ERROR;
         return 0;
     }
-    if (!first)
+    if (!*first)
     {
         block->state = CODE_EMPTY;
         return 0;
     }
+    return 1;
+}
+
+i32 Parser_CompileExpression(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const char* text, SYMBOL* owner)
+{
+    if (!block) return 0;
+    PARSER_TOKEN* first;
+    if (!Compile_Start(ctx, scope, block, text, owner, &first)) return 0;
     u32 constant = 0;
     if (!Parser_Parse(ctx, first, &constant, COMPILE_EXPRESSION))
     {
@@ -304,19 +315,8 @@ i32 Parser_CompileScript(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const cha
                          PARSER_TOKEN_CALLBACK callback, void* argument)
 {
     if (!block) return 0;
-    Parser_ClearCode(block);
-    Compile_Begin(ctx, scope, owner);
-    PARSER_TOKEN* first = nullptr;
-    if (!text || !Parser_Tokenize(ctx, text, &first))
-    {
-        block->state = CODE_ERROR;
-        return 0;
-    }
-    if (!first)
-    {
-        block->state = CODE_EMPTY;
-        return 0;
-    }
+    PARSER_TOKEN* first;
+    if (!Compile_Start(ctx, scope, block, text, owner, &first)) return 0;
     if (callback)
         for (PARSER_TOKEN* t = first; t; t = t->next) callback(t->position, t->kind, argument);
     // Comments take no part in parsing.
