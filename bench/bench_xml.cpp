@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <map>
 #include <string>
 
 #include "foundation/str.h"
@@ -133,13 +134,14 @@ void BM_Tavik_ParseAndDelete(benchmark::State& state)
 // shape of a hostile file that tries to stall the reader through one tag.
 const std::string& AttributeTag(int64_t count)
 {
-    static std::string texts[2];
-    std::string& text = texts[count > 10000];
+    static std::map<int64_t, std::string> texts;
+    std::string& text = texts[count];
     if (text.empty()) {
         text = "<T";
         char buf[48];
         for (int64_t i = 0; i < count; i++) {
-            // 7919 is prime, so i * 7919 mod count runs through every index once.
+            // 7919 is a prime that divides no count used, so i * 7919 mod
+            // count runs through every index once.
             snprintf(buf, sizeof buf, " attr%lld=\"%lld\"", (long long)(i * 7919 % count), (long long)i);
             text += buf;
         }
