@@ -56,9 +56,9 @@ i64 File_GetSize(FILE* stream);
 int File_Delete(const char* path);
 // Replaces the file at path with the n bytes so that the path only ever holds
 // the old or the complete new content: they go to a new temporary file beside
-// it, which is synced and renamed over the path, then the folder is synced.
-// 1 on success; on failure no temporary file is left and the path is untouched
-// (unless only the final folder sync failed).
+// it, which is synced and renamed over the path, then the folder is synced
+// where the file system allows it. 1 on success; on failure no temporary file
+// is left and the path is untouched.
 int File_SaveAtomic(const char* path, const void* data, i64 n);
 
 // ---- Watching ----------------------------------------------------------------------------

@@ -55,7 +55,7 @@ static bool Atomic_WriteAll(int fd, const u8* data, i64 n)
     return true;
 }
 
-// Makes the rename itself durable.
+// Makes the rename itself durable, where the file system allows it.
 static bool Atomic_SyncFolder(const char* path)
 {
     const char* slash = strrchr(path, '/');
@@ -107,5 +107,8 @@ int File_SaveAtomic(const char* path, const void* data, i64 n)
         return 0;
     }
     Sys_Free(temp);
-    return Atomic_SyncFolder(path) ? 1 : 0;
+    // The new content is in place: a folder that cannot be synced (some file
+    // systems refuse it) only loses the durability of the rename itself.
+    Atomic_SyncFolder(path);
+    return 1;
 }

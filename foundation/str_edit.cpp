@@ -136,7 +136,12 @@ i32 string::IncrementNumber(bool blank)
     }
     i64 at = start;
     if (i64(start) + digits + 1 > i64(capacity)) at = i64(capacity) - (digits + 1);
+    // A full fixed string would cut the new number ("abcdef9" would become
+    // "abcdef1"): it gives up characters before the number instead, so the
+    // number stays whole and really grows.
+    i64 numberLength = i64(std::strlen(number));
+    if (!CanGrow() && at + numberLength > i64(capacity) - 1) at = i64(capacity) - 1 - numberLength;
     if (at < 0) at = 0;
-    Delete(i32(at), i32(digits + 1));
+    Delete(i32(at), i32(i64(length) - at + 1));
     return Insert(i32(at), number, -1);
 }

@@ -112,6 +112,8 @@ i32 string::AppendMac(u32 high, u32 low)
 i32 string::FormatByteSize(i32 count, const char* suffix)
 {
     if (!Str_CanWrite(this)) return i32(length);
+    // A suffix inside this text would be overwritten by the number.
+    STR_SOURCE unit(this, suffix, Str_InsideLength(this, suffix));
     if (count < 0) count = 0;
     char buf[80];
     char* end;
@@ -150,5 +152,5 @@ i32 string::FormatByteSize(i32 count, const char* suffix)
     }
     *end = 0;
     Assign(buf);
-    return Append(suffix);
+    return Append(unit.p);
 }

@@ -63,6 +63,17 @@ private:
     char local[256];
 };
 
+// The length of a C string that lies inside s's buffer (bounded by the
+// buffer's end), else 0: only such a source needs copying, so a long outside
+// source is never measured.
+inline size_t Str_InsideLength(const string* s, const char* src)
+{
+    if (!src || !s->text) return 0;
+    uintptr_t a = uintptr_t(src), b = uintptr_t(s->text);
+    if (a < b || a >= b + s->capacity) return 0;
+    return strnlen(src, b + s->capacity - a);
+}
+
 // True when writes may store text: a buffer that holds at least one word.
 inline bool Str_CanWrite(const string* s) { return s->text && s->capacity >= 4; }
 

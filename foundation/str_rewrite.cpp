@@ -16,7 +16,8 @@ i32 string::AssignReplaceWord(const char* source, const char* word, const char* 
     u64 estimate = textLen;
     if (wordLen && replLen > wordLen) estimate = u64(textLen) * replLen / wordLen;
     if (estimate > length) Reserve(Str_ClampSize(estimate), false);
-    length = u32(Str_ReplaceWord(text, s.p, w.p, r.p, i32(capacity - 1)));
+    // The whole capacity: a result of capacity - 1 characters fits.
+    length = u32(Str_ReplaceWord(text, s.p, w.p, r.p, i32(capacity)));
     Str_ZeroFill(this);
     return Compact();
 }
@@ -27,9 +28,17 @@ i32 string::AssignSplice(const char* source, const char* replacement, i32 positi
     size_t textLen = source ? std::strlen(source) : 0;
     size_t replLen = replacement ? std::strlen(replacement) : 0;
     STR_SOURCE s(this, source, textLen), r(this, replacement, replLen);
-    i64 estimate = i64(textLen) - count + i64(replLen);
+    // The exact result length: only a position inside the text inserts, and
+    // the skipped count stops at the text's end.
+    i64 estimate = i64(textLen);
+    if (position >= 0 && u64(position) < textLen)
+    {
+        i64 skipped = count < 0 ? 0 : count;
+        if (skipped > i64(textLen) - position) skipped = i64(textLen) - position;
+        estimate += i64(replLen) - skipped;
+    }
     if (estimate > i64(length)) Reserve(Str_ClampSize(size_t(estimate)), false);
-    length = u32(Str_Splice(text, s.p, r.p, position, count, i32(capacity - 1)));
+    length = u32(Str_Splice(text, s.p, r.p, position, count, i32(capacity)));
     Str_ZeroFill(this);
     return Compact();
 }

@@ -8,7 +8,7 @@ const char* string::ReadToken(const char* source, const char* delimiters, bool e
 {
     bool writable = Str_CanWrite(this);
     // A source inside this buffer would be overwritten as the token is stored.
-    STR_SOURCE src(this, source, source ? std::strlen(source) : 0);
+    STR_SOURCE src(this, source, Str_InsideLength(this, source));
     if (writable)
     {
         std::memset(text, 0, 4);

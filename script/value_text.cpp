@@ -16,7 +16,12 @@ void Parser_FormatValue(const SYMBOL* symbol, string* text, u32 decimals)
         if (v->handler)
             v->handler->Format(text, v);
         else if (v->type == VALUE_TEXT)
-            text->AppendFormat("'%s'", Parser_ValueText(v));
+        {
+            // Appended as is: a formatted append would cut a long text.
+            text->AppendChar('\'');
+            text->Append(Parser_ValueText(v));
+            text->AppendChar('\'');
+        }
         else if (v->type == VALUE_FLOAT)
         {
             if (decimals >= 10)

@@ -5,6 +5,10 @@
 #include "script/operators.h"
 #include "script/vm.h"
 
+// The quick paths below must stay inlined in the run loop: a call would
+// move its register and value top out of machine registers.
+#define VM_QUICK static inline __attribute__((always_inline))
+
 enum : u32
 {
     ASSIGN_SET = 0,
@@ -22,7 +26,7 @@ static const u32 Vm_AssignCodes[ASSIGN_COUNT] = {
 
 // a OP b for two plain numbers of the same type, for the operators that keep
 // that type (=, *=, +=, -=, ++, --). False when the general path is needed.
-static inline bool Vm_QuickCombine(SCRIPT_VALUE* t, const SCRIPT_VALUE* v, u32 op)
+VM_QUICK bool Vm_QuickCombine(SCRIPT_VALUE* t, const SCRIPT_VALUE* v, u32 op)
 {
     if (t->type != v->type || (t->type != VALUE_INT && t->type != VALUE_FLOAT)) return false;
     if (op == ASSIGN_SET)
@@ -58,61 +62,109 @@ struct VM_FAST
     u32 count;
     u32 top;
     u32 countLimit;  // the register count may grow up to this
+    // How many more registers, each with one new value, surely fit. Exact
+    // after Vm_FastMeasure; each quick instruction takes one off even when it
+    // adds no value, so it may run low, and then the handler decides.
+    i32 room;
 };
 
-inline VM_FAST Vm_Fast(PARSER* ctx)
+VM_QUICK void Vm_FastMeasure(VM_FAST& f)
 {
-    return {ctx->registerBase, ctx->values, ctx->registerCount, ctx->valueTop,
-            VM_REGISTER_LIMIT - u32(ctx->registerBase - ctx->indexStack)};
+    i32 registers = i32(f.countLimit) - i32(f.count);
+    i32 values = i32(VM_VALUE_LIMIT) - i32(f.top);
+    f.room = registers < values ? registers : values;
 }
-inline void Vm_FastStore(PARSER* ctx, const VM_FAST& f)
+VM_QUICK VM_FAST Vm_Fast(PARSER* ctx)
+{
+    VM_FAST f = {ctx->registerBase, ctx->values, ctx->registerCount, ctx->valueTop,
+                 VM_REGISTER_LIMIT - u32(ctx->registerBase - ctx->indexStack), 0};
+    Vm_FastMeasure(f);
+    return f;
+}
+VM_QUICK void Vm_FastStore(PARSER* ctx, const VM_FAST& f)
 {
     ctx->registerCount = f.count;
     ctx->valueTop = f.top;
 }
-// Room for one more register and values more values.
-inline bool Vm_FastRoom(const VM_FAST& f, u32 values) { return f.count < f.countLimit && f.top + values <= VM_VALUE_LIMIT; }
+// Room for one more register with one new value.
+VM_QUICK bool Vm_FastRoom(const VM_FAST& f) { return f.room > 0; }
+// Adds a register, taking one off the room.
+VM_QUICK void Vm_FastAdd(VM_FAST& f, u64 entry)
+{
+    f.base[f.count++] = entry;
+    f.room--;
+}
+// Neither value owns anything, so either may be overwritten by a plain copy
+// of the other.
+VM_QUICK bool Vm_BothOwnNothing(const SCRIPT_VALUE* a, const SCRIPT_VALUE* b)
+{
+    return ((uintptr_t(a->handler) | uintptr_t(b->handler)) == 0) & (a->type != VALUE_TEXT) & (b->type != VALUE_TEXT);
+}
 
 // A whole assignment (index -1.0) of one plain number to a single-value
 // local holding one, with an operator that keeps the type. False when the
 // general path is needed.
-static inline bool Vm_QuickAssignLocal(VM_FAST& f, const u64* ops)
+VM_QUICK bool Vm_QuickAssignLocal(VM_FAST& f, const u64* ops)
 {
     u64 target = f.base[ops[0]], ev = f.base[ops[2]];
     const SCRIPT_VALUE* index = &f.values[Vm_EntryFirst(f.base[ops[1]])];
-    u32 op = u32(ops[3]);
     if (u32(target) != 0 || u32(ev) != 0 || index->type != VALUE_FLOAT || u32(index->payload) != 0xBF800000u ||
-        op >= ASSIGN_COUNT || !Vm_FastRoom(f, 1))
+        !Vm_FastRoom(f))
         return false;
     SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
     const SCRIPT_VALUE* v = &f.values[Vm_EntryFirst(ev)];
-    SCRIPT_VALUE old = *t;
-    if (!Vm_QuickCombine(t, v, op)) return false;
+    u32 op = u32(ops[3]);
     if (op == ASSIGN_INC || op == ASSIGN_DEC)
     {
         // The result is the old value, in a new run.
         SCRIPT_VALUE* out = &f.values[f.top];
-        if (!Vm_OwnsNothing(out))
-        {
-            *t = old;
-            return false;
-        }
+        if (!Vm_OwnsNothing(out)) return false;
+        SCRIPT_VALUE old = *t;
+        if (!Vm_QuickCombine(t, v, op)) return false;
         *out = old;
-        f.base[f.count++] = Vm_MakeEntry(f.top++, 1);
+        Vm_FastAdd(f, Vm_MakeEntry(f.top++, 1));
+        return true;
     }
-    else
+    if (op == ASSIGN_SET)
     {
-        f.base[f.count++] = target;
+        // A copy between values that own nothing, whatever their types.
+        if (!Vm_BothOwnNothing(t, v)) return false;
+        *t = *v;
     }
+    else if (op >= ASSIGN_COUNT || !Vm_QuickCombine(t, v, op))
+    {
+        return false;
+    }
+    Vm_FastAdd(f, target);
     return true;
+}
+
+// A comparison of two plain numbers of the same type: 1 or 0.
+VM_QUICK u32 Vm_Compare(const SCRIPT_VALUE* a, const SCRIPT_VALUE* b, u32 code)
+{
+    i32 x = i32(u32(a->payload)), y = i32(u32(b->payload));
+    float fx, fy;
+    u32 bx = u32(a->payload), by = u32(b->payload);
+    __builtin_memcpy(&fx, &bx, 4);
+    __builtin_memcpy(&fy, &by, 4);
+    bool isInt = a->type == VALUE_INT;
+    switch (code)
+    {
+    case OP_LT: return isInt ? x < y : fx < fy;
+    case OP_LE: return isInt ? x <= y : fx <= fy;
+    case OP_GT: return isInt ? x > y : fx > fy;
+    case OP_GE: return isInt ? x >= y : fx >= fy;
+    case OP_EQ: return isInt ? x == y : fx == fy;
+    default: return isInt ? x != y : fx != fy;
+    }
 }
 
 // Arithmetic and comparisons of two single plain numbers of the same type,
 // in place.
-static inline bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
+VM_QUICK bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
 {
     u64 ea = f.base[ops[0]], eb = f.base[ops[1]];
-    if (u32(ea) != 0 || u32(eb) != 0 || f.count >= f.countLimit) return false;
+    if (u32(ea) != 0 || u32(eb) != 0 || !Vm_FastRoom(f)) return false;
     SCRIPT_VALUE* a = &f.values[Vm_EntryFirst(ea)];
     const SCRIPT_VALUE* b = &f.values[Vm_EntryFirst(eb)];
     if (a->type != b->type || (a->type != VALUE_INT && a->type != VALUE_FLOAT)) return false;
@@ -138,7 +190,7 @@ static inline bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
             __builtin_memcpy(&bx, &fx, 4);
             a->payload = bx;
         }
-        f.base[f.count++] = ea;
+        Vm_FastAdd(f, ea);
         return true;
     case OP_DIV:
         // Always a float, for integers too.
@@ -146,7 +198,7 @@ static inline bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
         __builtin_memcpy(&bx, &fx, 4);
         a->type = VALUE_FLOAT;
         a->payload = bx;
-        f.base[f.count++] = ea;
+        Vm_FastAdd(f, ea);
         return true;
     case OP_LT: r = isInt ? x < y : fx < fy; break;
     case OP_LE: r = isInt ? x <= y : fx <= fy; break;
@@ -158,18 +210,18 @@ static inline bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
     }
     a->type = VALUE_INT;
     a->payload = u32(r);
-    f.base[f.count++] = ea;
+    Vm_FastAdd(f, ea);
     return true;
 }
 
 // A new run of one copy of a value that owns nothing, into a slot that owns
 // nothing (pushes of one constant, copies of single-value locals).
-static inline bool Vm_QuickPush(VM_FAST& f, const SCRIPT_VALUE* src)
+VM_QUICK bool Vm_QuickPush(VM_FAST& f, const SCRIPT_VALUE* src)
 {
-    if (!Vm_FastRoom(f, 1)) return false;
+    if (!Vm_FastRoom(f)) return false;
     SCRIPT_VALUE* v = &f.values[f.top];
-    if (!Vm_OwnsNothing(v) || !Vm_OwnsNothing(src)) return false;
+    if (!Vm_BothOwnNothing(v, src)) return false;
     *v = *src;
-    f.base[f.count++] = Vm_MakeEntry(f.top++, 1);
+    Vm_FastAdd(f, Vm_MakeEntry(f.top++, 1));
     return true;
 }

@@ -12,97 +12,300 @@ static void Vm_RaiseHighWater(PARSER* ctx)
     if (ctx->valueTop > ctx->highWater) ctx->highWater = ctx->valueTop;
 }
 
+// ---- The run loop ----------------------------------------------------------------------
+
+// Dispatch of the instructions the loop runs in place: a table of labels
+// indexed by a multiplicative hash of the handler word. Each label checks
+// that the handler is its own and otherwise takes the general path, so a
+// handler word that shares a slot, or the zero that ends a stream, is still
+// run right. Every in-place instruction ends with its own jump through the
+// table; those jumps predict well, since the handler chain of a loop body
+// repeats.
+constexpr u32 VM_SLOT_BITS = 8;
+
+struct VM_DISPATCH
+{
+    u64 factor;
+    void* labels[1u << VM_SLOT_BITS];
+};
+
+static inline u32 Vm_Slot(u64 factor, VM_HANDLER h) { return u32((uintptr_t(h) * factor) >> (64 - VM_SLOT_BITS)); }
+
+// Finds a factor under which the handlers fall into distinct slots (a clash
+// would only send one of them down the general path).
+static VM_DISPATCH Vm_BuildDispatch(const VM_HANDLER* handlers, void* const* labels, u32 count, void* general)
+{
+    VM_DISPATCH d;
+    for (u32 attempt = 0; attempt < 256; attempt++)
+    {
+        d.factor = 0x9E3779B97F4A7C15ull + 2ull * attempt * 0x632BE59BD9B4E019ull;
+        for (void*& l : d.labels) l = general;
+        bool clash = false;
+        for (u32 i = 0; i < count && !clash; i++)
+        {
+            void*& l = d.labels[Vm_Slot(d.factor, handlers[i])];
+            clash = l != general;
+            l = labels[i];
+        }
+        if (!clash) return d;
+    }
+    for (void*& l : d.labels) l = general;
+    return d;
+}
+
+// The value operation of a comparison handler.
+static inline bool Vm_CompareCode(VM_HANDLER h, u32* code)
+{
+    if (h == Vm_Less) *code = OP_LT;
+    else if (h == Vm_LessEqual) *code = OP_LE;
+    else if (h == Vm_Greater) *code = OP_GT;
+    else if (h == Vm_GreaterEqual) *code = OP_GE;
+    else if (h == Vm_Equal) *code = OP_EQ;
+    else if (h == Vm_NotEqual) *code = OP_NE;
+    else return false;
+    return true;
+}
+
 // Runs a stream from ip until its end or a return (false) or an abort
 // (true). The most frequent small instructions run here without a call, in
 // their common case, doing exactly what their handlers do; the registers and
 // the value top stay in locals meanwhile and are stored back before any
-// handler is called.
+// handler is called. Every instruction, in place or not, counts one step.
 static bool Vm_RunCode(PARSER* ctx, u64* ip)
 {
+    static const VM_HANDLER handlers[] = {
+        Vm_Copy,    Vm_PushValues, Vm_PushFloats, Vm_AssignLocal, Vm_JumpIfZero, Vm_JumpIfAllSet, Vm_Jump,
+        Vm_Enter,   Vm_Leave,      Vm_Restore,    Vm_Add,         Vm_Sub,        Vm_Mul,          Vm_Div,
+        Vm_Less,    Vm_LessEqual,  Vm_Greater,    Vm_GreaterEqual, Vm_Equal,     Vm_NotEqual,
+    };
+    static void* const labels[] = {
+        &&copy,     &&pushValues,  &&pushFloats,  &&assignLocal,  &&jumpIfZero,  &&jumpIfAllSet,  &&jump,
+        &&enter,    &&leave,       &&restore,     &&add,          &&sub,         &&mul,           &&div,
+        &&less,     &&lessEqual,   &&greater,     &&greaterEqual, &&equal,       &&notEqual,
+    };
+    static_assert(sizeof(handlers) / sizeof(*handlers) == sizeof(labels) / sizeof(*labels));
+    static const VM_DISPATCH dispatch =
+        Vm_BuildDispatch(handlers, labels, sizeof(handlers) / sizeof(*handlers), &&general);
+
     VM_FAST f = Vm_Fast(ctx);
     i32 steps = ctx->steps;
     bool aborted = false;
-    for (;;)
+    VM_HANDLER h;
+
+#define VM_DISPATCH_NEXT()                                                                 \
+    do                                                                                     \
+    {                                                                                      \
+        h = Parser_Handler(ip);                                                            \
+        goto* dispatch.labels[Vm_Slot(dispatch.factor, h)];                               \
+    } while (0)
+// Moves on by words after an instruction has run; the instruction that
+// finds fewer than 2 steps left is the last.
+#define VM_NEXT(words)                                                                     \
+    do                                                                                     \
+    {                                                                                      \
+        ip += (words);                                                                     \
+        if (__builtin_expect(--steps < 1, 0)) goto exhausted;                              \
+        VM_DISPATCH_NEXT();                                                                \
+    } while (0)
+// The in-place forms take the usual operand count only: the step to the next
+// instruction is then a constant, which keeps it off the chain of loads.
+#define VM_BINARY_CASE(label, handler, code)                                               \
+    label:                                                                                 \
+    if (h != handler || ip[1] != 2 || !Vm_QuickBinary(f, ip + 2, code)) goto general;     \
+    VM_NEXT(4);
+
+    VM_DISPATCH_NEXT();
+
+copy:
     {
-        VM_HANDLER h = Parser_Handler(ip);
-        u64 n = ip[1];
-        u64* ops = ip + 2;
-        i64 jump = 0;
-        bool done;
-        if (h == Vm_Copy)
-            done = n == 1 && u32(f.base[ops[0]]) == 0 && Vm_QuickPush(f, &f.values[Vm_EntryFirst(f.base[ops[0]])]);
-        else if (h == Vm_PushValues)
-            done = n == 3 && Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ops));
-        else if (h == Vm_PushFloats)
+        if (h != Vm_Copy || ip[1] != 1) goto general;
+        u64 e = f.base[ip[2]];
+        if (u32(e) != 0) goto general;
+        // A loop condition: this copy, a push of one constant, their
+        // comparison and a jump if zero, run as one when all four would take
+        // their in-place paths. Every slot and register is written as the
+        // four would write it, and the budget covers all four.
+        u32 code;
+        // Each word is read only once the words before it show it is there.
+        if (steps > 4 && f.room >= 3 && ip[3] == u64(uintptr_t(Vm_PushValues)) && ip[4] == 3 &&
+            Vm_CompareCode(Parser_Handler(ip + 8), &code) && ip[9] == 2 && ip[10] == f.count &&
+            ip[11] == f.count + 1 && ip[12] == u64(uintptr_t(Vm_JumpIfZero)) && ip[13] == 2 && ip[14] == f.count + 2)
         {
-            SCRIPT_VALUE* v = &f.values[f.top];
-            done = n == 1 && Vm_FastRoom(f, 1) && Vm_OwnsNothing(v);
-            if (done)
+            u32 first = Vm_EntryFirst(e);
+            const SCRIPT_VALUE* a = &f.values[first];
+            const SCRIPT_VALUE* b = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
+            SCRIPT_VALUE* out = &f.values[f.top];
+            if (first < f.top && a->type == b->type && (a->type == VALUE_INT || a->type == VALUE_FLOAT) &&
+                !(uintptr_t(a->handler) | uintptr_t(b->handler)) && Vm_OwnsNothing(out) && Vm_OwnsNothing(out + 1))
+            {
+                u32 r = Vm_Compare(a, b, code);
+                out[1] = *b;
+                *out = *a;
+                out->type = VALUE_INT;
+                out->payload = r;
+                u64 entry = Vm_MakeEntry(f.top, 1);
+                f.base[f.count] = entry;
+                f.base[f.count + 1] = Vm_MakeEntry(f.top + 1, 1);
+                f.base[f.count + 2] = entry;
+                f.count += 3;
+                f.top += 2;
+                f.room -= 3;
+                steps -= 3;
+                if (r) VM_NEXT(16);
+                VM_NEXT(16 + i64(i32(u32(ip[15]))));
+            }
+        }
+        if (!Vm_QuickPush(f, &f.values[Vm_EntryFirst(e)])) goto general;
+        VM_NEXT(3);
+    }
+pushValues:
+    if (h != Vm_PushValues || ip[1] != 3 || !Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ip + 2)))
+        goto general;
+    VM_NEXT(5);
+pushFloats:
+    {
+        if (h != Vm_PushFloats || ip[1] != 1 || !Vm_FastRoom(f)) goto general;
+        SCRIPT_VALUE* v = &f.values[f.top];
+        if (!Vm_OwnsNothing(v)) goto general;
+        // A whole assignment to a local: this push of the index -1.0, a copy
+        // of a register or a push of one constant, and the assignment of the
+        // two, run as one when the pushes would take their in-place paths;
+        // the assignment itself may still need its handler.
+        if (steps > 3 && f.room >= 3 && u32(ip[2]) == 0xBF800000u)
+        {
+            const SCRIPT_VALUE* src = nullptr;
+            const u64* as = nullptr;
+            if (ip[3] == u64(uintptr_t(Vm_Copy)) && ip[4] == 1 && ip[5] < f.count)
+            {
+                u64 e = f.base[ip[5]];
+                if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) src = &f.values[Vm_EntryFirst(e)];
+                as = ip + 6;
+            }
+            else if (ip[3] == u64(uintptr_t(Vm_PushValues)) && ip[4] == 3)
+            {
+                src = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
+                as = ip + 8;
+            }
+            if (src && as[0] == u64(uintptr_t(Vm_AssignLocal)) && as[1] == 4 && Vm_BothOwnNothing(v + 1, src))
             {
                 v->type = VALUE_FLOAT;
-                v->payload = u32(ops[0]);
-                f.base[f.count++] = Vm_MakeEntry(f.top++, 1);
-            }
-        }
-        else if (h == Vm_AssignLocal)
-            done = Vm_QuickAssignLocal(f, ops);
-        else if (h == Vm_JumpIfZero && u32(f.base[ops[0]]) == 0)
-        {
-            if (!u32(f.values[Vm_EntryFirst(f.base[ops[0]])].payload)) jump = i64(i32(u32(ops[1])));
-            done = true;
-        }
-        else if (h == Vm_Jump)
-        {
-            jump = i64(i32(u32(ops[0])));
-            done = true;
-        }
-        else if (h == Vm_Restore)
-        {
-            if (ctx->blockDepth)
-            {
-                if (f.top > ctx->highWater) ctx->highWater = f.top;
-                u64 state = ctx->blockStates[ctx->blockDepth - 1];
-                f.count = u32(state >> 32);
-                f.top = u32(state);
-            }
-            done = true;
-        }
-        else if (h == Vm_Less)
-            done = Vm_QuickBinary(f, ops, OP_LT);
-        else if (h == Vm_Add)
-            done = Vm_QuickBinary(f, ops, OP_ADD);
-        else
-            done = false;
-        if (!done)
-        {
-            Vm_FastStore(ctx, f);
-            ctx->steps = steps;
-            h(ctx, ops, n);
-            f.base = ctx->registerBase;
-            f.count = ctx->registerCount;
-            f.top = ctx->valueTop;
-            steps = ctx->steps;
-            jump = ctx->jump;
-            if (jump)
-            {
-                ctx->jump = 0;
-                if (jump == VM_ABORT)
+                v->payload = 0xBF800000u;
+                v[1] = *src;
+                f.base[f.count] = Vm_MakeEntry(f.top, 1);
+                f.base[f.count + 1] = Vm_MakeEntry(f.top + 1, 1);
+                f.count += 2;
+                f.top += 2;
+                f.room -= 2;
+                steps -= 2;
+                ip = const_cast<u64*>(as);
+                if (!Vm_QuickAssignLocal(f, as + 2))
                 {
-                    aborted = true;
-                    break;
+                    h = Vm_AssignLocal;
+                    goto general;
                 }
+                VM_NEXT(6);
             }
         }
-        // The instruction that finds fewer than 2 steps left is the last.
-        if (steps-- < 2)
-        {
-            aborted = true;
-            break;
-        }
-        if (h == Vm_Return) break;
-        ip += 2 + n + jump;
-        if (!ip[0]) break;
+        v->type = VALUE_FLOAT;
+        v->payload = u32(ip[2]);
+        Vm_FastAdd(f, Vm_MakeEntry(f.top++, 1));
+        VM_NEXT(3);
     }
+assignLocal:
+    if (h != Vm_AssignLocal || ip[1] != 4 || !Vm_QuickAssignLocal(f, ip + 2)) goto general;
+    VM_NEXT(6);
+jumpIfZero:
+    {
+        if (h != Vm_JumpIfZero || ip[1] != 2) goto general;
+        u64 e = f.base[ip[2]];
+        if (u32(e) != 0) goto general;
+        if (u32(f.values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
+        VM_NEXT(4 + i64(i32(u32(ip[3]))));
+    }
+jumpIfAllSet:
+    {
+        if (h != Vm_JumpIfAllSet || ip[1] != 2) goto general;
+        u64 e = f.base[ip[2]];
+        if (u32(e) != 0) goto general;
+        if (!u32(f.values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
+        VM_NEXT(4 + i64(i32(u32(ip[3]))));
+    }
+jump:
+    if (h != Vm_Jump || ip[1] != 1) goto general;
+    VM_NEXT(3 + i64(i32(u32(ip[2]))));
+enter:
+    if (h != Vm_Enter || ip[1] != 0 || ctx->blockDepth >= PARSER_BLOCK_STATES) goto general;
+    ctx->blockStates[ctx->blockDepth++] = (u64(f.count) << 32) | f.top;
+    VM_NEXT(2);
+restore:
+    if (h != Vm_Restore || ip[1] != 0) goto general;
+    if (u32 depth = ctx->blockDepth)
+    {
+        if (f.top > ctx->highWater) ctx->highWater = f.top;
+        u64 state = ctx->blockStates[depth - 1];
+        f.count = u32(state >> 32);
+        f.top = u32(state);
+        Vm_FastMeasure(f);
+    }
+    VM_NEXT(2);
+leave:
+    if (h != Vm_Leave || ip[1] != 0) goto general;
+    if (u32 depth = ctx->blockDepth)
+    {
+        if (f.top > ctx->highWater) ctx->highWater = f.top;
+        u64 state = ctx->blockStates[depth - 1];
+        f.count = u32(state >> 32);
+        f.top = u32(state);
+        Vm_FastMeasure(f);
+        ctx->blockDepth = depth - 1;
+    }
+    VM_NEXT(2);
+VM_BINARY_CASE(add, Vm_Add, OP_ADD)
+VM_BINARY_CASE(sub, Vm_Sub, OP_SUB)
+VM_BINARY_CASE(mul, Vm_Mul, OP_MUL)
+VM_BINARY_CASE(div, Vm_Div, OP_DIV)
+VM_BINARY_CASE(less, Vm_Less, OP_LT)
+VM_BINARY_CASE(lessEqual, Vm_LessEqual, OP_LE)
+VM_BINARY_CASE(greater, Vm_Greater, OP_GT)
+VM_BINARY_CASE(greaterEqual, Vm_GreaterEqual, OP_GE)
+VM_BINARY_CASE(equal, Vm_Equal, OP_EQ)
+VM_BINARY_CASE(notEqual, Vm_NotEqual, OP_NE)
+
+general:
+    {
+        // The zero handler word ends the stream.
+        if (!h) goto done;
+        u64 n = ip[1];
+        Vm_FastStore(ctx, f);
+        ctx->steps = steps;
+        h(ctx, ip + 2, n);
+        f.base = ctx->registerBase;
+        f.count = ctx->registerCount;
+        f.top = ctx->valueTop;
+        Vm_FastMeasure(f);
+        steps = ctx->steps;
+        i64 jump = ctx->jump;
+        if (jump)
+        {
+            ctx->jump = 0;
+            if (jump == VM_ABORT)
+            {
+                aborted = true;
+                goto done;
+            }
+        }
+        if (--steps < 1) goto exhausted;
+        if (h == Vm_Return) goto done;
+        ip += 2 + n + jump;
+        VM_DISPATCH_NEXT();
+    }
+#undef VM_BINARY_CASE
+#undef VM_NEXT
+#undef VM_DISPATCH_NEXT
+
+exhausted:
+    aborted = true;
+done:
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
     return aborted;

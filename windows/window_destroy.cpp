@@ -64,6 +64,13 @@ long Window_Destroy(WINDOW* window)
     if (!Window_IsWindow(window)) return 0;
     long result = Window_SendMessage(window, MSG_DESTROY, 0, 0, 0);
     if (!Window_IsWindow(window)) return result;
+    // The procedure may have set a timer or a font while answering
+    // MSG_DESTROY; neither may outlive the window.
+    Window_KillTimer(window);
+    if (window->font) {
+        Resource_Release(&Resource_Manager, window->font);
+        window->font = nullptr;
+    }
     Cursor_HandOver(window);
     ForgetEverywhere(window);
 

@@ -54,7 +54,8 @@ u64 Window_GetUserData(WINDOW* window, u32 index)
 
 static bool RangeOk(WINDOW* window, int first, int count)
 {
-    return Window_IsWindow(window) && count >= 1 && first >= 0 && first + count <= 4;
+    // count <= 4 - first cannot overflow the way first + count can.
+    return Window_IsWindow(window) && count >= 1 && first >= 0 && count <= 4 - first;
 }
 
 void Window_SetUserDataRange(WINDOW* window, int first, const u64* values, int count)

@@ -111,9 +111,10 @@ struct WINDOW_XML_READER
 int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy);
 
 // Appends one WINDOW start tag: class always (not escaped), then the
-// attributes mask selects in the order text (escaped), x, y, width, height,
-// id (non-zero only), state, group, font (when given), then the extras
-// verbatim (WINDOW_XML_CLASS_HOOKS, when not empty), ended by ">\n" or "/>\n".
+// attributes mask selects in the order text (escaped; when given), x, y,
+// width, height, id (non-zero only), state, group, font (when given), then
+// one blank and the extras verbatim (WINDOW_XML_CLASS_HOOKS, when given, even
+// empty), ended by ">\n" or "/>\n".
 // rect is x, y, width, height (null reads as zeros). Nothing when out is null.
 void Window_XmlWriteTag(string* out, const char* className, const string* text, const WINDOWRECT* rect, u32 id,
                         u32 flags, u32 group, const string* extras, const RESOURCE* font, u32 mask);

@@ -39,7 +39,9 @@ void Window_XmlWriteTag(string* out, const char* className, const string* text, 
     if (!out) return;
     WINDOWRECT r = rect ? *rect : WINDOWRECT{};
     AppendClass(out, className);
-    if (mask & WINDOW_XML_TEXT) AppendText(out, text);
+    // A null text leaves the attribute out: the reader takes a missing text
+    // as an empty one.
+    if ((mask & WINDOW_XML_TEXT) && text) AppendText(out, text);
     if (mask & WINDOW_XML_X) AppendAttribute(out, "x", "%lld", r.x);
     if (mask & WINDOW_XML_Y) AppendAttribute(out, "y", "%lld", r.y);
     if (mask & WINDOW_XML_WIDTH) AppendAttribute(out, "width", "%lld", r.width);
@@ -49,7 +51,8 @@ void Window_XmlWriteTag(string* out, const char* className, const string* text, 
     if (mask & WINDOW_XML_GROUP) AppendAttribute(out, "group", "%lld", group);
     if ((mask & WINDOW_XML_FONT) && font)
         out->AppendFormat(" font=\"%s,%d,%u\"", font->name, int(font->size), font->style);
-    if ((mask & WINDOW_XML_CLASS_HOOKS) && extras && extras->length) {
+    // The separating blank goes with any extras given, empty ones too.
+    if ((mask & WINDOW_XML_CLASS_HOOKS) && extras) {
         out->AppendChar(' ');
         out->AppendString(extras);
     }

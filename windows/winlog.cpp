@@ -81,6 +81,8 @@ void Window_LogMessage(int message, const char* file, int line, const char* func
 
 void Window_DumpTree(WINDOW* window, const char* file, int line, const char* function)
 {
+    // A stale or foreign pointer is refused like everywhere else: its links may be freed memory.
+    if (window && !Window_IsWindow(window)) return;
     Window_LogHeader(file, function, line);
     if (!window) {
         Window_LogPrintf("Window tree: <null>\n");

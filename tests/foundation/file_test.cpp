@@ -13,6 +13,7 @@
 
 #include "foundation/file.h"
 #include "foundation/str.h"
+#include "syscall_fault.h"
 
 namespace fs = std::filesystem;
 
@@ -171,6 +172,42 @@ TEST_F(Files, AtomicSaveReplacesAndLeavesNothingElse)
     EXPECT_EQ(File_SaveAtomic(Path("folder").c_str(), "x", 1), 0);  // the rename fails
     EXPECT_TRUE(fs::is_directory(Path("folder")));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "prefs"}));
+}
+
+TEST_F(Files, AtomicSaveFailuresKeepTheOldContent)
+{
+    std::string path = Path("prefs");
+    struct
+    {
+        const char* what;
+        int nr, arg;
+        u32 mask, value;
+        int err;
+        int result;
+    } cases[] = {
+        {"write", __NR_write, 2, ~0u, 3, ENOSPC, 0},  // by its length: the sanitizers write too
+        {"fsync", __NR_fsync, 0, 0, 0, EIO, 0},
+        {"rename", __NR_rename, 0, 0, 0, EXDEV, 0},
+        // The content is in place once the rename is done; a folder that
+        // cannot be synced afterwards does not turn that into a failure.
+        {"folder sync", __NR_openat, 2, O_DIRECTORY, O_DIRECTORY, EACCES, 1},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Write(path, "old");
+        bool filtered = false;
+        int result = -1;
+        std::thread([&] {
+            if ((filtered = Test_FailSyscallOnThisThread(c.nr, c.arg, c.mask, c.value, c.err)))
+                result = File_SaveAtomic(path.c_str(), "new", 3);
+        }).join();
+        if (!filtered)
+            GTEST_SKIP() << "system-call filters cannot be installed here";
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(Read(path), c.result ? "new" : "old");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"prefs"});
+    }
 }
 
 TEST_F(Files, AtomicSaveFollowsNoPlantedLink)

@@ -51,7 +51,11 @@ TEST(Clock, LocalDateMatchesTheCalendar)
 class Displays : public ::testing::Test
 {
 protected:
-    void TearDown() override { HostDisplay_ClearHeadless(); }
+    void TearDown() override
+    {
+        HostDisplay_ClearHeadless();
+        HostDisplay_SetBackend(nullptr);
+    }
 };
 
 TEST_F(Displays, OneHeadlessDisplay)
@@ -90,6 +94,54 @@ TEST_F(Displays, OneHeadlessDisplay)
     x = -1;
     EXPECT_EQ(Sys_GetDisplayFrame(main + 77, &x, &y, &w, &h), 0);
     EXPECT_EQ(x, -1);  // not written on failure
+}
+
+// Three displays as a host backend lists them: the main one, a second one
+// above it with a broken scale, and one that reports an empty frame.
+bool ThreeDisplays(int index, HOSTDISPLAY* out)
+{
+    static const HOSTDISPLAY list[] = {
+        {7, "MAIN-UUID", 0, 0, 1920, 1080, 0, 25, 1920, 1055, 3840, 2160, 2.0f, true},
+        {3, "", -200, -1440, 2560, 1440, -200, -1440, 2560, 1440, 0, 0, -1.0f, false},
+        {9, "", 0, 0, 0, 768, 0, 0, 0, 768, 0, 0, 1.0f, false},
+    };
+    if (index < 0 || index >= 3)
+        return false;
+    *out = list[index];
+    return true;
+}
+
+TEST_F(Displays, ListAndGeometryOfSeveralDisplays)
+{
+    static const HOSTDISPLAY_BACKEND backend = {[] { return 3; }, ThreeDisplays};
+    HostDisplay_SetBackend(&backend);
+    EXPECT_EQ(Sys_GetMainDisplay(), 7u);
+    EXPECT_EQ(Sys_GetNextDisplay(7), 3u);
+    EXPECT_EQ(Sys_GetNextDisplay(3), 9u);
+    EXPECT_EQ(Sys_GetNextDisplay(9), 0u);
+
+    DISPLAYINFO info;
+    ASSERT_EQ(Sys_GetDisplayInfo(7, &info), 1);
+    EXPECT_STREQ(info.uuid, "MAIN-UUID");
+    EXPECT_EQ(info.visibleY, 25);
+    EXPECT_EQ(info.visibleHeight, 1055);
+    EXPECT_EQ(info.nativeWidth, 3840u);
+    EXPECT_EQ(info.main, 1u);
+
+    ASSERT_EQ(Sys_GetDisplayInfo(3, &info), 1);
+    EXPECT_EQ(info.x, -200);
+    EXPECT_EQ(info.y, -1440);
+    EXPECT_EQ(info.scale, 1.0f);  // an unusable scale counts as 1
+    EXPECT_EQ(info.main, 0u);
+
+    // A display without area fails and leaves the record cleared.
+    info.width = 5;
+    EXPECT_EQ(Sys_GetDisplayInfo(9, &info), 0);
+    EXPECT_EQ(info.width, 0);
+    EXPECT_EQ(info.scale, 1.0f);
+    i32 w = -1;
+    EXPECT_EQ(Sys_GetDisplayFrame(9, nullptr, nullptr, &w, nullptr), 0);
+    EXPECT_EQ(w, -1);
 }
 
 TEST_F(Displays, NoDisplayWhenTheSizeIsEmpty)

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "foundation/str.h"
 #include "foundation/sys.h"
 #include "foundation/thread.h"
+#include "syscall_fault.h"
 
 namespace {
 
@@ -54,6 +56,47 @@ TEST(Socket, CreateGivesNonBlockingSocketsOfTheKind)
     }
     EXPECT_EQ(Net_Create(Net_Context, 3, 0, 0), nullptr);
     EXPECT_EQ(Net_Create(Net_Context, -1, 0, 0), nullptr);
+}
+
+TEST(Socket, OptionFailuresLeaveTheirTextAndDoNotStopCreation)
+{
+    struct
+    {
+        i32 kind;
+        int option;
+        const char* text;  // null: the failure is ignored
+    } cases[] = {
+        {SOCKET_UDP, SO_BROADCAST, "Unable to use Broadcast socket"},
+        {SOCKET_UDP, SO_REUSEADDR, "Unable to configure socket"},
+        {SOCKET_UDP, SO_TIMESTAMPNS, nullptr},
+        {SOCKET_TCP, SO_REUSEADDR, "Unable to set reaadr on socket"},
+        {SOCKET_TCP, SO_LINGER, "Unable to set linger on socket"},
+        {SOCKET_TCP, SO_SNDTIMEO, "Unable to set timeout on socket"},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.option);
+        bool filtered = false, created = false, nonBlocking = false;
+        std::string error = "(none)";
+        std::thread([&] {
+            // Only Net_Create runs here, and it sets socket-level options only.
+            if (!(filtered = Test_FailSyscallOnThisThread(__NR_setsockopt, 2, ~0u, (u32)c.option, EPERM)))
+                return;
+            Sys_SetLastError(nullptr);
+            SOCKET* s = Net_Create(Net_Context, c.kind, 16384, 16384);
+            created = s && s->fd >= 0 && s->kind == c.kind;
+            nonBlocking = s && (fcntl(s->fd, F_GETFL) & O_NONBLOCK);
+            if (const char* e = Sys_GetLastError())
+                error = e;
+            Net_Close(Net_Context, s);
+        }).join();
+        if (!filtered)
+            GTEST_SKIP() << "system-call filters cannot be installed here";
+        EXPECT_TRUE(created);
+        EXPECT_TRUE(nonBlocking);
+        EXPECT_EQ(error, c.text ? c.text : "(none)");
+    }
+    Sys_SetLastError(nullptr);
 }
 
 TEST(Socket, BlockingOptionOnly)

@@ -439,6 +439,9 @@ TEST(String, FormatByteSizeThresholds)
     }
     s.FormatByteSize(2048, nullptr);
     EXPECT_STREQ(s.text, "2.00 K");
+    s.Assign("B");
+    s.FormatByteSize(5, s.text);  // the suffix may be the string's own text
+    EXPECT_STREQ(s.text, "5 B");
 }
 
 TEST(String, ReadTokenQuotesEscapesAndGrowth)
@@ -558,6 +561,19 @@ TEST(String, PopTrimAndIncrement)
         s.IncrementNumber(c.blank);
         EXPECT_STREQ(s.text, c.result) << c.start;
         EXPECT_TRUE(Sound(s));
+    }
+    // A full fixed string gives up characters before the number, never digits of it.
+    const CASE full[] = {
+        {"abcdef9", false, "abcde10"}, {"abcde99", false, "abcd100"}, {"abcdefg", false, "abcdef2"},
+        {"abcdefg", true, "abcde 2"},  {"abcde9", false, "abcde10"},  {"1234567", false, "1234568"},
+    };
+    for (const auto& c : full)
+    {
+        cstring<8> f;
+        f.Assign(c.start);
+        f.IncrementNumber(c.blank);
+        EXPECT_STREQ(f.text, c.result) << c.start;
+        EXPECT_TRUE(Sound(f));
     }
 }
 
@@ -686,6 +702,45 @@ TEST(String, EscapingReplacingAndSplicing)
     d.AssignSplice("hello world", "big ", 6, 0);
     EXPECT_STREQ(d.text, "hello big world");
     EXPECT_TRUE(Sound(d));
+}
+
+// A rewritten text is cut at the capacity like every other write: a result
+// that just fits keeps its last character, and a growing string loses none.
+TEST(String, RewritesFillTheWholeCapacity)
+{
+    std::string t255 = Repeat('w', 255), t12 = "abcdefghijkl";
+    struct CASE
+    {
+        u32 size;           // dstring size; 0: a cstring<8>
+        const char* start;  // the string's text before the call
+        bool splice;
+        const char* text;
+        const char* other;  // word to replace, or splice replacement
+        i32 position, count;
+        const char* result;
+    } cases[] = {
+        {0, "", false, "abcdefg", "x", 0, 0, "abcdefg"},
+        {0, "", true, "abcdef", "X", 1, 0, "aXbcdef"},
+        {256, t255.c_str(), false, t255.c_str(), "x", 0, 0, t255.c_str()},
+        {256, t255.c_str(), true, t255.c_str(), "", 0, 0, t255.c_str()},
+        {4, "", true, t12.c_str(), "", 20, 12, t12.c_str()},  // past the end: nothing skipped
+        {4, "", true, t12.c_str(), "XYZ", 10, 50, "abcdefghijXYZ"},  // the count stops at the end
+    };
+    int row = 0;
+    for (const auto& c : cases)
+    {
+        row++;
+        cstring<8> fixed;
+        dstring grow = dstring::dstringWithSize(c.size ? c.size : 4);
+        string* s = c.size ? (string*)&grow : (string*)&fixed;
+        s->Assign(c.start);
+        if (c.splice)
+            s->AssignSplice(c.text, c.other, c.position, c.count);
+        else
+            s->AssignReplaceWord(c.text, c.other, "y");
+        EXPECT_STREQ(s->text, c.result) << "row " << row;
+        EXPECT_TRUE(Sound(*s)) << "row " << row;
+    }
 }
 
 }  // namespace

@@ -234,6 +234,11 @@ TEST(Value, FormatValue)
     Parser_SetCustomValue(&s.values.v[0], 9, &type);
     EXPECT_EQ(Format(&s.symbol, 1), "=<9>,0.5,''");
     Parser_ResetValue(&s.values.v[0]);
+
+    // A long text is written whole, closing quote included.
+    const std::string longText(3000, 'q');
+    Parser_SetCString(&s.values.v[2], longText.c_str());
+    EXPECT_EQ(Format(&s.symbol, 1), "=0,0.5,'" + longText + "'");
 }
 
 struct ParseCase

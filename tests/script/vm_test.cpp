@@ -72,6 +72,49 @@ TEST_F(VmTest, StepBudgetEndsEndlessLoopsAtEveryLevel)
     Parser_SetInt(&counter[0], 0);
     EXPECT_EQ(Run("while (1) count++;"), "0");
     EXPECT_EQ(Script_Format(counter, 1), "14285");
+    // Locals only: the return is the last instruction the budget allows (the
+    // 99999th, as "j;" is one instruction); one instruction more and the run
+    // yields 0.
+    EXPECT_EQ(Run("decl j = 0; j; decl i = 0; while (i < 11109) i++; return i;"), "11109");
+    EXPECT_EQ(Run("decl j = 0; j; j; decl i = 0; while (i < 11109) i++; return i;"), "0");
+}
+
+// The budget ends at every instruction of a loop turn in turn (each filler
+// "j;" moves the end by one): runs of in-place instructions stop exactly
+// where single instructions would, seen in the global counter at the end.
+TEST_F(VmTest, StepBudgetEndsAtEveryInstructionOfATurn)
+{
+    std::string counts;
+    for (int fillers = 0; fillers < 15; fillers++)
+    {
+        std::string script = "decl j = 0; ";
+        for (int k = 0; k < fillers; k++) script += "j; ";
+        script += "decl s = 0; decl i = 0; while (i < 100000) { count++; s += i; i++; } return 5;";
+        Parser_SetInt(&counter[0], 0);
+        EXPECT_EQ(Run(script.c_str()), "0");
+        EXPECT_EQ(c.ctx->steps, 0);
+        counts += Script_Format(counter, 1) + " ";
+    }
+    EXPECT_EQ(counts, "6666 6666 6666 6666 6666 6665 6665 6665 6665 6665 6665 6665 6665 6665 6665 ");
+}
+
+// Loop conditions and assignments whose operands leave the in-place paths
+// part way: mixed types, floats, arrays and texts.
+TEST_F(VmTest, LoopsWithMixedOperandsKeepTheirResults)
+{
+    static const struct
+    {
+        const char* script;
+        const char* result;
+    } cases[] = {
+        {"decl i = 0; while (i < 2.5) i += 1; return i;", "3"},
+        {"decl x = 0.0; decl n = 0; while (x < 2) { x += 0.5; n++; } return {x, n};", "2.000000,4"},
+        {"decl x = 0.5; while (x <= 4.0) x *= 2.0; return x;", "8.000000"},
+        {"decl a = {1, 2}; decl i = 0; while (i != 3) { a += i; i++; } return a;", "4,5"},
+        {"decl t = 'a'; decl i = 0; while (i >= 0 && i < 3) { t += 'b'; i += 1; } return t;", "'abbb'"},
+        {"decl s = 0; decl i = 10; while (i > 0) { s -= i; i--; } return s;", "-55"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(Run(k.script), k.result) << k.script;
 }
 
 TEST_F(VmTest, RecursionIsEnteredAtMostElevenTimes)

@@ -132,6 +132,17 @@ TEST_F(HintTest, SwitchingOffClosesAndOnWaitsForTheNextEntry)
     EXPECT_EQ(Shown(), "beta");
 }
 
+TEST_F(HintTest, SwitchingOffCancelsAPendingHover)
+{
+    Move(110, 110);
+    AdvanceMs(300);
+    Window_EnableHints(0);
+    Window_EnableHints(1);
+    AdvanceMs(401);
+    Window_Tick();
+    EXPECT_EQ(Shown(), "");
+}
+
 TEST_F(HintTest, KeyClosesTheHint)
 {
     Move(110, 110);

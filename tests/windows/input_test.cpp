@@ -312,6 +312,17 @@ TEST_F(InputTest, HandlersDestroyingWindowsDuringRouting)
     Move(300, 300);  // leaving D destroys its whole top-level window
     EXPECT_FALSE(Window_IsWindow(top));
     Move(310, 300);
+    // A window that answers the hit question by destroying itself and its
+    // siblings ends the scan; the pointer falls to what is left.
+    WINDOW* host = Make(nullptr, "H", 500, 500, 100, 100);
+    WINDOW* under = Make(host, "U", 0, 0, 100, 100);
+    WINDOW* over = Make(host, "O", 0, 0, 100, 100);
+    Make(over, "O1", 0, 0, 10, 10);
+    Behaviours()[over].actions[MSG_MOUSE_HIT] = [](WINDOW* w, long) { Window_DestroyChildren(w->owner); };
+    Move(505, 505);
+    EXPECT_FALSE(Window_IsWindow(over));
+    EXPECT_FALSE(Window_IsWindow(under));
+    EXPECT_EQ(Cursor_GetWindow(Cursor_GetMouse()), host);
     CURSOR* touch = Cursor_Acquire(10, 10, 0, 0);
     WINDOW* e = Make(nullptr, "E", 0, 0, 100, 100);
     Behaviours()[e].actions[MSG_LBUTTONDOWN] = [&](WINDOW*, long) { Cursor_Release(touch); };

@@ -84,6 +84,21 @@ TEST_F(TimerTest, HandlersChangingTheTimerListAreSafe)
     EXPECT_EQ(Count("TIMER E"), 1);
 }
 
+// A timer set while the window answers its own MSG_DESTROY dies with it
+// rather than firing later on freed memory.
+TEST_F(TimerTest, TimerSetDuringDestroyDoesNotOutliveTheWindow)
+{
+    WINDOW* a = Make(nullptr, "A", 0, 0, 50, 50);
+    u32 before = Window_GetTimerCount();
+    Behaviours()[a].actions[MSG_DESTROY] = [](WINDOW* self, long) { Window_SetTimer(self, 10, 0); };
+    Window_Destroy(a);
+    EXPECT_FALSE(Window_IsWindow(a));
+    EXPECT_EQ(Window_GetTimerCount(), before);
+    AdvanceMs(11);
+    Window_Tick();
+    EXPECT_EQ(Count("TIMER A"), 0);
+}
+
 TEST_F(TimerTest, CaretBlinksAtMostEvery501MsToTheFocusOnly)
 {
     WINDOW* a = Make(nullptr, "A", 0, 0, 50, 50);

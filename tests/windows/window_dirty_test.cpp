@@ -148,6 +148,21 @@ TEST_F(WindowTest, FillSkipsOpaqueChildrenAndWindowsAbove)
     Window_Globals.layerWindow = nullptr;
 }
 
+TEST_F(WindowTest, FillConvertsWindowsAboveThroughTheZoomedTransform)
+{
+    // Under a zoomed parent the windows carry a screen offset; a window above
+    // must be taken back through it, or its cut lands beside the right place.
+    WINDOW* top = Make(nullptr, 100, 0, 200, 200);
+    top->zoom = 2.0f;
+    WINDOW* w = Make(top, 10, 10, 40, 40);
+    Make(top, 30, 10, 20, 40);  // above w, over its right half
+    Window_UpdateScreenTransform(top);
+    ASSERT_NE(w->screenOffsetX, 0.0f);
+    RecordingDriver_Clear();
+    Window_FillRect(w, 0, 0, 40, 40, 0);
+    EXPECT_EQ(RecordingDriver_Log(), (std::vector<std::string>{"FillRect(0,0,20,40,0x000000)"}));
+}
+
 TEST_F(WindowTest, FillRegionNeverHoldsMoreThan1024Rectangles)
 {
     WINDOW* w = Make(nullptr, 0, 0, 4000, 10);

@@ -79,6 +79,10 @@ TEST_F(WindowTest, UserDataWordsAndRanges)
     EXPECT_EQ((std::vector<u64>(out, out + 4)), (std::vector<u64>{0, 7, 8, 9}));
     Window_GetUserDataRange(w, -1, out, 2);
     EXPECT_EQ(out[0], 0u);
+    // A first index near the top of the int range is refused without overflowing.
+    Window_SetUserDataRange(w, INT_MAX, v, 1);
+    Window_GetUserDataRange(w, INT_MAX, out, 1);
+    EXPECT_EQ(out[0], 0u);
 }
 
 TEST_F(WindowTest, TextIsStoredAndClassesMaySupplyTheirOwn)

@@ -51,13 +51,19 @@ TEST(WindowXmlWriteTag, OptionalPartsAndNullArguments)
 {
     dstring out(64);
     cstring<8> empty;
-    // Id 0, no font, empty extras: those attributes are left out.
+    // Id 0 and no font leave those attributes out; empty extras still get
+    // their separating blank, absent ones none.
     Window_XmlWriteTag(&out, "", &empty, nullptr, 0, 0, 0, &empty, nullptr, 0x10FFF | 0x20000);
     EXPECT_STREQ(out.text,
+                 "<WINDOW class=\"\" text=\"\" x=\"0\" y=\"0\" width=\"0\" height=\"0\" state=\"0\" group=\"0\" />\n");
+    out.Clear();
+    Window_XmlWriteTag(&out, "", &empty, nullptr, 0, 0, 0, nullptr, nullptr, 0x10FFF | 0x20000);
+    EXPECT_STREQ(out.text,
                  "<WINDOW class=\"\" text=\"\" x=\"0\" y=\"0\" width=\"0\" height=\"0\" state=\"0\" group=\"0\"/>\n");
+    // No text given: no text attribute.
     out.Clear();
     Window_XmlWriteTag(&out, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, 0x2);
-    EXPECT_STREQ(out.text, "<WINDOW class=\"\" text=\"\">\n");
+    EXPECT_STREQ(out.text, "<WINDOW class=\"\">\n");
     Window_XmlWriteTag(nullptr, "Knob", nullptr, nullptr, 0, 0, 0, nullptr, nullptr, 0x10FFF);
 
     out.Clear();
@@ -91,7 +97,7 @@ TEST_F(WindowXmlWrite, SubtreeWithClassPartsAndOffsetsOnTheTopOnly)
     ASSERT_NE(host, nullptr);
     const char* expected =
         "<WINDOW class=\"Panel\" text=\"A\" x=\"-90\" y=\"30\" width=\"100\" height=\"50\" id=\"1\" state=\"1\" "
-        "group=\"1\">\n"
+        "group=\"1\" >\n"
         "<WINDOW class=\"Knob\" text=\"A1\" x=\"5\" y=\"5\" width=\"20\" height=\"20\" state=\"1\" group=\"0\" "
         "value=\"3\">\n"
         "<POINT/>\n"

@@ -61,6 +61,9 @@ TEST_F(WindowTest, TreeDumpGolden)
               "rect=(5,6,7,8) >>> TARGET <<<\n");
     top->klass = nullptr;
     EXPECT_EQ(Captured([] { Window_DumpTree(nullptr, "f", 1, "g"); }), "[WINLOG] T f > g [1]: Window tree: <null>\n");
+    // A destroyed window is refused without reading its freed links.
+    Window_Destroy(b);
+    EXPECT_EQ(Captured([&] { Window_DumpTree(b, "f", 1, "g"); }), "");
 }
 
 TEST_F(WindowTest, TreeDumpStopsAtItsLimits)
