@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <map>
 #include <string>
 
 #include "foundation/str.h"
@@ -129,6 +130,53 @@ void BM_Tavik_ParseAndDelete(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// One start tag with count distinct attributes in a scrambled name order: the
+// shape of a hostile file that tries to stall the reader through one tag.
+const std::string& AttributeTag(int64_t count)
+{
+    static std::map<int64_t, std::string> texts;
+    std::string& text = texts[count];
+    if (text.empty()) {
+        text = "<T";
+        char buf[48];
+        for (int64_t i = 0; i < count; i++) {
+            // 7919 is a prime that divides no count used, so i * 7919 mod
+            // count runs through every index once.
+            snprintf(buf, sizeof buf, " attr%lld=\"%lld\"", (long long)(i * 7919 % count), (long long)i);
+            text += buf;
+        }
+        text += "/>\n";
+    }
+    return text;
+}
+
+// The reader consumes a few attributes the way a window class does; each
+// getter deletes what it reads, which rebalances the tag's tree.
+int TakeSome(XML_TAG* tag, void*, i32)
+{
+    static cstring<16> names[16];
+    for (int i = 0; i < 16; i++) {
+        if (!names[i].length) names[i].Format("attr%d", i * 5);
+        cstring<32> out;
+        Xml_TakeAttrString(&tag->attributes, &names[i], &out);
+    }
+    return 0;
+}
+
+void AttributeBench(benchmark::State& state, XML_CALLBACK callback)
+{
+    const std::string& text = AttributeTag(state.range(0));
+    for (auto _ : state) {
+        XML_DOCUMENT doc;
+        if (!Xml_Parse(&doc, text.c_str(), callback, nullptr)) state.SkipWithError("parse failed");
+        DeleteAll(&doc);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_Tavik_ParseAttributes(benchmark::State& state) { AttributeBench(state, nullptr); }
+void BM_Tavik_ParseAttributesAndTake(benchmark::State& state) { AttributeBench(state, TakeSome); }
+
 void BM_Pugixml_Parse(benchmark::State& state)
 {
     const std::string& text = Text(state.range(0));
@@ -202,6 +250,8 @@ void BM_Pugixml_Write(benchmark::State& state)
 
 BENCHMARK(BM_Tavik_Parse)->Arg(50 << 10)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tavik_ParseAndDelete)->Arg(50 << 10)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tavik_ParseAttributes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tavik_ParseAttributesAndTake)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pugixml_Parse)->Arg(50 << 10)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Expat_Parse)->Arg(50 << 10)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tavik_Write)->Arg(50 << 10)->Arg(20 << 20)->Unit(benchmark::kMillisecond);

@@ -335,6 +335,65 @@ int BsTree_Insert(bs_list<L, T>* l, list_detail::same<T>* e, bool allowDuplicate
     return 1;
 }
 
+namespace list_detail {
+// Makes the next n list elements from cursor on a balanced subtree under
+// parent, in list order, and moves cursor past them; returns the subtree's
+// root. The left side takes the smaller half, so no node is off by more than
+// one; the depth is about log2(n). Each element is checked against its list
+// predecessor on the way: at the first that does not sort strictly after it,
+// ordered turns false and cursor stays on it.
+template <class L, class T>
+T* BuildBalanced(T*& cursor, u32 n, T* parent, bool& ordered)
+{
+    if (!n) return nullptr;
+    u32 lc = (n - 1) / 2, rc = n - 1 - lc;
+    T* left = BuildBalanced<L, T>(cursor, lc, nullptr, ordered);
+    if (!ordered) return nullptr;
+    T* node = cursor;
+    T* prev = E<L, T>(node)->prev;
+    if (prev && B<L, T>(prev)->CompareKey(node) >= 0) {
+        ordered = false;
+        return nullptr;
+    }
+    cursor = E<L, T>(node)->next;
+    bs_element<L, T>* b = B<L, T>(node);
+    b->parent = parent;
+    b->left = left;
+    b->leftCount = lc;
+    if (left) B<L, T>(left)->parent = node;
+    b->right = BuildBalanced<L, T>(cursor, rc, node, ordered);
+    b->rightCount = rc;
+    return node;
+}
+}  // namespace list_detail
+
+// Builds the tree of a keyed list whose elements were linked with the plain
+// list operations, in strictly ascending key order, and that has no tree yet:
+// every element becomes a tree node of a balanced tree, in one pass (time
+// proportional to the count, where inserting one by one rebalances the whole
+// tree each time). Returns 1, or 0 when the list has a tree already or two
+// neighbours are not in strictly ascending order; the list then has no tree
+// (when it had none) and keeps its order.
+template <class L, class T>
+int BsTree_BuildSorted(bs_list<L, T>* l)
+{
+    using namespace list_detail;
+    if (l->root) return 0;
+    T* cursor = l->first;
+    bool ordered = true;
+    T* root = BuildBalanced<L, T>(cursor, l->count, nullptr, ordered);
+    if (ordered) {
+        l->root = root;
+        return 1;
+    }
+    for (T* e = l->first; e != cursor; e = E<L, T>(e)->next) {
+        bs_element<L, T>* b = B<L, T>(e);
+        b->parent = b->left = b->right = nullptr;
+        b->leftCount = b->rightCount = 0;
+    }
+    return 0;
+}
+
 // Removes e from its tree and list. Returns its former predecessor in the
 // list or, when a duplicate takes its tree place, that duplicate. Only e's own
 // fields and its neighbours are touched, and e is never converted to T*, so

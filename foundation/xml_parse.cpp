@@ -1,6 +1,7 @@
 // The reader: one pass over the text that builds the tag tree and reports each
 // tag to the callback as it opens and closes.
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/sys.h"
@@ -137,6 +138,110 @@ inline void Notify(XML_CALLBACK callback, XML_TAG* tag, void* context, i32 event
 }
 
 int InvalidTag() { return Sys_SetLastError("XML Parse Error : Invalid TAG"); }
+int DuplicateAttribute() { return Sys_SetLastError("XML Parse Error : Duplicate ATTRIBUTE"); }
+
+// The attributes of the start tag being read. Inserting each into the tag's
+// keyed list would rebalance the whole tree every time (quadratic in the
+// count, a stall on a hostile tag), so they wait here and go into the list in
+// one step when the start tag ends. Until then they are in no list: each is
+// chained to the next through its right link and holds its position in the
+// text in leftCount.
+struct PENDING
+{
+    XML_ATTRIBUTE* first = nullptr;
+    XML_ATTRIBUTE** tail = &first;
+    u32 count = 0;
+    bool emptyName = false;  // an attribute with an empty name is among them
+};
+
+void AddPending(PENDING* pending, XML_ATTRIBUTE* a)
+{
+    a->right = nullptr;
+    a->leftCount = pending->count++;
+    *pending->tail = a;
+    pending->tail = &a->right;
+}
+
+// Merges two chains of right links sorted by name, then by position. Equal
+// names are a repeat: the later position of the two lowers *cut.
+XML_ATTRIBUTE* Merge(XML_ATTRIBUTE* a, XML_ATTRIBUTE* b, u32* cut)
+{
+    XML_ATTRIBUTE* head = nullptr;
+    XML_ATTRIBUTE** tail = &head;
+    while (a && b) {
+        int c = a->CompareKey(b);
+        if (c == 0) {
+            u32 later = a->leftCount > b->leftCount ? a->leftCount : b->leftCount;
+            if (later < *cut) *cut = later;
+            c = a->leftCount < b->leftCount ? -1 : 1;
+        }
+        if (c > 0) {
+            *tail = b;
+            b = b->right;
+        } else {
+            *tail = a;
+            a = a->right;
+        }
+        tail = &(*tail)->right;
+    }
+    *tail = a ? a : b;
+    return head;
+}
+
+// Sorts a chain of right links by name, then by position: a merge sort in
+// O(n log n) without memory or recursion. Bin i holds a sorted run of 2^i
+// elements; each element merges into the small bins while they are still in
+// the cache, so only the last few merges walk runs larger than the cache.
+//
+// Two attributes next to each other in the sorted order have been compared
+// with each other, so *cut ends as the position of the first attribute in the
+// text whose name an earlier one has (UINT32_MAX when no name repeats).
+XML_ATTRIBUTE* SortChain(XML_ATTRIBUTE* chain, u32* cut)
+{
+    XML_ATTRIBUTE* bins[33] = {};
+    while (chain) {
+        XML_ATTRIBUTE* run = chain;
+        chain = chain->right;
+        run->right = nullptr;
+        int i = 0;
+        for (; bins[i]; i++) {
+            run = Merge(bins[i], run, cut);
+            bins[i] = nullptr;
+        }
+        bins[i] = run;
+    }
+    XML_ATTRIBUTE* sorted = nullptr;
+    for (XML_ATTRIBUTE* bin : bins)
+        if (bin) sorted = Merge(bin, sorted, cut);
+    return sorted;
+}
+
+// Links the pending attributes into the tag's list with the outcome of
+// inserting them one by one in text order with duplicates refused: every
+// attribute before the first repeated name is in the list in name order,
+// under a balanced tree; the repeat and all after it are deleted. False when
+// a name repeats.
+bool LinkPending(XML_TAG* tag, PENDING* pending)
+{
+    u32 cut = UINT32_MAX;
+    XML_ATTRIBUTE* sorted = SortChain(pending->first, &cut);
+    pending->first = nullptr;
+    pending->tail = &pending->first;
+    pending->count = 0;
+    pending->emptyName = false;
+    XML_ATTRIBUTE_LIST* list = &tag->attributes;
+    for (XML_ATTRIBUTE* a = sorted; a;) {
+        XML_ATTRIBUTE* next = a->right;
+        bool keep = a->leftCount < cut;
+        a->right = nullptr;
+        a->leftCount = 0;
+        if (keep) List_Append<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>(list, a);
+        else delete a;
+        a = next;
+    }
+    BsTree_BuildSorted<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>(list);
+    return cut == UINT32_MAX;
+}
 }  // namespace
 
 void Xml_SetEscapes(XML_DOCUMENT* document, int flag)
@@ -177,25 +282,28 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
         if (!b.tagName.length) return InvalidTag();
         XML_TAG* tag = Xml_NewTag(document, &b.tagName, current);
         if (!tag) return 0;
+        PENDING pending;
         for (;;) {
             // Blanks, tabs, line ends and carriage returns all separate
             // attributes, so hand-edited and CRLF texts read as written.
             p = SkipSpace(p);
             if (p[0] == '/' && p[1] == '>') {
+                if (!LinkPending(tag, &pending)) return DuplicateAttribute();
                 Notify(callback, tag, context, XML_EVENT_EMPTY);
                 p += 2;
                 break;
             }
-            if (!*p) return 1;
+            if (!*p) return LinkPending(tag, &pending) ? 1 : DuplicateAttribute();
             if (*p == '>') {
+                if (!LinkPending(tag, &pending)) return DuplicateAttribute();
                 p = ReadToken(&b.content, p + 1, XC_CONTENT, document->escapes);
                 tag->content = b.content.text;
                 Notify(callback, tag, context, XML_EVENT_OPEN);
                 current = tag;
                 break;
             }
-            // An attribute. A stray '/' or '=' gives an empty name; the
-            // position then does not move, so a second one is a duplicate.
+            // An attribute. A stray '/' or '=' gives an empty name, so a
+            // second one is a duplicate.
             p = ReadToken(&b.attrName, p, XC_ATTR, document->escapes);
             p = SkipSpace(p);
             if (*p == '=') {
@@ -205,10 +313,17 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
                 Empty(&b.attrValue);
             }
             XML_ATTRIBUTE* a = Xml_NewAttribute(&b.attrName, &b.attrValue);
-            if (!a) return 0;
-            if (!BsTree_Insert<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>(&tag->attributes, a, false)) {
-                delete a;
-                return Sys_SetLastError("XML Parse Error : Duplicate ATTRIBUTE");
+            if (!a) return LinkPending(tag, &pending) ? 0 : DuplicateAttribute();
+            AddPending(&pending, a);
+            // The only attribute that can leave the position where it was has
+            // an empty name, so a second empty name ends the tag here rather
+            // than reading the same one forever.
+            if (!b.attrName.length) {
+                if (pending.emptyName) {
+                    LinkPending(tag, &pending);
+                    return DuplicateAttribute();
+                }
+                pending.emptyName = true;
             }
         }
     }

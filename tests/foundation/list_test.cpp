@@ -368,6 +368,69 @@ TEST(KeyedList, DeleteAllEmptiesTheList)
     EXPECT_EQ(l.root, nullptr);
 }
 
+TEST(KeyedList, BuildSortedMakesABalancedTreeOverAnOrderedList)
+{
+    char name[16];
+    // Every small size (each shape of the last level) and a deep tree.
+    std::vector<int> sizes;
+    for (int n = 0; n <= 40; n++) sizes.push_back(n);
+    sizes.push_back(1000);
+    for (int n : sizes) {
+        SCOPED_TRACE(n);
+        NAMES l;
+        std::multimap<std::string, int> model;
+        for (int i = 0; i < n; i++) {
+            snprintf(name, sizeof name, "n%05d", i);
+            List_Append(&l, new NAME(name, i));
+            model.emplace(name, i);
+        }
+        ASSERT_EQ(BsTree_BuildSorted(&l), 1);
+        ASSERT_NO_FATAL_FAILURE(CheckAll(l, model));
+        EXPECT_EQ(BsTree_BuildSorted(&l), n ? 0 : 1);  // a tree is there already (none for an empty list)
+    }
+
+    // The result is an ordinary keyed list: inserts and removals go on from it.
+    NAMES l;
+    std::multimap<std::string, int> model;
+    for (int i = 0; i < 100; i += 2) {
+        snprintf(name, sizeof name, "n%05d", i);
+        List_Append(&l, new NAME(name, i));
+        model.emplace(name, i);
+    }
+    ASSERT_EQ(BsTree_BuildSorted(&l), 1);
+    for (int i = 1; i < 100; i += 6) {
+        snprintf(name, sizeof name, "n%05d", i);
+        ASSERT_EQ(BsTree_Insert(&l, new NAME(name, i), false), 1);
+        model.emplace(name, i);
+    }
+    EXPECT_EQ(BsTree_Insert(&l, new NAME("n00000", 1000), true), 1);  // a duplicate of the first node
+    model.emplace("n00000", 1000);
+    for (int i = 0; i < 100; i += 8) {
+        snprintf(name, sizeof name, "n%05d", i);
+        NAME* f = BsTree_FindName(&l, name);
+        ASSERT_NE(f, nullptr);
+        for (auto it = model.lower_bound(name); it != model.end(); ++it)
+            if (it->second == f->seq) {
+                model.erase(it);
+                break;
+            }
+        delete f;
+        ASSERT_NO_FATAL_FAILURE(CheckAll(l, model));
+    }
+
+    // Keys out of order or repeated: refused, nothing changes.
+    for (auto keys : {std::vector<const char*>{"a", "c", "b"}, std::vector<const char*>{"a", "b", "b"},
+                      std::vector<const char*>{"b", "B"}}) {
+        NAMES bad;
+        int seq = 0;
+        for (const char* k : keys) List_Append(&bad, new NAME(k, ++seq));
+        EXPECT_EQ(BsTree_BuildSorted(&bad), 0);
+        EXPECT_EQ(bad.root, nullptr);
+        for (NAME* n = bad.first; n; n = n->next) EXPECT_FALSE(InTree(bad, n));
+        EXPECT_EQ(bad.count, keys.size());
+    }
+}
+
 TEST(DeviceList, RegistersNamedHandlesAsTrackedBlocks)
 {
     MEMSTATS before;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +271,151 @@ TEST(XmlParse, DeepNestingNeedsNoRecursion)
     EXPECT_EQ(levels, depth);
     delete doc.first;  // the whole chain goes without recursion
     EXPECT_EQ(doc.count, 0u);
+}
+
+TEST(XmlParse, ARepeatedNameKeepsTheAttributesBeforeIt)
+{
+    struct CASE
+    {
+        const char* text;
+        int result;
+        std::vector<std::string> attributes;  // on the tag afterwards, in list order
+    };
+    const CASE cases[] = {
+        {"<A c a b a d c>", 0, {"a=", "b=", "c="}},  // the first repeat in the text counts
+        {"<A c b c a a>", 0, {"b=", "c="}},
+        {"<A b=1 a=2 b=3", 0, {"a=2", "b=1"}},      // also when the text ends in the tag
+        {"<A z=1 y=2 x=3", 1, {"x=3", "y=2", "z=1"}},
+        {"<A b / a>", 0, {"=", "b="}},              // the stray '/' reads twice
+        {"<A =1 b / >", 0, {"=1", "b="}},
+        {"<A b=1 B=2 b=3/>", 0, {"B=2", "b=1"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.text);
+        Sys_SetLastError(nullptr);
+        XML_DOCUMENT doc;
+        EXPECT_EQ(Xml_Parse(&doc, c.text, nullptr, nullptr), c.result);
+        if (!c.result) {
+            EXPECT_STREQ(Sys_GetLastError(), "XML Parse Error : Duplicate ATTRIBUTE");
+        }
+        ASSERT_EQ(doc.count, 1u);
+        EXPECT_EQ(Attributes(doc.first), c.attributes);
+    }
+}
+
+// Random attribute sequences against a model of inserting them one by one:
+// the list order, whether a repeat fails, what stays and what the event sees.
+TEST(XmlParse, AttributesMatchOneByOneInsertion)
+{
+    struct SEEN
+    {
+        std::vector<std::string> attributes;
+        int events = 0;
+    };
+    auto record = [](XML_TAG* tag, void* context, i32 event) {
+        SEEN* seen = static_cast<SEEN*>(context);
+        if (event != XML_EVENT_CLOSE) {
+            seen->attributes = Attributes(tag);
+            seen->events++;
+        }
+        return 0;
+    };
+    std::mt19937 rng(7411);
+    const char* names[] = {"a", "b", "ab", "B", "c", "\"q r\"", ""};
+    for (int round = 0; round < 400; round++) {
+        std::string text = "<T";
+        std::map<std::string, std::string> model;  // what one-by-one insertion keeps
+        bool repeated = false;
+        for (int i = 0, n = int(rng() % 9); i < n && !repeated; i++) {
+            std::string name = names[rng() % 7];
+            std::string value = "v" + std::to_string(i);
+            text += " " + name + "=" + value;
+            std::string key = name[0] == '"' ? name.substr(1, name.size() - 2) : name;
+            repeated = !model.emplace(key, value).second;
+        }
+        if (repeated && rng() % 2) text += " zz=1 a=2";  // never read one by one
+        text += rng() % 2 ? "/>" : "></T>";
+        SCOPED_TRACE(text);
+        std::vector<std::string> want;
+        for (auto& [k, v] : model) want.push_back(k + "=" + v);
+
+        XML_DOCUMENT doc;
+        SEEN seen;
+        Sys_SetLastError(nullptr);
+        ASSERT_EQ(Xml_Parse(&doc, text.c_str(), record, &seen), repeated ? 0 : 1);
+        if (repeated) {
+            EXPECT_STREQ(Sys_GetLastError(), "XML Parse Error : Duplicate ATTRIBUTE");
+        }
+        EXPECT_EQ(seen.events, repeated ? 0 : 1);
+        if (!repeated) {
+            EXPECT_EQ(seen.attributes, want);
+        }
+        ASSERT_EQ(doc.count, 1u);
+        EXPECT_EQ(Attributes(doc.first), want);
+        // Every kept name is found, and taking it leaves the rest in order.
+        for (auto& [k, v] : model) {
+            XmlText name(k.c_str());
+            cstring<16> out;
+            ASSERT_NE(Xml_TakeAttrString(&doc.first->attributes, &name, &out), nullptr) << k;
+            EXPECT_EQ(std::string(out.text), v);
+        }
+        EXPECT_EQ(doc.first->attributes.count, 0u);
+    }
+}
+
+// One tag with 100,000 attributes: read one by one into a keyed list that
+// rebalances its whole tree per insertion, this would run for many minutes
+// under the address checker.
+TEST(XmlParse, ATagWithManyAttributesReadsInOnePass)
+{
+    static constexpr u32 count = 100000;
+    std::string text = "<T";
+    char buf[48];
+    for (u32 i = 0; i < count; i++) {
+        snprintf(buf, sizeof buf, " k%u=\"%u\"", i * 7919 % count, i);  // a scrambled name order
+        text += buf;
+    }
+    auto check = [](XML_TAG* tag, void*, i32 event) {
+        EXPECT_EQ(event, XML_EVENT_EMPTY);
+        EXPECT_EQ(tag->attributes.count, count);
+        // Taking attributes rebalances the tree that was built for them.
+        XmlText name("k7919");
+        u32 v = 0;
+        EXPECT_TRUE(Xml_TakeAttrUInts(&tag->attributes, &name, &v, 0, UINT32_MAX, 0, 1));
+        EXPECT_EQ(v, 1u);
+        name.Assign("k0");
+        EXPECT_TRUE(Xml_TakeAttrUInts(&tag->attributes, &name, &v, 0, UINT32_MAX, 9, 1));
+        EXPECT_EQ(v, 0u);
+        return 0;
+    };
+    {
+        XML_DOCUMENT doc;
+        ASSERT_EQ(Xml_Parse(&doc, (text + "/>").c_str(), check, nullptr), 1);
+        const XML_ATTRIBUTE_LIST& list = doc.first->attributes;
+        ASSERT_EQ(list.count, count - 2);
+        const XML_ATTRIBUTE* root = list.root;
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->leftCount + root->rightCount + 1, count - 2);
+        EXPECT_LE(std::abs(i64(root->leftCount) - i64(root->rightCount)), 1);
+        u32 n = 0;
+        for (const XML_ATTRIBUTE* a = list.first; a; a = a->next, n++) {
+            if (a->next) {
+                ASSERT_LT(std::strcmp(a->text, a->next->text), 0);
+            }
+            ASSERT_EQ(BsTree_FindName(&list, a->text), a);
+        }
+        EXPECT_EQ(n, count - 2);
+    }
+    {
+        // A repeat at the very end fails; the tag keeps every attribute before it.
+        XML_DOCUMENT doc;
+        Sys_SetLastError(nullptr);
+        ASSERT_EQ(Xml_Parse(&doc, (text + " k0=\"late\"/>").c_str(), check, nullptr), 0);
+        EXPECT_STREQ(Sys_GetLastError(), "XML Parse Error : Duplicate ATTRIBUTE");
+        ASSERT_EQ(doc.first->attributes.count, count);
+        XmlText name("k0");
+        EXPECT_STREQ(Xml_TakeAttrString(&doc.first->attributes, &name, nullptr)->text, "0");
+    }
 }
 
 TEST(XmlTree, NewTagAppendsUnderParentOrDocument)
