@@ -120,8 +120,9 @@ TEST(Broadcast, OneDatagramPerInterfaceBroadcastAddress)
         ASSERT_TRUE(sender.Do(std::string("addr add ") + l[1] + " brd + dev " + s));
         ASSERT_TRUE(receiver.Do(std::string("addr add ") + l[2] + " brd + dev " + r));
         ASSERT_TRUE(receiver.Do("link set " + r + " up"));
-        if (std::string(l[0]) != "2")
+        if (std::string(l[0]) != "2") {
             ASSERT_TRUE(sender.Do("link set " + s + " up"));
+        }
     }
     ASSERT_TRUE(sender.Do("link set lo up"));
     ASSERT_TRUE(receiver.Do("link set lo up"));

@@ -56,10 +56,15 @@ struct CompileTest : ::testing::Test
             SCOPED_TRACE(k.text);
             SCRIPT_OUTCOME o = Script_Run(c.ctx, k.text, script);
             EXPECT_EQ(o.state, k.state) << o.error;
-            if (k.constant >= 0) EXPECT_EQ(int(o.constant), k.constant);
+            if (k.constant >= 0) {
+                EXPECT_EQ(int(o.constant), k.constant);
+            }
             if (!k.want) continue;
-            if (k.state == CODE_ERROR) EXPECT_EQ(o.error, k.want);
-            else if (k.state == CODE_COMPILED) EXPECT_EQ(o.values, k.want);
+            if (k.state == CODE_ERROR) {
+                EXPECT_EQ(o.error, k.want);
+            } else if (k.state == CODE_COMPILED) {
+                EXPECT_EQ(o.values, k.want);
+            }
         }
     }
 };
