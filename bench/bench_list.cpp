@@ -15,13 +15,10 @@
 namespace {
 
 struct BNAMES;
-struct BNAME : bs_cstring<32, BNAMES, BNAME>
-{
+struct BNAME : bs_cstring<32, BNAMES, BNAME> {
     explicit BNAME(const char* s) { Assign(s); }
 };
-struct BNAMES : bs_stringlist<BNAMES, BNAME>
-{
-};
+struct BNAMES : bs_stringlist<BNAMES, BNAME> {};
 
 std::vector<std::string> Names(size_t n)
 {
@@ -115,7 +112,7 @@ void BM_StdMap_Lookup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_BsList_InsertRemove)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_StdMap_InsertRemove)->Arg(1000)->Arg(10000)->Arg(100000);

@@ -19,11 +19,10 @@ extern "C" {
 
 namespace {
 
-constexpr int LOOP_TURNS = 8000;  // 12 instructions a turn: just below the budget
+constexpr int LOOP_TURNS = 8000; // 12 instructions a turn: just below the budget
 constexpr int VECTOR = 256;
 
-struct ENGINE
-{
+struct ENGINE {
     PARSER* ctx = new PARSER;
     SCRIPT_VALUE a[1], time[1], v[VECTOR], w[VECTOR];
 
@@ -34,8 +33,7 @@ struct ENGINE
         for (auto* arr : {a, time}) Parser_InitValue(arr);
         Parser_SetFloat(a, 0.25f);
         Parser_SetFloat(time, 0.0f);
-        for (int i = 0; i < VECTOR; i++)
-        {
+        for (int i = 0; i < VECTOR; i++) {
             Parser_InitValue(&v[i]);
             Parser_InitValue(&w[i]);
             Parser_SetFloat(&v[i], float(i) * 0.01f);
@@ -59,8 +57,7 @@ struct ENGINE
     }
 };
 
-struct LUA
-{
+struct LUA {
     lua_State* L = luaL_newstate();
     LUA() { luaL_openlibs(L); }
     ~LUA() { lua_close(L); }
@@ -75,12 +72,11 @@ void Script_Loop(benchmark::State& state)
 {
     ENGINE e;
     CODE_BLOCK block;
-    std::string text = "decl s = 0; decl i = 0; while (i < " + std::to_string(LOOP_TURNS) +
-                       ") { s += i; i++; } return s;";
+    std::string text =
+        "decl s = 0; decl i = 0; while (i < " + std::to_string(LOOP_TURNS) + ") { s += i; i++; } return s;";
     e.Compile(&block, text.c_str(), true);
     u32 n;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         SCRIPT_VALUE* r = Parser_Run(e.ctx, &block, &n, nullptr, nullptr, 0);
         benchmark::DoNotOptimize(r->payload);
         if (Parser_ToInt(r) != LOOP_TURNS * (LOOP_TURNS - 1) / 2) state.SkipWithError("wrong sum");
@@ -95,8 +91,7 @@ void Lua_Loop(benchmark::State& state)
     lua.Run(("function loop() local s, i = 0, 0 while i < " + std::to_string(LOOP_TURNS) +
              " do s = s + i; i = i + 1 end return s end")
                 .c_str());
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         lua_getglobal(lua.L, "loop");
         lua_pcall(lua.L, 0, 1, 0);
         benchmark::DoNotOptimize(lua_tointeger(lua.L, -1));
@@ -113,8 +108,7 @@ void Script_Expression(benchmark::State& state)
     e.Compile(&block, "clamp(a * 2 + sin(time), 0, 1)", false);
     u32 n;
     float t = 0.0f;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         Parser_SetFloat(e.time, t);
         t += 0.001f;
         SCRIPT_VALUE* r = Parser_Run(e.ctx, &block, &n, nullptr, nullptr, 0);
@@ -130,8 +124,7 @@ void Lua_Expression(benchmark::State& state)
     lua.Run("a = 0.25 time = 0 local min, max, sin = math.min, math.max, math.sin "
             "function expr() return min(max(a * 2 + sin(time), 0), 1) end");
     double t = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         lua_pushnumber(lua.L, t);
         lua_setglobal(lua.L, "time");
         t += 0.001;
@@ -150,8 +143,7 @@ void Script_Vector(benchmark::State& state)
     CODE_BLOCK block;
     e.Compile(&block, "clamp(v * 0.5 + w, 0, 1)", false);
     u32 n;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         SCRIPT_VALUE* r = Parser_Run(e.ctx, &block, &n, nullptr, nullptr, 0);
         benchmark::DoNotOptimize(r->payload);
     }
@@ -166,8 +158,7 @@ void Lua_Vector(benchmark::State& state)
             "local min, max = math.min, math.max "
             "function vec() local v, w, r = v, w, r for i = 1, 256 do r[i] = min(max(v[i] * 0.5 + w[i], 0), 1) end "
             "return r end");
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         lua_getglobal(lua.L, "vec");
         lua_pcall(lua.L, 0, 1, 0);
         lua_pop(lua.L, 1);
@@ -175,7 +166,7 @@ void Lua_Vector(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * VECTOR);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(Script_Loop);
 BENCHMARK(Lua_Loop);

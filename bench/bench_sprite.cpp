@@ -40,7 +40,7 @@ void BM_Circle(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * i64(size) * size);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_Disc)->Arg(40)->Arg(200);
 BENCHMARK(BM_Glow)->Arg(40)->Arg(200);

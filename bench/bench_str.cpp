@@ -15,8 +15,7 @@ namespace {
 // Builds a text of about 10 KB from short pieces.
 void BM_DStringAppend(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         dstring d;
         for (int i = 0; i < 1000; i++) d.Append("piece-txt,");
         benchmark::DoNotOptimize(d.text);
@@ -28,8 +27,7 @@ BENCHMARK(BM_DStringAppend);
 // without the reallocations of the default 256-byte step.
 void BM_DStringAppendOneStep(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         dstring d(16384);
         for (int i = 0; i < 1000; i++) d.Append("piece-txt,");
         benchmark::DoNotOptimize(d.text);
@@ -39,8 +37,7 @@ BENCHMARK(BM_DStringAppendOneStep);
 
 void BM_StdStringAppend(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::string s;
         for (int i = 0; i < 1000; i++) s.append("piece-txt,");
         benchmark::DoNotOptimize(s.data());
@@ -50,8 +47,7 @@ BENCHMARK(BM_StdStringAppend);
 
 void BM_DStringAppendFormat(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         dstring d;
         for (int i = 0; i < 1000; i++) d.AppendFormat("%d:%s,", i, "ab");
         benchmark::DoNotOptimize(d.text);
@@ -61,12 +57,10 @@ BENCHMARK(BM_DStringAppendFormat);
 
 void BM_StdStringSnprintf(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::string s;
         char buf[64];
-        for (int i = 0; i < 1000; i++)
-        {
+        for (int i = 0; i < 1000; i++) {
             int n = std::snprintf(buf, sizeof buf, "%d:%s,", i, "ab");
             s.append(buf, size_t(n));
         }
@@ -77,11 +71,9 @@ BENCHMARK(BM_StdStringSnprintf);
 
 void BM_DStringAppendFloat(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         dstring d;
-        for (int i = 0; i < 1000; i++)
-        {
+        for (int i = 0; i < 1000; i++) {
             d.AppendFloat(float(i) * 0.37f);
             d.AppendChar(',');
         }
@@ -92,12 +84,10 @@ BENCHMARK(BM_DStringAppendFloat);
 
 void BM_StdStringSnprintfFloat(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::string s;
         char buf[64];
-        for (int i = 0; i < 1000; i++)
-        {
+        for (int i = 0; i < 1000; i++) {
             int n = std::snprintf(buf, sizeof buf, "%f,", double(float(i) * 0.37f));
             s.append(buf, size_t(n));
         }
@@ -110,8 +100,7 @@ std::vector<std::string> NumberTexts(bool fractions)
 {
     std::vector<std::string> texts;
     unsigned seed = 7;
-    for (int i = 0; i < 1024; i++)
-    {
+    for (int i = 0; i < 1024; i++) {
         seed = seed * 1103515245u + 12345u;
         int v = int(seed >> 8) % 200000 - 100000;
         char buf[32];
@@ -128,8 +117,7 @@ void BM_StrParseFloat(benchmark::State& state)
 {
     auto texts = NumberTexts(true);
     for (auto _ : state)
-        for (const std::string& t : texts)
-        {
+        for (const std::string& t : texts) {
             float f;
             Str_ParseFloat(t.c_str(), &f, -1e9f, 1e9f, 0);
             benchmark::DoNotOptimize(f);
@@ -142,8 +130,7 @@ void BM_Strtof(benchmark::State& state)
 {
     auto texts = NumberTexts(true);
     for (auto _ : state)
-        for (const std::string& t : texts)
-        {
+        for (const std::string& t : texts) {
             float f = std::strtof(t.c_str(), nullptr);
             benchmark::DoNotOptimize(f);
         }
@@ -155,8 +142,7 @@ void BM_FromCharsFloat(benchmark::State& state)
 {
     auto texts = NumberTexts(true);
     for (auto _ : state)
-        for (const std::string& t : texts)
-        {
+        for (const std::string& t : texts) {
             float f = 0;
             std::from_chars(t.data(), t.data() + t.size(), f);
             benchmark::DoNotOptimize(f);
@@ -169,8 +155,7 @@ void BM_StrParseInt(benchmark::State& state)
 {
     auto texts = NumberTexts(false);
     for (auto _ : state)
-        for (const std::string& t : texts)
-        {
+        for (const std::string& t : texts) {
             i32 v;
             Str_ParseInt(t.c_str(), &v, INT32_MIN, INT32_MAX, 0);
             benchmark::DoNotOptimize(v);
@@ -183,8 +168,7 @@ void BM_Strtol(benchmark::State& state)
 {
     auto texts = NumberTexts(false);
     for (auto _ : state)
-        for (const std::string& t : texts)
-        {
+        for (const std::string& t : texts) {
             long v = std::strtol(t.c_str(), nullptr, 10);
             benchmark::DoNotOptimize(v);
         }
@@ -196,8 +180,7 @@ void BM_FromCharsInt(benchmark::State& state)
 {
     auto texts = NumberTexts(false);
     for (auto _ : state)
-        for (const std::string& t : texts)
-        {
+        for (const std::string& t : texts) {
             int v = 0;
             std::from_chars(t.data(), t.data() + t.size(), v);
             benchmark::DoNotOptimize(v);
@@ -206,4 +189,4 @@ void BM_FromCharsInt(benchmark::State& state)
 }
 BENCHMARK(BM_FromCharsInt);
 
-}  // namespace
+} // namespace

@@ -21,8 +21,8 @@ namespace {
 std::string MakeProject(size_t bytes)
 {
     static const char* const classes[] = {"FADER", "BUTTON", "LABEL", "ENCODER", "XY", "GROUP", "TEXT", "PAGER"};
-    static const char* const extras[] = {"color", "outline", "font", "textsize", "response", "orientation",
-                                          "scale_min", "scale_max", "visible", "locked"};
+    static const char* const extras[] = {"color",       "outline",   "font",      "textsize", "response",
+                                         "orientation", "scale_min", "scale_max", "visible",  "locked"};
     u32 seed = 12345;
     auto next = [&seed](u32 n) {
         seed = seed * 1664525u + 1013904223u;
@@ -36,7 +36,7 @@ std::string MakeProject(size_t bytes)
                  classes[next(8)], id, id, next(2000), next(1200));
         text += buf;
         id++;
-        for (u32 i = 0, more = next(11); i < more; i++) {  // 5 to 15 attributes in all
+        for (u32 i = 0, more = next(11); i < more; i++) { // 5 to 15 attributes in all
             snprintf(buf, sizeof buf, " %s=\"%u,%u,%u\"", extras[i], next(256), next(256), next(256));
             text += buf;
         }
@@ -50,8 +50,7 @@ std::string MakeProject(size_t bytes)
                      next(2), id, i, 1 + next(1000));
             text += buf;
         }
-        snprintf(buf, sizeof buf,
-                 "<MIDI send=\"1\" type=\"CONTROLCHANGE\" channel=\"%u\" data1=\"%u\" data2=\"x\"/>\n",
+        snprintf(buf, sizeof buf, "<MIDI send=\"1\" type=\"CONTROLCHANGE\" channel=\"%u\" data1=\"%u\" data2=\"x\"/>\n",
                  next(16), next(128));
         text += buf;
         snprintf(buf, sizeof buf, "<VALUES x=\"0.%u\" y=\"0.%u\" touch=\"0\"/>\n", next(1000), next(1000));
@@ -225,8 +224,7 @@ void BM_Tavik_Write(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
 }
 
-struct STRING_WRITER : pugi::xml_writer
-{
+struct STRING_WRITER : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
@@ -246,7 +244,7 @@ void BM_Pugixml_Write(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_Tavik_Parse)->Arg(50 << 10)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tavik_ParseAndDelete)->Arg(50 << 10)->Arg(20 << 20)->Unit(benchmark::kMillisecond);

@@ -11,8 +11,7 @@
 
 namespace {
 
-enum : u32
-{
+enum : u32 {
     FRAME_TAG = FOURCC("_FRM"),
     STATIC_TAG = FOURCC("_STA"),
     BUTTON_TAG = FOURCC("_BTN"),
@@ -23,13 +22,12 @@ enum : u32
     PROGRESS_TAG = FOURCC("_PRG"),
 };
 
-struct PROGRESSBAR : WINDOW
-{
+struct PROGRESSBAR : WINDOW {
     float value = 0.0f;
 };
 
-WINDOW Frame_Prototype, Static_Prototype, Button_Prototype, TextField_Prototype, CheckBox_Prototype,
-    Combo_Prototype, RgbColor_Prototype, Progress_Prototype;
+WINDOW Frame_Prototype, Static_Prototype, Button_Prototype, TextField_Prototype, CheckBox_Prototype, Combo_Prototype,
+    RgbColor_Prototype, Progress_Prototype;
 
 // Instances use their class's procedures.
 WINDOW* NewControl()
@@ -57,10 +55,7 @@ void DeleteControl(WINDOW* window)
     if (window) delete window;
 }
 
-long Control_Message(WINDOW* window, int message, long a, long b, long c)
-{
-    return message == MSG_CREATE ? 1 : 0;
-}
+long Control_Message(WINDOW* window, int message, long a, long b, long c) { return message == MSG_CREATE ? 1 : 0; }
 
 long Button_Message(WINDOW* window, int message, long a, long b, long c)
 {
@@ -78,10 +73,7 @@ long Button_Message(WINDOW* window, int message, long a, long b, long c)
     }
 }
 
-int Control_Redraw(WINDOW* window, int width, int height)
-{
-    return 0;
-}
+int Control_Redraw(WINDOW* window, int width, int height) { return 0; }
 
 int Frame_Redraw(WINDOW* window, int width, int height)
 {
@@ -100,7 +92,7 @@ void SetUp(WINDOW* prototype, const char* name, u32 tag, WINDOW_NEWPROC make, WI
     Window_RegisterClass(prototype, tag);
 }
 
-}  // namespace
+} // namespace
 
 void Controls_RegisterClasses()
 {
@@ -143,7 +135,4 @@ void Progress_SetValue(WINDOW* bar, float value)
     Window_Invalidate(bar);
 }
 
-long ScrollBar_HandleMessage(WINDOW* window, int message, long a, long b, long c)
-{
-    return 0;
-}
+long ScrollBar_HandleMessage(WINDOW* window, int message, long a, long b, long c) { return 0; }

@@ -19,7 +19,7 @@
 
 struct FILESYSTEM;
 
-constexpr u32 FFS_MAGIC = 0x46465300u;  // "FFS\0", stored big-endian
+constexpr u32 FFS_MAGIC = 0x46465300u; // "FFS\0", stored big-endian
 constexpr u32 FFS_MIN_BLOCK_SIZE = 65536;
 constexpr u32 FFS_MIN_BLOCKS = 5;
 // 0x7FFF ends a chain, so the highest block number must stay below it.
@@ -30,43 +30,41 @@ constexpr u32 FFS_MAX_SLOTS = 8;
 constexpr u32 FFS_MAX_NAME = FFS_NAME_CHUNK * FFS_MAX_SLOTS;
 
 // Block-table entry values.
-constexpr u16 FFS_ERASED = 0xFFFF;  // free and writable
-constexpr u16 FFS_DIRTY = 0x0000;   // freed, erased before reuse
-constexpr u16 FFS_END = 0x7FFF;     // last block of a chain
+constexpr u16 FFS_ERASED = 0xFFFF; // free and writable
+constexpr u16 FFS_DIRTY = 0x0000;  // freed, erased before reuse
+constexpr u16 FFS_END = 0x7FFF;    // last block of a chain
 constexpr u16 FFS_NO_BLOCK = 0xFFFF;
 
 // Entry flags (byte 43 of an entry's first slot).
 constexpr u8 FFS_FLAG_FILE = 0x01;
 constexpr u8 FFS_FLAG_DIR = 0x02;
-constexpr u8 FFS_FLAG_HIDDEN = 0x08;  // never listed nor deleted
-constexpr u8 FFS_FLAG_MORE = 0x80;    // the name continues in the next slot
+constexpr u8 FFS_FLAG_HIDDEN = 0x08; // never listed nor deleted
+constexpr u8 FFS_FLAG_MORE = 0x80;   // the name continues in the next slot
 
-constexpr u16 FFS_DIR_MARK = 604;  // last u16 of a subdirectory's header slot
+constexpr u16 FFS_DIR_MARK = 604; // last u16 of a subdirectory's header slot
 
 // Slot 0 of blocks 0 and 1.
-struct FFS_SUPERBLOCK
-{
-    u8 magic[4];  // big-endian FFS_MAGIC
+struct FFS_SUPERBLOCK {
+    u8 magic[4]; // big-endian FFS_MAGIC
     u8 zero1[4];
-    char label[12];  // at most 11 characters
+    char label[12]; // at most 11 characters
     u8 zero2[4];
-    u64 totalSize;  // block count * block size
+    u64 totalSize; // block count * block size
     u64 blockSize;
     u16 blockCount;
-    u16 sequence;  // even in block 0, odd in block 1; the higher valid one is current
+    u16 sequence; // even in block 0, odd in block 1; the higher valid one is current
     u8 zero3[3];
-    u8 eight;  // 8
+    u8 eight; // 8
 };
 static_assert(sizeof(FFS_SUPERBLOCK) == FFS_SLOT_SIZE, "superblock is one slot");
 
 // One directory slot as the first slot of an entry.
-struct FFS_ENTRY
-{
-    char name[16];  // this slot's chunk of the name, zero-padded
-    u32 size;       // 0xFFFFFFFF until a written file is closed
+struct FFS_ENTRY {
+    char name[16]; // this slot's chunk of the name, zero-padded
+    u32 size;      // 0xFFFFFFFF until a written file is closed
     u8 unused1[20];
-    u16 firstBlock;  // FFS_NO_BLOCK for none
-    u8 checksum;     // sum of the whole name's upper-cased characters, mod 256
+    u16 firstBlock; // FFS_NO_BLOCK for none
+    u8 checksum;    // sum of the whole name's upper-cased characters, mod 256
     u8 flags;
     u8 unused2[4];
 };

@@ -9,15 +9,9 @@
 #include "foundation/text.h"
 
 namespace {
-u32 SlotOffset(const FFS_VOLUME* v, u16 block, u32 slot)
-{
-    return block * v->blockSize + slot * FFS_SLOT_SIZE;
-}
+u32 SlotOffset(const FFS_VOLUME* v, u16 block, u32 slot) { return block * v->blockSize + slot * FFS_SLOT_SIZE; }
 
-bool IsDeletedSlot(const void* slot)
-{
-    return static_cast<const u8*>(slot)[0] == 0;
-}
+bool IsDeletedSlot(const void* slot) { return static_cast<const u8*>(slot)[0] == 0; }
 
 u8 NameChecksum(const char* name)
 {
@@ -62,8 +56,10 @@ void MoveHandles(FFS_VOLUME* v, u16 dirBlock, const u32* map, u32 appendedAt)
     for (VFILE* f = v->fs.files; f; f = f->next) {
         FFS_FILE* h = reinterpret_cast<FFS_FILE*>(f);
         if (h->detached || h->dirBlock != dirBlock) continue;
-        if (h->slot < v->slotCount && map[h->slot] != 0xFFFFFFFFu) h->slot = map[h->slot];
-        else h->detached = true;
+        if (h->slot < v->slotCount && map[h->slot] != 0xFFFFFFFFu)
+            h->slot = map[h->slot];
+        else
+            h->detached = true;
     }
     for (VDIR* d = v->fs.dirs; d; d = d->next) {
         FFS_DIR* h = reinterpret_cast<FFS_DIR*>(d);
@@ -108,8 +104,10 @@ bool Compact(FFS_VOLUME* v, u16 dirBlock, const FFS_COPIES& c, const u8* slots, 
         u32 n = Ffs_EntrySpan(&scan, slot);
         for (u32 i = 0; ok && i < n; i++) {
             const FFS_ENTRY* part = Ffs_ScanSlot(&scan, slot + i);
-            if (part) memcpy(span + i * FFS_SLOT_SIZE, part, FFS_SLOT_SIZE);
-            else ok = false;
+            if (part)
+                memcpy(span + i * FFS_SLOT_SIZE, part, FFS_SLOT_SIZE);
+            else
+                ok = false;
         }
         ok = ok && Ffs_WriteSlot(v, c.other, to, span, n);
         map[slot] = to;
@@ -157,7 +155,7 @@ const char* NextComponent(const char* p, char* out, bool* tooLong)
     if (n == 1 && out[0] == '.') out[0] = 0;
     return p;
 }
-}  // namespace
+} // namespace
 
 bool Ffs_ReadSlot(FFS_VOLUME* v, u16 block, u32 slot, void* out)
 {
@@ -193,9 +191,12 @@ bool Ffs_GetCopies(FFS_VOLUME* v, u16 dirBlock, FFS_COPIES* out)
     if (!Ffs_IsDataBlock(v, dirBlock) || next == FFS_NO_BLOCK || next == dirBlock) return false;
     if (!Ffs_ReadSlot(v, dirBlock, 0, a) || !Ffs_ReadSlot(v, next, 0, b)) return false;
     i16 va = SlotVersion(a), vb = SlotVersion(b);
-    if (vb >= 0 && (vb & 1) && vb > va) *out = {next, dirBlock, vb};
-    else if (va >= 0) *out = {dirBlock, next, va};
-    else return false;
+    if (vb >= 0 && (vb & 1) && vb > va)
+        *out = {next, dirBlock, vb};
+    else if (va >= 0)
+        *out = {dirBlock, next, va};
+    else
+        return false;
     return true;
 }
 

@@ -10,10 +10,7 @@
 namespace {
 constexpr u32 NO_SIZE = 0xFFFFFFFFu;
 
-FFS_FILE* Handle(VFILE* f)
-{
-    return reinterpret_cast<FFS_FILE*>(f);
-}
+FFS_FILE* Handle(VFILE* f) { return reinterpret_cast<FFS_FILE*>(f); }
 
 // The block that holds block index `index` of the file's chain.
 u16 BlockAt(const FFS_VOLUME* v, FFS_FILE* h, u32 index)
@@ -28,7 +25,7 @@ u16 BlockAt(const FFS_VOLUME* v, FFS_FILE* h, u32 index)
     }
     return h->cursorBlock;
 }
-}  // namespace
+} // namespace
 
 int Ffs_Open(VFILE* file, const char* path, int write)
 {
@@ -75,8 +72,8 @@ int Ffs_Close(VFILE* file)
     int ok = 1;
     FFS_COPIES c;
     FFS_ENTRY e;
-    if (!h->detached && Ffs_GetCopies(v, h->dirBlock, &c) && Ffs_ReadSlot(v, c.current, h->slot, &e) &&
-        e.name[0] && e.size == NO_SIZE && e.firstBlock == FFS_NO_BLOCK) {
+    if (!h->detached && Ffs_GetCopies(v, h->dirBlock, &c) && Ffs_ReadSlot(v, c.current, h->slot, &e) && e.name[0] &&
+        e.size == NO_SIZE && e.firstBlock == FFS_NO_BLOCK) {
         u32 at = c.current * v->blockSize + h->slot * FFS_SLOT_SIZE;
         u32 size = file->size;
         ok = Vfs_MediaWrite(v->fs.medium, at + offsetof(FFS_ENTRY, size), &size, 4);

@@ -6,39 +6,36 @@
 #include "foundation/vfs.h"
 
 // A mounted FFS volume: the instance record followed by the driver's data.
-struct FFS_VOLUME
-{
+struct FFS_VOLUME {
     FILESYSTEM fs;
     u32 blockSize;
     u32 blockCount;
-    u32 slotCount;      // slots per directory block
-    u32 lastActivity;   // Mac_GetMilliseconds of the last operation
+    u32 slotCount;    // slots per directory block
+    u32 lastActivity; // Mac_GetMilliseconds of the last operation
     u32 erasedCount;
     u32 dirtyCount;
-    u32 tableBlock;     // 2 or 3: the current table copy
-    bool tableChanged;  // the table must be saved whole
+    u32 tableBlock;    // 2 or 3: the current table copy
+    bool tableChanged; // the table must be saved whole
     char label[12];
-    u16 table[FFS_MAX_BLOCKS];     // in memory; entry 0 is the generation
-    u16 onMedium[FFS_MAX_BLOCKS];  // the current copy as it stands on the medium
-    u16 erased[FFS_MAX_BLOCKS];    // erased blocks; the last is used first
-    u16 dirty[FFS_MAX_BLOCKS];     // freed blocks; the last is the most recently freed
+    u16 table[FFS_MAX_BLOCKS];    // in memory; entry 0 is the generation
+    u16 onMedium[FFS_MAX_BLOCKS]; // the current copy as it stands on the medium
+    u16 erased[FFS_MAX_BLOCKS];   // erased blocks; the last is used first
+    u16 dirty[FFS_MAX_BLOCKS];    // freed blocks; the last is the most recently freed
 };
 
-struct FFS_FILE
-{
+struct FFS_FILE {
     VFILE file;
     bool writing;
-    bool detached;   // its entry was deleted while open
-    u16 dirBlock;    // directory of the entry (0: the root)
-    u32 slot;        // first slot of the entry in the directory's current copy
+    bool detached; // its entry was deleted while open
+    u16 dirBlock;  // directory of the entry (0: the root)
+    u32 slot;      // first slot of the entry in the directory's current copy
     u16 firstBlock;
     u16 lastBlock;   // tail of the chain while writing
     u16 cursorBlock; // block of the chain that holds block index cursorIndex
     u32 cursorIndex;
 };
 
-struct FFS_DIR
-{
+struct FFS_DIR {
     VDIR dir;
     u16 dirBlock;
     u32 nextSlot;
@@ -46,25 +43,20 @@ struct FFS_DIR
 };
 
 // An entry found in a directory.
-struct FFS_FOUND
-{
-    u32 slot;   // its first slot
-    u32 slots;  // slots it takes
-    FFS_ENTRY entry;  // its first slot
+struct FFS_FOUND {
+    u32 slot;        // its first slot
+    u32 slots;       // slots it takes
+    FFS_ENTRY entry; // its first slot
 };
 
 // A directory's two copies as they stand now.
-struct FFS_COPIES
-{
+struct FFS_COPIES {
     u16 current;
     u16 other;
-    i16 version;  // the current copy's version
+    i16 version; // the current copy's version
 };
 
-inline FFS_VOLUME* Ffs_Volume(FILESYSTEM* fs)
-{
-    return reinterpret_cast<FFS_VOLUME*>(fs);
-}
+inline FFS_VOLUME* Ffs_Volume(FILESYSTEM* fs) { return reinterpret_cast<FFS_VOLUME*>(fs); }
 
 // ---- Block table (ffs_table.cpp) ---------------------------------------------------------
 
@@ -92,12 +84,11 @@ bool Ffs_GetCopies(FFS_VOLUME* v, u16 dirBlock, FFS_COPIES* out);
 
 // Reads the slots of one directory block a window at a time, so a scan costs
 // one medium read per window. Nothing may write that block during the scan.
-struct FFS_SCAN
-{
+struct FFS_SCAN {
     FFS_VOLUME* volume;
     u16 block;
-    u32 first;  // first slot in the window
-    u32 count;  // slots in the window, 0 when empty
+    u32 first; // first slot in the window
+    u32 count; // slots in the window, 0 when empty
     u8 window[32 * FFS_SLOT_SIZE];
 };
 void Ffs_ScanStart(FFS_SCAN* scan, FFS_VOLUME* v, u16 block);
@@ -118,11 +109,10 @@ void Ffs_DeleteEntry(FFS_VOLUME* v, u16 dirBlock, const FFS_FOUND* found, bool f
 bool Ffs_DirIsEmpty(FFS_VOLUME* v, u16 dirBlock);
 
 // The result of walking a path: the directory that holds its last component.
-struct FFS_WALK
-{
+struct FFS_WALK {
     u16 dirBlock;
-    char name[FFS_MAX_NAME + 1];  // the last component, cleaned; may be empty
-    bool passes;                  // the walk went through the directory `avoid`
+    char name[FFS_MAX_NAME + 1]; // the last component, cleaned; may be empty
+    bool passes;                 // the walk went through the directory `avoid`
 };
 // Splits path into components ('/' or '\\'), cleans each (blanks and tabs
 // around dropped, tabs inside dropped, "." skipped) and follows every one but

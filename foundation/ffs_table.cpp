@@ -8,10 +8,7 @@
 #include "foundation/sys.h"
 #include "host/mac.h"
 
-bool Ffs_IsDataBlock(const FFS_VOLUME* v, u32 block)
-{
-    return block >= 4 && block < v->blockCount;
-}
+bool Ffs_IsDataBlock(const FFS_VOLUME* v, u32 block) { return block >= 4 && block < v->blockCount; }
 
 u16 Ffs_NextBlock(const FFS_VOLUME* v, u16 block)
 {
@@ -101,7 +98,4 @@ void Ffs_FreeChain(FFS_VOLUME* v, u16 first)
     }
 }
 
-void Ffs_Touch(FFS_VOLUME* v)
-{
-    v->lastActivity = Mac_GetMilliseconds();
-}
+void Ffs_Touch(FFS_VOLUME* v) { v->lastActivity = Mac_GetMilliseconds(); }

@@ -57,12 +57,15 @@ int Mount(FILESYSTEM* fs)
     v->tableChanged = false;
     memcpy(v->label, cur.label, 11);
     v->label[11] = 0;
-    if (!Vfs_MediaRead(m, v->tableBlock * B, v->table, v->blockCount * 2u)) return Sys_SetLastError("Invalid Parameter");
+    if (!Vfs_MediaRead(m, v->tableBlock * B, v->table, v->blockCount * 2u))
+        return Sys_SetLastError("Invalid Parameter");
     memcpy(v->onMedium, v->table, v->blockCount * sizeof(u16));
     v->erasedCount = v->dirtyCount = 0;
     for (u32 b = v->blockCount - 1; b >= 4; b--) {
-        if (v->table[b] == FFS_ERASED) v->erased[v->erasedCount++] = u16(b);
-        else if (v->table[b] == FFS_DIRTY) v->dirty[v->dirtyCount++] = u16(b);
+        if (v->table[b] == FFS_ERASED)
+            v->erased[v->erasedCount++] = u16(b);
+        else if (v->table[b] == FFS_DIRTY)
+            v->dirty[v->dirtyCount++] = u16(b);
     }
     fs->volumeName = v->label;
     fs->totalBytes = v->blockCount * B;
@@ -120,7 +123,7 @@ int Format(FILESYSTEM* fs, const char* label)
         return Sys_SetLastError("Invalid Parameter");
     return 1;
 }
-}  // namespace
+} // namespace
 
 i32 Ffs_CheckSuperblock(const FFS_SUPERBLOCK* sb, u32 copy, u32 blockSize, u32 maxBlocks)
 {
@@ -160,7 +163,4 @@ FILESYSTEM* Ffs_Register()
     return Vfs_RegisterFileSystem(&d);
 }
 
-void Ffs_Unregister()
-{
-    Vfs_UnregisterFileSystem(Vfs_FindFileSystem("FFS"));
-}
+void Ffs_Unregister() { Vfs_UnregisterFileSystem(Vfs_FindFileSystem("FFS")); }

@@ -14,8 +14,7 @@ class string;
 struct HOSTDIR;
 
 // Entry types of File_ReadDir.
-enum
-{
+enum {
     FILE_TYPE_FOLDER = 1,
     FILE_TYPE_OTHER = 2,
 };
@@ -35,8 +34,7 @@ int File_MakeDir(const char* path);
 
 // Mode bits of File_Open: read 'r', write 'w'. Both give "rw", which the C
 // library opens for reading only; no bit fails.
-enum
-{
+enum {
     FILE_READ = 1,
     FILE_WRITE = 2,
 };

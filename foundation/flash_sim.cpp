@@ -7,21 +7,14 @@
 
 namespace {
 // The medium descriptor with the chip behind it.
-struct FLASHSIM_MEDIA
-{
+struct FLASHSIM_MEDIA {
     STORAGEMEDIA media;
     FLASHSIM* sim;
 };
 
-FLASHSIM* Sim(STORAGEMEDIA* m)
-{
-    return reinterpret_cast<FLASHSIM_MEDIA*>(m)->sim;
-}
+FLASHSIM* Sim(STORAGEMEDIA* m) { return reinterpret_cast<FLASHSIM_MEDIA*>(m)->sim; }
 
-bool InChip(const FLASHSIM* s, u32 offset, u32 size)
-{
-    return offset <= s->size && size <= s->size - offset;
-}
+bool InChip(const FLASHSIM* s, u32 offset, u32 size) { return offset <= s->size && size <= s->size - offset; }
 
 int Read(STORAGEMEDIA* m, void* buffer, u32 offset, u32 size)
 {
@@ -57,11 +50,8 @@ int Erase(STORAGEMEDIA* m, u32 offset, u32 size)
     return 1;
 }
 
-int IsIdle(STORAGEMEDIA* m)
-{
-    return Sim(m)->busy ? 0 : 1;
-}
-}  // namespace
+int IsIdle(STORAGEMEDIA* m) { return Sim(m)->busy ? 0 : 1; }
+} // namespace
 
 FLASHSIM* FlashSim_Create(u32 size, u32 eraseUnit)
 {

@@ -9,13 +9,12 @@
 
 struct STORAGEMEDIA;
 
-struct FLASHSIM
-{
+struct FLASHSIM {
     u8* data;
     u32 size;
     u32 eraseUnit;
-    u32 violations;       // writes that tried to set a bit
-    u32 badErases;        // erases not aligned to whole erase units
+    u32 violations; // writes that tried to set a bit
+    u32 badErases;  // erases not aligned to whole erase units
     u32 writes;
     u32 erases;
     bool busy;            // answer of the idle query (false: idle)

@@ -27,35 +27,31 @@
 #include "foundation/str.h"
 
 template <class L, class T>
-struct list
-{
+struct list {
     u32 count = 0;
     T* first = nullptr;
     T* last = nullptr;
 };
 
 template <class L, class T>
-struct element
-{
-    L* owner = nullptr;  // null when not in a list
+struct element {
+    L* owner = nullptr; // null when not in a list
     T* prev = nullptr;
     T* next = nullptr;
 };
 
 template <class L, class T>
-struct bs_list : list<L, T>
-{
-    T* root = nullptr;  // null when the tree is empty
+struct bs_list : list<L, T> {
+    T* root = nullptr; // null when the tree is empty
 };
 
 template <class L, class T>
-struct bs_element : element<L, T>
-{
+struct bs_element : element<L, T> {
     T* parent = nullptr;
     T* left = nullptr;
     T* right = nullptr;
-    u32 leftCount = 0;   // tree nodes in the left subtree (duplicates not counted)
-    u32 rightCount = 0;  // tree nodes in the right subtree
+    u32 leftCount = 0;  // tree nodes in the left subtree (duplicates not counted)
+    u32 rightCount = 0; // tree nodes in the right subtree
 
     bs_element() = default;
     bs_element(const bs_element&) = delete;
@@ -69,9 +65,7 @@ struct bs_element : element<L, T>
 
 // A bs_list whose elements are bs_string elements.
 template <class L, class T>
-struct bs_stringlist : bs_list<L, T>
-{
-};
+struct bs_stringlist : bs_list<L, T> {};
 
 // ---- Plain list operations ------------------------------------------------------------
 
@@ -88,7 +82,7 @@ inline bs_element<L, T>* B(T* t)
 }
 template <class X>
 using same = std::type_identity_t<X>;
-}  // namespace list_detail
+} // namespace list_detail
 
 template <class L, class T>
 void List_Append(list<L, T>* l, list_detail::same<T>* e)
@@ -98,8 +92,10 @@ void List_Append(list<L, T>* l, list_detail::same<T>* e)
     x->owner = static_cast<L*>(l);
     x->prev = l->last;
     x->next = nullptr;
-    if (l->last) E<L, T>(l->last)->next = e;
-    else l->first = e;
+    if (l->last)
+        E<L, T>(l->last)->next = e;
+    else
+        l->first = e;
     l->last = e;
     l->count++;
 }
@@ -112,8 +108,10 @@ void List_Prepend(list<L, T>* l, list_detail::same<T>* e)
     x->owner = static_cast<L*>(l);
     x->prev = nullptr;
     x->next = l->first;
-    if (l->first) E<L, T>(l->first)->prev = e;
-    else l->last = e;
+    if (l->first)
+        E<L, T>(l->first)->prev = e;
+    else
+        l->last = e;
     l->first = e;
     l->count++;
 }
@@ -130,8 +128,10 @@ void List_InsertAfter(list<L, T>* l, list_detail::same<T>* pos, list_detail::sam
     x->prev = pos;
     x->next = next;
     E<L, T>(pos)->next = e;
-    if (next) E<L, T>(next)->prev = e;
-    else l->last = e;
+    if (next)
+        E<L, T>(next)->prev = e;
+    else
+        l->last = e;
     l->count++;
 }
 
@@ -147,8 +147,10 @@ void List_InsertBefore(list<L, T>* l, list_detail::same<T>* pos, list_detail::sa
     x->prev = prev;
     x->next = pos;
     E<L, T>(pos)->prev = e;
-    if (prev) E<L, T>(prev)->next = e;
-    else l->first = e;
+    if (prev)
+        E<L, T>(prev)->next = e;
+    else
+        l->first = e;
     l->count++;
 }
 
@@ -163,10 +165,14 @@ T* List_UnlinkNode(element<L, T>* e)
     T* next = e->next;
     if (L* o = e->owner) {
         list<L, T>* l = o;
-        if (prev) E<L, T>(prev)->next = next;
-        else l->first = next;
-        if (next) E<L, T>(next)->prev = prev;
-        else l->last = prev;
+        if (prev)
+            E<L, T>(prev)->next = next;
+        else
+            l->first = next;
+        if (next)
+            E<L, T>(next)->prev = prev;
+        else
+            l->last = prev;
         l->count--;
     }
     e->owner = nullptr;
@@ -267,7 +273,7 @@ void Rebalance(T*& slot)
     Rebalance<L, T>(B<L, T>(n)->left);
     Rebalance<L, T>(B<L, T>(n)->right);
 }
-}  // namespace list_detail
+} // namespace list_detail
 
 // Rebalances the subtree of node (the whole tree when node is the root).
 template <class L, class T>
@@ -276,9 +282,12 @@ void BsTree_Rebalance(bs_list<L, T>* l, list_detail::same<T>* node)
     using namespace list_detail;
     if (!node) return;
     T* p = B<L, T>(node)->parent;
-    if (!p) list_detail::Rebalance<L, T>(l->root);
-    else if (B<L, T>(p)->left == node) list_detail::Rebalance<L, T>(B<L, T>(p)->left);
-    else list_detail::Rebalance<L, T>(B<L, T>(p)->right);
+    if (!p)
+        list_detail::Rebalance<L, T>(l->root);
+    else if (B<L, T>(p)->left == node)
+        list_detail::Rebalance<L, T>(B<L, T>(p)->left);
+    else
+        list_detail::Rebalance<L, T>(B<L, T>(p)->right);
 }
 
 // Inserts e (which must not be in a list). Returns 1, or 0 when its key is
@@ -315,11 +324,15 @@ int BsTree_Insert(bs_list<L, T>* l, list_detail::same<T>* e, bool allowDuplicate
     eb->parent = p;
     eb->left = eb->right = nullptr;
     eb->leftCount = eb->rightCount = 0;
-    if (c > 0) B<L, T>(p)->left = e;
-    else B<L, T>(p)->right = e;
+    if (c > 0)
+        B<L, T>(p)->left = e;
+    else
+        B<L, T>(p)->right = e;
     for (T* child = e; T* up = B<L, T>(child)->parent; child = up) {
-        if (B<L, T>(up)->left == child) B<L, T>(up)->leftCount++;
-        else B<L, T>(up)->rightCount++;
+        if (B<L, T>(up)->left == child)
+            B<L, T>(up)->leftCount++;
+        else
+            B<L, T>(up)->rightCount++;
     }
     Rebalance<L, T>(l->root);
     if (c > 0) {
@@ -365,7 +378,7 @@ T* BuildBalanced(T*& cursor, u32 n, T* parent, bool& ordered)
     b->rightCount = rc;
     return node;
 }
-}  // namespace list_detail
+} // namespace list_detail
 
 // Builds the tree of a keyed list whose elements were linked with the plain
 // list operations, in strictly ascending key order, and that has no tree yet:
@@ -413,7 +426,8 @@ T* BsTree_Remove(bs_element<L, T>* e)
     if (inTree) {
         T* next = e->next;
         T* parent = e->parent;
-        T** slot = !parent ? &l->root : (B<L, T>(parent)->left == self ? &B<L, T>(parent)->left : &B<L, T>(parent)->right);
+        T** slot =
+            !parent ? &l->root : (B<L, T>(parent)->left == self ? &B<L, T>(parent)->left : &B<L, T>(parent)->right);
         if (next && IsDuplicate<L, T>(l, next)) {
             // The newest duplicate takes e's tree place; no counts change.
             bs_element<L, T>* d = B<L, T>(next);
@@ -457,8 +471,10 @@ T* BsTree_Remove(bs_element<L, T>* e)
                 if (e->left) B<L, T>(e->left)->parent = x;
             }
             for (T *child = self, *up = parent; up; child = up, up = B<L, T>(up)->parent) {
-                if (B<L, T>(up)->left == child) B<L, T>(up)->leftCount--;
-                else B<L, T>(up)->rightCount--;
+                if (B<L, T>(up)->left == child)
+                    B<L, T>(up)->leftCount--;
+                else
+                    B<L, T>(up)->rightCount--;
             }
             if (repl) B<L, T>(repl)->parent = parent;
             *slot = repl;
@@ -510,8 +526,7 @@ int BsTree_CompareNames(const string* a, const string* b);
 int BsTree_CompareNameN(const char* name, const char* key, u32 cut);
 
 template <class L, class T>
-struct bs_string : bs_element<L, T>, mstring
-{
+struct bs_string : bs_element<L, T>, mstring {
     // Longest name a lookup key is cut to (bs_cstring narrows it).
     static constexpr u32 NameLimit = 0xFFFFFFFFu;
 
@@ -522,8 +537,7 @@ struct bs_string : bs_element<L, T>, mstring
 };
 
 template <int N, class L, class T>
-struct bs_cstring : bs_string<L, T>
-{
+struct bs_cstring : bs_string<L, T> {
     static_assert(N >= 8, "a name buffer holds at least one word and its terminator");
     static constexpr u32 NameLimit = u32(N & ~3) - 1;
 
@@ -553,17 +567,14 @@ T* BsTree_FindName(const bs_list<L, T>* l, const char* name)
 struct DEVICE_LIST;
 
 // A named handle; a tracked block with tag 0.
-struct DEVICE : bs_cstring<32, DEVICE_LIST, DEVICE>
-{
+struct DEVICE : bs_cstring<32, DEVICE_LIST, DEVICE> {
     u64 handle = 0;
 
-    static void* operator new(size_t size) noexcept;  // null when the heap refuses
+    static void* operator new(size_t size) noexcept; // null when the heap refuses
     static void operator delete(void* p);
 };
 
-struct DEVICE_LIST : bs_list<DEVICE_LIST, DEVICE>
-{
-};
+struct DEVICE_LIST : bs_list<DEVICE_LIST, DEVICE> {};
 
 // The global registry; emptied by BsTree_DeleteAll at exit.
 extern DEVICE_LIST Device_List;

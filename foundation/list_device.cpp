@@ -6,20 +6,11 @@
 
 DEVICE_LIST Device_List;
 
-void* DEVICE::operator new(size_t size) noexcept
-{
-    return Mem_Alloc(i32(size), 0);
-}
+void* DEVICE::operator new(size_t size) noexcept { return Mem_Alloc(i32(size), 0); }
 
-void DEVICE::operator delete(void* p)
-{
-    Mem_Free(p, 0);
-}
+void DEVICE::operator delete(void* p) { Mem_Free(p, 0); }
 
-static void DeleteAllDevices()
-{
-    BsTree_DeleteAll(&Device_List);
-}
+static void DeleteAllDevices() { BsTree_DeleteAll(&Device_List); }
 
 void DeviceList_Add(const char* name, u64 handle)
 {
@@ -33,10 +24,7 @@ void DeviceList_Add(const char* name, u64 handle)
     if (!BsTree_Insert(&Device_List, d, false)) delete d;
 }
 
-void DeviceList_Remove(const char* name)
-{
-    delete BsTree_FindName(&Device_List, name);
-}
+void DeviceList_Remove(const char* name) { delete BsTree_FindName(&Device_List, name); }
 
 u64 DeviceList_Find(const char* name)
 {

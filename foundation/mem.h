@@ -10,26 +10,24 @@
 // The header in front of every tracked block; the caller's pointer is the
 // address right after it. Its first three fields are the links of the global
 // block list (new blocks are appended at the end).
-struct MEMBLOCK
-{
-    void* owner;     // the global block list while live, null otherwise
-    MEMBLOCK* prev;  // previous live block
-    MEMBLOCK* next;  // next live block
-    u32 size;        // bytes requested
-    u32 tag;         // four-character code, 0 for untagged blocks
-    const char* file;  // source file given to Mem_AllocDebug, else null
-    u32 line;        // source line given to Mem_AllocDebug, else 0
-    u32 guard;       // MEM_GUARD while live
+struct MEMBLOCK {
+    void* owner;      // the global block list while live, null otherwise
+    MEMBLOCK* prev;   // previous live block
+    MEMBLOCK* next;   // next live block
+    u32 size;         // bytes requested
+    u32 tag;          // four-character code, 0 for untagged blocks
+    const char* file; // source file given to Mem_AllocDebug, else null
+    u32 line;         // source line given to Mem_AllocDebug, else 0
+    u32 guard;        // MEM_GUARD while live
 };
 
 constexpr u32 MEM_GUARD = 0xCDCDBEEFu;
 
 // Statistics of the tracked allocator. Only the live-block count and the sum
 // of their sizes are maintained (the sum wraps); the other fields stay 0.
-struct MEMSTATS
-{
-    u32 blocks;      // live blocks
-    u32 bytes;       // sum of their requested sizes, wrapping
+struct MEMSTATS {
+    u32 blocks; // live blocks
+    u32 bytes;  // sum of their requested sizes, wrapping
     u32 reserved[6];
 };
 

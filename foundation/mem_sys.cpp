@@ -4,15 +4,9 @@
 
 #include "foundation/mem.h"
 
-void* Sys_Malloc(size_t n)
-{
-    return std::malloc(n);
-}
+void* Sys_Malloc(size_t n) { return std::malloc(n); }
 
-void* Sys_Calloc(size_t count, size_t size)
-{
-    return std::calloc(count, size);
-}
+void* Sys_Calloc(size_t count, size_t size) { return std::calloc(count, size); }
 
 void Sys_Free(void* p)
 {

@@ -20,8 +20,7 @@ namespace {
 // which dominated every tracked allocation. The table is mapped directly, not
 // taken from the C heap, so that its growth does not move the heap's
 // thresholds for ordinary blocks.
-class LIVESET
-{
+class LIVESET {
 public:
     bool Contains(const MEMBLOCK* b) const
     {
@@ -90,15 +89,14 @@ private:
 
     const MEMBLOCK** slots = nullptr;
     size_t mask = 0;
-    size_t used = 0;   // live and deleted slots
-    size_t count = 0;  // live slots
+    size_t used = 0;  // live and deleted slots
+    size_t count = 0; // live slots
 };
 
-struct MEMSTATE
-{
+struct MEMSTATE {
     std::mutex lock;
     LIVESET live;
-    u32 count = 0;  // the block list: count, first, last
+    u32 count = 0; // the block list: count, first, last
     MEMBLOCK* first = nullptr;
     MEMBLOCK* last = nullptr;
     MEMSTATS stats = {};
@@ -126,7 +124,7 @@ MEMBLOCK* Find(MEMSTATE& s, const void* p, u32 tag)
     if (b->guard != MEM_GUARD || b->tag != tag) return nullptr;
     return b;
 }
-}  // namespace
+} // namespace
 
 void* Mem_AllocDebug(i32 size, u32 tag, const char* file, u32 line)
 {
@@ -148,8 +146,10 @@ void* Mem_AllocDebug(i32 size, u32 tag, const char* file, u32 line)
     }
     b->owner = &s;
     b->prev = s.last;
-    if (s.last) s.last->next = b;
-    else s.first = b;
+    if (s.last)
+        s.last->next = b;
+    else
+        s.first = b;
     s.last = b;
     s.count++;
     s.stats.blocks++;
@@ -157,10 +157,7 @@ void* Mem_AllocDebug(i32 size, u32 tag, const char* file, u32 line)
     return b + 1;
 }
 
-void* Mem_Alloc(i32 size, u32 tag)
-{
-    return Mem_AllocDebug(size, tag, nullptr, 0);
-}
+void* Mem_Alloc(i32 size, u32 tag) { return Mem_AllocDebug(size, tag, nullptr, 0); }
 
 int Mem_Free(void* p, u32 tag)
 {
@@ -175,10 +172,14 @@ int Mem_Free(void* p, u32 tag)
         s.live.Erase(b);
         s.stats.blocks--;
         s.stats.bytes -= b->size;
-        if (b->prev) b->prev->next = b->next;
-        else s.first = b->next;
-        if (b->next) b->next->prev = b->prev;
-        else s.last = b->prev;
+        if (b->prev)
+            b->prev->next = b->next;
+        else
+            s.first = b->next;
+        if (b->next)
+            b->next->prev = b->prev;
+        else
+            s.last = b->prev;
         s.count--;
         b->owner = nullptr;
         b->prev = b->next = nullptr;

@@ -11,11 +11,10 @@ u64 Time_Microseconds();
 u64 Time_Milliseconds();
 
 // The local date and time of day.
-struct LOCALDATE
-{
-    u16 year;   // full year
-    u16 month;  // 1-12
-    u8 day;     // day of the month, 1-31
+struct LOCALDATE {
+    u16 year;  // full year
+    u16 month; // 1-12
+    u8 day;    // day of the month, 1-31
     u8 hour;
     u8 minute;
     u8 second;
@@ -27,14 +26,13 @@ void Time_GetLocalDate(LOCALDATE* date);
 // ---- Displays ------------------------------------------------------------------------
 
 // One display. Rectangles have a top-left origin in desktop coordinates.
-struct DISPLAYINFO
-{
-    char uuid[512];  // the display's identifier text (UTF-8); may be empty
-    i32 x, y, width, height;                          // frame
-    i32 visibleX, visibleY, visibleWidth, visibleHeight;  // frame without panels and docks
-    u32 nativeWidth, nativeHeight;  // largest native mode in pixels, 0 when unknown
-    float scale;                    // backing scale, 1.0 when unknown
-    u32 main;                       // 1 for the main display
+struct DISPLAYINFO {
+    char uuid[512];                                      // the display's identifier text (UTF-8); may be empty
+    i32 x, y, width, height;                             // frame
+    i32 visibleX, visibleY, visibleWidth, visibleHeight; // frame without panels and docks
+    u32 nativeWidth, nativeHeight;                       // largest native mode in pixels, 0 when unknown
+    float scale;                                         // backing scale, 1.0 when unknown
+    u32 main;                                            // 1 for the main display
 };
 
 // The first active display, 0 when there is none.

@@ -16,13 +16,10 @@ static int Display_Count()
 // Index of the display in the active list, -1 when it is not active.
 static int Display_Find(u32 id, HOSTDISPLAY* out)
 {
-    if (!id)
-        return -1;
+    if (!id) return -1;
     int n = Display_Count();
-    for (int i = 0; i < n; i++)
-    {
-        if (HostDisplay_Get(i, out) && out->id == id)
-            return i;
+    for (int i = 0; i < n; i++) {
+        if (HostDisplay_Get(i, out) && out->id == id) return i;
     }
     return -1;
 }
@@ -30,8 +27,7 @@ static int Display_Find(u32 id, HOSTDISPLAY* out)
 u32 Sys_GetMainDisplay()
 {
     HOSTDISPLAY d;
-    if (Display_Count() < 1 || !HostDisplay_Get(0, &d))
-        return 0;
+    if (Display_Count() < 1 || !HostDisplay_Get(0, &d)) return 0;
     return d.id;
 }
 
@@ -39,22 +35,18 @@ u32 Sys_GetNextDisplay(u32 id)
 {
     HOSTDISPLAY d;
     int i = Display_Find(id, &d);
-    if (i < 0 || i + 1 >= Display_Count() || !HostDisplay_Get(i + 1, &d))
-        return 0;
+    if (i < 0 || i + 1 >= Display_Count() || !HostDisplay_Get(i + 1, &d)) return 0;
     return d.id;
 }
 
 int Sys_GetDisplayInfo(u32 id, DISPLAYINFO* info)
 {
-    if (!id || !info)
-        return 0;
+    if (!id || !info) return 0;
     memset(info, 0, sizeof(*info));
     info->scale = 1.0f;
     HOSTDISPLAY d;
-    if (Display_Find(id, &d) < 0)
-        return 0;
-    if (d.width < 1 || d.height < 1)
-        return 0;
+    if (Display_Find(id, &d) < 0) return 0;
+    if (d.width < 1 || d.height < 1) return 0;
     info->x = d.x;
     info->y = d.y;
     info->width = d.width;
@@ -75,15 +67,10 @@ int Sys_GetDisplayInfo(u32 id, DISPLAYINFO* info)
 int Sys_GetDisplayFrame(u32 id, i32* x, i32* y, i32* width, i32* height)
 {
     DISPLAYINFO info;
-    if (!Sys_GetDisplayInfo(id, &info))
-        return 0;
-    if (x)
-        *x = info.x;
-    if (y)
-        *y = info.y;
-    if (width)
-        *width = info.width;
-    if (height)
-        *height = info.height;
+    if (!Sys_GetDisplayInfo(id, &info)) return 0;
+    if (x) *x = info.x;
+    if (y) *y = info.y;
+    if (width) *width = info.width;
+    if (height) *height = info.height;
     return 1;
 }

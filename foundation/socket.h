@@ -14,27 +14,23 @@
 class string;
 class dstring;
 
-enum
-{
-    SOCKET_UDP = 0,  // datagrams
-    SOCKET_TCP = 1,  // stream, listening or connecting
-    SOCKET_USB = 2,  // stream to a device attached by cable, through usbmuxd
+enum {
+    SOCKET_UDP = 0, // datagrams
+    SOCKET_TCP = 1, // stream, listening or connecting
+    SOCKET_USB = 2, // stream to a device attached by cable, through usbmuxd
 };
 
 // Flags bits.
-enum
-{
+enum {
     SOCKET_BLOCKING = 1,
 };
 
 // Options of Net_SetOption.
-enum
-{
+enum {
     NET_OPTION_BLOCKING = 1,
 };
 
-struct SOCKET
-{
+struct SOCKET {
     i32 kind;             // SOCKET_UDP, SOCKET_TCP or SOCKET_USB
     i32 fd;               // the socket descriptor, -1 when none (always -1 for USB)
     u32 flags;            // SOCKET_BLOCKING

@@ -13,8 +13,7 @@
 
 // The worker's half of a lookup. Whoever finishes last frees it: the worker
 // when the lookup was cancelled meanwhile, else the main thread on delivery.
-struct HOSTJOB
-{
+struct HOSTJOB {
     char* name;
     u32 ip;
     bool done;
@@ -22,31 +21,27 @@ struct HOSTJOB
 };
 
 // The caller's half, owned by the main thread.
-struct HOSTLOOKUP
-{
+struct HOSTLOOKUP {
     HOSTJOB* job;
     HOSTLOOKUP_CALLBACK callback;
     void* context;
-    u64 serial;  // order of starting; a poll delivers only lookups older than itself
+    u64 serial; // order of starting; a poll delivers only lookups older than itself
     HOSTLOOKUP* next;
 };
 
 static pthread_mutex_t g_resolveLock = PTHREAD_MUTEX_INITIALIZER;
-static HOSTLOOKUP* g_lookups;  // pending, main thread only
-static u64 g_lookupSerial;      // main thread only
+static HOSTLOOKUP* g_lookups; // pending, main thread only
+static u64 g_lookupSerial;    // main thread only
 
 static u32 Net_LookUp(const char* name)
 {
     addrinfo hints = {};
     hints.ai_family = AF_INET;
     addrinfo* list = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &list) != 0)
-        return 0;
+    if (getaddrinfo(name, nullptr, &hints, &list) != 0) return 0;
     u32 ip = 0;
-    for (addrinfo* a = list; a; a = a->ai_next)
-    {
-        if (a->ai_family == AF_INET && a->ai_addr)
-        {
+    for (addrinfo* a = list; a; a = a->ai_next) {
+        if (a->ai_family == AF_INET && a->ai_addr) {
             ip = ntohl(((const sockaddr_in*)a->ai_addr)->sin_addr.s_addr);
             break;
         }
@@ -57,8 +52,7 @@ static u32 Net_LookUp(const char* name)
 
 u32 Net_Resolve(void* net, const char* name)
 {
-    if (!name)
-        return 0;
+    if (!name) return 0;
     return Net_LookUp(name);
 }
 
@@ -77,21 +71,18 @@ static void* Net_ResolveWorker(void* argument)
     job->ip = ip;
     job->done = true;
     pthread_mutex_unlock(&g_resolveLock);
-    if (cancelled)
-        Net_FreeJob(job);
+    if (cancelled) Net_FreeJob(job);
     return nullptr;
 }
 
 HOSTLOOKUP* Net_ResolveAsync(void* net, const char* name, HOSTLOOKUP_CALLBACK callback, void* context)
 {
-    if (!name || !*name || !callback)
-        return nullptr;
+    if (!name || !*name || !callback) return nullptr;
     size_t n = strlen(name);
     HOSTLOOKUP* lookup = (HOSTLOOKUP*)Sys_Calloc(1, sizeof(HOSTLOOKUP));
     HOSTJOB* job = (HOSTJOB*)Sys_Calloc(1, sizeof(HOSTJOB));
     char* copy = (char*)Sys_Malloc(n + 1);
-    if (!lookup || !job || !copy)
-    {
+    if (!lookup || !job || !copy) {
         Sys_Free(lookup);
         Sys_Free(job);
         Sys_Free(copy);
@@ -110,15 +101,13 @@ HOSTLOOKUP* Net_ResolveAsync(void* net, const char* name, HOSTLOOKUP_CALLBACK ca
     pthread_t thread;
     int err = pthread_create(&thread, &attr, Net_ResolveWorker, job);
     pthread_attr_destroy(&attr);
-    if (err != 0)
-    {
+    if (err != 0) {
         Net_FreeJob(job);
         Sys_Free(lookup);
         return nullptr;
     }
-    HOSTLOOKUP** tail = &g_lookups;  // oldest first
-    while (*tail)
-        tail = &(*tail)->next;
+    HOSTLOOKUP** tail = &g_lookups; // oldest first
+    while (*tail) tail = &(*tail)->next;
     *tail = lookup;
     return lookup;
 }
@@ -126,10 +115,8 @@ HOSTLOOKUP* Net_ResolveAsync(void* net, const char* name, HOSTLOOKUP_CALLBACK ca
 // Takes the lookup out of the pending list; false when it is not there.
 static bool Net_Unlink(HOSTLOOKUP* lookup)
 {
-    for (HOSTLOOKUP** link = &g_lookups; *link; link = &(*link)->next)
-    {
-        if (*link == lookup)
-        {
+    for (HOSTLOOKUP** link = &g_lookups; *link; link = &(*link)->next) {
+        if (*link == lookup) {
             *link = lookup->next;
             return true;
         }
@@ -139,15 +126,13 @@ static bool Net_Unlink(HOSTLOOKUP* lookup)
 
 void Net_CancelResolve(void* net, HOSTLOOKUP* lookup)
 {
-    if (!lookup || !Net_Unlink(lookup))
-        return;
+    if (!lookup || !Net_Unlink(lookup)) return;
     HOSTJOB* job = lookup->job;
     pthread_mutex_lock(&g_resolveLock);
     bool done = job->done;
     job->cancelled = true;
     pthread_mutex_unlock(&g_resolveLock);
-    if (done)
-        Net_FreeJob(job);
+    if (done) Net_FreeJob(job);
     Sys_Free(lookup);
 }
 
@@ -157,16 +142,13 @@ int Net_PollResolves()
     // One at a time from the head: a callback may start or cancel lookups. Those
     // it starts wait for the next poll.
     u64 before = g_lookupSerial;
-    for (;;)
-    {
+    for (;;) {
         HOSTLOOKUP* ready = nullptr;
         pthread_mutex_lock(&g_resolveLock);
         for (HOSTLOOKUP* l = g_lookups; l && !ready; l = l->next)
-            if (l->job->done && l->serial < before)
-                ready = l;
+            if (l->job->done && l->serial < before) ready = l;
         pthread_mutex_unlock(&g_resolveLock);
-        if (!ready)
-            return calls;
+        if (!ready) return calls;
         Net_Unlink(ready);
         u32 ip = ready->job->ip;
         HOSTLOOKUP_CALLBACK callback = ready->callback;
@@ -180,11 +162,9 @@ int Net_PollResolves()
 
 void Net_GetHostName(void* net, string* name)
 {
-    if (!name)
-        return;
+    if (!name) return;
     char host[256];
-    if (gethostname(host, sizeof(host)) != 0)
-        host[0] = 0;
-    host[sizeof(host) - 1] = 0;  // at most 255 characters, even when cut
+    if (gethostname(host, sizeof(host)) != 0) host[0] = 0;
+    host[sizeof(host) - 1] = 0; // at most 255 characters, even when cut
     name->Assign(host);
 }

@@ -13,15 +13,14 @@ typedef int (*SYS_APPMAIN)(int argc, char** argv);
 // the foundation library. The defaults are the window system, the host's event
 // pump, the flash file system and the application main chosen with
 // Sys_SetAppMain.
-struct SYS_LAYERS
-{
+struct SYS_LAYERS {
     int (*windowInit)();
     void (*windowShutdown)();
     void (*renderFrame)(int force);
     int (*pumpEvents)();
     void (*fileSystemRegister)();
     void (*fileSystemUnregister)();
-    void (*fileSystemPoll)();  // polls every mounted storage medium
+    void (*fileSystemPoll)(); // polls every mounted storage medium
     SYS_APPMAIN appMain;
 };
 

@@ -7,22 +7,13 @@
 #include "windows/render_pass.h"
 #include "windows/winsys.h"
 
-static void RegisterFileSystem()
-{
-    Ffs_Register();
-}
+static void RegisterFileSystem() { Ffs_Register(); }
 
 static SYS_LAYERS s_layers = {
-    Window_Init, Window_Shutdown, Window_RenderFrame, Mac_PumpEvents, RegisterFileSystem, Ffs_Unregister, Vfs_PollAll,
-    nullptr,
+    Window_Init,        Window_Shutdown, Window_RenderFrame, Mac_PumpEvents,
+    RegisterFileSystem, Ffs_Unregister,  Vfs_PollAll,        nullptr,
 };
 
-SYS_LAYERS* Sys_GetLayers()
-{
-    return &s_layers;
-}
+SYS_LAYERS* Sys_GetLayers() { return &s_layers; }
 
-void Sys_SetAppMain(SYS_APPMAIN appMain)
-{
-    s_layers.appMain = appMain;
-}
+void Sys_SetAppMain(SYS_APPMAIN appMain) { s_layers.appMain = appMain; }

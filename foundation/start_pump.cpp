@@ -17,14 +17,10 @@ static int Step()
     return running;
 }
 
-int Sys_Pump()
-{
-    return Step() ? 1 : 0;
-}
+int Sys_Pump() { return Step() ? 1 : 0; }
 
 void Sys_DoEvents(u32 ms)
 {
     u32 start = Mac_GetMilliseconds();
-    while (Step() && u32(Mac_GetMilliseconds() - start) < ms) {
-    }
+    while (Step() && u32(Mac_GetMilliseconds() - start) < ms) {}
 }

@@ -25,12 +25,11 @@
 #define TAVIK_PRINTF(fmt, args)
 #endif
 
-class string
-{
+class string {
 public:
-    char* text;     // null: no buffer, every write does nothing
-    u32 capacity;   // bytes of the buffer including the terminator; a multiple of 4
-    u32 length;     // characters before the terminator
+    char* text;   // null: no buffer, every write does nothing
+    u32 capacity; // bytes of the buffer including the terminator; a multiple of 4
+    u32 length;   // characters before the terminator
 
     string();
     string(const string&) = delete;
@@ -43,8 +42,8 @@ public:
     virtual i32 Reserve(u32 size, bool keep);
 
     // Pointing at existing buffers.
-    i32 AttachText(char* buffer, i32 length);                  // inline name area, already zero-filled
-    i32 AttachBuffer(char* buffer, i32 capacity, i32 length);  // writes the zero fill
+    i32 AttachText(char* buffer, i32 length);                 // inline name area, already zero-filled
+    i32 AttachBuffer(char* buffer, i32 capacity, i32 length); // writes the zero fill
 
     // Assigning (the previous text is replaced).
     i32 Assign(const char* s);
@@ -82,9 +81,9 @@ public:
     i32 AppendMac(u32 high, u32 low);
 
     // Editing in place.
-    i32 Insert(i32 position, const char* s, i32 n);  // n < 0: the whole C string
+    i32 Insert(i32 position, const char* s, i32 n); // n < 0: the whole C string
     i32 Delete(i32 position, i32 count);
-    char PopChar();                                  // returns the removed character, 0 when empty
+    char PopChar(); // returns the removed character, 0 when empty
     i32 TrimRight();
     // Returns the position in source after the token and the blanks behind it.
     const char* ReadToken(const char* source, const char* delimiters, bool escapes);
@@ -101,8 +100,8 @@ public:
     i32 FindLastChar(char c, i32 from) const;
     i32 FindAnyChar(const char* set) const;
     i32 Find(const char* s, i32 start) const;
-    const char* GetFileName(string* out) const;  // pointer into text; also assigned to out when given
-    i32 GetFolder(string* out) const;            // returns the folder's length
+    const char* GetFileName(string* out) const; // pointer into text; also assigned to out when given
+    i32 GetFolder(string* out) const;           // returns the folder's length
     void SplitNameExt(string* name, string* extension) const;
 
     // Number scanning over a string's text (a null string reads as no text).
@@ -113,20 +112,18 @@ protected:
     void ZeroFill();
 };
 
-class mstring : public string
-{
+class mstring : public string {
 public:
     mstring();
     mstring(char* buffer, i32 size);
     bool CanGrow() const override;
     i32 Compact() override;
     i32 Reserve(u32 size, bool keep) override;
-    i32 Attach(char* buffer, i32 size, i32 length);  // takes over existing text, buffer untouched
+    i32 Attach(char* buffer, i32 size, i32 length); // takes over existing text, buffer untouched
 };
 
 template <int N>
-class cstring : public mstring
-{
+class cstring : public mstring {
     static_assert(N >= 4, "a cstring needs room for one word");
 
 public:
@@ -141,11 +138,10 @@ public:
     }
 };
 
-class dstring : public string
-{
+class dstring : public string {
 public:
-    u32 growStep;  // the smallest buffer and the unit of growth
-    char* heap;    // owned buffer (text points to the same one)
+    u32 growStep; // the smallest buffer and the unit of growth
+    char* heap;   // owned buffer (text points to the same one)
 
     dstring();                  // 256 bytes, growth step 256
     explicit dstring(u32 size); // size rounded up to a multiple of 4 (0 gives 4), also the step

@@ -8,8 +8,7 @@ i32 string::AppendChar(char c)
 {
     if (!Str_CanWrite(this)) return i32(length);
     Reserve(length + 1, true);
-    if (length + 1 < capacity)
-    {
+    if (length + 1 < capacity) {
         text[length++] = c;
         Str_ZeroFill(this);
     }
@@ -31,8 +30,7 @@ i32 string::AppendBytes(const void* bytes, i32 n)
     Reserve(Str_ClampSize(size_t(length) + count), true);
     u32 room = Str_Room(this, length);
     if (count > room) count = room;
-    if (count)
-    {
+    if (count) {
         std::memmove(text + length, src.p, count);
         length += count;
     }
@@ -74,8 +72,7 @@ i32 string::AppendEscaped(const char* s, const char* escapeSet)
     Reserve(Str_ClampSize(size_t(length) + n + e), true);
     i64 copy = i64(length) + n + e < i64(capacity) ? i64(n) : i64(capacity) - 1 - length - e;
     if (copy <= 0) return i32(length);
-    for (i64 i = 0; i < copy; i++)
-    {
+    for (i64 i = 0; i < copy; i++) {
         char c = src.p[i];
         if (escaping && std::strchr(escapeSet, c)) text[length++] = '\\';
         text[length++] = c;

@@ -33,17 +33,15 @@ i32 string::AssignN(const char* s, i32 n)
 static i32 String_SetWords(string* d, const string* s, u32 n)
 {
     if (!Str_CanWrite(d)) return i32(d->length);
-    if (!s || !s->text || s->capacity < 4)  // no buffer, or one too small for a word
+    if (!s || !s->text || s->capacity < 4) // no buffer, or one too small for a word
     {
         d->length = 0;
         Str_ZeroFill(d);
         return d->Compact();
     }
-    if (s == d)
-    {
+    if (s == d) {
         // Assigning a string to itself keeps its first n characters.
-        if (n < d->length)
-        {
+        if (n < d->length) {
             d->length = n;
             Str_ZeroFill(d);
         }
@@ -75,13 +73,11 @@ i32 string::AssignMid(const string* s, i32 position, i32 count)
 {
     if (!Str_CanWrite(this)) return i32(length);
     i32 n = 0;
-    if (s && s->text && position >= 0)
-    {
+    if (s && s->text && position >= 0) {
         i32 rest = i32(s->length) - position;
         n = (count < 0 || count > rest) ? rest : count;
     }
-    if (n <= 0)
-    {
+    if (n <= 0) {
         std::memset(text, 0, 4);
         length = 0;
         return Compact();
@@ -122,8 +118,7 @@ i32 string::Clear()
 const char* string::AssignWithoutExtension(const char* s)
 {
     if (!Str_CanWrite(this)) return nullptr;
-    if (!s || !*s)
-    {
+    if (!s || !*s) {
         Assign("");
         return nullptr;
     }

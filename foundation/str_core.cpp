@@ -45,13 +45,10 @@ mstring::mstring(char* buffer, i32 size)
 {
     text = buffer;
     length = 0;
-    if (size >= 4)
-    {
+    if (size >= 4) {
         capacity = u32(size) & ~3u;
         if (buffer) std::memset(buffer, 0, 4);
-    }
-    else
-    {
+    } else {
         capacity = buffer ? 0 : 4;
         if (buffer && size > 0) std::memset(buffer, 0, size_t(size));
     }

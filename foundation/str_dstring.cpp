@@ -5,7 +5,6 @@
 #include "foundation/mem.h"
 #include "foundation/str.h"
 
-
 dstring::dstring() : growStep(0), heap(nullptr) { Allocate(256); }
 
 dstring::dstring(u32 size) : growStep(0), heap(nullptr) { Allocate(size); }

@@ -11,8 +11,7 @@ i32 string::Insert(i32 position, const char* s, i32 n)
     // Never read past the source's terminator, whatever n says.
     u32 count = Str_ClampSize(n < 0 ? std::strlen(s) : strnlen(s, size_t(n)));
     i64 p = position;
-    if (p < 0)
-    {
+    if (p < 0) {
         // The first -p characters of the source fall before index 0.
         if (-p >= i64(count)) return i32(length);
         s += -p;
@@ -30,8 +29,7 @@ i32 string::Insert(i32 position, const char* s, i32 n)
     if (count == 0) return i32(length);
     if (u64(p) >= length)
         std::memcpy(text + length, src.p, count);
-    else
-    {
+    else {
         std::memmove(text + p + count, text + p, length - u32(p));
         std::memcpy(text + p, src.p, count);
     }
@@ -44,15 +42,13 @@ i32 string::Delete(i32 position, i32 count)
 {
     if (!Str_CanWrite(this)) return i32(length);
     i64 p = position, n = count;
-    if (p < 0)
-    {
+    if (p < 0) {
         n = p + n;
         p = 0;
     }
     if (n > i64(length) - p) n = i64(length) - p;
     if (n <= 0) return i32(length);
-    if (p + n >= i64(length))
-    {
+    if (p + n >= i64(length)) {
         length = u32(p);
         Str_ZeroFill(this);
         return i32(p);
@@ -84,8 +80,7 @@ i32 string::TrimRight()
 // separator decides.
 static i32 String_ExtensionDot(const string* s)
 {
-    for (i32 i = i32(s->length) - 1; i >= 0; i--)
-    {
+    for (i32 i = i32(s->length) - 1; i >= 0; i--) {
         char c = s->text[i];
         if (c == '.') return i;
         if (Str_IsSeparatorChar(c)) return -1;
@@ -97,10 +92,9 @@ i32 string::ReplaceExtension(const char* extension)
 {
     if (!Str_CanWrite(this)) return i32(length);
     u32 n = extension ? Str_ClampSize(std::strlen(extension)) : 0;
-    STR_SOURCE src(this, extension, n);  // cutting may overwrite a source inside this text
+    STR_SOURCE src(this, extension, n); // cutting may overwrite a source inside this text
     i32 dot = String_ExtensionDot(this);
-    if (dot >= 0)
-    {
+    if (dot >= 0) {
         length = u32(dot);
         Str_ZeroFill(this);
     }
@@ -128,9 +122,8 @@ i32 string::IncrementNumber(bool blank)
     char number[16];
     if (digits == 0)
         std::strcpy(number, blank ? " 2" : "2");
-    else
-    {
-        u32 v = 0;  // a long run wraps, as the "%d" of a 32-bit value would
+    else {
+        u32 v = 0; // a long run wraps, as the "%d" of a 32-bit value would
         for (u32 i = start; i < length; i++) v = v * 10u + u32(text[i] - '0');
         Str_FormatInt(number, i32(v + 1u));
     }

@@ -11,10 +11,7 @@ i32 string::Compare(const char* s) const
     return std::strcmp(text, s ? s : "");
 }
 
-i32 string::CompareString(const string* s) const
-{
-    return std::strcmp(text ? text : "", s && s->text ? s->text : "");
-}
+i32 string::CompareString(const string* s) const { return std::strcmp(text ? text : "", s && s->text ? s->text : ""); }
 
 // strcasecmp of the "C" locale: ASCII letters fold, other bytes compare as
 // unsigned values.
@@ -22,8 +19,7 @@ static i32 String_CompareNoCase(const char* a, const char* b)
 {
     if (!a) a = "";
     if (!b) b = "";
-    for (;; a++, b++)
-    {
+    for (;; a++, b++) {
         int ca = u8(*a), cb = u8(*b);
         if (ca >= 'A' && ca <= 'Z') ca += 32;
         if (cb >= 'A' && cb <= 'Z') cb += 32;
@@ -79,15 +75,13 @@ static i32 String_LastSeparator(const string* s)
 
 const char* string::GetFileName(string* out) const
 {
-    if (!text)
-    {
+    if (!text) {
         if (out) out->Assign("");
         return nullptr;
     }
     const char* name = text + (String_LastSeparator(this) + 1);
     if (!out) return name;
-    if (out == this)
-    {
+    if (out == this) {
         // The name moves to the front of this very buffer.
         out->Assign(name);
         return text;
@@ -106,8 +100,7 @@ i32 string::GetFolder(string* out) const
 
 void string::SplitNameExt(string* name, string* extension) const
 {
-    if (!text)
-    {
+    if (!text) {
         if (name) name->Assign("");
         if (extension) extension->Assign("");
         return;
@@ -115,18 +108,15 @@ void string::SplitNameExt(string* name, string* extension) const
     // Either output may be this string, which is emptied first.
     char local[256];
     char* copy = local;
-    if (name == this || extension == this)
-    {
+    if (name == this || extension == this) {
         if (length >= sizeof local) copy = (char*)StrMem_Alloc(length + 1);
         if (!copy) return;
         std::memcpy(copy, text, length + 1);
     }
     const char* s = (name == this || extension == this) ? copy : text;
     i32 len = i32(length), end = len;
-    for (i32 i = len - 1; i >= 0; i--)
-    {
-        if (s[i] == '.')
-        {
+    for (i32 i = len - 1; i >= 0; i--) {
+        if (s[i] == '.') {
             end = i;
             break;
         }

@@ -55,8 +55,7 @@ i32 string::AppendFloat(float f)
     char buf[64];
     char* end = Str_WriteFixed(buf, f, 6);
     AppendBytes(buf, i32(end - buf));
-    if (std::memchr(text + before, '.', length - before))
-    {
+    if (std::memchr(text + before, '.', length - before)) {
         while (length > before && text[length - 1] == '0') length--;
         if (length > before && text[length - 1] == '.') length--;
         Str_ZeroFill(this);
@@ -76,8 +75,7 @@ i32 string::AppendFloatList(const float* floats, i32 n)
 {
     if (!Str_CanWrite(this) || !floats || n < 1) return i32(length);
     char buf[64];
-    for (i32 i = 0; i < n; i++)
-    {
+    for (i32 i = 0; i < n; i++) {
         char* end = Str_WriteFixed(buf, floats[i], 6);
         if (i < n - 1) *end++ = ',';
         AppendBytes(buf, i32(end - buf));
@@ -117,31 +115,23 @@ i32 string::FormatByteSize(i32 count, const char* suffix)
     if (count < 0) count = 0;
     char buf[80];
     char* end;
-    if (count <= 999)
-    {
+    if (count <= 999) {
         end = Str_FormatIntEnd(buf, count);
         *end++ = ' ';
-    }
-    else
-    {
+    } else {
         // Quotients in single precision, as the figures users see were always made.
         float q;
         int decimals;
         char unit;
-        if (count < 1024000)
-        {
+        if (count < 1024000) {
             q = float(count) / 1024.0f;
             unit = 'K';
             decimals = count < 10240 ? 2 : count < 102400 ? 1 : 0;
-        }
-        else if (count > 1048575999)
-        {
+        } else if (count > 1048575999) {
             q = float(count) / 1073741824.0f;
             unit = 'G';
             decimals = 2;
-        }
-        else
-        {
+        } else {
             q = float(count) / 1048576.0f;
             unit = 'M';
             decimals = count < 10485760 ? 2 : count < 104857600 ? 1 : 0;

@@ -15,7 +15,7 @@ inline bool Str_IsSeparatorChar(char c) { return c == '/' || c == ':' || c == '\
 inline bool Str_IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 // Inline twins of the character classes for the scanning loops.
 inline bool Str_IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-inline i32 Str_HexDigitValue(char c)  // -1 for anything else
+inline i32 Str_HexDigitValue(char c) // -1 for anything else
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -34,8 +34,7 @@ inline char* Str_WriteFixed(char* out, float f, int precision)
 // A source text that may lie inside the buffer it is about to be written to:
 // growing or emptying that buffer would free or overwrite it, so such a source
 // is copied first. Outside sources are used in place.
-class STR_SOURCE
-{
+class STR_SOURCE {
 public:
     const char* p;
 
@@ -45,8 +44,7 @@ public:
         uintptr_t a = uintptr_t(src), b = uintptr_t(dst->text);
         if (a < b || a >= b + dst->capacity) return;
         char* copy = n < sizeof(local) ? local : (heap = (char*)StrMem_Alloc(n + 1));
-        if (!copy)
-        {
+        if (!copy) {
             p = nullptr;
             return;
         }

@@ -31,8 +31,7 @@ i32 string::AssignSplice(const char* source, const char* replacement, i32 positi
     // The exact result length: only a position inside the text inserts, and
     // the skipped count stops at the text's end.
     i64 estimate = i64(textLen);
-    if (position >= 0 && u64(position) < textLen)
-    {
+    if (position >= 0 && u64(position) < textLen) {
         i64 skipped = count < 0 ? 0 : count;
         if (skipped > i64(textLen) - position) skipped = i64(textLen) - position;
         estimate += i64(replLen) - skipped;

@@ -9,8 +9,7 @@ const char* string::ReadToken(const char* source, const char* delimiters, bool e
     bool writable = Str_CanWrite(this);
     // A source inside this buffer would be overwritten as the token is stored.
     STR_SOURCE src(this, source, Str_InsideLength(this, source));
-    if (writable)
-    {
+    if (writable) {
         std::memset(text, 0, 4);
         length = 0;
     }
@@ -20,30 +19,24 @@ const char* string::ReadToken(const char* source, const char* delimiters, bool e
     auto put = [&](char c) {
         if (!writable) return;
         if (length + 1 >= capacity && CanGrow()) Reserve(length + 1, true);
-        if (length + 1 < capacity) text[length++] = c;  // a fixed string drops the rest
+        if (length + 1 < capacity) text[length++] = c; // a fixed string drops the rest
     };
     char quote = *p;
-    if (quote == '"' || quote == '\'')
-    {
+    if (quote == '"' || quote == '\'') {
         p++;
-        while (*p && *p != quote)
-        {
-            if (escapes && *p == '\\')
-            {
+        while (*p && *p != quote) {
+            if (escapes && *p == '\\') {
                 p++;
                 if (!*p) break;
             }
             put(*p++);
         }
         if (*p == quote) p++;
-    }
-    else
-    {
+    } else {
         while (*p && !std::strchr(delimiters, *p)) put(*p++);
     }
     while (Str_IsBlankChar(*p)) p++;
-    if (writable)
-    {
+    if (writable) {
         Str_ZeroFill(this);
         Compact();
     }

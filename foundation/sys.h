@@ -66,7 +66,7 @@ extern float Math_TanTable[MATH_TRIG_SIZE];
 extern float Math_RecipTable[MATH_RECIP_SIZE];
 
 void Math_BuildCircleTable();
-void Math_InitCircleTable();  // identical to Math_BuildCircleTable
+void Math_InitCircleTable(); // identical to Math_BuildCircleTable
 void Math_BuildTrigTables();
 void Math_BuildRecipTable();
 

@@ -10,8 +10,7 @@
 #include "foundation/text.h"
 
 namespace {
-struct LASTERROR
-{
+struct LASTERROR {
     std::mutex lock;
     cstring<256> text;
 };
@@ -22,7 +21,7 @@ LASTERROR& State()
     static LASTERROR* s = new LASTERROR;
     return *s;
 }
-}  // namespace
+} // namespace
 
 int Sys_SetLastError(const char* format, ...)
 {
@@ -31,7 +30,7 @@ int Sys_SetLastError(const char* format, ...)
     if (format) {
         va_list args;
         va_start(args, format);
-        Str_FormatV(buffer, sizeof buffer, format, args);  // numbers never follow the process locale
+        Str_FormatV(buffer, sizeof buffer, format, args); // numbers never follow the process locale
         va_end(args);
     }
     LASTERROR& s = State();

@@ -13,8 +13,10 @@ void Sys_SetKeyDown(u32 code, bool down)
 {
     if (code >= SYS_KEY_COUNT) return;
     u32 bit = 1u << (code % 32);
-    if (down) Sys_KeyState[code / 32] |= bit;
-    else Sys_KeyState[code / 32] &= ~bit;
+    if (down)
+        Sys_KeyState[code / 32] |= bit;
+    else
+        Sys_KeyState[code / 32] &= ~bit;
 }
 
 static SYS_PROGRESS_CALLBACK progressCallback;

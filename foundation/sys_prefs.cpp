@@ -3,7 +3,4 @@
 #include "foundation/sys.h"
 #include "host/mac.h"
 
-void Sys_ResetPreferences()
-{
-    Mac_ClearPreferences();
-}
+void Sys_ResetPreferences() { Mac_ClearPreferences(); }

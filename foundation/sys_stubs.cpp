@@ -3,20 +3,11 @@
 
 #include "foundation/sys.h"
 
-bool Sys_ReadAccelerometer(float*, float*, float*)
-{
-    return false;
-}
+bool Sys_ReadAccelerometer(float*, float*, float*) { return false; }
 
-float Sys_GetBatteryLevel()
-{
-    return 1.0f;
-}
+float Sys_GetBatteryLevel() { return 1.0f; }
 
-int Sys_Rand()
-{
-    return std::rand();
-}
+int Sys_Rand() { return std::rand(); }
 
 static u64 savedWord;
 
@@ -25,7 +16,4 @@ void Sys_GetSavedWord(u64* out)
     if (out) *out = savedWord;
 }
 
-void Sys_SetSavedWord(u64 value)
-{
-    savedWord = value;
-}
+void Sys_SetSavedWord(u64 value) { savedWord = value; }

@@ -18,10 +18,7 @@ void Math_BuildCircleTable()
     Math_CircleTable[MATH_CIRCLE_SIZE - 1] = 0;
 }
 
-void Math_InitCircleTable()
-{
-    Math_BuildCircleTable();
-}
+void Math_InitCircleTable() { Math_BuildCircleTable(); }
 
 void Math_BuildTrigTables()
 {
@@ -50,20 +47,11 @@ static u32 TrigIndex(float x)
     return u32(i) & (MATH_TRIG_SIZE - 1);
 }
 
-float Math_FastSin(float x)
-{
-    return Math_SinTable[TrigIndex(x)];
-}
+float Math_FastSin(float x) { return Math_SinTable[TrigIndex(x)]; }
 
-float Math_FastCos(float x)
-{
-    return Math_CosTable[TrigIndex(x)];
-}
+float Math_FastCos(float x) { return Math_CosTable[TrigIndex(x)]; }
 
-float Math_FastTan(float x)
-{
-    return Math_TanTable[TrigIndex(x)];
-}
+float Math_FastTan(float x) { return Math_TanTable[TrigIndex(x)]; }
 
 // Done in double so that x + 0.5 is exact (in single precision 0.49999997
 // would round up to 1). Values beyond the 32-bit range are integral already.
@@ -83,7 +71,7 @@ u32 Math_NextPow2(u32 n)
     n |= n >> 4;
     n |= n >> 8;
     n |= n >> 16;
-    return n + 1;  // wraps to 0 above 2^31
+    return n + 1; // wraps to 0 above 2^31
 }
 
 u32 Math_PrevPow2(u32 n)

@@ -19,19 +19,17 @@ const char* Str_ParseInt(const char* p, i32* out, i32 min, i32 max, i32 def);
 i32 Str_ToInt(const char* p, i32 min, i32 max, i32 def);
 const char* Str_ParseUInt(const char* p, u32* out, u32 min, u32 max, u32 def);
 const char* Str_ParseFloat(const char* p, float* out, float min, float max, float def);
-const char* Str_ParseNumber(const char* p, i32* intOut, float* floatOut, i32* isFloat, float min, float max,
-                            float def);
+const char* Str_ParseNumber(const char* p, i32* intOut, float* floatOut, i32* isFloat, float min, float max, float def);
 const char* Str_ParseIntList(const char* p, i32* array, i32* count, i32 maxCount, i32 min, i32 max, i32 def);
 const char* Str_ParseUIntList(const char* p, u32* array, i32* count, i32 maxCount, u32 min, u32 max, u32 def);
-const char* Str_ParseFloatList(const char* p, float* array, i32* count, i32 maxCount, float min, float max,
-                               float def);
+const char* Str_ParseFloatList(const char* p, float* array, i32* count, i32 maxCount, float min, float max, float def);
 const char* Str_ParseIp(const char* p, u32* out);
 const char* Str_ParseMac(const char* p, u32* high, u16* low);
 
 // Tokens and separators.
 const char* Str_ReadToken(const char* p, char* buffer, i32 size, const char* delimiters);
-const char* Str_SkipSeparators(const char* p);  // blanks, tabs and commas
-const char* Str_SkipBlanks(const char* p);      // blanks and tabs
+const char* Str_SkipSeparators(const char* p); // blanks, tabs and commas
+const char* Str_SkipBlanks(const char* p);     // blanks and tabs
 const char* Str_FindLineEnd(const char* p);
 const char* Str_NextLine(const char* p);
 
@@ -43,16 +41,16 @@ bool Str_IsAlpha(int c);
 int Str_ToUpper(int c);
 
 // C-string helpers; null pointers are tolerated where noted.
-i32 Str_Length(const char* s);                             // 0 for null
-char* Str_Copy(char* dst, const char* src);                // nothing when either is null
-char* Str_Concat(char* dst, const char* src);              // nothing when either is null
-char* Str_CopyN(char* dst, const char* src, i32 n);        // strncpy; nothing when n < 1
-i32 Str_Compare(const char* a, const char* b);             // 0 when either is null
-i32 Str_CompareN(const char* a, const char* b, i32 n);     // 0 when either is null or n < 1
+i32 Str_Length(const char* s);                         // 0 for null
+char* Str_Copy(char* dst, const char* src);            // nothing when either is null
+char* Str_Concat(char* dst, const char* src);          // nothing when either is null
+char* Str_CopyN(char* dst, const char* src, i32 n);    // strncpy; nothing when n < 1
+i32 Str_Compare(const char* a, const char* b);         // 0 when either is null
+i32 Str_CompareN(const char* a, const char* b, i32 n); // 0 when either is null or n < 1
 i32 Str_CompareNoCase(const char* a, const char* b);
 i32 Str_CompareNoCaseN(const char* a, const char* b, i32 n);
 i32 Str_CompareNatural(const char* a, const char* b);
-i32 Str_FindChar(const char* s, int c);                    // -1 when none or null
+i32 Str_FindChar(const char* s, int c); // -1 when none or null
 i32 Str_Find(const char* s, const char* sought, i32 start);
 char* Str_TrimRight(char* s);
 u32 Str_Sum(const char* s);

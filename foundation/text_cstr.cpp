@@ -49,8 +49,7 @@ i32 Str_CompareN(const char* a, const char* b, i32 n) { return a && b && n >= 1 
 static i32 Compare_NoCase(const char* a, const char* b, i64 n)
 {
     if (!a || !b) return 0;
-    for (i64 i = 0; i < n; i++)
-    {
+    for (i64 i = 0; i < n; i++) {
         if (!a[i]) return b[i] ? -1 : 0;
         if (!b[i]) return 1;
         i32 fa = Str_ToUpper((signed char)a[i]), fb = Str_ToUpper((signed char)b[i]);

@@ -9,8 +9,7 @@
 #include "foundation/text.h"
 
 // Selects the "C" locale for this thread while it lives.
-class FORMAT_LOCALE
-{
+class FORMAT_LOCALE {
 public:
     FORMAT_LOCALE() : saved((locale_t)0)
     {
@@ -29,15 +28,13 @@ private:
 i32 Str_FormatV(char* buffer, size_t size, const char* format, va_list args)
 {
     if (!buffer || size == 0) return 0;
-    if (!format)
-    {
+    if (!format) {
         buffer[0] = 0;
         return 0;
     }
     FORMAT_LOCALE c;
     int n = std::vsnprintf(buffer, size, format, args);
-    if (n < 0)
-    {
+    if (n < 0) {
         buffer[0] = 0;
         return 0;
     }
@@ -63,8 +60,7 @@ char* Str_FormatIntEnd(char* buffer, i32 n)
     char digits[12];
     int k = 0;
     u32 v = n < 0 ? 0u - u32(n) : u32(n);
-    do
-    {
+    do {
         digits[k++] = char('0' + v % 10u);
         v /= 10u;
     } while (v);

@@ -29,21 +29,16 @@ static const char* Scan_Digits(const char* p, u32* value, bool* any, const char*
 {
     u32 v = 0;
     *any = false;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
-    {
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         p += 2;
         *start = p;
-        for (i32 h; (h = Str_HexDigitValue(*p)) >= 0; p++)
-        {
+        for (i32 h; (h = Str_HexDigitValue(*p)) >= 0; p++) {
             v = v * 16u + u32(h);
             *any = true;
         }
-    }
-    else
-    {
+    } else {
         *start = p;
-        while (Str_IsDigitChar(*p))
-        {
+        while (Str_IsDigitChar(*p)) {
             v = v * 10u + u32(*p++ - '0');
             *any = true;
         }
@@ -54,8 +49,7 @@ static const char* Scan_Digits(const char* p, u32* value, bool* any, const char*
 
 const char* Str_ParseInt(const char* p, i32* out, i32 min, i32 max, i32 def)
 {
-    if (!p)
-    {
+    if (!p) {
         if (out) *out = (def < min ? min : def) > max ? max : (def < min ? min : def);
         return nullptr;
     }
@@ -81,8 +75,7 @@ i32 Str_ToInt(const char* p, i32 min, i32 max, i32 def)
 
 const char* Str_ParseUInt(const char* p, u32* out, u32 min, u32 max, u32 def)
 {
-    if (!p)
-    {
+    if (!p) {
         if (out) *out = (def < min ? min : def) > max ? max : (def < min ? min : def);
         return nullptr;
     }
@@ -113,8 +106,7 @@ static const char* Scan_Fraction(const char* p, float* v, bool* any)
     if (*p != '.') return p;
     p++;
     float factor = 0.1f;
-    while (Str_IsDigitChar(*p))
-    {
+    while (Str_IsDigitChar(*p)) {
         *v += float(*p++ - '0') * factor;
         factor *= 0.1f;
         *any = true;
@@ -124,8 +116,7 @@ static const char* Scan_Fraction(const char* p, float* v, bool* any)
 
 const char* Str_ParseFloat(const char* p, float* out, float min, float max, float def)
 {
-    if (!p)
-    {
+    if (!p) {
         if (out) *out = Scan_ClampFloat(def, min, max);
         return nullptr;
     }
@@ -133,8 +124,7 @@ const char* Str_ParseFloat(const char* p, float* out, float min, float max, floa
     p = Scan_Lead(p, &negative);
     const char* start = p;
     float v = 0.0f;
-    while (Str_IsDigitChar(*p))
-    {
+    while (Str_IsDigitChar(*p)) {
         v = v * 10.0f + float(*p++ - '0');
         anyInt = true;
     }
@@ -156,11 +146,9 @@ static i32 Scan_TruncFloat(float f)
     return i32(f);
 }
 
-const char* Str_ParseNumber(const char* p, i32* intOut, float* floatOut, i32* isFloat, float min, float max,
-                            float def)
+const char* Str_ParseNumber(const char* p, i32* intOut, float* floatOut, i32* isFloat, float min, float max, float def)
 {
-    if (!p)
-    {
+    if (!p) {
         if (floatOut) *floatOut = Scan_ClampFloat(def, min, max);
         if (isFloat) *isFloat = 1;
         return nullptr;
@@ -171,29 +159,24 @@ const char* Str_ParseNumber(const char* p, i32* intOut, float* floatOut, i32* is
     p = Scan_Lead(p, &negative);
     const char* start = p;
     u32 iv = 0;
-    while (Str_IsDigitChar(*p))
-    {
+    while (Str_IsDigitChar(*p)) {
         iv = iv * 10u + u32(*p++ - '0');
         anyInt = true;
     }
     bool floating = *p == '.';
     float fv = float(i32(iv));
     if (floating) p = Scan_Fraction(p, &fv, &anyFrac);
-    if (!anyInt && !anyFrac)
-    {
+    if (!anyInt && !anyFrac) {
         float r = Scan_ClampFloat(negative ? -def : def, min, max);
         if (floatOut) *floatOut = r;
         if (isFloat) *isFloat = 1;
         return start;
     }
-    if (floating)
-    {
+    if (floating) {
         if (negative) fv = -fv;
         if (floatOut) *floatOut = Scan_ClampFloat(fv, min, max);
         if (isFloat) *isFloat = 1;
-    }
-    else
-    {
+    } else {
         if (negative) iv = 0u - iv;
         i32 r = i32(iv);
         if (double(r) < double(min))
@@ -213,8 +196,7 @@ static const char* Scan_List(const char* p, T* array, i32* count, i32 maxCount, 
     if (count) *count = 0;
     if (!p) return nullptr;
     i32 n = 0;
-    while (*p && n < maxCount)
-    {
+    while (*p && n < maxCount) {
         T v{};
         const char* q = parse(p, &v);
         if (array) array[n] = v;
@@ -240,8 +222,7 @@ const char* Str_ParseUIntList(const char* p, u32* array, i32* count, i32 maxCoun
                      [&](const char* s, u32* v) { return Str_ParseUInt(s, v, min, max, def); });
 }
 
-const char* Str_ParseFloatList(const char* p, float* array, i32* count, i32 maxCount, float min, float max,
-                               float def)
+const char* Str_ParseFloatList(const char* p, float* array, i32* count, i32 maxCount, float min, float max, float def)
 {
     return Scan_List(p, array, count, maxCount,
                      [&](const char* s, float* v) { return Str_ParseFloat(s, v, min, max, def); });

@@ -12,10 +12,8 @@ void Path_SplitNameExt(const char* path, char* name, char* extension)
     if (!path) return;
     size_t len = std::strlen(path);
     size_t end = len;
-    for (size_t i = len; i-- > 0;)
-    {
-        if (path[i] == '.')
-        {
+    for (size_t i = len; i-- > 0;) {
+        if (path[i] == '.') {
             end = i;
             break;
         }
@@ -23,8 +21,7 @@ void Path_SplitNameExt(const char* path, char* name, char* extension)
     }
     size_t start = end;
     while (start > 0 && !Str_IsSeparatorChar(path[start - 1])) start--;
-    if (name)
-    {
+    if (name) {
         std::memmove(name, path + start, end - start);
         name[end - start] = 0;
     }
@@ -35,10 +32,8 @@ char* Path_ReplaceExtension(char* path, const char* extension)
 {
     if (!path) return path;
     size_t len = std::strlen(path);
-    for (size_t i = len; i-- > 0;)
-    {
-        if (path[i] == '.')
-        {
+    for (size_t i = len; i-- > 0;) {
+        if (path[i] == '.') {
             len = i;
             break;
         }

@@ -17,10 +17,8 @@ i32 Str_ReplaceWord(char* out, const char* text, const char* word, const char* r
     // The character before a match is the last one copied from the text, so
     // back-to-back occurrences are all replaced.
     char before = 0;
-    while (*text && n < size - 1)
-    {
-        if (wordLen && !Rewrite_IsWordChar(before) && std::strncmp(text, word, wordLen) == 0)
-        {
+    while (*text && n < size - 1) {
+        if (wordLen && !Rewrite_IsWordChar(before) && std::strncmp(text, word, wordLen) == 0) {
             for (const char* r = replacement; *r && n < size - 1; r++) out[n++] = *r;
             text += wordLen;
             continue;
@@ -39,10 +37,8 @@ i32 Str_Splice(char* out, const char* text, const char* replacement, i32 positio
     if (!replacement) replacement = "";
     i32 n = 0, i = 0;
     bool done = false;
-    while (text[i] && n < size - 1)
-    {
-        if (!done && i == position)
-        {
+    while (text[i] && n < size - 1) {
+        if (!done && i == position) {
             done = true;
             for (const char* r = replacement; *r && n < size - 1; r++) out[n++] = *r;
             for (i32 k = 0; k < count && text[i]; k++) i++;

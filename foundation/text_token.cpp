@@ -10,23 +10,18 @@ const char* Str_ReadToken(const char* p, char* buffer, i32 size, const char* del
     if (!p) return nullptr;
     if (!*p) return p;
     if (!delimiters) delimiters = " \t\n";
-    i32 keep = buffer && size > 1 ? size - 1 : 0;  // characters that fit
+    i32 keep = buffer && size > 1 ? size - 1 : 0; // characters that fit
     i32 n = 0;
     char quote = *p;
-    if (quote == '"' || quote == '\'')
-    {
+    if (quote == '"' || quote == '\'') {
         p++;
-        while (*p && *p != quote)
-        {
+        while (*p && *p != quote) {
             if (n < keep) buffer[n++] = *p;
             p++;
         }
         if (*p == quote) p++;
-    }
-    else
-    {
-        while (*p && !std::strchr(delimiters, *p))
-        {
+    } else {
+        while (*p && !std::strchr(delimiters, *p)) {
             if (n < keep) buffer[n++] = *p;
             p++;
         }
@@ -61,8 +56,7 @@ const char* Str_NextLine(const char* p)
 {
     if (!p) return nullptr;
     p = Str_FindLineEnd(p);
-    if (*p == '\n')
-    {
+    if (*p == '\n') {
         p++;
         if (*p == '\r') p++;
     }

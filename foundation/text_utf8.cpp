@@ -16,36 +16,26 @@ static i32 Utf8_Walk(const char* s, i32 byteCount, i32 stop, u32* code)
     if (byteCount < 0) byteCount = i32(Str_ClampSize(std::strlen(s)));
     const u8* p = (const u8*)s;
     i32 i = 0, count = 0;
-    while (i < byteCount && p[i])
-    {
+    while (i < byteCount && p[i]) {
         u8 b = p[i];
         u32 c;
         i32 size;
-        if (b < 0x80)
-        {
+        if (b < 0x80) {
             c = b;
             size = 1;
-        }
-        else if (b >= 0xC0 && b <= 0xDF)
-        {
+        } else if (b >= 0xC0 && b <= 0xDF) {
             if (i + 1 >= byteCount || !Utf8_IsContinuation(p[i + 1])) return -1;
             c = u32(b & 0x1F) << 6 | (p[i + 1] & 0x3F);
             size = 2;
-        }
-        else if (b >= 0xE0 && b <= 0xEF)
-        {
-            if (i + 2 >= byteCount || !Utf8_IsContinuation(p[i + 1]) || !Utf8_IsContinuation(p[i + 2]))
-                return -1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 >= byteCount || !Utf8_IsContinuation(p[i + 1]) || !Utf8_IsContinuation(p[i + 2])) return -1;
             c = ((u32(b) << 12) & 0xFFFF) | u32(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
             size = 3;
-        }
-        else
-        {
+        } else {
             i++;
             continue;
         }
-        if (count == stop)
-        {
+        if (count == stop) {
             *code = c;
             return count + 1;
         }

@@ -35,12 +35,11 @@ constexpr u32 VFS_NO_SECTOR = 0xFFFFFFFFu;
 // own fields after these: `size` bytes are copied) and registers it; the
 // operations then receive the registered copy. Offsets and sizes are bytes.
 // The operations return non-zero on success.
-struct STORAGEMEDIA
-{
+struct STORAGEMEDIA {
     STORAGEMEDIA* prev;
     STORAGEMEDIA* next;
-    FILESYSTEM* fileSystem;  // the mounted instance, null when not mounted
-    u32 size;                // bytes of the descriptor, at least sizeof(STORAGEMEDIA)
+    FILESYSTEM* fileSystem; // the mounted instance, null when not mounted
+    u32 size;               // bytes of the descriptor, at least sizeof(STORAGEMEDIA)
     const char* name;
     u32 mediaSize;
     u32 sectorSize;
@@ -50,9 +49,9 @@ struct STORAGEMEDIA
     int (*erase)(STORAGEMEDIA* medium, u32 offset, u32 size);
     int (*isIdle)(STORAGEMEDIA* medium);
     int (*control)(STORAGEMEDIA* medium, u32 code, void* data);
-    u32 cachedSector;  // offset of the sector held in cache, VFS_NO_SECTOR for none
-    u8* cache;         // one sector
-    u8* buffer;        // bufferSize bytes for the driver's use
+    u32 cachedSector; // offset of the sector held in cache, VFS_NO_SECTOR for none
+    u8* cache;        // one sector
+    u8* buffer;       // bufferSize bytes for the driver's use
 };
 static_assert(sizeof(void*) != 8 || sizeof(STORAGEMEDIA) == 120, "medium record layout");
 
@@ -63,20 +62,19 @@ static_assert(sizeof(void*) != 8 || sizeof(STORAGEMEDIA) == 120, "medium record 
 // `instanceSize` bytes (the rest zeroed) that the driver uses for its own
 // data. `open` receives the path part (without the volume prefix); every
 // other path operation does too.
-struct FILESYSTEM
-{
+struct FILESYSTEM {
     FILESYSTEM* prev;
     FILESYSTEM* next;
-    STORAGEMEDIA* medium;    // the medium it is mounted on (during format: the medium to format)
-    u32 instanceSize;        // at least sizeof(FILESYSTEM)
-    const char* name;        // driver name ("FFS")
-    const char* volumeName;  // set by the driver at mount
+    STORAGEMEDIA* medium;   // the medium it is mounted on (during format: the medium to format)
+    u32 instanceSize;       // at least sizeof(FILESYSTEM)
+    const char* name;       // driver name ("FFS")
+    const char* volumeName; // set by the driver at mount
     u32 totalBytes;
     u32 freeBytes;
-    VFILE* files;            // open files, newest first
-    u32 fileHandleSize;      // at least sizeof(VFILE)
-    VDIR* dirs;              // open directories, newest first
-    u32 dirHandleSize;       // at least sizeof(VDIR) is allocated
+    VFILE* files;       // open files, newest first
+    u32 fileHandleSize; // at least sizeof(VFILE)
+    VDIR* dirs;         // open directories, newest first
+    u32 dirHandleSize;  // at least sizeof(VDIR) is allocated
 
     int (*mount)(FILESYSTEM* fs);
     int (*unmount)(FILESYSTEM* fs);
@@ -99,8 +97,7 @@ static_assert(sizeof(void*) != 8 || sizeof(FILESYSTEM) == 216, "file-system reco
 
 // An open file: a block of the driver's file handle size (driver data after
 // these fields) followed by a copy of the caller's path.
-struct VFILE
-{
+struct VFILE {
     const char* path;
     u32 size;
     VFILE* prev;
@@ -111,11 +108,10 @@ struct VFILE
 static_assert(sizeof(void*) != 8 || sizeof(VFILE) == 48, "file record layout");
 
 // An open directory; readdir fills the entry fields.
-struct VDIR
-{
+struct VDIR {
     const char* entryName;
     u32 entrySize;
-    u8 entryFlags;  // FFS: bit 0 file, bit 1 directory
+    u8 entryFlags; // FFS: bit 0 file, bit 1 directory
     VDIR* prev;
     VDIR* next;
     FILESYSTEM* fileSystem;

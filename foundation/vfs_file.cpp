@@ -49,8 +49,10 @@ void LinkFile(FILESYSTEM* fs, VFILE* f)
 void UnlinkFile(VFILE* f)
 {
     FILESYSTEM* fs = f->fileSystem;
-    if (f->prev) f->prev->next = f->next;
-    else fs->files = f->next;
+    if (f->prev)
+        f->prev->next = f->next;
+    else
+        fs->files = f->next;
     if (f->next) f->next->prev = f->prev;
 }
 
@@ -65,8 +67,10 @@ void LinkDir(FILESYSTEM* fs, VDIR* d)
 void UnlinkDir(VDIR* d)
 {
     FILESYSTEM* fs = d->fileSystem;
-    if (d->prev) d->prev->next = d->next;
-    else fs->dirs = d->next;
+    if (d->prev)
+        d->prev->next = d->next;
+    else
+        fs->dirs = d->next;
     if (d->next) d->next->prev = d->prev;
 }
 
@@ -78,7 +82,7 @@ bool ByteCount(u32 size, u32 count, u32* bytes)
     *bytes = u32(n);
     return true;
 }
-}  // namespace
+} // namespace
 
 FILESYSTEM* Vfs_ResolvePath(const char* text, char* pathOut)
 {
@@ -181,23 +185,19 @@ u32 Vfs_Seek(VFILE* f, i32 offset, int whence)
 {
     if (!Mem_IsTagged(f, VFS_FILE_TAG)) return 0;
     i64 target = offset;
-    if (whence == 1) target = i64(f->position) + offset;
-    else if (whence == 2) target = i64(f->size) - offset;
+    if (whence == 1)
+        target = i64(f->position) + offset;
+    else if (whence == 2)
+        target = i64(f->size) - offset;
     if (target < 0) target = 0;
     if (target > i64(f->size)) target = f->size;
     if (!f->fileSystem->seek) return f->position;
     return f->fileSystem->seek(f, u32(target));
 }
 
-u32 Vfs_Tell(const VFILE* f)
-{
-    return Mem_IsTagged(f, VFS_FILE_TAG) ? f->position : 0;
-}
+u32 Vfs_Tell(const VFILE* f) { return Mem_IsTagged(f, VFS_FILE_TAG) ? f->position : 0; }
 
-u32 Vfs_GetSize(const VFILE* f)
-{
-    return Mem_IsTagged(f, VFS_FILE_TAG) ? f->size : 0;
-}
+u32 Vfs_GetSize(const VFILE* f) { return Mem_IsTagged(f, VFS_FILE_TAG) ? f->size : 0; }
 
 // ---- Path operations ------------------------------------------------------------------
 

@@ -15,10 +15,7 @@ bool InRange(const STORAGEMEDIA* m, u32 offset, u32 size)
     return offset <= m->mediaSize && size <= m->mediaSize - offset;
 }
 
-bool Aligned(const void* p)
-{
-    return (reinterpret_cast<uintptr_t>(p) & 3u) == 0;
-}
+bool Aligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3u) == 0; }
 
 // Bytes of the sector at `sector` that lie on the medium.
 u32 SectorBytes(const STORAGEMEDIA* m, u32 sector)
@@ -45,7 +42,7 @@ void DropCacheIn(STORAGEMEDIA* m, u32 offset, u32 size)
         offset < m->cachedSector + u64(m->sectorSize))
         m->cachedSector = VFS_NO_SECTOR;
 }
-}  // namespace
+} // namespace
 
 int Vfs_MediaRead(STORAGEMEDIA* m, u32 offset, void* buffer, u32 size)
 {

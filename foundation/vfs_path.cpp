@@ -3,10 +3,7 @@
 #include "foundation/vfs.h"
 
 namespace {
-bool IsSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Drops the last component of s and the separators after it, keeping the
 // separator before it; never cuts below floor.
@@ -41,14 +38,16 @@ void DropTrailingSeparator(string* s, u32 floor)
 {
     if (s->length > floor && IsSeparator(s->text[s->length - 1])) s->SetLength(i32(s->length - 1));
 }
-}  // namespace
+} // namespace
 
 void Path_Normalize(string* s, const char* path)
 {
     if (!s || !s->text) return;
     if (!path) path = "";
-    if (IsSeparator(path[0])) s->Assign("/");
-    else s->AppendChar('/');
+    if (IsSeparator(path[0]))
+        s->Assign("/");
+    else
+        s->AppendChar('/');
     Fold(s, path, 0);
     DropTrailingSeparator(s, 0);
 }

@@ -20,26 +20,17 @@ bool IsRegisteredDriver(const FILESYSTEM* fs)
     return false;
 }
 
-u32 Round4(u32 n)
-{
-    return (n + 3u) & ~3u;
-}
-}  // namespace
+u32 Round4(u32 n) { return (n + 3u) & ~3u; }
+} // namespace
 
-bool Vfs_IsMedium(const STORAGEMEDIA* medium)
-{
-    return Mem_IsTagged(medium, VFS_MEDIA_TAG);
-}
+bool Vfs_IsMedium(const STORAGEMEDIA* medium) { return Mem_IsTagged(medium, VFS_MEDIA_TAG); }
 
 bool Vfs_IsMountedInstance(const FILESYSTEM* fs)
 {
     return Mem_IsTagged(fs, VFS_FILESYSTEM_TAG) && Vfs_IsMedium(fs->medium) && fs->medium->fileSystem == fs;
 }
 
-STORAGEMEDIA* Vfs_FirstMedia()
-{
-    return media;
-}
+STORAGEMEDIA* Vfs_FirstMedia() { return media; }
 
 // ---- Drivers ---------------------------------------------------------------------------------
 
@@ -81,8 +72,10 @@ void Vfs_UnregisterFileSystem(FILESYSTEM* driver)
     if (!IsRegisteredDriver(driver)) return;
     for (STORAGEMEDIA* m = media; m; m = m->next)
         if (m->fileSystem && strcmp(m->fileSystem->name, driver->name) == 0) Vfs_ReleaseFileSystem(m->fileSystem);
-    if (driver->prev) driver->prev->next = driver->next;
-    else drivers = driver->next;
+    if (driver->prev)
+        driver->prev->next = driver->next;
+    else
+        drivers = driver->next;
     if (driver->next) driver->next->prev = driver->prev;
     Mem_Free(driver, VFS_FILESYSTEM_TAG);
 }
@@ -146,8 +139,10 @@ void Vfs_UnregisterMedia(STORAGEMEDIA* medium)
 {
     if (!Vfs_IsMedium(medium)) return;
     if (medium->fileSystem) Vfs_ReleaseFileSystem(medium->fileSystem);
-    if (medium->prev) medium->prev->next = medium->next;
-    else media = medium->next;
+    if (medium->prev)
+        medium->prev->next = medium->next;
+    else
+        media = medium->next;
     if (medium->next) medium->next->prev = medium->prev;
     Mem_Free(medium, VFS_MEDIA_TAG);
 }
@@ -166,10 +161,7 @@ STORAGEMEDIA* Vfs_NextMedia(const STORAGEMEDIA* medium)
     return Vfs_IsMedium(medium) ? medium->next : nullptr;
 }
 
-const char* Vfs_GetMediaName(const STORAGEMEDIA* medium)
-{
-    return Vfs_IsMedium(medium) ? medium->name : nullptr;
-}
+const char* Vfs_GetMediaName(const STORAGEMEDIA* medium) { return Vfs_IsMedium(medium) ? medium->name : nullptr; }
 
 // ---- Format, mount, unmount ----------------------------------------------------------------
 

@@ -21,21 +21,16 @@ struct XML_TAG;
 struct XML_ATTRIBUTE;
 
 // Tags under one parent: the children of a tag, or the top level of a document.
-struct XML_TAG_LIST : list<XML_TAG_LIST, XML_TAG>
-{
-};
+struct XML_TAG_LIST : list<XML_TAG_LIST, XML_TAG> {};
 
 // A tag's attributes, kept in ascending strcmp order of their names; a name
 // occurs at most once.
-struct XML_ATTRIBUTE_LIST : bs_list<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>
-{
-};
+struct XML_ATTRIBUTE_LIST : bs_list<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE> {};
 
 // The top-level tags of a parse and the escape flag. Callers keep it on the
 // stack and delete its tags when done (whatever is left goes with it).
-struct XML_DOCUMENT : XML_TAG_LIST
-{
-    u8 escapes = 1;  // 1: a backslash inside a quoted token makes the next character literal
+struct XML_DOCUMENT : XML_TAG_LIST {
+    u8 escapes = 1; // 1: a backslash inside a quoted token makes the next character literal
 
     XML_DOCUMENT() = default;
     XML_DOCUMENT(const XML_DOCUMENT&) = delete;
@@ -46,8 +41,7 @@ struct XML_DOCUMENT : XML_TAG_LIST
 // One element. The mstring part is the name (stored inline after the record);
 // the XML_TAG_LIST part holds the children; the element part links the tag
 // among its siblings (owner: the parent tag, or the document at the top level).
-struct XML_TAG : mstring, XML_TAG_LIST, element<XML_TAG_LIST, XML_TAG>
-{
+struct XML_TAG : mstring, XML_TAG_LIST, element<XML_TAG_LIST, XML_TAG> {
     XML_DOCUMENT* document = nullptr;
     XML_ATTRIBUTE_LIST attributes;
     // The text right after the opening tag (at most 255 characters). Points into
@@ -70,8 +64,7 @@ struct XML_TAG : mstring, XML_TAG_LIST, element<XML_TAG_LIST, XML_TAG>
 // One attribute: the name is the bs_string part, the value follows it. Both
 // texts are stored inline in the attribute's block. Deleting an attribute
 // takes it out of its list.
-struct XML_ATTRIBUTE : bs_string<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>
-{
+struct XML_ATTRIBUTE : bs_string<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE> {
     mstring value;
 
     static void* operator new(size_t) = delete;
@@ -80,11 +73,10 @@ struct XML_ATTRIBUTE : bs_string<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>
 };
 
 // Parse events handed to the callback.
-enum : i32
-{
-    XML_EVENT_OPEN = 1,   // opened with '>', its content read
-    XML_EVENT_CLOSE = 2,  // closed by its closing tag
-    XML_EVENT_EMPTY = 3,  // written as an empty-element tag (no event 1 before it)
+enum : i32 {
+    XML_EVENT_OPEN = 1,  // opened with '>', its content read
+    XML_EVENT_CLOSE = 2, // closed by its closing tag
+    XML_EVENT_EMPTY = 3, // written as an empty-element tag (no event 1 before it)
 };
 
 // Called for every event; the result is ignored. On events 2 and 3 the
@@ -134,10 +126,9 @@ bool Xml_TakeAttrFloats(XML_ATTRIBUTE_LIST* attributes, const string* name, floa
                         float max, float def);
 
 // Flags of Xml_WriteTag.
-enum : u32
-{
-    XML_WRITE_OPEN = 1,   // '<', the name and every attribute as name="value"
-    XML_WRITE_CLOSE = 2,  // with OPEN: end the tag with "/>"; alone: "</name>"
+enum : u32 {
+    XML_WRITE_OPEN = 1,  // '<', the name and every attribute as name="value"
+    XML_WRITE_CLOSE = 2, // with OPEN: end the tag with "/>"; alone: "</name>"
 };
 
 // Appends one tag line to out: with XML_WRITE_OPEN the name and the attributes

@@ -33,7 +33,7 @@ bool TakeNumbers(XML_ATTRIBUTE_LIST* attributes, const string* name, T* array, T
     delete a;
     return true;
 }
-}  // namespace
+} // namespace
 
 string* Xml_TakeAttrString(XML_ATTRIBUTE_LIST* attributes, const string* name, string* out)
 {

@@ -10,12 +10,11 @@
 
 namespace {
 // Character classes of the scanner.
-enum : u8
-{
-    XC_NAME = 1,     // ends a tag name or an unquoted attribute value
-    XC_ATTR = 2,     // ends an attribute name
-    XC_CONTENT = 4,  // ends a tag's content
-    XC_SPACE = 8,    // separates attributes
+enum : u8 {
+    XC_NAME = 1,    // ends a tag name or an unquoted attribute value
+    XC_ATTR = 2,    // ends an attribute name
+    XC_CONTENT = 4, // ends a tag's content
+    XC_SPACE = 8,   // separates attributes
 };
 
 constexpr std::array<u8, 256> MakeClasses()
@@ -40,8 +39,7 @@ inline const char* SkipSpace(const char* p)
 
 // The parser's shared buffers, one set for the process: names and contents
 // keep at most 255 characters, values grow as needed.
-struct XML_BUFFERS
-{
+struct XML_BUFFERS {
     cstring<256> tagName;
     cstring<256> content;
     cstring<256> attrName;
@@ -119,9 +117,11 @@ const char* ReadToken(string* s, const char* p, u8 stop, bool escapes)
         } else {
             while (*p && *p != quote) p++;
         }
-        if (escaped) StoreUnescaped(s, from, p);
-        else Store(s, from, size_t(p - from));
-        if (*p) p++;  // the closing quote
+        if (escaped)
+            StoreUnescaped(s, from, p);
+        else
+            Store(s, from, size_t(p - from));
+        if (*p) p++; // the closing quote
     } else {
         const char* from = p;
         while (!(ClassOf(*p) & stop)) p++;
@@ -146,12 +146,11 @@ int DuplicateAttribute() { return Sys_SetLastError("XML Parse Error : Duplicate 
 // one step when the start tag ends. Until then they are in no list: each is
 // chained to the next through its right link and holds its position in the
 // text in leftCount.
-struct PENDING
-{
+struct PENDING {
     XML_ATTRIBUTE* first = nullptr;
     XML_ATTRIBUTE** tail = &first;
     u32 count = 0;
-    bool emptyName = false;  // an attribute with an empty name is among them
+    bool emptyName = false; // an attribute with an empty name is among them
 };
 
 void AddPending(PENDING* pending, XML_ATTRIBUTE* a)
@@ -235,14 +234,16 @@ bool LinkPending(XML_TAG* tag, PENDING* pending)
         bool keep = a->leftCount < cut;
         a->right = nullptr;
         a->leftCount = 0;
-        if (keep) List_Append<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>(list, a);
-        else delete a;
+        if (keep)
+            List_Append<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>(list, a);
+        else
+            delete a;
         a = next;
     }
     BsTree_BuildSorted<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>(list);
     return cut == UINT32_MAX;
 }
-}  // namespace
+} // namespace
 
 void Xml_SetEscapes(XML_DOCUMENT* document, int flag)
 {

@@ -24,7 +24,7 @@ inline char* CopyInline(char* area, const char* s, u32 n)
 }
 
 inline u32 LengthOf(const string* s) { return s && s->text ? s->length : 0; }
-}  // namespace
+} // namespace
 
 XML_TAG* XML_TAG::Parent() const
 {
@@ -77,8 +77,10 @@ XML_TAG* Xml_NewTag(XML_DOCUMENT* document, const string* name, XML_TAG* parent)
     char* area = reinterpret_cast<char*>(tag + 1);
     tag->AttachText(CopyInline(area, name->text, n), i32(n));
     tag->document = document;
-    if (parent) List_Append<XML_TAG_LIST, XML_TAG>(parent, tag);
-    else if (document) List_Append<XML_TAG_LIST, XML_TAG>(document, tag);
+    if (parent)
+        List_Append<XML_TAG_LIST, XML_TAG>(parent, tag);
+    else if (document)
+        List_Append<XML_TAG_LIST, XML_TAG>(document, tag);
     return tag;
 }
 

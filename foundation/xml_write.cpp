@@ -53,7 +53,7 @@ char* WriteOpen(char* d, const XML_TAG* tag)
     }
     return d;
 }
-}  // namespace
+} // namespace
 
 void Xml_WriteTag(const XML_TAG* tag, string* out, u32 flags)
 {

@@ -48,11 +48,8 @@ inline long Panel_Message(WINDOW* window, int message, long a, long b, long c)
 inline long Knob_Message(WINDOW* window, int message, long a, long b, long c)
 {
     switch (message) {
-    case MSG_CREATE:
-        return 1;
-    case MSG_XML_WRITE:
-        reinterpret_cast<string*>(a)->AppendFormat("value=\"%d\"", int(window->userData[0]));
-        return 0;
+    case MSG_CREATE: return 1;
+    case MSG_XML_WRITE: reinterpret_cast<string*>(a)->AppendFormat("value=\"%d\"", int(window->userData[0])); return 0;
     case MSG_XML_READ: {
         i32 v = 0;
         XML_TAG* tag = reinterpret_cast<XML_TAG*>(a);
@@ -75,16 +72,14 @@ inline long Knob_Message(WINDOW* window, int message, long a, long b, long c)
         if (c) reinterpret_cast<string*>(c)->Append("<POINT/>\n");
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
 inline long Fragile_Message(WINDOW* window, int message, long a, long b, long c)
 {
     switch (message) {
-    case MSG_CREATE:
-        return 1;
+    case MSG_CREATE: return 1;
     case MSG_XML_READ: {
         XML_TAG* tag = reinterpret_cast<XML_TAG*>(a);
         if (Xml_TakeAttrString(&tag->attributes, Name("die"), nullptr)) Window_Destroy(window);
@@ -96,8 +91,7 @@ inline long Fragile_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_XML_WRITE:
         if (window->userData[2]) Window_Destroy(window);
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -190,4 +184,4 @@ inline void Run(const u8* data, size_t size)
     Window_Globals = saved;
 }
 
-}  // namespace window_xml_fuzz
+} // namespace window_xml_fuzz

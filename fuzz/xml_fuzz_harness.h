@@ -13,8 +13,7 @@
 
 namespace xml_fuzz {
 
-struct RUN
-{
+struct RUN {
     XML_DOCUMENT* document;
     u8 options;
     u32 events;
@@ -53,7 +52,7 @@ inline int Callback(XML_TAG* tag, void* context, i32 event)
 inline void Run(const u8* data, size_t size)
 {
     u8 options = size ? data[0] : 0;
-    std::string text(reinterpret_cast<const char*>(data), size);  // stops at the first zero byte when parsed
+    std::string text(reinterpret_cast<const char*>(data), size); // stops at the first zero byte when parsed
     XML_DOCUMENT document;
     RUN run{&document, options, 0};
     Xml_Parse(&document, text.c_str(), Callback, &run);
@@ -67,4 +66,4 @@ inline void Run(const u8* data, size_t size)
     Xml_Write(&again, &out2);
 }
 
-}  // namespace xml_fuzz
+} // namespace xml_fuzz

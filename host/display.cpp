@@ -5,10 +5,7 @@
 
 static const HOSTDISPLAY_BACKEND* g_displayBackend;
 
-void HostDisplay_SetBackend(const HOSTDISPLAY_BACKEND* backend)
-{
-    g_displayBackend = backend;
-}
+void HostDisplay_SetBackend(const HOSTDISPLAY_BACKEND* backend) { g_displayBackend = backend; }
 
 static const HOSTDISPLAY_BACKEND* HostDisplay_Backend()
 {
@@ -23,8 +20,7 @@ int HostDisplay_Count()
 
 bool HostDisplay_Get(int index, HOSTDISPLAY* out)
 {
-    if (!out || index < 0)
-        return false;
+    if (!out || index < 0) return false;
     memset(out, 0, sizeof(*out));
     out->scale = 1.0f;
     return HostDisplay_Backend()->get(index, out);

@@ -7,21 +7,19 @@
 
 // One active display as the host sees it. Rectangles are in desktop
 // coordinates with a top-left origin.
-struct HOSTDISPLAY
-{
-    u32 id;          // non-zero, stable while the display is attached
-    char uuid[512];  // identifier text (UTF-8), may be empty
-    i32 x, y, width, height;                              // frame
-    i32 visibleX, visibleY, visibleWidth, visibleHeight;  // usable part of the frame
-    u32 nativeWidth, nativeHeight;  // largest native mode in pixels, 0 when unknown
-    float scale;                    // backing scale, 1.0 when unknown
-    bool main;                      // the main display
+struct HOSTDISPLAY {
+    u32 id;                                              // non-zero, stable while the display is attached
+    char uuid[512];                                      // identifier text (UTF-8), may be empty
+    i32 x, y, width, height;                             // frame
+    i32 visibleX, visibleY, visibleWidth, visibleHeight; // usable part of the frame
+    u32 nativeWidth, nativeHeight;                       // largest native mode in pixels, 0 when unknown
+    float scale;                                         // backing scale, 1.0 when unknown
+    bool main;                                           // the main display
 };
 
-struct HOSTDISPLAY_BACKEND
-{
-    int (*count)();                          // active displays
-    bool (*get)(int index, HOSTDISPLAY* out);  // false for an index out of range
+struct HOSTDISPLAY_BACKEND {
+    int (*count)();                           // active displays
+    bool (*get)(int index, HOSTDISPLAY* out); // false for an index out of range
 };
 
 // Installs a backend; null goes back to the headless one.

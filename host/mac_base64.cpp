@@ -27,7 +27,7 @@ bool Mac_Base64Decode(const char* text, u8** data, u32* size)
     int have = 0;
     for (size_t i = 0; i < n && s[i] != '='; i++) {
         int v = Base64Value(s[i]);
-        if (v < 0) continue;  // line breaks, blanks and other noise
+        if (v < 0) continue; // line breaks, blanks and other noise
         bits = (bits << 6) | u32(v);
         have += 6;
         if (have >= 8) {

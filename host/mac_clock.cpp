@@ -15,7 +15,7 @@ std::atomic<i64> origin{UNSET};
 
 i64 Now()
 {
-    if (i64 (*hook)() = clockHook.load(std::memory_order_relaxed)) return hook();
+    if (i64(*hook)() = clockHook.load(std::memory_order_relaxed)) return hook();
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return i64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
@@ -28,27 +28,15 @@ i64 Origin(i64 now)
     if (o == UNSET && origin.compare_exchange_strong(o, now)) return now;
     return o;
 }
-}  // namespace
+} // namespace
 
-void Mac_SetClockHook(i64 (*clock)())
-{
-    clockHook.store(clock);
-}
+void Mac_SetClockHook(i64 (*clock)()) { clockHook.store(clock); }
 
-void Mac_InitClock()
-{
-    origin.store(Now());
-}
+void Mac_InitClock() { origin.store(Now()); }
 
-i64 Mac_GetMicroseconds()
-{
-    return Now();
-}
+i64 Mac_GetMicroseconds() { return Now(); }
 
-u32 Mac_GetMilliseconds()
-{
-    return u32(u64(Now() / 1000));
-}
+u32 Mac_GetMilliseconds() { return u32(u64(Now() / 1000)); }
 
 float Mac_GetSeconds()
 {

@@ -4,22 +4,16 @@
 
 #include "host/mac.h"
 
-u32 Mac_Swap32(u32 v)
-{
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
+u32 Mac_Swap32(u32 v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 
-float Mac_AbsF(float x)
-{
-    return std::fabs(x);
-}
+float Mac_AbsF(float x) { return std::fabs(x); }
 
 float Mac_ClampF(float x, float a, float b)
 {
     float lo = a < b ? a : b;
     float hi = a < b ? b : a;
     if (x < lo) return lo;
-    return x > hi ? hi : x;  // a NaN x fails both tests and stays NaN
+    return x > hi ? hi : x; // a NaN x fails both tests and stays NaN
 }
 
 float Mac_Atan2(float x, float y)

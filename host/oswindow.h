@@ -9,10 +9,9 @@
 
 struct WINDOW;
 
-struct OSWindow
-{
+struct OSWindow {
     char title[256];
-    i32 x, y, width, height;  // top-left-origin screen coordinates
+    i32 x, y, width, height; // top-left-origin screen coordinates
     WINDOW* owner;
     u8 minimized;
     u8 resized;
@@ -51,8 +50,7 @@ void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect);
 // host lists no display (displays come from host/display.h), whether a native
 // drag starts, whether creation fails, the left-button interaction flag, the
 // shape shown and the window holding the mouse capture.
-struct MAC_HEADLESS
-{
+struct MAC_HEADLESS {
     GFXRECT desktop;
     GFXRECT workArea;
     int dragStarts;

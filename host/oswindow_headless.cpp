@@ -63,20 +63,11 @@ void Mac_ResizeOSWindow(GFX_DRIVER* gfx, OSWindow* window, int width, int height
     window->resized = 1;
 }
 
-int Mac_BeginOSWindowDrag(GFX_DRIVER* gfx, OSWindow* window)
-{
-    return window && Mac_Headless.dragStarts ? 1 : 0;
-}
+int Mac_BeginOSWindowDrag(GFX_DRIVER* gfx, OSWindow* window) { return window && Mac_Headless.dragStarts ? 1 : 0; }
 
-void Mac_SetMouseCapture(GFX_DRIVER* gfx, OSWindow* window)
-{
-    Mac_Headless.captured = window;
-}
+void Mac_SetMouseCapture(GFX_DRIVER* gfx, OSWindow* window) { Mac_Headless.captured = window; }
 
-bool Mac_IsOSWindowVisible(GFX_DRIVER* gfx, OSWindow* window)
-{
-    return window && !window->minimized;
-}
+bool Mac_IsOSWindowVisible(GFX_DRIVER* gfx, OSWindow* window) { return window && !window->minimized; }
 
 static void Out(const GFXRECT& r, int* x, int* y, int* width, int* height)
 {
@@ -126,15 +117,19 @@ static bool WindowDisplay(OSWindow* window, HOSTDISPLAY* out)
 void Mac_GetOSWindowScreenRect(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height)
 {
     HOSTDISPLAY d;
-    if (WindowDisplay(window, &d)) Out({d.x, d.y, d.width, d.height}, x, y, width, height);
-    else Out(window ? Mac_Headless.desktop : GFXRECT{}, x, y, width, height);
+    if (WindowDisplay(window, &d))
+        Out({d.x, d.y, d.width, d.height}, x, y, width, height);
+    else
+        Out(window ? Mac_Headless.desktop : GFXRECT{}, x, y, width, height);
 }
 
 void Mac_GetOSWindowWorkArea(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height)
 {
     HOSTDISPLAY d;
-    if (WindowDisplay(window, &d)) Out({d.visibleX, d.visibleY, d.visibleWidth, d.visibleHeight}, x, y, width, height);
-    else Out(window ? Mac_Headless.workArea : GFXRECT{}, x, y, width, height);
+    if (WindowDisplay(window, &d))
+        Out({d.visibleX, d.visibleY, d.visibleWidth, d.visibleHeight}, x, y, width, height);
+    else
+        Out(window ? Mac_Headless.workArea : GFXRECT{}, x, y, width, height);
 }
 
 void Mac_SetCursorShape(int shape)
@@ -152,10 +147,7 @@ bool Mac_OSWindowMayRender(GFX_DRIVER* gfx, OSWindow* window)
     return !window->resized;
 }
 
-bool Mac_MakeOSWindowCurrent(GFX_DRIVER* gfx, OSWindow* window)
-{
-    return window != nullptr;
-}
+bool Mac_MakeOSWindowCurrent(GFX_DRIVER* gfx, OSWindow* window) { return window != nullptr; }
 
 int Mac_BeginOSWindowRender(GFX_DRIVER* gfx, OSWindow* window)
 {

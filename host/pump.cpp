@@ -8,8 +8,8 @@ const HOSTPUMP_BACKEND* HostPump_HeadlessBackend();
 static const HOSTPUMP_BACKEND* s_backend;
 static bool s_quit;
 static bool s_gridStarted;
-static i64 s_gridOrigin;  // microseconds
-static i64 s_gridFrame;   // the deadline is frame 1/60 s after the origin
+static i64 s_gridOrigin; // microseconds
+static i64 s_gridFrame;  // the deadline is frame 1/60 s after the origin
 
 static i64 Deadline()
 {
@@ -17,20 +17,11 @@ static i64 Deadline()
     return s_gridOrigin + s_gridFrame * 1000000 / 60;
 }
 
-void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend)
-{
-    s_backend = backend;
-}
+void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend) { s_backend = backend; }
 
-void Mac_RequestQuit()
-{
-    s_quit = true;
-}
+void Mac_RequestQuit() { s_quit = true; }
 
-bool Mac_IsQuitRequested()
-{
-    return s_quit;
-}
+bool Mac_IsQuitRequested() { return s_quit; }
 
 void HostPump_RestartGrid()
 {
@@ -49,8 +40,10 @@ int Mac_PumpEvents()
     while (!s_quit) {
         HOSTEVENT event;
         if (!backend->next(Deadline(), &event)) break;
-        if (event.code == HOSTEVENT_QUIT) s_quit = true;
-        else Window_DispatchOSEvent(event.code, event.p1, event.p2);
+        if (event.code == HOSTEVENT_QUIT)
+            s_quit = true;
+        else
+            Window_DispatchOSEvent(event.code, event.p1, event.p2);
         if (Mac_GetMicroseconds() >= Deadline()) break;
     }
     i64 now = Mac_GetMicroseconds();

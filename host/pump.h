@@ -13,15 +13,13 @@ struct OSWindow;
 // One platform event as the window system receives it (code, p1, p2). For
 // events whose p2 points at a rectangle or whose p1 at a path, the backend
 // keeps the rectangle and the text alive until it is asked for the next event.
-struct HOSTEVENT
-{
+struct HOSTEVENT {
     int code;
     long p1;
     long p2;
 };
 
-struct HOSTPUMP_BACKEND
-{
+struct HOSTPUMP_BACKEND {
     // Waits at most until the deadline (host microseconds) for the next event;
     // false when none arrived before it.
     bool (*next)(i64 deadline, HOSTEVENT* event);
@@ -40,9 +38,8 @@ bool Mac_IsQuitRequested();
 // ---- The headless backend -------------------------------------------------------
 
 // Queue codes that are not window messages.
-enum : int
-{
-    HOSTEVENT_QUIT = -1,  // a quit request arriving as an event
+enum : int {
+    HOSTEVENT_QUIT = -1, // a quit request arriving as an event
 };
 
 // Appends an event that may be taken once the host clock reaches due

@@ -13,18 +13,17 @@ void HostPump_RestartGrid();
 
 namespace {
 
-struct QUEUED
-{
+struct QUEUED {
     HOSTEVENT event;
     i64 due;
-    GFXRECT rect;      // pointed at by p2 of size and content events
-    std::string path;  // pointed at by p1 of document events
+    GFXRECT rect;     // pointed at by p2 of size and content events
+    std::string path; // pointed at by p1 of document events
     bool pointsAtRect;
     bool pointsAtPath;
 };
 
 std::deque<QUEUED> s_queue;
-QUEUED s_current;  // the event last handed out, kept alive until the next one
+QUEUED s_current; // the event last handed out, kept alive until the next one
 void (*s_wait)(i64 until);
 
 void SleepUntil(i64 until)
@@ -70,12 +69,9 @@ bool Next(i64 deadline, HOSTEVENT* event)
 
 const HOSTPUMP_BACKEND s_headless = {Next};
 
-}  // namespace
+} // namespace
 
-const HOSTPUMP_BACKEND* HostPump_HeadlessBackend()
-{
-    return &s_headless;
-}
+const HOSTPUMP_BACKEND* HostPump_HeadlessBackend() { return &s_headless; }
 
 void HostPump_Post(int code, long p1, long p2, i64 due)
 {
@@ -115,15 +111,9 @@ void HostPump_PostDocument(int code, const char* path, i64 due)
     Enqueue(std::move(q));
 }
 
-int HostPump_Pending()
-{
-    return int(s_queue.size());
-}
+int HostPump_Pending() { return int(s_queue.size()); }
 
-void HostPump_SetWait(void (*wait)(i64 until))
-{
-    s_wait = wait;
-}
+void HostPump_SetWait(void (*wait)(i64 until)) { s_wait = wait; }
 
 void HostPump_Reset()
 {

@@ -4,12 +4,10 @@
 #include "foundation/base.h"
 #include "windows/gfx.h"
 
-namespace zvOskelBridge
-{
+namespace zvOskelBridge {
 
 // A laid-out text label drawn through the driver's glyph-run slot.
-class LabelView
-{
+class LabelView {
 public:
     LabelView();
     ~LabelView();
@@ -19,7 +17,7 @@ public:
     void setText(const char* text);
     void setMaxSize(GFXRECT rect);
     void setFontSize(float size);
-    void setAlignment(u32 alignment);  // horizontal bits 4-5, vertical bits 6-7
+    void setAlignment(u32 alignment); // horizontal bits 4-5, vertical bits 6-7
     void setWrapping(int mode);
     void setColor(COLOR color);
     void draw(int x, int y);
@@ -42,25 +40,23 @@ private:
     COLOR m_color;
 };
 
-struct Size
-{
+struct Size {
     int width;
     int height;
 };
 
 // Measures text for a font size (weight 400).
-class FontMetrics
-{
+class FontMetrics {
 public:
     explicit FontMetrics(float size);
-    int lineMetrics() const;          // line height in whole pixels, rounded up
+    int lineMetrics() const; // line height in whole pixels, rounded up
     Size maxSize() const;
     void setMaxSize(int width, int height);
-    Size measure(const char* text) const;  // size needed when wrapped within maxSize
+    Size measure(const char* text) const; // size needed when wrapped within maxSize
 
 private:
     float m_size;
     Size m_max;
 };
 
-}  // namespace zvOskelBridge
+} // namespace zvOskelBridge

@@ -7,19 +7,14 @@
 #include "foundation/mem.h"
 #include "render/bridge.h"
 
-namespace zvOskelBridge
-{
+namespace zvOskelBridge {
 
 LabelView::LabelView()
     : m_text(nullptr), m_maxSize{0, 0, 32767, 32767}, m_fontSize(17), m_weight(400), m_alignment(0), m_wrapping(0),
       m_color(0)
-{
-}
+{}
 
-LabelView::~LabelView()
-{
-    Sys_Free(m_text);
-}
+LabelView::~LabelView() { Sys_Free(m_text); }
 
 void LabelView::setText(const char* text)
 {
@@ -31,58 +26,28 @@ void LabelView::setText(const char* text)
     if (m_text) memcpy(m_text, text, n + 1);
 }
 
-void LabelView::setMaxSize(GFXRECT rect)
-{
-    m_maxSize = rect;
-}
+void LabelView::setMaxSize(GFXRECT rect) { m_maxSize = rect; }
 
-void LabelView::setFontSize(float size)
-{
-    m_fontSize = size;
-}
+void LabelView::setFontSize(float size) { m_fontSize = size; }
 
-void LabelView::setAlignment(u32 alignment)
-{
-    m_alignment = alignment;
-}
+void LabelView::setAlignment(u32 alignment) { m_alignment = alignment; }
 
-void LabelView::setWrapping(int mode)
-{
-    m_wrapping = mode;
-}
+void LabelView::setWrapping(int mode) { m_wrapping = mode; }
 
-void LabelView::setColor(COLOR color)
-{
-    m_color = color;
-}
+void LabelView::setColor(COLOR color) { m_color = color; }
 
-void LabelView::draw(int x, int y)
-{
-    Gfx_CallDrawHook(&Gfx_Driver, this, u64(u32(x)) | (u64(u32(y)) << 32));
-}
+void LabelView::draw(int x, int y) { Gfx_CallDrawHook(&Gfx_Driver, this, u64(u32(x)) | (u64(u32(y)) << 32)); }
 
 // Without the text engine every character is taken as 0.6 of the font size.
-static int Advance(float size)
-{
-    return int(std::ceil(size * 0.6f));
-}
+static int Advance(float size) { return int(std::ceil(size * 0.6f)); }
 
 FontMetrics::FontMetrics(float size) : m_size(size), m_max{32767, 32767} {}
 
-int FontMetrics::lineMetrics() const
-{
-    return int(std::ceil(m_size * 1.2f));
-}
+int FontMetrics::lineMetrics() const { return int(std::ceil(m_size * 1.2f)); }
 
-Size FontMetrics::maxSize() const
-{
-    return m_max;
-}
+Size FontMetrics::maxSize() const { return m_max; }
 
-void FontMetrics::setMaxSize(int width, int height)
-{
-    m_max = {width, height};
-}
+void FontMetrics::setMaxSize(int width, int height) { m_max = {width, height}; }
 
 Size FontMetrics::measure(const char* text) const
 {
@@ -105,4 +70,4 @@ Size FontMetrics::measure(const char* text) const
     return {widest, height};
 }
 
-}  // namespace zvOskelBridge
+} // namespace zvOskelBridge

@@ -53,8 +53,10 @@ static RESOURCE* Load(RESOURCEMANAGER* manager, u32 kind, const char* name, int 
         r->data = data;
         r->dataSize = bytes;
         // A font file is only read through the window system once it passed the check.
-        if (kind == RESOURCE_FONT) r->font = Font_Validate(data, bytes);
-        else r->bitmap = bytes >= sizeof(BITMAP) ? static_cast<BITMAP*>(data) : nullptr;
+        if (kind == RESOURCE_FONT)
+            r->font = Font_Validate(data, bytes);
+        else
+            r->bitmap = bytes >= sizeof(BITMAP) ? static_cast<BITMAP*>(data) : nullptr;
         r->next = manager->loaded;
         manager->loaded = r;
         return r;

@@ -22,19 +22,14 @@ void Parser_InitCode(CODE_BLOCK* block)
 void Parser_ClearCode(CODE_BLOCK* block)
 {
     if (!block) return;
-    if (u64* ip = block->instructions)
-    {
-        for (VM_HANDLER h; (h = Parser_Handler(ip)) != nullptr; ip += 2 + ip[1])
-        {
+    if (u64* ip = block->instructions) {
+        for (VM_HANDLER h; (h = Parser_Handler(ip)) != nullptr; ip += 2 + ip[1]) {
             u64 n = ip[1];
-            if (Code_HoldsReference(h, n))
-            {
+            if (Code_HoldsReference(h, n)) {
                 SYMBOL_REF* node = reinterpret_cast<SYMBOL_REF*>(ip + 2);
                 List_UnlinkNode<SYMBOL_REFS, SYMBOL_REF>(node);
                 node->block = nullptr;
-            }
-            else if (h == Vm_PushValues)
-            {
+            } else if (h == Vm_PushValues) {
                 // Constants moved into the code belong to it alone.
                 SCRIPT_VALUE* v = reinterpret_cast<SCRIPT_VALUE*>(ip + 2);
                 for (u64 k = 0; k < n / 3; k++) Parser_ReleaseValue(&v[k]);
@@ -52,8 +47,7 @@ void Parser_FreeCode(CODE_BLOCK* block) { Parser_ClearCode(block); }
 void Parser_LinkCode(CODE_BLOCK* block)
 {
     if (!block || !block->instructions) return;
-    for (u64* ip = block->instructions; Parser_Handler(ip); ip += 2 + ip[1])
-    {
+    for (u64* ip = block->instructions; Parser_Handler(ip); ip += 2 + ip[1]) {
         VM_HANDLER h = Parser_Handler(ip);
         if (!Code_HoldsReference(h, ip[1])) continue;
         SYMBOL* symbol = reinterpret_cast<SYMBOL*>(static_cast<uintptr_t>(ip[2]));

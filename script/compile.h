@@ -24,13 +24,12 @@
 #include "script/lexer.h"
 #include "script/symbol.h"
 
-constexpr u32 COMPILE_BUFFER_BYTES = 262144;  // code is written here before it is copied into the block
-constexpr u32 COMPILE_FRAME_NAMES = 128;      // locals of one name frame
-constexpr u32 COMPILE_MAX_LIST = 256;         // items of an argument, array or index list
-constexpr u32 COMPILE_MAX_NESTING = 256;      // nested statements and unary/parenthesised expressions
+constexpr u32 COMPILE_BUFFER_BYTES = 262144; // code is written here before it is copied into the block
+constexpr u32 COMPILE_FRAME_NAMES = 128;     // locals of one name frame
+constexpr u32 COMPILE_MAX_LIST = 256;        // items of an argument, array or index list
+constexpr u32 COMPILE_MAX_NESTING = 256;     // nested statements and unary/parenthesised expressions
 
-enum : u32
-{
+enum : u32 {
     COMPILE_EXPRESSION = 0,
     COMPILE_SCRIPT = 1,
 };
@@ -39,12 +38,10 @@ enum : u32
 typedef void (*PARSER_TOKEN_CALLBACK)(u32 position, u32 kind, void* argument);
 
 // A frame of local names: one per block statement or compile.
-struct PARSER_FRAME : element<PARSER_FRAME_LIST, PARSER_FRAME>
-{
-    struct NAME
-    {
+struct PARSER_FRAME : element<PARSER_FRAME_LIST, PARSER_FRAME> {
+    struct NAME {
         cstring<68> name;
-        u32 reg = 0;  // the register that holds the local at run time
+        u32 reg = 0; // the register that holds the local at run time
     };
     u32 count = 0;
     NAME names[COMPILE_FRAME_NAMES];
@@ -52,29 +49,24 @@ struct PARSER_FRAME : element<PARSER_FRAME_LIST, PARSER_FRAME>
 
 // A pending jump of a break or continue statement.
 struct PARSER_PATCH;
-struct PARSER_PATCH_LIST : list<PARSER_PATCH_LIST, PARSER_PATCH>
-{
-};
-struct PARSER_PATCH : element<PARSER_PATCH_LIST, PARSER_PATCH>
-{
-    u32 kind = 0;             // 0 break, 1 continue
-    u8* after = nullptr;      // the address just after the jump instruction
-    u64* operand = nullptr;   // the jump's offset operand
+struct PARSER_PATCH_LIST : list<PARSER_PATCH_LIST, PARSER_PATCH> {};
+struct PARSER_PATCH : element<PARSER_PATCH_LIST, PARSER_PATCH> {
+    u32 kind = 0;           // 0 break, 1 continue
+    u8* after = nullptr;    // the address just after the jump instruction
+    u64* operand = nullptr; // the jump's offset operand
 };
 
 // A loop being compiled; the innermost one is the context's.
-struct PARSER_LOOP
-{
+struct PARSER_LOOP {
     PARSER_PATCH_LIST patches;
-    u32 blocks = 0;               // enter instructions emitted since the loop began and still open
+    u32 blocks = 0; // enter instructions emitted since the loop began and still open
     PARSER_LOOP* outer = nullptr;
 };
 
 // An assignment target: a local's register or a symbol, and the register of
 // its index (-1.0 for the whole target).
-struct PARSER_TARGET
-{
-    SYMBOL* symbol = nullptr;  // null for a local
+struct PARSER_TARGET {
+    SYMBOL* symbol = nullptr; // null for a local
     u32 local = 0;
     u32 index = 0;
 };

@@ -27,8 +27,7 @@ void Compile_Fail(PARSER* ctx, const char* message)
 static bool Compile_Room(PARSER* ctx, u64 bytes)
 {
     if (Compile.fatal) return false;
-    if (u64(Compile_Buffer + COMPILE_BUFFER_BYTES - ctx->emit) < bytes)
-    {
+    if (u64(Compile_Buffer + COMPILE_BUFFER_BYTES - ctx->emit) < bytes) {
         Compile_Fail(ctx, COMPILE_TOO_LONG);
         return false;
     }
@@ -47,8 +46,7 @@ u64* Compile_Emit(PARSER* ctx, VM_HANDLER handler, u64 n)
 
 u32 Compile_NewRegister(PARSER* ctx)
 {
-    if (!Vm_HasRoom(ctx, 1, 0))
-    {
+    if (!Vm_HasRoom(ctx, 1, 0)) {
         Compile_Fail(ctx, COMPILE_TOO_MANY_VALUES);
         return ctx->registerCount;
     }
@@ -57,8 +55,7 @@ u32 Compile_NewRegister(PARSER* ctx)
 
 SCRIPT_VALUE* Compile_NewConstant(PARSER* ctx, u32* reg)
 {
-    if (Compile.fatal || !Vm_HasRoom(ctx, 1, 1))
-    {
+    if (Compile.fatal || !Vm_HasRoom(ctx, 1, 1)) {
         Compile_Fail(ctx, COMPILE_TOO_MANY_VALUES);
         *reg = ctx->registerCount;
         return nullptr;
@@ -79,8 +76,7 @@ bool Compile_Fold(PARSER* ctx, VM_HANDLER handler, const u64* ops, u64 n, u32 fi
     handler(ctx, words, n);
     bool ok = ctx->jump != VM_ABORT && ctx->registerCount == first + 1;
     ctx->jump = 0;
-    if (!ok)
-    {
+    if (!ok) {
         ctx->registerCount = first + 1;
         Compile_Fail(ctx, COMPILE_TOO_MANY_VALUES);
         return false;
@@ -95,8 +91,7 @@ void Compile_EmitConstants(PARSER* ctx, const u32* regs, u32 n)
     for (u32 i = 0; i < n; i++) bytes += 16 + 24 * u64(Vm_EntryLength(ctx->indexStack[regs[i]]));
     if (!Compile_Room(ctx, bytes)) return;
     u64* w = reinterpret_cast<u64*>(ctx->emit);
-    for (u32 i = 0; i < n; i++)
-    {
+    for (u32 i = 0; i < n; i++) {
         u64 entry = ctx->indexStack[regs[i]];
         Parser_EmitConstants(ctx, &w, 1, &entry);
     }
@@ -110,14 +105,15 @@ void Parser_EmitConstant(PARSER* ctx, u32 reg) { Compile_EmitConstants(ctx, &reg
 PARSER_TOKEN* Compile_Check(PARSER* ctx, u32 kind, i32 index)
 {
     PARSER_TOKEN* t = Compile.token;
-    if (!t || t->kind != kind)
-    {
-        if (t) ctx->error.Format("Expected token of type : %s\tFound : %s", Parser_TokenKindNames[kind], Parser_TokenKindNames[t->kind]);
-        else ctx->error.Format("Expected token of type : %s", Parser_TokenKindNames[kind]);
+    if (!t || t->kind != kind) {
+        if (t)
+            ctx->error.Format("Expected token of type : %s\tFound : %s", Parser_TokenKindNames[kind],
+                              Parser_TokenKindNames[t->kind]);
+        else
+            ctx->error.Format("Expected token of type : %s", Parser_TokenKindNames[kind]);
         return nullptr;
     }
-    if (index >= 0 && t->value != u32(index))
-    {
+    if (index >= 0 && t->value != u32(index)) {
         ctx->error.Format("Expected token of id : %d", index);
         return nullptr;
     }
@@ -142,8 +138,7 @@ PARSER_FRAME* Compile_PushFrame(PARSER* ctx)
 
 void Compile_PopFrame(PARSER* ctx)
 {
-    if (PARSER_FRAME* f = ctx->frames.last)
-    {
+    if (PARSER_FRAME* f = ctx->frames.last) {
         List_UnlinkNode<PARSER_FRAME_LIST, PARSER_FRAME>(f);
         delete f;
     }
@@ -158,8 +153,7 @@ bool Compile_FindLocal(PARSER* ctx, const char* name, u32* reg)
 {
     for (PARSER_FRAME* f = ctx->frames.last; f; f = f->prev)
         for (u32 i = 0; i < f->count; i++)
-            if (!std::strcmp(f->names[i].name.text, name))
-            {
+            if (!std::strcmp(f->names[i].name.text, name)) {
                 *reg = f->names[i].reg;
                 return true;
             }
@@ -183,25 +177,20 @@ i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
 
     // The parameters of the owner's header are the first locals.
     PARSER_FRAME* frame = Compile_PushFrame(ctx);
-    for (u32 i = 0; i < ctx->paramCount && i < PARSER_MAX_PARAMS; i++)
-    {
+    for (u32 i = 0; i < ctx->paramCount && i < PARSER_MAX_PARAMS; i++) {
         frame->names[i].name.AssignString(&ctx->params[i]);
         frame->names[i].reg = Compile_NewRegister(ctx);
         frame->count++;
     }
 
     i32 ok;
-    if (mode == COMPILE_SCRIPT)
-    {
+    if (mode == COMPILE_SCRIPT) {
         while (Compile.token && Parser_ParseStatement(ctx)) {}
         ok = !Compile.token;
-    }
-    else
-    {
+    } else {
         u32 before = ctx->registerCount, reg = 0, constant = 0;
         ok = Parser_ParseTernary(ctx, &reg, &constant) && !Compile.token;
-        if (ok && constant)
-        {
+        if (ok && constant) {
             // The whole expression is one push of its values.
             ctx->registerCount = before;
             Parser_EmitConstant(ctx, reg);
@@ -211,8 +200,7 @@ i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
     }
     Compile_PopFrame(ctx);
     ctx->loop = nullptr;
-    if (Compile.fatal)
-    {
+    if (Compile.fatal) {
         ctx->error.Assign(Compile.fatalMessage);
         return 0;
     }
@@ -241,24 +229,21 @@ static void Compile_Begin(PARSER* ctx, SCOPE* scope, SYMBOL* owner)
 static i32 Compile_Finish(PARSER* ctx, CODE_BLOCK* block, u32 constant)
 {
     ctx->errorPosition = 0;
-    if (ctx->emit == Compile_Buffer)
-    {
+    if (ctx->emit == Compile_Buffer) {
         block->state = CODE_EMPTY;
         ctx->error.Clear();
         return 0;
     }
-    Compile_Emit(ctx, nullptr, 0);  // the end marker: a zero handler word
-    if (Compile.fatal)
-    {
+    Compile_Emit(ctx, nullptr, 0); // the end marker: a zero handler word
+    if (Compile.fatal) {
         ctx->error.Assign(Compile.fatalMessage);
         block->state = CODE_ERROR;
         return 0;
     }
-    ctx->emit -= 8;  // the marker is one word, not a whole instruction
+    ctx->emit -= 8; // the marker is one word, not a whole instruction
     u64 bytes = u64(ctx->emit - Compile_Buffer);
     void* code = Mem_Alloc(i32(bytes), 0);
-    if (!code)
-    {
+    if (!code) {
         const char* e = Sys_GetLastError();
         ctx->error.Assign(e ? e : "Out of memory");
         block->state = CODE_ERROR;
@@ -282,13 +267,11 @@ static i32 Compile_Start(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const cha
     Parser_ClearCode(block);
     Compile_Begin(ctx, scope, owner);
     *first = nullptr;
-    if (!text || !Parser_Tokenize(ctx, text, first))
-    {
+    if (!text || !Parser_Tokenize(ctx, text, first)) {
         block->state = CODE_ERROR;
         return 0;
     }
-    if (!*first)
-    {
+    if (!*first) {
         block->state = CODE_EMPTY;
         return 0;
     }
@@ -301,8 +284,7 @@ i32 Parser_CompileExpression(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const
     PARSER_TOKEN* first;
     if (!Compile_Start(ctx, scope, block, text, owner, &first)) return 0;
     u32 constant = 0;
-    if (!Parser_Parse(ctx, first, &constant, COMPILE_EXPRESSION))
-    {
+    if (!Parser_Parse(ctx, first, &constant, COMPILE_EXPRESSION)) {
         // The parser's own message stays: it says what is wrong with this text.
         ctx->errorPosition = 0;
         block->state = CODE_ERROR;
@@ -320,15 +302,15 @@ i32 Parser_CompileScript(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const cha
     if (callback)
         for (PARSER_TOKEN* t = first; t; t = t->next) callback(t->position, t->kind, argument);
     // Comments take no part in parsing.
-    for (PARSER_TOKEN* t = first; t; t = t->next)
-    {
+    for (PARSER_TOKEN* t = first; t; t = t->next) {
         if (t->kind != T_COMMENT) continue;
-        if (t->prev) t->prev->next = t->next;
-        else first = t->next;
+        if (t->prev)
+            t->prev->next = t->next;
+        else
+            first = t->next;
         if (t->next) t->next->prev = t->prev;
     }
-    if (!Parser_Parse(ctx, first, nullptr, COMPILE_SCRIPT))
-    {
+    if (!Parser_Parse(ctx, first, nullptr, COMPILE_SCRIPT)) {
         ctx->errorPosition = 0;
         block->state = CODE_ERROR;
         return 0;

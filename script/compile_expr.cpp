@@ -24,19 +24,16 @@ static u32 Compile_PushFloat(PARSER* ctx, float f)
 // 12) and gives its result register.
 static u32 Compile_EmitAssign(PARSER* ctx, const PARSER_TARGET* t, u32 value, u32 op)
 {
-    if (!t->symbol)
-    {
+    if (!t->symbol) {
         u64* w = Compile_Emit(ctx, Vm_AssignLocal, 4);
         w[0] = t->local;
         w[1] = t->index;
         w[2] = value;
         w[3] = op;
-    }
-    else
-    {
+    } else {
         u64* w = Compile_Emit(ctx, Vm_AssignSymbol, 7);
         w[0] = u64(reinterpret_cast<uintptr_t>(t->symbol));
-        w[1] = w[2] = w[3] = 0;  // the rest of the reference node, filled when the code is linked
+        w[1] = w[2] = w[3] = 0; // the rest of the reference node, filled when the code is linked
         w[4] = t->index;
         w[5] = value;
         w[6] = op;
@@ -47,8 +44,7 @@ static u32 Compile_EmitAssign(PARSER* ctx, const PARSER_TARGET* t, u32 value, u3
 // A unary operator on a register: folded when the operand is constant.
 static i32 Compile_Unary(PARSER* ctx, VM_HANDLER handler, u32 r, u32 rc, u32* reg, u32* constant)
 {
-    if (rc)
-    {
+    if (rc) {
         u64 ops[1] = {r};
         if (!Compile_Fold(ctx, handler, ops, 1, r, ctx->emit)) return 0;
         *reg = r;
@@ -69,22 +65,18 @@ i32 Parser_ParseTarget(PARSER* ctx, PARSER_TARGET* target)
     PARSER_TOKEN* name = Parser_Expect(ctx, T_IDENTIFIER, -1);
     if (!name) return 0;
     target->symbol = nullptr;
-    if (!Compile_FindLocal(ctx, name->text.text, &target->local))
-    {
+    if (!Compile_FindLocal(ctx, name->text.text, &target->local)) {
         SYMBOL* s = Compile_FindSymbol(ctx, name->text.text);
         if (!s || (s->flags & (SYMBOL_FUNCTION | SYMBOL_READONLY))) return 0;
         target->symbol = s;
     }
-    if (Parser_Expect(ctx, T_PONCTUATION, P_BRACKET_OPEN))
-    {
+    if (Parser_Expect(ctx, T_PONCTUATION, P_BRACKET_OPEN)) {
         u32 r, rc;
         if (!Parser_ParseTernary(ctx, &r, &rc)) return 0;
         if (!Parser_Expect(ctx, T_PONCTUATION, P_BRACKET_CLOSE)) return 0;
         if (rc) Parser_EmitConstant(ctx, r);
         target->index = r;
-    }
-    else
-    {
+    } else {
         target->index = Compile_PushFloat(ctx, -1.0f);
     }
     return !Compile.fatal;
@@ -96,11 +88,9 @@ i32 Parser_ParseAssignment(PARSER* ctx, u32* reg, u32* constant)
     COMPILE_MARK m = Compile_Mark(ctx);
     PARSER_TARGET t;
     if (Parser_ParseTarget(ctx, &t))
-        if (PARSER_TOKEN* op = Parser_Expect(ctx, T_ASSIGNMENT, -1))
-        {
+        if (PARSER_TOKEN* op = Parser_Expect(ctx, T_ASSIGNMENT, -1)) {
             u32 v, vc;
-            if (Parser_ParseTernary(ctx, &v, &vc))
-            {
+            if (Parser_ParseTernary(ctx, &v, &vc)) {
                 if (vc) Parser_EmitConstant(ctx, v);
                 *reg = Compile_EmitAssign(ctx, &t, v, op->value);
                 *constant = 0;
@@ -118,8 +108,7 @@ i32 Parser_ParseTernary(PARSER* ctx, u32* reg, u32* constant)
     u32 c, cc;
     if (!Parser_ParseBinary(ctx, T_OR, &c, &cc)) return 0;
     PARSER_TOKEN* q = Compile_Check(ctx, T_PONCTUATION, P_QUESTION);
-    if (!q)
-    {
+    if (!q) {
         *reg = c;
         *constant = cc;
         return 1;
@@ -134,8 +123,7 @@ i32 Parser_ParseTernary(PARSER* ctx, u32* reg, u32* constant)
     if (ac) Parser_EmitConstant(ctx, a);
     if (!Parser_Expect(ctx, T_PONCTUATION, P_COLON)) return 0;
     if (!Parser_ParseTernary(ctx, &b, &bc)) return 0;
-    if (cc && ac && bc)
-    {
+    if (cc && ac && bc) {
         u64 ops[3] = {c, a, b};
         if (!Compile_Fold(ctx, Vm_Select, ops, 3, c, start)) return 0;
         *reg = c;
@@ -155,23 +143,20 @@ i32 Parser_ParseTernary(PARSER* ctx, u32* reg, u32* constant)
 // The operation code of an operator token of a binary level.
 static u32 Compile_BinaryCode(u32 level, u32 index)
 {
-    switch (level)
-    {
+    switch (level) {
     case T_OR: return OP_OR;
     case T_AND: return OP_AND;
     case T_BOR: return OP_BOR;
     case T_XOR: return OP_XOR;
     case T_BAND: return OP_BAND;
     case T_EQUALITY: return index == 0 ? OP_EQ : OP_NE;
-    case T_RELATIVE:
-    {
+    case T_RELATIVE: {
         static const u32 codes[4] = {OP_LE, OP_GE, OP_LT, OP_GT};
         return codes[index & 3];
     }
     case T_SHIFT: return index == 0 ? OP_SHL : OP_SHR;
     case T_ADD: return index == 0 ? OP_ADD : OP_SUB;
-    default:
-    {
+    default: {
         static const u32 codes[4] = {OP_MUL, OP_DIV, OP_MOD, OP_POW};
         return codes[index & 3];
     }
@@ -188,8 +173,7 @@ i32 Parser_ParseBinary(PARSER* ctx, u32 level, u32* reg, u32* constant)
 {
     u32 a, ac;
     if (!Compile_Operand(ctx, level, &a, &ac)) return 0;
-    for (;;)
-    {
+    for (;;) {
         PARSER_TOKEN* op = Compile_Check(ctx, level, -1);
         if (!op) break;
         Compile.token = op->next;
@@ -198,8 +182,7 @@ i32 Parser_ParseBinary(PARSER* ctx, u32 level, u32* reg, u32* constant)
         if (ac) Parser_EmitConstant(ctx, a);
         u32 b, bc;
         if (!Compile_Operand(ctx, level, &b, &bc)) return 0;
-        if (ac && bc)
-        {
+        if (ac && bc) {
             u64 ops[2] = {a, b};
             if (!Compile_Fold(ctx, Vm_BinaryHandlers[code], ops, 2, a, start)) return 0;
             continue;
@@ -221,12 +204,10 @@ i32 Parser_ParseBinary(PARSER* ctx, u32 level, u32* reg, u32* constant)
 static i32 Compile_ParseUnary(PARSER* ctx, u32* reg, u32* constant)
 {
     COMPILE_MARK m = Compile_Mark(ctx);
-    if (PARSER_TOKEN* inc = Parser_Expect(ctx, T_INC, -1))
-    {
+    if (PARSER_TOKEN* inc = Parser_Expect(ctx, T_INC, -1)) {
         // ++x adds the float 1.0, so an integer becomes a float.
         PARSER_TARGET t;
-        if (Parser_ParseTarget(ctx, &t))
-        {
+        if (Parser_ParseTarget(ctx, &t)) {
             u32 one = Compile_PushFloat(ctx, 1.0f);
             *reg = Compile_EmitAssign(ctx, &t, one, inc->value == 0 ? 4 : 5);
             *constant = 0;
@@ -235,18 +216,15 @@ static i32 Compile_ParseUnary(PARSER* ctx, u32* reg, u32* constant)
         Compile_Restore(ctx, m);
     }
     u32 r, rc;
-    if (Parser_Expect(ctx, T_UNARY, -1))
-    {
+    if (Parser_Expect(ctx, T_UNARY, -1)) {
         if (Parser_ParseUnary(ctx, &r, &rc)) return Compile_Unary(ctx, Vm_Not, r, rc, reg, constant);
         Compile_Restore(ctx, m);
     }
-    if (Parser_Expect(ctx, T_ADD, 0))
-    {
+    if (Parser_Expect(ctx, T_ADD, 0)) {
         if (Parser_ParseUnary(ctx, reg, constant)) return 1;
         Compile_Restore(ctx, m);
     }
-    if (Parser_Expect(ctx, T_ADD, 1))
-    {
+    if (Parser_Expect(ctx, T_ADD, 1)) {
         if (Parser_ParseUnary(ctx, &r, &rc)) return Compile_Unary(ctx, Vm_Negate, r, rc, reg, constant);
         Compile_Restore(ctx, m);
     }
@@ -256,8 +234,7 @@ static i32 Compile_ParseUnary(PARSER* ctx, u32* reg, u32* constant)
 i32 Parser_ParseUnary(PARSER* ctx, u32* reg, u32* constant)
 {
     if (Compile.fatal) return 0;
-    if (Compile.depth >= COMPILE_MAX_NESTING)
-    {
+    if (Compile.depth >= COMPILE_MAX_NESTING) {
         Compile_Fail(ctx, "Script is nested too deeply");
         return 0;
     }
@@ -277,17 +254,14 @@ __attribute__((noinline)) static i32 Compile_Call(PARSER* ctx, SYMBOL* s, u32* r
     u32 n = 0, allConstant = 1;
     u8* start = ctx->emit;
     u32 first = ctx->registerCount;
-    if (!Parser_Expect(ctx, T_PONCTUATION, P_CLOSE))
-    {
+    if (!Parser_Expect(ctx, T_PONCTUATION, P_CLOSE)) {
         if (!Parser_ParseList(ctx, regs, &n, &allConstant)) return 0;
         if (!Parser_Expect(ctx, T_PONCTUATION, P_CLOSE)) return 0;
     }
     if (n != s->arity) return 0;
-    if (s->handler)
-    {
+    if (s->handler) {
         if (s->flags & SYMBOL_VOLATILE) Compile_MarkVolatile(ctx);
-        if ((s->flags & SYMBOL_PURE) && allConstant)
-        {
+        if ((s->flags & SYMBOL_PURE) && allConstant) {
             u64 ops[COMPILE_MAX_LIST];
             for (u32 i = 0; i < n; i++) ops[i] = regs[i];
             if (!Compile_Fold(ctx, s->handler, ops, n, first, start)) return 0;
@@ -298,13 +272,11 @@ __attribute__((noinline)) static i32 Compile_Call(PARSER* ctx, SYMBOL* s, u32* r
         if (allConstant) Compile_EmitConstants(ctx, regs, n);
         u64* w = Compile_Emit(ctx, s->handler, n);
         for (u32 i = 0; i < n; i++) w[i] = regs[i];
-    }
-    else
-    {
+    } else {
         if (allConstant) Compile_EmitConstants(ctx, regs, n);
         u64* w = Compile_Emit(ctx, Vm_Call, 4 + n);
         w[0] = u64(reinterpret_cast<uintptr_t>(s));
-        w[1] = w[2] = w[3] = 0;  // the rest of the reference node, filled when the code is linked
+        w[1] = w[2] = w[3] = 0; // the rest of the reference node, filled when the code is linked
         for (u32 i = 0; i < n; i++) w[4 + i] = regs[i];
     }
     *reg = Compile_NewRegister(ctx);
@@ -316,13 +288,10 @@ __attribute__((noinline)) static i32 Compile_Call(PARSER* ctx, SYMBOL* s, u32* r
 static i32 Compile_Name(PARSER* ctx, const char* name, u32* reg, u32* constant)
 {
     u32 local;
-    if (Compile_FindLocal(ctx, name, &local))
-    {
+    if (Compile_FindLocal(ctx, name, &local)) {
         u64* w = Compile_Emit(ctx, Vm_Copy, 1);
         w[0] = local;
-    }
-    else
-    {
+    } else {
         SYMBOL* s = Compile_FindSymbol(ctx, name);
         if (!s || (s->flags & SYMBOL_FUNCTION)) return 0;
         u64* w = Compile_Emit(ctx, Vm_ReadSymbol, 4);
@@ -345,8 +314,7 @@ __attribute__((noinline)) static i32 Compile_ArrayLiteral(PARSER* ctx, u32* reg,
     if (!Parser_ParseList(ctx, regs, &n, &allConstant) || !Parser_Expect(ctx, T_PONCTUATION, P_BRACE_CLOSE)) return 0;
     u64 ops[COMPILE_MAX_LIST];
     for (u32 k = 0; k < n; k++) ops[k] = regs[k];
-    if (allConstant)
-    {
+    if (allConstant) {
         if (!Compile_Fold(ctx, Vm_MakeArray, ops, n, regs[0], start)) return 0;
         *reg = regs[0];
         *constant = 1;
@@ -389,8 +357,7 @@ i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
     // target "++" or "--": the old value; x++ adds the integer 1.
     PARSER_TARGET t;
     if (Parser_ParseTarget(ctx, &t))
-        if (PARSER_TOKEN* inc = Parser_Expect(ctx, T_INC, -1))
-        {
+        if (PARSER_TOKEN* inc = Parser_Expect(ctx, T_INC, -1)) {
             u64* w = Compile_Emit(ctx, Vm_PushValues, 3);
             SCRIPT_VALUE one;
             Parser_InitValue(&one);
@@ -405,22 +372,17 @@ i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
 
     u32 r = 0, rc = 0;
     bool found = false;
-    if (PARSER_TOKEN* f = Parser_Expect(ctx, T_FLOATCONSTANT, -1))
-    {
+    if (PARSER_TOKEN* f = Parser_Expect(ctx, T_FLOATCONSTANT, -1)) {
         float value;
         std::memcpy(&value, &f->value, 4);
         if (SCRIPT_VALUE* v = Compile_NewConstant(ctx, &r)) Parser_SetFloat(v, value);
         rc = 1;
         found = true;
-    }
-    else if (PARSER_TOKEN* i = Parser_Expect(ctx, T_INTCONSTANT, -1))
-    {
+    } else if (PARSER_TOKEN* i = Parser_Expect(ctx, T_INTCONSTANT, -1)) {
         if (SCRIPT_VALUE* v = Compile_NewConstant(ctx, &r)) Parser_SetInt(v, i32(i->value));
         rc = 1;
         found = true;
-    }
-    else if (PARSER_TOKEN* s = Parser_Expect(ctx, T_STRING, -1))
-    {
+    } else if (PARSER_TOKEN* s = Parser_Expect(ctx, T_STRING, -1)) {
         // The text in whole words with at least one zero byte after it.
         u32 length = s->text.length;
         u32 words = length / 8 + 1;
@@ -431,20 +393,22 @@ i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
         *constant = 0;
         return !Compile.fatal;
     }
-    if (!found && Parser_Expect(ctx, T_PONCTUATION, P_OPEN))
-    {
-        if (Parser_ParseAssignment(ctx, &r, &rc) && Parser_Expect(ctx, T_PONCTUATION, P_CLOSE)) found = true;
-        else Compile_Restore(ctx, m);
+    if (!found && Parser_Expect(ctx, T_PONCTUATION, P_OPEN)) {
+        if (Parser_ParseAssignment(ctx, &r, &rc) && Parser_Expect(ctx, T_PONCTUATION, P_CLOSE))
+            found = true;
+        else
+            Compile_Restore(ctx, m);
     }
-    if (!found && Parser_Expect(ctx, T_PONCTUATION, P_BRACE_OPEN))
-    {
-        if (Compile_ArrayLiteral(ctx, &r, &rc)) found = true;
-        else if (Compile.fatal) return 0;
-        else Compile_Restore(ctx, m);
+    if (!found && Parser_Expect(ctx, T_PONCTUATION, P_BRACE_OPEN)) {
+        if (Compile_ArrayLiteral(ctx, &r, &rc))
+            found = true;
+        else if (Compile.fatal)
+            return 0;
+        else
+            Compile_Restore(ctx, m);
     }
     if (!found)
-        if (PARSER_TOKEN* name = Parser_Expect(ctx, T_IDENTIFIER, -1))
-        {
+        if (PARSER_TOKEN* name = Parser_Expect(ctx, T_IDENTIFIER, -1)) {
             if (Parser_Expect(ctx, T_PONCTUATION, P_OPEN) &&
                 Compile_Call(ctx, Compile_FindSymbol(ctx, name->text.text), &r, &rc))
                 found = true;
@@ -452,10 +416,11 @@ i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
                 Compile_Restore(ctx, m);
         }
     if (!found)
-        if (PARSER_TOKEN* name = Parser_Expect(ctx, T_IDENTIFIER, -1))
-        {
-            if (Compile_Name(ctx, name->text.text, &r, &rc)) found = true;
-            else Compile_Restore(ctx, m);
+        if (PARSER_TOKEN* name = Parser_Expect(ctx, T_IDENTIFIER, -1)) {
+            if (Compile_Name(ctx, name->text.text, &r, &rc))
+                found = true;
+            else
+                Compile_Restore(ctx, m);
         }
     if (!found || Compile.fatal) return 0;
 
@@ -471,13 +436,14 @@ i32 Parser_ParseList(PARSER* ctx, u32* regs, u32* count, u32* allConstant)
     u8* start = ctx->emit;
     *count = 0;
     *allConstant = 1;
-    for (;;)
-    {
+    for (;;) {
         if (*count == COMPILE_MAX_LIST) return 0;
         u32 r, rc;
         if (!Parser_ParseAssignment(ctx, &r, &rc)) return 0;
-        if (rc) Parser_EmitConstant(ctx, r);
-        else *allConstant = 0;
+        if (rc)
+            Parser_EmitConstant(ctx, r);
+        else
+            *allConstant = 0;
         regs[(*count)++] = r;
         if (!Parser_Expect(ctx, T_PONCTUATION, P_COMMA)) break;
     }

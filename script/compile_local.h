@@ -6,18 +6,16 @@
 
 // State of the compile under way. Static like the token array: compiling is
 // one text at a time.
-struct COMPILE_STATE
-{
-    PARSER_TOKEN* token = nullptr;  // the current token; null at the end of the text
-    bool fatal = false;             // a limit was hit: the compile fails whatever follows
+struct COMPILE_STATE {
+    PARSER_TOKEN* token = nullptr; // the current token; null at the end of the text
+    bool fatal = false;            // a limit was hit: the compile fails whatever follows
     const char* fatalMessage = nullptr;
-    u32 depth = 0;                  // nested statements and unary expressions
+    u32 depth = 0; // nested statements and unary expressions
 };
 extern COMPILE_STATE Compile;
 
 // A point to come back to when an alternative fails.
-struct COMPILE_MARK
-{
+struct COMPILE_MARK {
     PARSER_TOKEN* token;
     u32 registers;
     u8* emit;

@@ -17,8 +17,7 @@ static void Compile_SetJump(u64* operand, const u8* after, const u8* target)
 static u64* Compile_EmitJump(PARSER* ctx, VM_HANDLER handler, const u32* condition)
 {
     u64* w = Compile_Emit(ctx, handler, condition ? 2 : 1);
-    if (condition)
-    {
+    if (condition) {
         w[0] = *condition;
         w[1] = 0;
         return w + 1;
@@ -39,8 +38,7 @@ static void Compile_AddPatch(PARSER_LOOP* loop, u32 kind, u64* operand, u8* afte
 }
 
 // Opens a loop context around the compile of one loop.
-struct COMPILE_LOOP
-{
+struct COMPILE_LOOP {
     PARSER* ctx;
     PARSER_LOOP loop;
 
@@ -57,8 +55,7 @@ struct COMPILE_LOOP
     }
     ~COMPILE_LOOP()
     {
-        while (PARSER_PATCH* p = loop.patches.first)
-        {
+        while (PARSER_PATCH* p = loop.patches.first) {
             List_UnlinkNode<PARSER_PATCH_LIST, PARSER_PATCH>(p);
             delete p;
         }
@@ -98,16 +95,14 @@ static i32 Compile_If(PARSER* ctx)
 {
     if (!Parser_Expect(ctx, T_KEYWORD, KW_IF)) return 0;
     u32 c;
-    if (!Compile_Condition(ctx, &c))
-    {
+    if (!Compile_Condition(ctx, &c)) {
         Compile_Message(ctx, "Expected condition after if");
         return 0;
     }
     u32 afterCondition = ctx->registerCount;
     u64* toElse = Compile_EmitJump(ctx, Vm_JumpIfZero, &c);
     u8* afterTest = ctx->emit;
-    if (!Compile_Branch(ctx))
-    {
+    if (!Compile_Branch(ctx)) {
         Compile_Message(ctx, "Expected statement after if");
         return 0;
     }
@@ -118,10 +113,11 @@ static i32 Compile_If(PARSER* ctx)
 
     // A missing statement after else leaves the else to the next statement.
     COMPILE_MARK m = Compile_Mark(ctx);
-    if (Parser_Expect(ctx, T_KEYWORD, KW_ELSE))
-    {
-        if (Compile_Branch(ctx)) Compile_SetJump(toEnd, afterJump, ctx->emit);
-        else Compile_Restore(ctx, m);
+    if (Parser_Expect(ctx, T_KEYWORD, KW_ELSE)) {
+        if (Compile_Branch(ctx))
+            Compile_SetJump(toEnd, afterJump, ctx->emit);
+        else
+            Compile_Restore(ctx, m);
     }
     ctx->registerCount = afterCondition;
     return !Compile.fatal;
@@ -136,15 +132,13 @@ static i32 Compile_While(PARSER* ctx)
     u8* top = ctx->emit;
     Compile_Emit0(ctx, Vm_Restore);
     u32 c;
-    if (!Compile_Condition(ctx, &c))
-    {
+    if (!Compile_Condition(ctx, &c)) {
         Compile_Message(ctx, "Expected condition after while");
         return 0;
     }
     u64* toExit = Compile_EmitJump(ctx, Vm_JumpIfZero, &c);
     Compile_AddPatch(&loop.loop, 0, toExit, ctx->emit);
-    if (!Parser_ParseStatement(ctx))
-    {
+    if (!Parser_ParseStatement(ctx)) {
         Compile_Message(ctx, "Expected statement after while");
         return 0;
     }
@@ -165,16 +159,14 @@ static i32 Compile_Do(PARSER* ctx)
     Compile_Emit0(ctx, Vm_Enter);
     u8* top = ctx->emit;
     Compile_Emit0(ctx, Vm_Restore);
-    if (!Parser_ParseStatement(ctx))
-    {
+    if (!Parser_ParseStatement(ctx)) {
         Compile_Message(ctx, "Expected statement after do");
         return 0;
     }
     u8* next = ctx->emit;
     Compile_Emit0(ctx, Vm_Restore);
     ctx->registerCount = start;
-    if (!Parser_Expect(ctx, T_KEYWORD, KW_WHILE))
-    {
+    if (!Parser_Expect(ctx, T_KEYWORD, KW_WHILE)) {
         Compile_Message(ctx, "Expected while after do statement");
         return 0;
     }
@@ -196,8 +188,7 @@ static i32 Compile_For(PARSER* ctx)
     if (!Parser_Expect(ctx, T_PONCTUATION, P_OPEN)) return 0;
     u32 r, rc;
     // The first expression runs once, outside the loop, and keeps its register.
-    if (!Parser_Expect(ctx, T_PONCTUATION, P_SEMICOLON))
-    {
+    if (!Parser_Expect(ctx, T_PONCTUATION, P_SEMICOLON)) {
         if (!Parser_ParseAssignment(ctx, &r, &rc)) return 0;
         if (rc) Parser_EmitConstant(ctx, r);
         if (!Parser_Expect(ctx, T_PONCTUATION, P_SEMICOLON)) return 0;
@@ -207,8 +198,7 @@ static i32 Compile_For(PARSER* ctx)
     Compile_Emit0(ctx, Vm_Enter);
     u8* top = ctx->emit;
     Compile_Emit0(ctx, Vm_Restore);
-    if (!Parser_Expect(ctx, T_PONCTUATION, P_SEMICOLON))
-    {
+    if (!Parser_Expect(ctx, T_PONCTUATION, P_SEMICOLON)) {
         if (!Parser_ParseAssignment(ctx, &r, &rc)) return 0;
         if (rc) Parser_EmitConstant(ctx, r);
         u64* toExit = Compile_EmitJump(ctx, Vm_JumpIfZero, &r);
@@ -217,8 +207,7 @@ static i32 Compile_For(PARSER* ctx)
     }
     // The third expression is checked here; its code goes after the body.
     PARSER_TOKEN* third = nullptr;
-    if (!Parser_Expect(ctx, T_PONCTUATION, P_CLOSE))
-    {
+    if (!Parser_Expect(ctx, T_PONCTUATION, P_CLOSE)) {
         third = Compile.token;
         COMPILE_MARK m = Compile_Mark(ctx);
         if (!Parser_ParseAssignment(ctx, &r, &rc)) return 0;
@@ -229,8 +218,7 @@ static i32 Compile_For(PARSER* ctx)
     }
     if (!Parser_ParseStatement(ctx)) return 0;
     u8* next = ctx->emit;
-    if (third)
-    {
+    if (third) {
         PARSER_TOKEN* after = Compile.token;
         Compile_Emit0(ctx, Vm_Restore);
         ctx->registerCount = start;
@@ -253,14 +241,12 @@ static i32 Compile_Decl(PARSER* ctx)
     PARSER_FRAME* frame = ctx->frames.last;
     if (!frame) return 0;
     u32 names = frame->count;
-    for (;;)
-    {
+    for (;;) {
         PARSER_TOKEN* name = Parser_Expect(ctx, T_IDENTIFIER, -1);
         bool ok = name && frame->count < COMPILE_FRAME_NAMES;
         for (u32 i = 0; ok && i < frame->count; i++)
             if (!std::strcmp(frame->names[i].name.text, name->text.text)) ok = false;
-        if (!ok)
-        {
+        if (!ok) {
             frame->count = names;
             return 0;
         }
@@ -268,11 +254,9 @@ static i32 Compile_Decl(PARSER* ctx)
         local.name.AssignString(&name->text);
         Compile_Emit0(ctx, Vm_Declare);
         local.reg = Compile_NewRegister(ctx);
-        if (Parser_Expect(ctx, T_ASSIGNMENT, 0))
-        {
+        if (Parser_Expect(ctx, T_ASSIGNMENT, 0)) {
             u32 v, vc;
-            if (!Parser_ParseTernary(ctx, &v, &vc))
-            {
+            if (!Parser_ParseTernary(ctx, &v, &vc)) {
                 frame->count = names;
                 return 0;
             }
@@ -292,8 +276,7 @@ static i32 Compile_Decl(PARSER* ctx)
         }
         if (!Parser_Expect(ctx, T_PONCTUATION, P_COMMA)) break;
     }
-    if (!Parser_Expect(ctx, T_PONCTUATION, P_SEMICOLON))
-    {
+    if (!Parser_Expect(ctx, T_PONCTUATION, P_SEMICOLON)) {
         frame->count = names;
         return 0;
     }
@@ -319,12 +302,9 @@ static i32 Compile_Return(PARSER* ctx)
     if (!Parser_Expect(ctx, T_KEYWORD, KW_RETURN)) return 0;
     COMPILE_MARK m = Compile_Mark(ctx);
     u32 r, rc;
-    if (Parser_ParseAssignment(ctx, &r, &rc))
-    {
+    if (Parser_ParseAssignment(ctx, &r, &rc)) {
         if (rc) Parser_EmitConstant(ctx, r);
-    }
-    else
-    {
+    } else {
         if (Compile.fatal) return 0;
         Compile_Restore(ctx, m);
     }
@@ -370,8 +350,7 @@ static i32 Compile_Statement(PARSER* ctx)
         Compile_Return,
     };
     COMPILE_MARK m = Compile_Mark(ctx);
-    for (ALTERNATIVE a : alternatives)
-    {
+    for (ALTERNATIVE a : alternatives) {
         if (a(ctx)) return 1;
         if (Compile.fatal) return 0;
         Compile_Restore(ctx, m);
@@ -382,8 +361,7 @@ static i32 Compile_Statement(PARSER* ctx)
 i32 Parser_ParseStatement(PARSER* ctx)
 {
     if (Compile.fatal) return 0;
-    if (Compile.depth >= COMPILE_MAX_NESTING)
-    {
+    if (Compile.depth >= COMPILE_MAX_NESTING) {
         Compile_Fail(ctx, "Script is nested too deeply");
         return 0;
     }

@@ -6,13 +6,13 @@
 #include "script/symbol.h"
 
 const char* const Parser_TokenKindNames[T_KIND_COUNT] = {
-    "T_NONE",   "T_COMMENT", "T_KEYWORD", "T_IDENTIFIER", "T_FLOATCONSTANT", "T_INTCONSTANT", "T_STRING",
-    "T_PONCTUATION", "T_ASSIGNMENT", "T_OR", "T_AND", "T_BOR", "T_XOR", "T_BAND", "T_EQUALITY",
-    "T_RELATIVE", "T_SHIFT", "T_ADD", "T_MUL", "T_INC", "T_UNARY",
+    "T_NONE",        "T_COMMENT",    "T_KEYWORD", "T_IDENTIFIER", "T_FLOATCONSTANT", "T_INTCONSTANT", "T_STRING",
+    "T_PONCTUATION", "T_ASSIGNMENT", "T_OR",      "T_AND",        "T_BOR",           "T_XOR",         "T_BAND",
+    "T_EQUALITY",    "T_RELATIVE",   "T_SHIFT",   "T_ADD",        "T_MUL",           "T_INC",         "T_UNARY",
 };
 
-const char* const Parser_Keywords[KW_COUNT] = {"if", "else", "while", "for", "do", "decl", "break", "continue",
-                                               "return"};
+const char* const Parser_Keywords[KW_COUNT] = {"if",   "else",  "while",    "for",   "do",
+                                               "decl", "break", "continue", "return"};
 
 const char Parser_Punctuation[P_COUNT + 1] = ";,(){}[]?:";
 
@@ -23,8 +23,7 @@ static char s_scratch[256];
 
 PARSER_TOKEN* Parser_TokenArray() { return s_tokens; }
 
-struct LEXER_OPERATOR
-{
+struct LEXER_OPERATOR {
     const char* text;
     u32 kind;
     u32 index;
@@ -32,21 +31,20 @@ struct LEXER_OPERATOR
 
 // Tried in this order; the first match wins (so "<<=" before "<<" before "<").
 static const LEXER_OPERATOR s_operators[] = {
-    {"==", T_EQUALITY, 0},  {"!=", T_EQUALITY, 1},  {"=", T_ASSIGNMENT, 0},  {"*=", T_ASSIGNMENT, 1},
-    {"/=", T_ASSIGNMENT, 2}, {"%=", T_ASSIGNMENT, 3}, {"+=", T_ASSIGNMENT, 4}, {"-=", T_ASSIGNMENT, 5},
+    {"==", T_EQUALITY, 0},    {"!=", T_EQUALITY, 1},    {"=", T_ASSIGNMENT, 0},  {"*=", T_ASSIGNMENT, 1},
+    {"/=", T_ASSIGNMENT, 2},  {"%=", T_ASSIGNMENT, 3},  {"+=", T_ASSIGNMENT, 4}, {"-=", T_ASSIGNMENT, 5},
     {"<<=", T_ASSIGNMENT, 6}, {">>=", T_ASSIGNMENT, 7}, {"&=", T_ASSIGNMENT, 8}, {"^=", T_ASSIGNMENT, 9},
-    {"|=", T_ASSIGNMENT, 10}, {"||", T_OR, 0},        {"&&", T_AND, 0},        {"<<", T_SHIFT, 0},
-    {">>", T_SHIFT, 1},      {"<=", T_RELATIVE, 0},  {">=", T_RELATIVE, 1},  {"<", T_RELATIVE, 2},
-    {">", T_RELATIVE, 3},    {"++", T_INC, 0},       {"--", T_INC, 1},       {"+", T_ADD, 0},
-    {"-", T_ADD, 1},         {"*", T_MUL, 0},        {"/", T_MUL, 1},        {"%", T_MUL, 2},
-    {"^", T_MUL, 3},         {"!", T_UNARY, 0},      {"&", T_BAND, 0},       {"|", T_BOR, 0},
+    {"|=", T_ASSIGNMENT, 10}, {"||", T_OR, 0},          {"&&", T_AND, 0},        {"<<", T_SHIFT, 0},
+    {">>", T_SHIFT, 1},       {"<=", T_RELATIVE, 0},    {">=", T_RELATIVE, 1},   {"<", T_RELATIVE, 2},
+    {">", T_RELATIVE, 3},     {"++", T_INC, 0},         {"--", T_INC, 1},        {"+", T_ADD, 0},
+    {"-", T_ADD, 1},          {"*", T_MUL, 0},          {"/", T_MUL, 1},         {"%", T_MUL, 2},
+    {"^", T_MUL, 3},          {"!", T_UNARY, 0},        {"&", T_BAND, 0},        {"|", T_BOR, 0},
 };
 
 i32 Parser_MatchOperator(const char* text, u32* index, u32* length)
 {
     if (!text) return -1;
-    for (const LEXER_OPERATOR& op : s_operators)
-    {
+    for (const LEXER_OPERATOR& op : s_operators) {
         u32 n = 0;
         while (op.text[n] && op.text[n] == text[n]) n++;
         if (op.text[n]) continue;
@@ -101,14 +99,12 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
     PARSER_TOKEN* last = nullptr;
     const char* p = text;
 
-    for (;;)
-    {
+    for (;;) {
         char c = *p;
         if (!c) break;
         // Control characters and every byte of 128 and up (UTF-8 outside
         // strings and comments) are separators, like blanks.
-        if (static_cast<signed char>(c) < 11 || c == ' ' || c == '\r')
-        {
+        if (static_cast<signed char>(c) < 11 || c == ' ' || c == '\r') {
             p++;
             continue;
         }
@@ -124,43 +120,33 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
 
         u32 opIndex = 0, opLength = 0;
         i32 opKind;
-        if (c == '/' && p[1] == '/')
-        {
+        if (c == '/' && p[1] == '/') {
             p += 2;
             while (*p && *p != '\n') p++;
             if (*p) p++;
             t->kind = T_COMMENT;
-        }
-        else if (c == '/' && p[1] == '*')
-        {
+        } else if (c == '/' && p[1] == '*') {
             p += 2;
             while (*p && !(p[0] == '*' && p[1] == '/')) p++;
             if (!*p) return Lexer_Fail(ctx, -1, "Expected '*/'");
             p += 2;
             t->kind = T_COMMENT;
-        }
-        else if ((opKind = Parser_MatchOperator(p, &opIndex, &opLength)) >= 0)
-        {
+        } else if ((opKind = Parser_MatchOperator(p, &opIndex, &opLength)) >= 0) {
             t->kind = u32(opKind);
             t->value = opIndex;
             t->text.AssignN(p, i32(opLength));
             p += opLength;
-        }
-        else if (c == '\'')
-        {
+        } else if (c == '\'') {
             const char* q = p + 1;
             u32 n = 0;
-            while (*q && *q != '\'' && n < PARSER_MAX_STRING)
-            {
-                if (*q == '\\')
-                {
+            while (*q && *q != '\'' && n < PARSER_MAX_STRING) {
+                if (*q == '\\') {
                     q++;
                     if (!*q) break;
                 }
                 s_scratch[n++] = *q++;
             }
-            if (*q != '\'')
-            {
+            if (*q != '\'') {
                 // The 1-based offset of the offending character; a NUL ends the message.
                 i32 at = i32(q - text) + 1;
                 if (!*q) return Lexer_Fail(ctx, at, "Error: Unexpected character ");
@@ -170,12 +156,9 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
             t->kind = T_STRING;
             t->text.AssignN(s_scratch, i32(n));
             p = q + 1;
-        }
-        else if (Lexer_IsLetter(c) || c == '_')
-        {
+        } else if (Lexer_IsLetter(c) || c == '_') {
             u32 n = 0;
-            while ((Lexer_IsNameChar(p[n]) || p[n] == '.') && n < PARSER_MAX_NAME)
-            {
+            while ((Lexer_IsNameChar(p[n]) || p[n] == '.') && n < PARSER_MAX_NAME) {
                 s_scratch[n] = p[n];
                 n++;
             }
@@ -187,63 +170,48 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
                 return Lexer_Fail(ctx, i32(p + n - text), "Error: Name cannot be ended by '.'");
             p += n;
             t->kind = T_IDENTIFIER;
-            for (u32 k = 0; k < KW_COUNT; k++)
-            {
-                if (std::strcmp(s_scratch, Parser_Keywords[k]) == 0)
-                {
+            for (u32 k = 0; k < KW_COUNT; k++) {
+                if (std::strcmp(s_scratch, Parser_Keywords[k]) == 0) {
                     t->kind = T_KEYWORD;
                     t->value = k;
                     break;
                 }
             }
             t->text.AssignN(s_scratch, i32(n));
-        }
-        else if (Lexer_IsDigit(c) || c == '.')
-        {
+        } else if (Lexer_IsDigit(c) || c == '.') {
             i32 start = i32(p - text);
             u32 value = 0;
-            if (c == '0' && (p[1] == 'x' || p[1] == 'X'))
-            {
+            if (c == '0' && (p[1] == 'x' || p[1] == 'X')) {
                 p += 2;
                 if (Lexer_HexValue(*p) < 0) return Lexer_Fail(ctx, start, "Error: Expected hexadecimal number");
                 for (i32 h; (h = Lexer_HexValue(*p)) >= 0; p++) value = value * 16u + u32(h);
                 t->kind = T_INTCONSTANT;
                 t->value = value;
                 t->text.Format("%d", i32(value));
-            }
-            else
-            {
+            } else {
                 bool digits = false;
                 for (; Lexer_IsDigit(*p); p++, digits = true) value = value * 10u + u32(*p - '0');
-                if (*p == '.')
-                {
+                if (*p == '.') {
                     p++;
                     if (!digits && !Lexer_IsDigit(*p)) return Lexer_Fail(ctx, start, "Error: Unexpected character '.'");
                     float f = float(i32(value));
                     float w = 0.1f;
-                    for (; Lexer_IsDigit(*p); p++)
-                    {
+                    for (; Lexer_IsDigit(*p); p++) {
                         f += float(*p - '0') * w;
                         w *= 0.1f;
                     }
                     if (*p == 'f') p++;
                     Lexer_SetFloat(t, f);
-                }
-                else if (*p == 'f')
-                {
+                } else if (*p == 'f') {
                     p++;
                     Lexer_SetFloat(t, float(i32(value)));
-                }
-                else
-                {
+                } else {
                     t->kind = T_INTCONSTANT;
                     t->value = value;
                     t->text.Format("%d", i32(value));
                 }
             }
-        }
-        else
-        {
+        } else {
             i32 index = Parser_MatchPunctuation(c);
             if (index < 0) return Lexer_Fail(ctx, -1, "Error: Unexpected character '%c'", c);
             t->kind = T_PONCTUATION;

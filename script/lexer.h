@@ -11,8 +11,7 @@
 struct PARSER;
 
 // Token kinds. Their names (Parser_TokenKindNames) appear in compile messages.
-enum : u32
-{
+enum : u32 {
     T_NONE = 0,
     T_COMMENT = 1,
     T_KEYWORD = 2,
@@ -25,7 +24,7 @@ enum : u32
     T_OR = 9,
     T_AND = 10,
     T_BOR = 11,
-    T_XOR = 12,  // never produced: a caret always reads as T_MUL index 3 (power)
+    T_XOR = 12, // never produced: a caret always reads as T_MUL index 3 (power)
     T_BAND = 13,
     T_EQUALITY = 14,
     T_RELATIVE = 15,
@@ -38,35 +37,39 @@ enum : u32
 };
 
 // Keyword indexes (kind T_KEYWORD).
-enum : u32
-{
-    KW_IF, KW_ELSE, KW_WHILE, KW_FOR, KW_DO, KW_DECL, KW_BREAK, KW_CONTINUE, KW_RETURN, KW_COUNT
-};
+enum : u32 { KW_IF, KW_ELSE, KW_WHILE, KW_FOR, KW_DO, KW_DECL, KW_BREAK, KW_CONTINUE, KW_RETURN, KW_COUNT };
 
 // Punctuation indexes (kind T_PONCTUATION): ; , ( ) { } [ ] ? :
-enum : u32
-{
-    P_SEMICOLON, P_COMMA, P_OPEN, P_CLOSE, P_BRACE_OPEN, P_BRACE_CLOSE, P_BRACKET_OPEN, P_BRACKET_CLOSE,
-    P_QUESTION, P_COLON, P_COUNT
+enum : u32 {
+    P_SEMICOLON,
+    P_COMMA,
+    P_OPEN,
+    P_CLOSE,
+    P_BRACE_OPEN,
+    P_BRACE_CLOSE,
+    P_BRACKET_OPEN,
+    P_BRACKET_CLOSE,
+    P_QUESTION,
+    P_COLON,
+    P_COUNT
 };
 
 constexpr u32 PARSER_MAX_TOKENS = 4096;
 constexpr u32 PARSER_MAX_NAME = 67;    // characters of a name
 constexpr u32 PARSER_MAX_STRING = 255; // characters of a string literal
 
-struct PARSER_TOKEN
-{
+struct PARSER_TOKEN {
     u32 kind;
-    cstring<256> text;  // name, keyword, operator, punctuation, string contents, or the number written back
-    u32 value;          // keyword/operator/punctuation index, integer value, or the float's bits
-    u32 position;       // offset of the first character in the source text
+    cstring<256> text; // name, keyword, operator, punctuation, string contents, or the number written back
+    u32 value;         // keyword/operator/punctuation index, integer value, or the float's bits
+    u32 position;      // offset of the first character in the source text
     PARSER_TOKEN* prev;
     PARSER_TOKEN* next;
 };
 
-extern const char* const Parser_TokenKindNames[T_KIND_COUNT];  // "T_NONE" ... "T_UNARY"
-extern const char* const Parser_Keywords[KW_COUNT];             // "if" ... "return"
-extern const char Parser_Punctuation[P_COUNT + 1];               // ";,(){}[]?:"
+extern const char* const Parser_TokenKindNames[T_KIND_COUNT]; // "T_NONE" ... "T_UNARY"
+extern const char* const Parser_Keywords[KW_COUNT];           // "if" ... "return"
+extern const char Parser_Punctuation[P_COUNT + 1];            // ";,(){}[]?:"
 
 // The static token array (4096 records).
 PARSER_TOKEN* Parser_TokenArray();

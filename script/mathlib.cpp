@@ -4,7 +4,7 @@
 #include "script/operators.h"
 #include "script/vm.h"
 
-#define MATH_UNARY(name, code) \
+#define MATH_UNARY(name, code)                                                                                         \
     static void name(PARSER* ctx, u64* ops, u64) { Vm_ApplyUnary(ctx, ops[0], code); }
 MATH_UNARY(Math_Sqrt, UOP_SQRT)
 MATH_UNARY(Math_Abs, UOP_ABS)
@@ -23,7 +23,7 @@ MATH_UNARY(Math_Log10, UOP_LOG10)
 MATH_UNARY(Math_Exp, UOP_EXP)
 #undef MATH_UNARY
 
-#define MATH_BINARY(name, code) \
+#define MATH_BINARY(name, code)                                                                                        \
     static void name(PARSER* ctx, u64* ops, u64) { Vm_BinaryOp(ctx, ops, code); }
 MATH_BINARY(Math_Min, OP_MIN)
 MATH_BINARY(Math_Max, OP_MAX)
@@ -51,12 +51,13 @@ void Math_Clamp(PARSER* ctx, u64* ops, u64)
     u64 e = ctx->registerBase[ops[0]];
     if (!Vm_AddRegister(ctx, Vm_EntryFirst(e), Vm_EntryLength(e))) return;
     SCRIPT_VALUE* v = &ctx->values[Vm_EntryFirst(e)];
-    for (u32 k = 0, n = Vm_EntryLength(e); k < n; k++)
-    {
+    for (u32 k = 0, n = Vm_EntryLength(e); k < n; k++) {
         if (!Math_IsNumber(&v[k])) continue;
         float f = Parser_ToFloat(&v[k]);
-        if (f < lo) Parser_SetFloat(&v[k], lo);
-        else if (f > hi) Parser_SetFloat(&v[k], hi);
+        if (f < lo)
+            Parser_SetFloat(&v[k], lo);
+        else if (f > hi)
+            Parser_SetFloat(&v[k], hi);
     }
 }
 
@@ -67,8 +68,7 @@ void Math_Range(PARSER* ctx, u64* ops, u64)
     u64 e = ctx->registerBase[ops[0]];
     if (!Vm_AddRegister(ctx, Vm_EntryFirst(e), Vm_EntryLength(e))) return;
     SCRIPT_VALUE* v = &ctx->values[Vm_EntryFirst(e)];
-    for (u32 k = 0, n = Vm_EntryLength(e); k < n; k++)
-    {
+    for (u32 k = 0, n = Vm_EntryLength(e); k < n; k++) {
         if (!Math_IsNumber(&v[k])) continue;
         float t = Parser_ToFloat(&v[k]);
         t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
@@ -85,8 +85,7 @@ void Math_Rand(PARSER* ctx, u64*, u64)
     if (SCRIPT_VALUE* v = Vm_NewRun(ctx, 1)) Parser_SetFloat(v, f);
 }
 
-struct MATH_BUILTIN
-{
+struct MATH_BUILTIN {
     const char* name;
     u32 arity;
     u32 flags;

@@ -13,8 +13,7 @@ void Math_ArrayToString(PARSER* ctx, u64* ops, u64)
     SCRIPT_VALUE* c = Vm_Register(ctx, ops[0], &n);
     char bytes[VM_MAX_ARRAY * 64 + 1];
     u32 k = 0;
-    for (u32 i = 0; i < n && k < sizeof bytes - 1; i++)
-    {
+    for (u32 i = 0; i < n && k < sizeof bytes - 1; i++) {
         char b = char(Parser_ToInt(&c[i]) & 0xFF);
         if (!b) break;
         bytes[k++] = b;
@@ -30,8 +29,7 @@ void Math_StringToArray(PARSER* ctx, u64* ops, u64)
     const char* text = s->type == VALUE_TEXT && !s->handler ? Parser_ValueText(s) : "";
     u32 length = 0;
     while (text[length]) length++;
-    if (!length)
-    {
+    if (!length) {
         Vm_PushInt(ctx, 0);
         return;
     }
@@ -53,21 +51,20 @@ void Math_StringToNumber(PARSER* ctx, u64* ops, u64)
     SCRIPT_VALUE* s = Vm_Register(ctx, ops[0], &n);
     SCRIPT_VALUE* r = Vm_NewRun(ctx, 1);
     if (!r) return;
-    if (n == 1 && (s->type == VALUE_INT || s->type == VALUE_FLOAT))
-    {
+    if (n == 1 && (s->type == VALUE_INT || s->type == VALUE_FLOAT)) {
         Vm_CopyValue(r, s);
         return;
     }
-    if (n == 1 && s->type == VALUE_TEXT && !s->handler)
-    {
+    if (n == 1 && s->type == VALUE_TEXT && !s->handler) {
         const char* text = Parser_ValueText(s);
         char* end = nullptr;
         double d = Text_ParseDouble(text, &end);
-        if (end != text && !*end)
-        {
+        if (end != text && !*end) {
             // Whole numbers within the integer range become integers.
-            if (d == std::trunc(d) && d >= -2147483648.0 && d <= 2147483647.0) Parser_SetInt(r, i32(d));
-            else Parser_SetFloat(r, float(d));
+            if (d == std::trunc(d) && d >= -2147483648.0 && d <= 2147483647.0)
+                Parser_SetInt(r, i32(d));
+            else
+                Parser_SetFloat(r, float(d));
             return;
         }
     }

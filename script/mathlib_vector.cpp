@@ -37,24 +37,25 @@ void Math_Sumof(PARSER* ctx, u64* ops, u64)
     i32 total = 0;
     float ftotal = 0.0f;
     bool isFloat = false;
-    for (u32 k = n; k-- > 0;)
-    {
-        if (x[k].type == VALUE_INT)
-        {
-            if (isFloat) ftotal += float(Parser_ToInt(&x[k]));
-            else total = i32(u32(total) + u32(Parser_ToInt(&x[k])));
-        }
-        else if (x[k].type == VALUE_FLOAT)
-        {
-            if (!isFloat) ftotal = float(total) + Parser_ToFloat(&x[k]);
-            else ftotal += Parser_ToFloat(&x[k]);
+    for (u32 k = n; k-- > 0;) {
+        if (x[k].type == VALUE_INT) {
+            if (isFloat)
+                ftotal += float(Parser_ToInt(&x[k]));
+            else
+                total = i32(u32(total) + u32(Parser_ToInt(&x[k])));
+        } else if (x[k].type == VALUE_FLOAT) {
+            if (!isFloat)
+                ftotal = float(total) + Parser_ToFloat(&x[k]);
+            else
+                ftotal += Parser_ToFloat(&x[k]);
             isFloat = true;
         }
     }
-    if (SCRIPT_VALUE* r = Vm_NewRun(ctx, 1))
-    {
-        if (isFloat) Parser_SetFloat(r, ftotal);
-        else Parser_SetInt(r, total);
+    if (SCRIPT_VALUE* r = Vm_NewRun(ctx, 1)) {
+        if (isFloat)
+            Parser_SetFloat(r, ftotal);
+        else
+            Parser_SetInt(r, total);
     }
 }
 
@@ -74,8 +75,7 @@ void Math_Nonnull(PARSER* ctx, u64* ops, u64)
         if (u32(x[k].payload)) found++;
     SCRIPT_VALUE* r = Vm_NewRun(ctx, found ? found : 1);
     if (!r) return;
-    if (!found)
-    {
+    if (!found) {
         Parser_SetInt(r, 0);
         return;
     }
@@ -90,11 +90,14 @@ void Math_Subarray(PARSER* ctx, u64* ops, u64)
     i32 s = Parser_ToInt(Vector_First(ctx, ops[1]));
     i32 L = Parser_ToInt(Vector_First(ctx, ops[2]));
     i64 f = s < 0 ? i64(last) + s : (s < last ? s : last);
-    if (f < 0) f = 0;  // a start before the first value begins at the first value
+    if (f < 0) f = 0; // a start before the first value begins at the first value
     i64 n;
-    if (L == 0) n = last - f + 1;
-    else if (L < 0) n = i64(L) + last - f + 1;
-    else n = i64(L) < last - f + 1 ? L : last - f + 1;
+    if (L == 0)
+        n = last - f + 1;
+    else if (L < 0)
+        n = i64(L) + last - f + 1;
+    else
+        n = i64(L) < last - f + 1 ? L : last - f + 1;
     if (n < 1) n = 1;
     Vm_AddRegister(ctx, Vm_EntryFirst(e) + u32(f), u32(n));
 }
@@ -102,8 +105,7 @@ void Math_Subarray(PARSER* ctx, u64* ops, u64)
 void Math_Stretch(PARSER* ctx, u64* ops, u64)
 {
     SCRIPT_VALUE* size = Vector_First(ctx, ops[1]);
-    if (!Vector_IsNumber(size))
-    {
+    if (!Vector_IsNumber(size)) {
         Vm_PushInt(ctx, 0);
         return;
     }
@@ -115,28 +117,23 @@ void Math_Stretch(PARSER* ctx, u64* ops, u64)
     SCRIPT_VALUE* r = Vm_NewRun(ctx, u32(n));
     if (!r) return;
     const SCRIPT_VALUE* x = &ctx->values[Vm_EntryFirst(e)];
-    if (u32(n) < length)
-    {
+    if (u32(n) < length) {
         // Shrinking: each output is the mean of the inputs that fall on it.
         for (i32 k = 0; k < n; k++) Parser_SetFloat(&r[k], 0.0f);
-        for (i32 j = 0; j <= last; j++)
-        {
+        for (i32 j = 0; j <= last; j++) {
             i32 k = i32(i64(j) * n / (last + 1));
             Parser_SetFloat(&r[k], Parser_ToFloat(&r[k]) + Parser_ToFloat(&x[j]) * float(n) / float(last + 1));
         }
         return;
     }
-    if (n == 1)
-    {
+    if (n == 1) {
         Parser_SetFloat(&r[0], Parser_ToFloat(&x[last]));
         return;
     }
-    for (i32 i = 0; i < n; i++)
-    {
+    for (i32 i = 0; i < n; i++) {
         float t = float(i) * float(last) / float(n - 1);
         i32 k = i32(t);
-        if (k >= last)
-        {
+        if (k >= last) {
             Parser_SetFloat(&r[i], Parser_ToFloat(&x[last]));
             continue;
         }
@@ -153,8 +150,7 @@ void Math_Set(PARSER* ctx, u64* ops, u64)
     SCRIPT_VALUE* pos = Vm_Register(ctx, ops[2], &lp);
     SCRIPT_VALUE* x = Vector_Same(ctx, ops[0], &length);
     if (!x) return;
-    for (u32 k = lp; k-- > 0;)
-    {
+    for (u32 k = lp; k-- > 0;) {
         if (!Vector_IsNumber(&pos[k])) continue;
         i32 p = Parser_ToInt(&pos[k]);
         if (p >= 0 && u32(p) < length && &x[p] != val) Vm_CopyValue(&x[p], val);
@@ -179,8 +175,7 @@ void Math_Fill(PARSER* ctx, u64* ops, u64)
     SCRIPT_VALUE* threshold = Vector_First(ctx, ops[0]);
     SCRIPT_VALUE* val = Vector_First(ctx, ops[1]);
     SCRIPT_VALUE* size = Vector_First(ctx, ops[2]);
-    if (!Vector_IsNumber(threshold) || !Vector_IsNumber(size))
-    {
+    if (!Vector_IsNumber(threshold) || !Vector_IsNumber(size)) {
         Vm_PushInt(ctx, 0);
         return;
     }
@@ -192,10 +187,11 @@ void Math_Fill(PARSER* ctx, u64* ops, u64)
     if (k > n) k = n;
     SCRIPT_VALUE* r = Vm_NewRun(ctx, u32(n));
     if (!r) return;
-    for (i32 i = 0; i < n; i++)
-    {
-        if (i < k) Vm_CopyValue(&r[i], val);
-        else Parser_SetInt(&r[i], 0);
+    for (i32 i = 0; i < n; i++) {
+        if (i < k)
+            Vm_CopyValue(&r[i], val);
+        else
+            Parser_SetInt(&r[i], 0);
     }
 }
 
@@ -212,8 +208,7 @@ static void Vector_Interlace(PARSER* ctx, const u64* ops, u32 runs)
 {
     SCRIPT_VALUE* src[3];
     u32 len[3], total = 0;
-    for (u32 i = 0; i < runs; i++)
-    {
+    for (u32 i = 0; i < runs; i++) {
         src[i] = Vm_Register(ctx, ops[i], &len[i]);
         total += len[i];
     }

@@ -20,8 +20,7 @@ static void Op_SetBool(SCRIPT_VALUE* dst, bool b) { Parser_SetInt(dst, b ? 1 : 0
 static void Op_AppendNumber(SCRIPT_VALUE* dst, const SCRIPT_VALUE* number)
 {
     string* text = reinterpret_cast<dstring*>(static_cast<uintptr_t>(dst->payload));
-    if (!text)
-    {
+    if (!text) {
         Parser_SetCString(dst, "");
         text = reinterpret_cast<dstring*>(static_cast<uintptr_t>(dst->payload));
     }
@@ -35,13 +34,11 @@ static void Op_ConcatTexts(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src, bool exch
 {
     if (!dst->payload) Parser_SetCString(dst, "");
     string* text = reinterpret_cast<dstring*>(static_cast<uintptr_t>(dst->payload));
-    if (dst == src)
-    {
+    if (dst == src) {
         dstring copy;
         copy.AssignString(text);
         text->AppendString(&copy);
-    }
-    else if (!exchanged)
+    } else if (!exchanged)
         text->Append(Parser_ValueText(src));
     else
         text->Insert(0, Parser_ValueText(src), -1);
@@ -49,16 +46,11 @@ static void Op_ConcatTexts(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src, bool exch
 
 static void Op_Add(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src, bool exchanged)
 {
-    if (dst->type == VALUE_INT && src->type == VALUE_INT)
-    {
+    if (dst->type == VALUE_INT && src->type == VALUE_INT) {
         dst->payload = u32(u32(dst->payload) + u32(src->payload));
-    }
-    else if (Op_IsNumber(dst) && Op_IsNumber(src))
-    {
+    } else if (Op_IsNumber(dst) && Op_IsNumber(src)) {
         Parser_SetFloat(dst, Parser_ToFloat(dst) + Parser_ToFloat(src));
-    }
-    else if (Op_IsText(dst))
-    {
+    } else if (Op_IsText(dst)) {
         if (Op_IsNumber(src))
             Op_AppendNumber(dst, src);
         else if (Op_IsText(src))
@@ -76,16 +68,13 @@ static float Op_Mod(float l, float r)
 // Arithmetic on two numbers: int with int stays int.
 static void Op_Arith(SCRIPT_VALUE* dst, u32 code, const SCRIPT_VALUE* L, const SCRIPT_VALUE* R)
 {
-    if (L->type == VALUE_INT && R->type == VALUE_INT && code != OP_DIV && code != OP_POW)
-    {
+    if (L->type == VALUE_INT && R->type == VALUE_INT && code != OP_DIV && code != OP_POW) {
         u32 l = u32(L->payload), r = u32(R->payload);
         i32 result = 0;
-        switch (code)
-        {
+        switch (code) {
         case OP_SUB: result = Op_Wrap(l - r); break;
         case OP_MUL: result = Op_Wrap(l * r); break;
-        case OP_MOD:
-        {
+        case OP_MOD: {
             i32 a = i32(l), b = i32(r);
             // Division by zero and INT_MIN % -1 would trap; both give 0.
             result = (b == 0 || b == -1) ? 0 : a % b;
@@ -96,8 +85,7 @@ static void Op_Arith(SCRIPT_VALUE* dst, u32 code, const SCRIPT_VALUE* L, const S
         return;
     }
     float l = Parser_ToFloat(L), r = Parser_ToFloat(R), result = 0.0f;
-    switch (code)
-    {
+    switch (code) {
     case OP_SUB: result = l - r; break;
     case OP_MUL: result = l * r; break;
     case OP_DIV: result = l / r; break;
@@ -120,31 +108,22 @@ static bool Op_Equal(const SCRIPT_VALUE* L, const SCRIPT_VALUE* R)
 static void Op_Relation(SCRIPT_VALUE* dst, u32 code, const SCRIPT_VALUE* L, const SCRIPT_VALUE* R)
 {
     i32 c;
-    if (L->type == VALUE_INT && R->type == VALUE_INT)
-    {
+    if (L->type == VALUE_INT && R->type == VALUE_INT) {
         c = Op_Int(L) < Op_Int(R) ? -1 : Op_Int(L) > Op_Int(R) ? 1 : 0;
-    }
-    else if (Op_IsNumber(L) && Op_IsNumber(R))
-    {
+    } else if (Op_IsNumber(L) && Op_IsNumber(R)) {
         float l = Parser_ToFloat(L), r = Parser_ToFloat(R);
-        if (l != l || r != r)
-        {
+        if (l != l || r != r) {
             Op_SetBool(dst, false);
             return;
         }
         c = l < r ? -1 : l > r ? 1 : 0;
-    }
-    else if (Op_IsText(L) && Op_IsText(R))
-    {
+    } else if (Op_IsText(L) && Op_IsText(R)) {
         c = std::strcmp(Parser_ValueText(L), Parser_ValueText(R));
-    }
-    else
-    {
+    } else {
         Op_SetBool(dst, false);
         return;
     }
-    switch (code)
-    {
+    switch (code) {
     case OP_GE: Op_SetBool(dst, c >= 0); break;
     case OP_GT: Op_SetBool(dst, c > 0); break;
     case OP_LE: Op_SetBool(dst, c <= 0); break;
@@ -156,8 +135,7 @@ static void Op_Bits(SCRIPT_VALUE* dst, u32 code, const SCRIPT_VALUE* L, const SC
 {
     u32 l = u32(Parser_ToInt(L)), r = u32(Parser_ToInt(R));
     i32 result = 0;
-    switch (code)
-    {
+    switch (code) {
     case OP_SHL: result = i32(l << (r & 31)); break;
     case OP_SHR: result = i32(l) >> (r & 31); break;
     case OP_BOR: result = i32(l | r); break;
@@ -176,12 +154,10 @@ static void Op_MinMax(SCRIPT_VALUE* dst, u32 code, const SCRIPT_VALUE* src)
         take = code == OP_MIN ? Op_Int(src) < Op_Int(dst) : Op_Int(src) > Op_Int(dst);
     else if (Op_IsNumber(dst) && Op_IsNumber(src))
         take = code == OP_MIN ? Parser_ToFloat(src) < Parser_ToFloat(dst) : Parser_ToFloat(src) > Parser_ToFloat(dst);
-    else if (Op_IsText(dst) && Op_IsText(src))
-    {
+    else if (Op_IsText(dst) && Op_IsText(src)) {
         i32 c = std::strcmp(Parser_ValueText(src), Parser_ValueText(dst));
         take = code == OP_MIN ? c < 0 : c > 0;
-    }
-    else
+    } else
         return;
     if (take) Parser_CopyValue(dst, src);
 }
@@ -190,8 +166,7 @@ void Parser_BinaryOp(SCRIPT_VALUE* dst, u32 code, const SCRIPT_VALUE* src, bool 
 {
     const SCRIPT_VALUE* L = exchanged ? src : dst;
     const SCRIPT_VALUE* R = exchanged ? dst : src;
-    switch (code)
-    {
+    switch (code) {
     case OP_ADD: Op_Add(dst, src, exchanged); break;
     case OP_SUB:
     case OP_MUL:
@@ -218,8 +193,7 @@ void Parser_BinaryOp(SCRIPT_VALUE* dst, u32 code, const SCRIPT_VALUE* src, bool 
     case OP_MIN:
     case OP_MAX: Op_MinMax(dst, code, src); break;
     case OP_NORM:
-        if (Op_IsNumber(L) && Op_IsNumber(R))
-        {
+        if (Op_IsNumber(L) && Op_IsNumber(R)) {
             float l = Parser_ToFloat(L), r = Parser_ToFloat(R);
             Parser_SetFloat(dst, sqrtf(l * l + r * r));
         }
@@ -235,8 +209,7 @@ static bool Op_IsWhole(float f) { return std::isfinite(f) ? truncf(f) == f : !st
 
 void Parser_UnaryOp(SCRIPT_VALUE* v, u32 code)
 {
-    switch (code)
-    {
+    switch (code) {
     case UOP_NEG:
         if (v->type == VALUE_INT)
             v->payload = u32(0u - u32(v->payload));
@@ -254,33 +227,27 @@ void Parser_UnaryOp(SCRIPT_VALUE* v, u32 code)
     case UOP_SIGN:
         if (v->type == VALUE_INT)
             Parser_SetInt(v, Op_Int(v) < 0 ? -1 : 1);
-        else if (v->type == VALUE_FLOAT)
-        {
+        else if (v->type == VALUE_FLOAT) {
             float f = Parser_ToFloat(v);
             Parser_SetFloat(v, (f < 0.0f || f != f) ? -1.0f : 1.0f);
-        }
-        else
+        } else
             Parser_SetInt(v, 1);
         return;
     case UOP_ABS:
-        if (v->type == VALUE_INT)
-        {
+        if (v->type == VALUE_INT) {
             u32 i = u32(v->payload);
             if (i32(i) < 0) v->payload = u32(0u - i);
-        }
-        else if (v->type == VALUE_FLOAT)
+        } else if (v->type == VALUE_FLOAT)
             Parser_SetFloat(v, fabsf(Parser_ToFloat(v)));
         return;
     default: break;
     }
 
-    if (code >= UOP_CEIL && code <= UOP_ROUND)
-    {
+    if (code >= UOP_CEIL && code <= UOP_ROUND) {
         if (v->type != VALUE_FLOAT) return;
         float f = Parser_ToFloat(v);
         i32 t = Parser_FloatToInt(f);
-        switch (code)
-        {
+        switch (code) {
         case UOP_CEIL:
             if (!Op_IsWhole(f)) Parser_SetInt(v, f > 0.0f ? Op_Wrap(u32(t) + 1u) : t);
             break;
@@ -297,8 +264,7 @@ void Parser_UnaryOp(SCRIPT_VALUE* v, u32 code)
 
     if (code < UOP_COS || code > UOP_LOG10 || !(v->type == VALUE_INT || v->type == VALUE_FLOAT)) return;
     float f = Parser_ToFloat(v);
-    switch (code)
-    {
+    switch (code) {
     case UOP_COS: f = cosf(f); break;
     case UOP_SIN: f = sinf(f); break;
     case UOP_TAN: f = tanf(f); break;
@@ -326,14 +292,11 @@ SCRIPT_VALUE* Parser_BinaryOpRuns(SCRIPT_VALUE* a, u32 na, SCRIPT_VALUE* b, u32 
     SCRIPT_VALUE* other = exchanged ? a : b;
     u32 nd = exchanged ? nb : na, no = exchanged ? na : nb;
     if (!nd || !no) return dst;
-    if (no == 1)
-    {
+    if (no == 1) {
         // One value against every element, last to first, so that an element
         // which is also the broadcast value changes last.
         for (u32 k = nd; k-- > 0;) Parser_BinaryOp(&dst[k], code, other, exchanged);
-    }
-    else
-    {
+    } else {
         for (u32 k = no; k-- > 0;) Parser_BinaryOp(&dst[k], code, &other[k], exchanged);
     }
     return dst;

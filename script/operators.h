@@ -10,13 +10,12 @@
 #include "script/value.h"
 
 // Binary operation codes (Parser_BinaryOp); codes above 22 do nothing.
-enum : u32
-{
-    OP_ADD = 0,       // "+", also appends to texts
+enum : u32 {
+    OP_ADD = 0, // "+", also appends to texts
     OP_SUB = 1,
     OP_MUL = 2,
-    OP_DIV = 3,       // always a float result
-    OP_POW = 4,       // "^" and pow
+    OP_DIV = 3, // always a float result
+    OP_POW = 4, // "^" and pow
     OP_MOD = 5,
     OP_EQ = 6,
     OP_NE = 7,
@@ -24,12 +23,12 @@ enum : u32
     OP_GT = 9,
     OP_LE = 10,
     OP_LT = 11,
-    OP_AND = 12,      // "&&" and "&="
-    OP_OR = 13,       // "||" and "|="
+    OP_AND = 12, // "&&" and "&="
+    OP_OR = 13,  // "||" and "|="
     OP_SHL = 14,
     OP_SHR = 15,
     OP_BOR = 16,
-    OP_XOR = 17,      // "^=" only
+    OP_XOR = 17, // "^=" only
     OP_BAND = 18,
     OP_MIN = 19,
     OP_MAX = 20,
@@ -39,8 +38,7 @@ enum : u32
 };
 
 // Unary operation codes (Parser_UnaryOp); codes above 16 do nothing.
-enum : u32
-{
+enum : u32 {
     UOP_NEG = 0,
     UOP_NOT = 1,
     UOP_COS = 2,

@@ -7,12 +7,10 @@
 static bool s_freeListGone = false;
 
 // Detached reference records waiting for reuse; deleted at program exit.
-struct RCFreeList : RCRefList
-{
+struct RCFreeList : RCRefList {
     ~RCFreeList()
     {
-        while (RCRef* r = first)
-        {
+        while (RCRef* r = first) {
             List_UnlinkNode<RCRefList, RCRef>(r);
             delete r;
         }
@@ -62,13 +60,10 @@ void RCObject_AttachRef(RCRef* ref, RCObject* object)
 void RCObject_Recycle(RCObject* object)
 {
     if (!object) return;
-    if (object->pool)
-    {
+    if (object->pool) {
         List_UnlinkNode<RCObjectPool, RCObject>(object);
         List_Append<RCObjectPool, RCObject>(object->pool, object);
-    }
-    else
-    {
+    } else {
         delete object;
     }
 }

@@ -17,27 +17,21 @@ class RCObject;
 struct RCRef;
 
 // The list an unreferenced object waits in until its creator reuses it.
-struct RCObjectPool : list<RCObjectPool, RCObject>
-{
-};
+struct RCObjectPool : list<RCObjectPool, RCObject> {};
 
 // The records attached to one object (the count is the reference count).
 // The free list is one of these with no object.
-struct RCRefList : list<RCRefList, RCRef>
-{
+struct RCRefList : list<RCRefList, RCRef> {
     RCObject* object = nullptr;
 };
 
 // A reference record: three links; all null while detached.
-struct RCRef : element<RCRefList, RCRef>
-{
-};
+struct RCRef : element<RCRefList, RCRef> {};
 
-class RCObject : public element<RCObjectPool, RCObject>
-{
+class RCObject : public element<RCObjectPool, RCObject> {
 public:
-    RCRefList references;          // records attached to this object
-    RCObjectPool* pool = nullptr;  // where it goes when unreferenced; null: destroyed
+    RCRefList references;         // records attached to this object
+    RCObjectPool* pool = nullptr; // where it goes when unreferenced; null: destroyed
 
     RCObject();
     RCObject(const RCObject&) = delete;
@@ -49,23 +43,22 @@ public:
 
 // Makes object an RCObject with the given pool (the constructor's state).
 void RCObject_ConstructTyped(RCObject* object, RCObjectPool* pool);
-void RCObject_InitRef(RCRef* ref);                       // detached
-void RCObject_AttachRef(RCRef* ref, RCObject* object);  // detaches first; count + 1
+void RCObject_InitRef(RCRef* ref);                     // detached
+void RCObject_AttachRef(RCRef* ref, RCObject* object); // detaches first; count + 1
 // Count - 1; the last reference sends the object to its pool or destroys it.
 void RCObject_DetachRef(RCRef* ref);
-RCObject* RCObject_FromRef(const RCRef* ref);  // null for a detached record
+RCObject* RCObject_FromRef(const RCRef* ref); // null for a detached record
 // The end step of a detach: into the pool, or destroyed when there is none.
 void RCObject_Recycle(RCObject* object);
 
 // The custom data type that connects these objects to script values.
-class Parser_RCType : public Parser_DataCustomType
-{
+class Parser_RCType : public Parser_DataCustomType {
 public:
-    cstring<64> name;  // "Gradient", "Path"
+    cstring<64> name; // "Gradient", "Path"
 
     explicit Parser_RCType(const char* typeName);
 
-    void Release(SCRIPT_VALUE* value) override;                    // detach; record to the free list
+    void Release(SCRIPT_VALUE* value) override;                     // detach; record to the free list
     void Format(string* text, const SCRIPT_VALUE* value) override;  // the type's name
     void Copy(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src) override; // a new reference to the same object
 };

@@ -42,16 +42,15 @@ SYMBOL* Parser_RegisterFunction(PARSER* ctx, const char* name, u32 arity, VM_HAN
 {
     if (!ctx) return nullptr;
     SYMBOL* symbol = Parser_DefineFunction(ctx, &ctx->global, nullptr, name, arity, handler, flags);
-    if (symbol)
-    {
+    if (symbol) {
         symbol->prototype = prototype;
         symbol->category = category;
     }
     return symbol;
 }
 
-SYMBOL* Parser_DefineVariable(PARSER* ctx, SCOPE* scope, SYMBOL* symbol, const char* name, void* values,
-                              u32 count, u32 flags, u32 valueKind)
+SYMBOL* Parser_DefineVariable(PARSER* ctx, SCOPE* scope, SYMBOL* symbol, const char* name, void* values, u32 count,
+                              u32 flags, u32 valueKind)
 {
     symbol = Register_Define(ctx, scope, symbol, name);
     if (!symbol) return nullptr;
@@ -63,13 +62,12 @@ SYMBOL* Parser_DefineVariable(PARSER* ctx, SCOPE* scope, SYMBOL* symbol, const c
     return symbol;
 }
 
-SYMBOL* Parser_RegisterVariable(PARSER* ctx, const char* name, void* values, u32 count, u32 flags,
-                                u32 valueKind, const char* prototype, const char* category)
+SYMBOL* Parser_RegisterVariable(PARSER* ctx, const char* name, void* values, u32 count, u32 flags, u32 valueKind,
+                                const char* prototype, const char* category)
 {
     if (!ctx) return nullptr;
     SYMBOL* symbol = Parser_DefineVariable(ctx, &ctx->global, nullptr, name, values, count, flags, valueKind);
-    if (symbol)
-    {
+    if (symbol) {
         symbol->prototype = prototype;
         symbol->category = category;
     }
@@ -81,8 +79,7 @@ i32 Parser_DefineUserFunction(PARSER* ctx, SCOPE* scope, SYMBOL* symbol, const c
     if (!ctx || !scope) return 0;
     SYMBOL* made = symbol ? nullptr : new SYMBOL();
     if (made) symbol = made;
-    if (Parser_ParsePrototype(ctx, header, symbol) && symbol->length && Register_Insert(ctx, scope, symbol))
-    {
+    if (Parser_ParsePrototype(ctx, header, symbol) && symbol->length && Register_Insert(ctx, scope, symbol)) {
         symbol->flags |= flags;
         symbol->arity = ctx->paramCount;
         return 1;
@@ -100,8 +97,7 @@ static i32 Prototype_Fail(PARSER* ctx, const char* message)
 i32 Parser_ParsePrototype(PARSER* ctx, const char* header, SYMBOL* symbol)
 {
     if (!ctx) return 0;
-    if (symbol)
-    {
+    if (symbol) {
         symbol->flags = 0;
         symbol->Clear();
     }
@@ -113,8 +109,7 @@ i32 Parser_ParsePrototype(PARSER* ctx, const char* header, SYMBOL* symbol)
     if (t->kind != T_IDENTIFIER) return Prototype_Fail(ctx, "Expected identifier");
     if (symbol) symbol->AssignString(&t->text);
     t = t->next;
-    if (!t)
-    {
+    if (!t) {
         if (symbol) symbol->arity = 0;
         return 1;
     }
@@ -123,10 +118,8 @@ i32 Parser_ParsePrototype(PARSER* ctx, const char* header, SYMBOL* symbol)
     t = t->next;
 
     u32 n = 0;
-    if (!(t && t->kind == T_PONCTUATION && t->value == P_CLOSE && !t->next))
-    {
-        for (;;)
-        {
+    if (!(t && t->kind == T_PONCTUATION && t->value == P_CLOSE && !t->next)) {
+        for (;;) {
             if (!t || t->kind != T_IDENTIFIER) return Prototype_Fail(ctx, "Expected identifier");
             if (n == PARSER_MAX_PARAMS) return Prototype_Fail(ctx, "Too many arguments");
             ctx->params[n++].AssignString(&t->text);

@@ -19,21 +19,17 @@ SYMBOL* Scope_FindSymbolPath(SCOPE* scope, const char* path, SCOPE** outScope)
     cstring<68> key;
     bool more;
     const char* p = Path_Next(&key, path, &more);
-    if (!key.length)
-    {
+    if (!key.length) {
         if (outScope) *outScope = scope;
         return nullptr;
     }
     // The first component: in the scope or the nearest ancestor that has it.
     SCOPE* s = scope;
-    for (;;)
-    {
+    for (;;) {
         if (!more)
             if (SYMBOL* symbol = Scope_FindSymbol(s, key.text)) return symbol;
-        if (SCOPE* child = Scope_FindChild(s, key.text))
-        {
-            if (!more)
-            {
+        if (SCOPE* child = Scope_FindChild(s, key.text)) {
+            if (!more) {
                 if (outScope) *outScope = s;
                 return nullptr;
             }
@@ -44,11 +40,9 @@ SYMBOL* Scope_FindSymbolPath(SCOPE* scope, const char* path, SCOPE** outScope)
         if (!s) return nullptr;
     }
     // Every later component strictly downward.
-    for (;;)
-    {
+    for (;;) {
         p = Path_Next(&key, p, &more);
-        if (!more)
-        {
+        if (!more) {
             if (SYMBOL* symbol = Scope_FindSymbol(s, key.text)) return symbol;
             if (Scope_FindChild(s, key.text) && outScope) *outScope = s;
             return nullptr;
@@ -67,14 +61,12 @@ SCOPE* Scope_FindScopePath(SCOPE* scope, const char* path)
     if (!key.length) return nullptr;
     SCOPE* s = scope;
     SCOPE* child;
-    while (!(child = Scope_FindChild(s, key.text)))
-    {
+    while (!(child = Scope_FindChild(s, key.text))) {
         s = Scope_Parent(s);
         if (!s) return nullptr;
     }
     s = child;
-    while (more)
-    {
+    while (more) {
         p = Path_Next(&key, p, &more);
         s = Scope_FindChild(s, key.text);
         if (!s) return nullptr;
@@ -87,7 +79,7 @@ SCOPE* Scope_FindScopePath(SCOPE* scope, const char* path)
 static void Path_AppendScopes(const SCOPE* scope, string* out, char separator)
 {
     const SCOPE* parent = Scope_Parent(scope);
-    if (!parent) return;  // the root is never part of a path
+    if (!parent) return; // the root is never part of a path
     Path_AppendScopes(parent, out, separator);
     out->AppendString(scope);
     out->AppendChar(separator);

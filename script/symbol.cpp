@@ -15,19 +15,15 @@ SYMBOL::SYMBOL()
 // compiles those texts again after loads and edits.
 SYMBOL::~SYMBOL()
 {
-    while (SYMBOL_REF* node = references.first)
-    {
-        if (node->block)
-        {
+    while (SYMBOL_REF* node = references.first) {
+        if (node->block) {
             // Clearing unlinks every node of that block (this one included)
             // and frees the stream the nodes live in.
             Parser_ClearCode(node->block);
             // A node its block's stream did not hold is still first: drop it
             // so the loop ends.
             if (references.first == node) List_UnlinkNode<SYMBOL_REFS, SYMBOL_REF>(node);
-        }
-        else
-        {
+        } else {
             List_UnlinkNode<SYMBOL_REFS, SYMBOL_REF>(node);
         }
     }
@@ -62,8 +58,7 @@ SCOPE::SCOPE()
 template <class L, class T>
 static void Scope_DetachAll(bs_list<L, T>* list)
 {
-    while (T* e = list->first)
-    {
+    while (T* e = list->first) {
         bs_element<L, T>* b = e;
         b->parent = b->left = b->right = nullptr;
         b->leftCount = b->rightCount = 0;

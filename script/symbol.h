@@ -40,13 +40,12 @@ void Vm_PushValues(PARSER* ctx, u64* operands, u64 count);
 
 // Symbol flags the script engine interprets (other bits belong to variables
 // and the engine).
-enum : u32
-{
-    SYMBOL_FUNCTION = 0x1,    // may be called with "(...)"
-    SYMBOL_PURE = 0x4,        // constant arguments fold at compile time
-    SYMBOL_VOLATILE = 0x8,    // result may change between calls; re-evaluate every frame
-    SYMBOL_READONLY = 0x200,  // never an assignment target
-    SYMBOL_FIXED = 0x400,     // assignments never change the number of values
+enum : u32 {
+    SYMBOL_FUNCTION = 0x1,   // may be called with "(...)"
+    SYMBOL_PURE = 0x4,       // constant arguments fold at compile time
+    SYMBOL_VOLATILE = 0x8,   // result may change between calls; re-evaluate every frame
+    SYMBOL_READONLY = 0x200, // never an assignment target
+    SYMBOL_FIXED = 0x400,    // assignments never change the number of values
 };
 
 // Symbol kinds (four-character codes).
@@ -55,47 +54,40 @@ constexpr u32 SYMBOL_KIND_VARIABLE = FOURCC("vasy");
 constexpr u32 SYMBOL_KIND_SCRIPT = FOURCC("scsy");
 
 // Value kinds of a symbol's value array.
-enum : u32
-{
-    SYMBOL_FLOATS = 0,  // 32-bit floats
-    SYMBOL_VALUES = 1,  // SCRIPT_VALUEs
+enum : u32 {
+    SYMBOL_FLOATS = 0, // 32-bit floats
+    SYMBOL_VALUES = 1, // SCRIPT_VALUEs
 };
 
 // Code block states.
-enum : u32
-{
-    CODE_NONE = 0,      // never compiled, or emptied because a symbol it used went away
-    CODE_ERROR = 1,     // the last compile failed
-    CODE_EMPTY = 2,     // the text holds no code
+enum : u32 {
+    CODE_NONE = 0,  // never compiled, or emptied because a symbol it used went away
+    CODE_ERROR = 1, // the last compile failed
+    CODE_EMPTY = 2, // the text holds no code
     CODE_COMPILED = 3,
 };
 
 // ---- Reference nodes ---------------------------------------------------------------------
 
 struct SYMBOL_REF;
-struct SYMBOL_REFS : list<SYMBOL_REFS, SYMBOL_REF>
-{
-    SYMBOL* symbol = nullptr;  // the symbol whose list this is
+struct SYMBOL_REFS : list<SYMBOL_REFS, SYMBOL_REF> {
+    SYMBOL* symbol = nullptr; // the symbol whose list this is
 };
 
 // One node per instruction that names a symbol. It lives inside the
 // instruction's first four operand words, so it costs no allocation.
-struct SYMBOL_REF : element<SYMBOL_REFS, SYMBOL_REF>
-{
-    CODE_BLOCK* block;  // the code holding the instruction
+struct SYMBOL_REF : element<SYMBOL_REFS, SYMBOL_REF> {
+    CODE_BLOCK* block; // the code holding the instruction
 };
 static_assert(sizeof(SYMBOL_REF) == 32, "a reference node fills four operand words");
 
 struct SCOPE_REF;
-struct SCOPE_REFS : list<SCOPE_REFS, SCOPE_REF>
-{
+struct SCOPE_REFS : list<SCOPE_REFS, SCOPE_REF> {
     SCOPE* scope = nullptr;
 };
 
 // One node per script value that refers to a scope (object references).
-struct SCOPE_REF : element<SCOPE_REFS, SCOPE_REF>
-{
-};
+struct SCOPE_REF : element<SCOPE_REFS, SCOPE_REF> {};
 static_assert(sizeof(SCOPE_REF) == 24, "object reference nodes are three words");
 
 // ---- Code blocks --------------------------------------------------------------------------
@@ -103,13 +95,12 @@ static_assert(sizeof(SCOPE_REF) == 24, "object reference nodes are three words")
 // Compiled code of one text. The instruction stream is a handler word, an
 // operand count n and n operand words per instruction, ending with a zero
 // handler word; it is a Mem_Alloc block (tag 0).
-struct CODE_BLOCK
-{
+struct CODE_BLOCK {
     u32 state = CODE_NONE;
     u64* instructions = nullptr;
-    u32 constant = 0;     // 1: the code is one push of constant values
-    u32 activeCalls = 0;  // calls of this code running as a function
-    SYMBOL* owner = nullptr;  // the symbol whose code this is; null for free-standing blocks
+    u32 constant = 0;        // 1: the code is one push of constant values
+    u32 activeCalls = 0;     // calls of this code running as a function
+    SYMBOL* owner = nullptr; // the symbol whose code this is; null for free-standing blocks
 };
 
 void Parser_InitCode(CODE_BLOCK* block);
@@ -120,7 +111,7 @@ void Parser_FreeCode(CODE_BLOCK* block);
 // read and assign instructions holds the symbol named); marks the owner
 // volatile when it calls a script function whose code is not constant.
 void Parser_LinkCode(CODE_BLOCK* block);
-bool Parser_CodeIsValid(const CODE_BLOCK* block);  // true unless the last compile failed
+bool Parser_CodeIsValid(const CODE_BLOCK* block); // true unless the last compile failed
 bool Parser_IsConstant(const CODE_BLOCK* block);
 bool Parser_CodeHasReferences(const CODE_BLOCK* block);
 // The handler of an instruction word (null for the end marker).
@@ -131,27 +122,25 @@ inline VM_HANDLER Parser_Handler(const u64* instruction)
 
 // ---- Symbols ------------------------------------------------------------------------------
 
-struct SYMBOL_LIST : bs_list<SYMBOL_LIST, SYMBOL>
-{
-    SCOPE* scope = nullptr;  // the scope whose symbols these are
+struct SYMBOL_LIST : bs_list<SYMBOL_LIST, SYMBOL> {
+    SCOPE* scope = nullptr; // the scope whose symbols these are
 };
 
-struct SYMBOL : bs_cstring<68, SYMBOL_LIST, SYMBOL>
-{
-    SYMBOL_REFS references;   // nodes of the instructions that name this symbol
+struct SYMBOL : bs_cstring<68, SYMBOL_LIST, SYMBOL> {
+    SYMBOL_REFS references; // nodes of the instructions that name this symbol
     u32 flags = 0;
-    u32 count = 0;            // values held now
-    u32 capacity = 0;         // value slots
-    u32 arity = 0;            // functions: parameters
-    VM_HANDLER handler = nullptr;  // native functions
-    CODE_BLOCK code;          // function body, expression or script text
+    u32 count = 0;                // values held now
+    u32 capacity = 0;             // value slots
+    u32 arity = 0;                // functions: parameters
+    VM_HANDLER handler = nullptr; // native functions
+    CODE_BLOCK code;              // function body, expression or script text
     SYMBOL_EVALUATOR evaluator = nullptr;
-    u32 kind = 0;             // SYMBOL_KIND_*; 0 for built-ins and script functions
-    void* owner = nullptr;    // the object or variable record; null for built-ins
+    u32 kind = 0;          // SYMBOL_KIND_*; 0 for built-ins and script functions
+    void* owner = nullptr; // the object or variable record; null for built-ins
     u32 valueKind = SYMBOL_FLOATS;
-    void* values = nullptr;   // capacity elements, owned by the defining record
-    const char* prototype = nullptr;  // help text of a built-in, e.g. "clamp(x, min, max)"
-    const char* category = nullptr;   // "Math", "Vector", "Text" ...
+    void* values = nullptr;          // capacity elements, owned by the defining record
+    const char* prototype = nullptr; // help text of a built-in, e.g. "clamp(x, min, max)"
+    const char* category = nullptr;  // "Math", "Vector", "Text" ...
 
     SYMBOL();
     // Empties every code block that names this symbol and frees its own code,
@@ -161,7 +150,6 @@ struct SYMBOL : bs_cstring<68, SYMBOL_LIST, SYMBOL>
     // Tracked blocks, tag 0.
     static void* operator new(size_t size);
     static void operator delete(void* p);
-
 };
 
 // The scope whose list holds the symbol, or null.
@@ -171,11 +159,10 @@ SCOPE* Symbol_Scope(const SYMBOL* symbol);
 
 // A scope is an element of its parent's child list and is itself the list of
 // its children.
-struct SCOPE : bs_cstring<68, SCOPE, SCOPE>, bs_stringlist<SCOPE, SCOPE>
-{
+struct SCOPE : bs_cstring<68, SCOPE, SCOPE>, bs_stringlist<SCOPE, SCOPE> {
     SYMBOL_LIST symbols;
-    OBJECT* object = nullptr;  // the layout object whose scope this is; null for the global scope
-    SCOPE_REFS references;     // script values referring to this scope
+    OBJECT* object = nullptr; // the layout object whose scope this is; null for the global scope
+    SCOPE_REFS references;    // script values referring to this scope
 
     SCOPE();
     // Leaves its parent; lets go of its symbols, children and referring
@@ -204,39 +191,36 @@ constexpr u32 PARSER_INDEX_STACK = 1024;
 constexpr u32 PARSER_VALUE_STACK = 16384;
 constexpr u32 PARSER_MAX_PARAMS = 8;
 
-struct PARSER_FRAME;  // compile-time frame of local names (the compiler's)
-struct PARSER_FRAME_LIST : list<PARSER_FRAME_LIST, PARSER_FRAME>
-{
-};
-struct PARSER_LOOP;  // loop being compiled (the compiler's)
+struct PARSER_FRAME; // compile-time frame of local names (the compiler's)
+struct PARSER_FRAME_LIST : list<PARSER_FRAME_LIST, PARSER_FRAME> {};
+struct PARSER_LOOP; // loop being compiled (the compiler's)
 
 // One per engine (the first member of the engine record). Large: allocate it
 // on the heap. Parser_Construct prepares a constructed context for use.
-struct PARSER
-{
-    u32 typeCount = 0;                   // custom data types registered
-    SCOPE* currentScope = nullptr;       // scope of the running code
-    i32 steps = 0;                       // instructions left in the current run
+struct PARSER {
+    u32 typeCount = 0;             // custom data types registered
+    SCOPE* currentScope = nullptr; // scope of the running code
+    i32 steps = 0;                 // instructions left in the current run
     u32 blockDepth = 0;
-    u64 blockStates[PARSER_BLOCK_STATES] = {};  // saved register count and value top of open blocks
-    SCOPE* compileScope = nullptr;       // where the code being compiled resolves names
-    SYMBOL* compileOwner = nullptr;      // receives the volatile bit
-    u8* emit = nullptr;                  // next free byte of the emission buffer
-    i64 jump = 0;                        // words to skip after the current instruction
-    PARSER_LOOP* loop = nullptr;         // innermost loop being compiled
-    PARSER_FRAME_LIST frames;            // compile-time frames of local names
-    SCOPE global;                        // built-ins; empty name, no parent
-    u64* registerBase = nullptr;         // first index-stack entry of the running function
-    u64 indexStack[PARSER_INDEX_STACK] = {};  // registers: low 32 bits length - 1, high 32 bits first slot
+    u64 blockStates[PARSER_BLOCK_STATES] = {}; // saved register count and value top of open blocks
+    SCOPE* compileScope = nullptr;             // where the code being compiled resolves names
+    SYMBOL* compileOwner = nullptr;            // receives the volatile bit
+    u8* emit = nullptr;                        // next free byte of the emission buffer
+    i64 jump = 0;                              // words to skip after the current instruction
+    PARSER_LOOP* loop = nullptr;               // innermost loop being compiled
+    PARSER_FRAME_LIST frames;                  // compile-time frames of local names
+    SCOPE global;                              // built-ins; empty name, no parent
+    u64* registerBase = nullptr;               // first index-stack entry of the running function
+    u64 indexStack[PARSER_INDEX_STACK] = {};   // registers: low 32 bits length - 1, high 32 bits first slot
     SCRIPT_VALUE values[PARSER_VALUE_STACK] = {};
     u32 registerCount = 0;
-    u32 valueTop = 0;                    // next free value-stack slot
-    u32 highWater = 0;                   // highest value top since the run began
-    u32 paramCount = 0;                  // set by Parser_ParsePrototype
+    u32 valueTop = 0;   // next free value-stack slot
+    u32 highWater = 0;  // highest value top since the run began
+    u32 paramCount = 0; // set by Parser_ParsePrototype
     cstring<68> params[PARSER_MAX_PARAMS];
-    u32 errorPosition = 0;               // offset of the last lexical error
-    cstring<256> error;                  // last compile or registration message
-    u32 seed = 0;                        // state of rand
+    u32 errorPosition = 0; // offset of the last lexical error
+    cstring<256> error;    // last compile or registration message
+    u32 seed = 0;          // state of rand
 };
 
 // ---- Registration --------------------------------------------------------------------------
@@ -249,10 +233,10 @@ SYMBOL* Parser_DefineFunction(PARSER* ctx, SCOPE* scope, SYMBOL* symbol, const c
 SYMBOL* Parser_RegisterFunction(PARSER* ctx, const char* name, u32 arity, VM_HANDLER handler, u32 flags,
                                 const char* prototype, const char* category);
 // Defines a value symbol over count values the caller owns.
-SYMBOL* Parser_DefineVariable(PARSER* ctx, SCOPE* scope, SYMBOL* symbol, const char* name, void* values,
-                              u32 count, u32 flags, u32 valueKind);
-SYMBOL* Parser_RegisterVariable(PARSER* ctx, const char* name, void* values, u32 count, u32 flags,
-                                u32 valueKind, const char* prototype, const char* category);
+SYMBOL* Parser_DefineVariable(PARSER* ctx, SCOPE* scope, SYMBOL* symbol, const char* name, void* values, u32 count,
+                              u32 flags, u32 valueKind);
+SYMBOL* Parser_RegisterVariable(PARSER* ctx, const char* name, void* values, u32 count, u32 flags, u32 valueKind,
+                                const char* prototype, const char* category);
 // Names a symbol from a header ("name" or "name(a, b)") and inserts it. 1 or 0.
 i32 Parser_DefineUserFunction(PARSER* ctx, SCOPE* scope, SYMBOL* symbol, const char* header, u32 flags);
 // Parses a header into the context's parameter names and, when given, the

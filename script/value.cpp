@@ -10,14 +10,11 @@ static dstring* Value_Text(const SCRIPT_VALUE* v) { return reinterpret_cast<dstr
 // one, else the text object of a text value. The type is left as it was.
 static void Value_Release(SCRIPT_VALUE* v)
 {
-    if (v->handler)
-    {
+    if (v->handler) {
         Parser_DataCustomType* handler = v->handler;
         v->handler = nullptr;
         handler->Release(v);
-    }
-    else if (v->type == VALUE_TEXT && v->payload)
-    {
+    } else if (v->type == VALUE_TEXT && v->payload) {
         delete Value_Text(v);
     }
     v->payload = 0;
@@ -44,8 +41,7 @@ void Parser_ResetValue(SCRIPT_VALUE* v)
 
 void Parser_SetInt(SCRIPT_VALUE* v, i32 i)
 {
-    if (v->type != VALUE_INT)
-    {
+    if (v->type != VALUE_INT) {
         Value_Release(v);
         v->type = VALUE_INT;
     }
@@ -54,8 +50,7 @@ void Parser_SetInt(SCRIPT_VALUE* v, i32 i)
 
 void Parser_SetFloat(SCRIPT_VALUE* v, float f)
 {
-    if (v->type != VALUE_FLOAT)
-    {
+    if (v->type != VALUE_FLOAT) {
         Value_Release(v);
         v->type = VALUE_FLOAT;
     }
@@ -67,8 +62,7 @@ void Parser_SetFloat(SCRIPT_VALUE* v, float f)
 // Makes v a text value with a text object, reusing the one it has.
 static dstring* Value_MakeText(SCRIPT_VALUE* v)
 {
-    if (v->type != VALUE_TEXT || v->handler)
-    {
+    if (v->type != VALUE_TEXT || v->handler) {
         Value_Release(v);
         v->type = VALUE_TEXT;
     }
@@ -99,13 +93,11 @@ void Parser_SetCustomValue(SCRIPT_VALUE* v, u64 payload, Parser_DataCustomType* 
 void Parser_CopyValue(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src)
 {
     if (dst == src) return;
-    if (src->handler)
-    {
+    if (src->handler) {
         src->handler->Copy(dst, src);
         return;
     }
-    if (src->type == VALUE_TEXT)
-    {
+    if (src->type == VALUE_TEXT) {
         dstring* d = Value_MakeText(dst);
         const dstring* s = Value_Text(src);
         if (s)
@@ -146,19 +138,17 @@ static float Value_Float(const SCRIPT_VALUE* v)
 
 i32 Parser_ToInt(const SCRIPT_VALUE* v)
 {
-    switch (v->type)
-    {
+    switch (v->type) {
     case VALUE_FLOAT: return Parser_FloatToInt(Value_Float(v));
     case VALUE_EMPTY:
     case VALUE_INT: return i32(u32(v->payload));
-    default: return 0;  // a text or object has no number
+    default: return 0; // a text or object has no number
     }
 }
 
 float Parser_ToFloat(const SCRIPT_VALUE* v)
 {
-    switch (v->type)
-    {
+    switch (v->type) {
     case VALUE_FLOAT: return Value_Float(v);
     case VALUE_INT: return float(i32(u32(v->payload)));
     default: return 0.0f;
@@ -173,8 +163,7 @@ const char* Parser_ValueText(const SCRIPT_VALUE* v)
 
 i32 Parser_CompareValues(const SCRIPT_VALUE* a, const SCRIPT_VALUE* b)
 {
-    if (a->type == VALUE_TEXT && b->type == VALUE_TEXT && !a->handler && !b->handler)
-    {
+    if (a->type == VALUE_TEXT && b->type == VALUE_TEXT && !a->handler && !b->handler) {
         return std::strcmp(Parser_ValueText(a), Parser_ValueText(b));
     }
     return i32(u32(a->payload) - u32(b->payload));

@@ -16,30 +16,27 @@ struct PARSER;
 class Parser_DataCustomType;
 
 // Value types; custom data types get 4, 5, 6 ... from Parser_RegisterType.
-enum : u32
-{
+enum : u32 {
     VALUE_EMPTY = 0,
     VALUE_INT = 1,
     VALUE_FLOAT = 2,
     VALUE_TEXT = 3,
-    VALUE_CUSTOM = 4,  // first custom type id
+    VALUE_CUSTOM = 4, // first custom type id
 };
 
 // 24 bytes: the VM and the code emitter copy values as three 8-byte words.
-struct SCRIPT_VALUE
-{
+struct SCRIPT_VALUE {
     u32 type;
-    Parser_DataCustomType* handler;  // the custom type; null for types 0 to 3
-    u64 payload;  // int or float bits in the low half, dstring* for text, a reference record for custom types
+    Parser_DataCustomType* handler; // the custom type; null for types 0 to 3
+    u64 payload; // int or float bits in the low half, dstring* for text, a reference record for custom types
 };
 static_assert(sizeof(SCRIPT_VALUE) == 24, "values are copied as three words");
 
 // The interface a custom data type implements. One instance per type, alive
 // as long as the engine. Never deleted through this base.
-class Parser_DataCustomType
-{
+class Parser_DataCustomType {
 public:
-    u32 id;  // 0 until Parser_RegisterType assigns one
+    u32 id; // 0 until Parser_RegisterType assigns one
 
     Parser_DataCustomType() : id(0) {}
 
@@ -56,21 +53,21 @@ protected:
 };
 
 // Lifetime and stores. None of these fails.
-void Parser_InitValue(SCRIPT_VALUE* v);     // raw storage: type 0, no handler, payload 0
-void Parser_ReleaseValue(SCRIPT_VALUE* v) noexcept;  // releases; type kept, payload 0
-void Parser_ClearValue(SCRIPT_VALUE* v);    // the same release, to empty a value in place
-void Parser_ResetValue(SCRIPT_VALUE* v);    // releases, then type 0
+void Parser_InitValue(SCRIPT_VALUE* v);             // raw storage: type 0, no handler, payload 0
+void Parser_ReleaseValue(SCRIPT_VALUE* v) noexcept; // releases; type kept, payload 0
+void Parser_ClearValue(SCRIPT_VALUE* v);            // the same release, to empty a value in place
+void Parser_ResetValue(SCRIPT_VALUE* v);            // releases, then type 0
 void Parser_SetInt(SCRIPT_VALUE* v, i32 i);
 void Parser_SetFloat(SCRIPT_VALUE* v, float f);
-void Parser_SetCString(SCRIPT_VALUE* v, const char* text);  // null counts as empty
+void Parser_SetCString(SCRIPT_VALUE* v, const char* text); // null counts as empty
 void Parser_SetString(SCRIPT_VALUE* v, const string* s);
 void Parser_SetCustomValue(SCRIPT_VALUE* v, u64 payload, Parser_DataCustomType* type);
 void Parser_CopyValue(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src);
-void Parser_MoveValue(SCRIPT_VALUE* dst, SCRIPT_VALUE* src);  // src becomes all zero
+void Parser_MoveValue(SCRIPT_VALUE* dst, SCRIPT_VALUE* src); // src becomes all zero
 
 // Reading.
-i32 Parser_ToInt(const SCRIPT_VALUE* v);    // floats truncate toward zero; text and custom give 0
-float Parser_ToFloat(const SCRIPT_VALUE* v);  // text and custom give 0
+i32 Parser_ToInt(const SCRIPT_VALUE* v);     // floats truncate toward zero; text and custom give 0
+float Parser_ToFloat(const SCRIPT_VALUE* v); // text and custom give 0
 // Zero when equal; texts compare byte-wise, everything else by the low payload word.
 i32 Parser_CompareValues(const SCRIPT_VALUE* a, const SCRIPT_VALUE* b);
 // True for a non-zero int or float bit pattern (so -0.0 is true) and for any
@@ -90,7 +87,7 @@ void Parser_FormatValue(const SYMBOL* symbol, string* text, u32 decimals);
 const char* Parser_ParseValue(SYMBOL* symbol, const char* text, u32* count, float min, float max, float def);
 
 // Identifier helpers.
-void Parser_StripTabs(string* out, const char* text);  // leading blanks/tabs and every tab go
+void Parser_StripTabs(string* out, const char* text); // leading blanks/tabs and every tab go
 bool Parser_IsIdentifier(const char* text);
 void Parser_MakeIdentifier(string* out, const char* text);
 

@@ -10,26 +10,21 @@ void Parser_FormatValue(const SYMBOL* symbol, string* text, u32 decimals)
 {
     if (!symbol || !text || symbol->valueKind != SYMBOL_VALUES || !symbol->values || symbol->count < 1) return;
     const SCRIPT_VALUE* v = static_cast<const SCRIPT_VALUE*>(symbol->values);
-    for (u32 i = 0; i < symbol->count; i++, v++)
-    {
+    for (u32 i = 0; i < symbol->count; i++, v++) {
         if (i) text->AppendChar(',');
         if (v->handler)
             v->handler->Format(text, v);
-        else if (v->type == VALUE_TEXT)
-        {
+        else if (v->type == VALUE_TEXT) {
             // Appended as is: a formatted append would cut a long text.
             text->AppendChar('\'');
             text->Append(Parser_ValueText(v));
             text->AppendChar('\'');
-        }
-        else if (v->type == VALUE_FLOAT)
-        {
+        } else if (v->type == VALUE_FLOAT) {
             if (decimals >= 10)
                 text->AppendFormat("%f", double(Parser_ToFloat(v)));
             else
                 text->AppendFormat("%.*f", int(decimals), double(Parser_ToFloat(v)));
-        }
-        else
+        } else
             text->AppendFormat("%d", i32(u32(v->payload)));
     }
 }
@@ -43,18 +38,14 @@ const char* Parser_ParseValue(SYMBOL* symbol, const char* text, u32* count, floa
     const char* p = text;
     if (*p == '"') p++;
     if (symbol->capacity < 1) return p;
-    for (u32 i = 0; i < symbol->capacity; i++)
-    {
-        if (*p == '\'')
-        {
+    for (u32 i = 0; i < symbol->capacity; i++) {
+        if (*p == '\'') {
             char buffer[256];
             const char* q = Str_ReadToken(p, buffer, sizeof buffer, " \t,;\n'\"<>=");
             if (q == p) return p;
             Parser_SetCString(&slots[i], buffer);
             p = q;
-        }
-        else
-        {
+        } else {
             i32 n = 0;
             float f = 0.0f;
             i32 isFloat = 0;
@@ -100,12 +91,10 @@ void Parser_MakeIdentifier(string* out, const char* text)
     if (!out) return;
     out->Clear();
     if (!text) return;
-    for (; *text; text++)
-    {
+    for (; *text; text++) {
         if (Ident_IsLetter(*text))
             out->AppendChar(*text);
-        else if (Ident_IsDigit(*text))
-        {
+        else if (Ident_IsDigit(*text)) {
             if (!out->length) out->AppendChar('_');
             out->AppendChar(*text);
         }
@@ -116,8 +105,7 @@ void Parser_EmitConstants(PARSER* ctx, u64** writer, u32 n, const u64* entries)
 {
     if (!ctx || !writer || !*writer) return;
     u64* w = *writer;
-    for (u32 i = 0; i < n; i++)
-    {
+    for (u32 i = 0; i < n; i++) {
         u32 first = u32(entries[i] >> 32);
         u32 length = u32(i32(u32(entries[i]))) + 1;
         if (first >= PARSER_VALUE_STACK || length > PARSER_VALUE_STACK - first) length = 0;

@@ -16,10 +16,10 @@
 #include "script/symbol.h"
 #include "script/value.h"
 
-constexpr u32 VM_MAX_ARRAY = 256;          // values of an array literal, a local, a sized vector result
-constexpr i32 VM_STEP_BUDGET = 100000;     // instructions per Parser_Run, shared by all its calls
-constexpr u32 VM_MAX_ACTIVE_CALLS = 11;    // simultaneous runs of one symbol's code
-constexpr u32 VM_MAX_CALL_DEPTH = 256;     // nested calls of all symbols together (the C stack)
+constexpr u32 VM_MAX_ARRAY = 256;       // values of an array literal, a local, a sized vector result
+constexpr i32 VM_STEP_BUDGET = 100000;  // instructions per Parser_Run, shared by all its calls
+constexpr u32 VM_MAX_ACTIVE_CALLS = 11; // simultaneous runs of one symbol's code
+constexpr u32 VM_MAX_CALL_DEPTH = 256;  // nested calls of all symbols together (the C stack)
 // The value top never passes this slot and the registers of all running
 // calls together never pass this count: an instruction that would go past
 // either writes nothing and aborts the running call.
@@ -42,8 +42,8 @@ void Parser_Destroy(PARSER* ctx);
 // in order from args; a count of 0 gives the integer 0). Returns the first
 // result value and its number of values in *outCount. The result stays valid
 // until the next run or compile on the context.
-SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SCRIPT_VALUE* args,
-                         const u32* counts, u32 n);
+SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SCRIPT_VALUE* args, const u32* counts,
+                         u32 n);
 
 // ---- Registers and runs (for handlers and built-ins) -------------------------------------
 
@@ -72,21 +72,19 @@ inline void Vm_Abort(PARSER* ctx) { ctx->jump = VM_ABORT; }
 // anything, so the image is copied as it is.
 inline void Vm_CopyValue(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src)
 {
-    if (!src->handler && src->type != VALUE_TEXT && !dst->handler && dst->type != VALUE_TEXT) *dst = *src;
-    else Parser_CopyValue(dst, src);
+    if (!src->handler && src->type != VALUE_TEXT && !dst->handler && dst->type != VALUE_TEXT)
+        *dst = *src;
+    else
+        Parser_CopyValue(dst, src);
 }
 
 // Parser_ToInt with the integer case inline.
-inline i32 Vm_ToInt(const SCRIPT_VALUE* v)
-{
-    return v->type == VALUE_INT ? i32(u32(v->payload)) : Parser_ToInt(v);
-}
+inline i32 Vm_ToInt(const SCRIPT_VALUE* v) { return v->type == VALUE_INT ? i32(u32(v->payload)) : Parser_ToInt(v); }
 
 // Adds a register naming length values from slot first (room checked).
 inline bool Vm_AddRegister(PARSER* ctx, u32 first, u32 length)
 {
-    if (!Vm_HasRoom(ctx, 1, 0))
-    {
+    if (!Vm_HasRoom(ctx, 1, 0)) {
         Vm_Abort(ctx);
         return false;
     }
@@ -99,8 +97,7 @@ inline bool Vm_AddRegister(PARSER* ctx, u32 first, u32 length)
 // held: store into them with the value operations, which release first.
 inline SCRIPT_VALUE* Vm_NewRun(PARSER* ctx, u32 n)
 {
-    if (!Vm_HasRoom(ctx, 1, n))
-    {
+    if (!Vm_HasRoom(ctx, 1, n)) {
         Vm_Abort(ctx);
         return nullptr;
     }
@@ -116,25 +113,19 @@ inline SCRIPT_VALUE* Vm_NewRun(PARSER* ctx, u32 n)
 inline bool Vm_OwnsNothing(const SCRIPT_VALUE* v) { return !v->handler && v->type != VALUE_TEXT; }
 inline void Vm_SetInt(SCRIPT_VALUE* v, i32 i)
 {
-    if (Vm_OwnsNothing(v))
-    {
+    if (Vm_OwnsNothing(v)) {
         v->type = VALUE_INT;
         v->payload = u32(i);
-    }
-    else
-    {
+    } else {
         Parser_SetInt(v, i);
     }
 }
 inline void Vm_SetFloatBits(SCRIPT_VALUE* v, u32 bits)
 {
-    if (Vm_OwnsNothing(v))
-    {
+    if (Vm_OwnsNothing(v)) {
         v->type = VALUE_FLOAT;
         v->payload = bits;
-    }
-    else
-    {
+    } else {
         float f;
         __builtin_memcpy(&f, &bits, 4);
         Parser_SetFloat(v, f);

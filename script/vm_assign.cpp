@@ -9,15 +9,16 @@
 
 static inline void Vm_Combine(SCRIPT_VALUE* target, const SCRIPT_VALUE* value, u32 op)
 {
-    if (op == ASSIGN_SET) Vm_CopyValue(target, value);
-    else Parser_BinaryOp(target, Vm_AssignCodes[op], value, false);
+    if (op == ASSIGN_SET)
+        Vm_CopyValue(target, value);
+    else
+        Parser_BinaryOp(target, Vm_AssignCodes[op], value, false);
 }
 
 void Vm_AssignLocal(PARSER* ctx, u64* ops, u64)
 {
     VM_FAST f = Vm_Fast(ctx);
-    if (Vm_QuickAssignLocal(f, ops))
-    {
+    if (Vm_QuickAssignLocal(f, ops)) {
         Vm_FastStore(ctx, f);
         return;
     }
@@ -34,16 +35,13 @@ void Vm_AssignLocal(PARSER* ctx, u64* ops, u64)
     u32 first = Vm_EntryFirst(target);
 
     i64 start, n, stop;
-    if (i < 0)
-    {
+    if (i < 0) {
         // A compound operator works on the whole target, repeating the value.
         start = 0;
         n = V < VM_MAX_ARRAY ? V : VM_MAX_ARRAY;
         if (op != ASSIGN_SET && V <= T) n = T;
         stop = n;
-    }
-    else
-    {
+    } else {
         // The value is cut so that nothing is written past element 255.
         start = i;
         i64 len = i64(VM_MAX_ARRAY) - start;
@@ -60,8 +58,7 @@ void Vm_AssignLocal(PARSER* ctx, u64* ops, u64)
     // result must fit; otherwise nothing is written.
     i64 reach = n > stop ? n : stop;
     if (start + saved > reach) reach = start + saved;
-    if (u64(first) + u64(reach) > PARSER_VALUE_STACK || !Vm_HasRoom(ctx, 1, u32(saved)))
-    {
+    if (u64(first) + u64(reach) > PARSER_VALUE_STACK || !Vm_HasRoom(ctx, 1, u32(saved))) {
         Vm_Abort(ctx);
         return;
     }
@@ -70,21 +67,18 @@ void Vm_AssignLocal(PARSER* ctx, u64* ops, u64)
     SCRIPT_VALUE* scratch = Vm_ScratchValues();
     for (i64 k = 0; k < saved; k++) Vm_CopyValue(&scratch[k], &t[start + k]);
 
-    for (i64 k = start, j = 0; k < stop; k++)
-    {
+    for (i64 k = start, j = 0; k < stop; k++) {
         Vm_Combine(&t[k], &value[j], op);
         if (++j == V) j = 0;
     }
     base[ops[0]] = Vm_MakeEntry(first, n > 0 ? u32(n) : 1);
 
-    if (!increment)
-    {
+    if (!increment) {
         base[ctx->registerCount++] = base[ops[0]];
         return;
     }
     SCRIPT_VALUE* out = Vm_NewRun(ctx, saved ? u32(saved) : 1);
-    if (!saved)
-    {
+    if (!saved) {
         Parser_SetInt(out, 0);
         return;
     }
@@ -94,8 +88,7 @@ void Vm_AssignLocal(PARSER* ctx, u64* ops, u64)
 // Single-precision arithmetic on a symbol's float array.
 static float Vm_CombineFloat(float a, float b, u32 op)
 {
-    switch (op)
-    {
+    switch (op) {
     case ASSIGN_SET: return b;
     case 1: return a * b;
     case 2: return a / b;
@@ -104,7 +97,7 @@ static float Vm_CombineFloat(float a, float b, u32 op)
     case 5: return a - b;
     case ASSIGN_INC: return a + 1.0f;
     case ASSIGN_DEC: return a - 1.0f;
-    default: return a;  // the bit operators leave floats unchanged
+    default: return a; // the bit operators leave floats unchanged
     }
 }
 
@@ -112,8 +105,7 @@ void Vm_AssignSymbol(PARSER* ctx, u64* ops, u64)
 {
     SYMBOL_REF* node = reinterpret_cast<SYMBOL_REF*>(ops);
     SYMBOL* symbol = node->owner ? node->owner->symbol : nullptr;
-    if (!symbol || (symbol->flags & SYMBOL_READONLY))
-    {
+    if (!symbol || (symbol->flags & SYMBOL_READONLY)) {
         Vm_PushInt(ctx, 0);
         return;
     }
@@ -129,19 +121,15 @@ void Vm_AssignSymbol(PARSER* ctx, u64* ops, u64)
 
     u32 start;
     i64 n;
-    if (i < 0)
-    {
+    if (i < 0) {
         start = 0;
         n = fixed ? symbol->count : (V < symbol->capacity ? V : symbol->capacity);
-    }
-    else
-    {
+    } else {
         start = u32(i);
         n = i64(limit) - i64(start);
         if (n > V) n = V;
     }
-    if (n < 1)
-    {
+    if (n < 1) {
         Vm_PushInt(ctx, 0);
         return;
     }
@@ -151,15 +139,13 @@ void Vm_AssignSymbol(PARSER* ctx, u64* ops, u64)
 
     bool increment = op == ASSIGN_INC || op == ASSIGN_DEC;
     bool writes = !(symbol->flags & SYMBOL_FUNCTION) && symbol->values;
-    if (symbol->valueKind == SYMBOL_VALUES)
-    {
+    if (symbol->valueKind == SYMBOL_VALUES) {
         SCRIPT_VALUE* t = symbol->values ? static_cast<SCRIPT_VALUE*>(symbol->values) + start : nullptr;
         // The old values go straight into the result run.
         if (increment && t)
             for (u32 k = 0; k < count; k++) Vm_CopyValue(&out[k], &t[k]);
         if (writes)
-            for (u32 k = 0, j = 0; k < count; k++)
-            {
+            for (u32 k = 0, j = 0; k < count; k++) {
                 Vm_Combine(&t[k], &value[j], op);
                 if (++j == V) j = 0;
             }
@@ -167,15 +153,12 @@ void Vm_AssignSymbol(PARSER* ctx, u64* ops, u64)
             for (u32 k = 0; k < count; k++) Vm_CopyValue(&out[k], &t[k]);
         if (!t)
             for (u32 k = 0; k < count; k++) Parser_SetInt(&out[k], 0);
-    }
-    else
-    {
+    } else {
         float* t = symbol->values ? static_cast<float*>(symbol->values) + start : nullptr;
         if (increment && t)
             for (u32 k = 0; k < count; k++) Parser_SetFloat(&out[k], t[k]);
         if (writes)
-            for (u32 k = 0, j = 0; k < count; k++)
-            {
+            for (u32 k = 0, j = 0; k < count; k++) {
                 t[k] = Vm_CombineFloat(t[k], Parser_ToFloat(&value[j]), op);
                 if (++j == V) j = 0;
             }

@@ -9,8 +9,7 @@
 // move its register and value top out of machine registers.
 #define VM_QUICK static inline __attribute__((always_inline))
 
-enum : u32
-{
+enum : u32 {
     ASSIGN_SET = 0,
     ASSIGN_SHL = 6,
     ASSIGN_SHR = 7,
@@ -29,15 +28,13 @@ static const u32 Vm_AssignCodes[ASSIGN_COUNT] = {
 VM_QUICK bool Vm_QuickCombine(SCRIPT_VALUE* t, const SCRIPT_VALUE* v, u32 op)
 {
     if (t->type != v->type || (t->type != VALUE_INT && t->type != VALUE_FLOAT)) return false;
-    if (op == ASSIGN_SET)
-    {
+    if (op == ASSIGN_SET) {
         *t = *v;
         return true;
     }
     u32 code = Vm_AssignCodes[op];
     if (code != OP_ADD && code != OP_SUB && code != OP_MUL) return false;
-    if (t->type == VALUE_INT)
-    {
+    if (t->type == VALUE_INT) {
         u32 a = u32(t->payload), b = u32(v->payload);
         t->payload = code == OP_ADD ? a + b : code == OP_SUB ? a - b : a * b;
         return true;
@@ -55,13 +52,12 @@ VM_QUICK bool Vm_QuickCombine(SCRIPT_VALUE* t, const SCRIPT_VALUE* v, u32 op)
 // The registers and value top of the running function, held in locals by the
 // run loop and the quick paths below; stored back into the context before
 // anything else may read them.
-struct VM_FAST
-{
+struct VM_FAST {
     u64* base;
     SCRIPT_VALUE* values;
     u32 count;
     u32 top;
-    u32 countLimit;  // the register count may grow up to this
+    u32 countLimit; // the register count may grow up to this
     // How many more registers, each with one new value, surely fit. Exact
     // after Vm_FastMeasure; each quick instruction takes one off even when it
     // adds no value, so it may run low, and then the handler decides.
@@ -76,8 +72,12 @@ VM_QUICK void Vm_FastMeasure(VM_FAST& f)
 }
 VM_QUICK VM_FAST Vm_Fast(PARSER* ctx)
 {
-    VM_FAST f = {ctx->registerBase, ctx->values, ctx->registerCount, ctx->valueTop,
-                 VM_REGISTER_LIMIT - u32(ctx->registerBase - ctx->indexStack), 0};
+    VM_FAST f = {ctx->registerBase,
+                 ctx->values,
+                 ctx->registerCount,
+                 ctx->valueTop,
+                 VM_REGISTER_LIMIT - u32(ctx->registerBase - ctx->indexStack),
+                 0};
     Vm_FastMeasure(f);
     return f;
 }
@@ -114,8 +114,7 @@ VM_QUICK bool Vm_QuickAssignLocal(VM_FAST& f, const u64* ops)
     SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
     const SCRIPT_VALUE* v = &f.values[Vm_EntryFirst(ev)];
     u32 op = u32(ops[3]);
-    if (op == ASSIGN_INC || op == ASSIGN_DEC)
-    {
+    if (op == ASSIGN_INC || op == ASSIGN_DEC) {
         // The result is the old value, in a new run.
         SCRIPT_VALUE* out = &f.values[f.top];
         if (!Vm_OwnsNothing(out)) return false;
@@ -125,14 +124,11 @@ VM_QUICK bool Vm_QuickAssignLocal(VM_FAST& f, const u64* ops)
         Vm_FastAdd(f, Vm_MakeEntry(f.top++, 1));
         return true;
     }
-    if (op == ASSIGN_SET)
-    {
+    if (op == ASSIGN_SET) {
         // A copy between values that own nothing, whatever their types.
         if (!Vm_BothOwnNothing(t, v)) return false;
         *t = *v;
-    }
-    else if (op >= ASSIGN_COUNT || !Vm_QuickCombine(t, v, op))
-    {
+    } else if (op >= ASSIGN_COUNT || !Vm_QuickCombine(t, v, op)) {
         return false;
     }
     Vm_FastAdd(f, target);
@@ -148,8 +144,7 @@ VM_QUICK u32 Vm_Compare(const SCRIPT_VALUE* a, const SCRIPT_VALUE* b, u32 code)
     __builtin_memcpy(&fx, &bx, 4);
     __builtin_memcpy(&fy, &by, 4);
     bool isInt = a->type == VALUE_INT;
-    switch (code)
-    {
+    switch (code) {
     case OP_LT: return isInt ? x < y : fx < fy;
     case OP_LE: return isInt ? x <= y : fx <= fy;
     case OP_GT: return isInt ? x > y : fx > fy;
@@ -175,17 +170,13 @@ VM_QUICK bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
     __builtin_memcpy(&fx, &bx, 4);
     __builtin_memcpy(&fy, &by, 4);
     i32 r;
-    switch (code)
-    {
+    switch (code) {
     case OP_ADD:
     case OP_SUB:
     case OP_MUL:
-        if (isInt)
-        {
+        if (isInt) {
             a->payload = code == OP_ADD ? u32(x) + u32(y) : code == OP_SUB ? u32(x) - u32(y) : u32(x) * u32(y);
-        }
-        else
-        {
+        } else {
             fx = code == OP_ADD ? fx + fy : code == OP_SUB ? fx - fy : fx * fy;
             __builtin_memcpy(&bx, &fx, 4);
             a->payload = bx;

@@ -6,8 +6,7 @@
 
 namespace {
 
-struct VM_SCRATCH
-{
+struct VM_SCRATCH {
     SCRIPT_VALUE values[VM_MAX_ARRAY];
 
     VM_SCRATCH()
@@ -25,7 +24,7 @@ struct VM_SCRATCH
 SYMBOL Vm_RunSymbolStorage;
 VM_SCRATCH Vm_Scratch;
 
-}  // namespace
+} // namespace
 
 SYMBOL* Vm_RunSymbol() { return &Vm_RunSymbolStorage; }
 

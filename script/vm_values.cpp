@@ -23,8 +23,7 @@ void Vm_PushFloats(PARSER* ctx, u64* ops, u64 n)
     SCRIPT_VALUE* v = Vm_NewRun(ctx, u32(n));
     if (!v) return;
     const u8* bytes = reinterpret_cast<const u8*>(ops);
-    for (u32 k = 0; k < n; k++)
-    {
+    for (u32 k = 0; k < n; k++) {
         u32 bits;
         std::memcpy(&bits, bytes + 4 * k, 4);
         Vm_SetFloatBits(&v[k], bits);
@@ -38,8 +37,7 @@ void Vm_PushText(PARSER* ctx, u64* ops, u64)
 
 void Vm_Copy(PARSER* ctx, u64* ops, u64 n)
 {
-    for (u64 i = 0; i < n; i++)
-    {
+    for (u64 i = 0; i < n; i++) {
         u64 e = ctx->registerBase[ops[i]];
         u32 length = Vm_EntryLength(e);
         SCRIPT_VALUE* v = Vm_NewRun(ctx, length);
@@ -55,21 +53,17 @@ void Vm_ReadSymbol(PARSER* ctx, u64* ops, u64)
     SYMBOL* symbol = node->owner ? node->owner->symbol : nullptr;
     // A symbol without values reads as one integer 0, like a missing one:
     // a register always names at least one value.
-    if (!symbol || !symbol->values || !symbol->count)
-    {
+    if (!symbol || !symbol->values || !symbol->count) {
         Vm_PushInt(ctx, 0);
         return;
     }
     u32 count = symbol->count;
     SCRIPT_VALUE* v = Vm_NewRun(ctx, count);
     if (!v) return;
-    if (symbol->valueKind == SYMBOL_VALUES)
-    {
+    if (symbol->valueKind == SYMBOL_VALUES) {
         const SCRIPT_VALUE* src = static_cast<const SCRIPT_VALUE*>(symbol->values);
         for (u32 k = 0; k < count; k++) Vm_CopyValue(&v[k], &src[k]);
-    }
-    else
-    {
+    } else {
         const float* src = static_cast<const float*>(symbol->values);
         for (u32 k = 0; k < count; k++) Parser_SetFloat(&v[k], src[k]);
     }
@@ -77,8 +71,7 @@ void Vm_ReadSymbol(PARSER* ctx, u64* ops, u64)
 
 void Vm_Declare(PARSER* ctx, u64*, u64)
 {
-    if (!Vm_HasRoom(ctx, 1, VM_MAX_ARRAY))
-    {
+    if (!Vm_HasRoom(ctx, 1, VM_MAX_ARRAY)) {
         Vm_Abort(ctx);
         return;
     }
@@ -114,8 +107,7 @@ void Vm_UnaryOp(PARSER* ctx, u64* ops, u64) { Vm_ApplyUnary(ctx, ops[1], u32(ops
 
 void Vm_BinaryOp(PARSER* ctx, u64* ops, u32 code)
 {
-    if (!Vm_HasRoom(ctx, 1, 0))
-    {
+    if (!Vm_HasRoom(ctx, 1, 0)) {
         Vm_Abort(ctx);
         return;
     }
@@ -141,11 +133,13 @@ template <u32 CODE>
 static inline void Vm_Binary(PARSER* ctx, u64* ops)
 {
     VM_FAST f = Vm_Fast(ctx);
-    if (Vm_QuickBinary(f, ops, CODE)) Vm_FastStore(ctx, f);
-    else Vm_BinaryOp(ctx, ops, CODE);
+    if (Vm_QuickBinary(f, ops, CODE))
+        Vm_FastStore(ctx, f);
+    else
+        Vm_BinaryOp(ctx, ops, CODE);
 }
 
-#define VM_BINARY(name, code) \
+#define VM_BINARY(name, code)                                                                                          \
     void name(PARSER* ctx, u64* ops, u64) { Vm_Binary<code>(ctx, ops); }
 VM_BINARY(Vm_Add, OP_ADD)
 VM_BINARY(Vm_Sub, OP_SUB)
@@ -173,10 +167,9 @@ VM_BINARY(Vm_Angle, OP_ANGLE)
 #undef VM_BINARY
 
 const VM_HANDLER Vm_BinaryHandlers[23] = {
-    Vm_Add,          Vm_Sub,     Vm_Mul,       Vm_Div,         Vm_Pow,        Vm_Mod,
-    Vm_Equal,        Vm_NotEqual, Vm_GreaterEqual, Vm_Greater,  Vm_LessEqual,  Vm_Less,
-    Vm_LogicalAnd,   Vm_LogicalOr, Vm_ShiftLeft, Vm_ShiftRight, Vm_BitOr,      Vm_BitXor,
-    Vm_BitAnd,       Vm_Min,     Vm_Max,       Vm_Norm,        Vm_Angle,
+    Vm_Add,          Vm_Sub,     Vm_Mul,       Vm_Div,  Vm_Pow,        Vm_Mod,       Vm_Equal,     Vm_NotEqual,
+    Vm_GreaterEqual, Vm_Greater, Vm_LessEqual, Vm_Less, Vm_LogicalAnd, Vm_LogicalOr, Vm_ShiftLeft, Vm_ShiftRight,
+    Vm_BitOr,        Vm_BitXor,  Vm_BitAnd,    Vm_Min,  Vm_Max,        Vm_Norm,      Vm_Angle,
 };
 
 // ---- Arrays ----------------------------------------------------------------------------
@@ -187,22 +180,19 @@ void Vm_MakeArray(PARSER* ctx, u64* ops, u64 n)
 {
     u64 entries[VM_MAX_ARRAY];
     u32 total = 0, items = 0;
-    for (u64 i = 0; i < n && total < VM_MAX_ARRAY; i++)
-    {
+    for (u64 i = 0; i < n && total < VM_MAX_ARRAY; i++) {
         entries[items++] = ctx->registerBase[ops[i]];
         total += Vm_EntryLength(entries[items - 1]);
     }
     if (total > VM_MAX_ARRAY) total = VM_MAX_ARRAY;
     SCRIPT_VALUE* v = Vm_NewRun(ctx, total ? total : 1);
     if (!v) return;
-    if (!total)
-    {
+    if (!total) {
         Parser_SetInt(v, 0);
         return;
     }
     u32 k = 0;
-    for (u32 i = 0; i < items && k < total; i++)
-    {
+    for (u32 i = 0; i < items && k < total; i++) {
         SCRIPT_VALUE* src = &ctx->values[Vm_EntryFirst(entries[i])];
         for (u32 j = 0, len = Vm_EntryLength(entries[i]); j < len && k < total; j++) Parser_MoveValue(&v[k++], &src[j]);
     }
@@ -210,8 +200,7 @@ void Vm_MakeArray(PARSER* ctx, u64* ops, u64 n)
 
 void Vm_Index(PARSER* ctx, u64* ops, u64 n)
 {
-    if (n < 2)
-    {
+    if (n < 2) {
         Vm_PushInt(ctx, 0);
         return;
     }
@@ -224,20 +213,20 @@ void Vm_Index(PARSER* ctx, u64* ops, u64 n)
     for (u32 i = 0; i < count; i++) indexFirst[i] = Vm_EntryFirst(ctx->registerBase[ops[i + 1]]);
     SCRIPT_VALUE* out = Vm_NewRun(ctx, count);
     if (!out) return;
-    for (u32 i = 1; i <= count; i++)
-    {
+    for (u32 i = 1; i <= count; i++) {
         const SCRIPT_VALUE* array = &ctx->values[arrayFirst];
         const SCRIPT_VALUE* index = &ctx->values[indexFirst[i - 1]];
         SCRIPT_VALUE* r = &out[i - 1];
-        if (index->type != VALUE_FLOAT)
-        {
+        if (index->type != VALUE_FLOAT) {
             i32 k = Parser_ToInt(index);
-            if (k >= 0 && k <= last) Vm_CopyValue(r, &array[k]);
-            else Parser_SetInt(r, 0);
+            if (k >= 0 && k <= last)
+                Vm_CopyValue(r, &array[k]);
+            else
+                Parser_SetInt(r, 0);
             continue;
         }
         float f = Vm_Float(index);
-        if (!(f >= 0.0f)) f = 0.0f;  // NaN reads as the first element
+        if (!(f >= 0.0f)) f = 0.0f; // NaN reads as the first element
         if (f > float(last)) f = float(last);
         i32 k = i32(f);
         float frac = f - float(k);

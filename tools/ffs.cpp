@@ -76,9 +76,12 @@ int Format(const char* image, int argc, char** argv)
     FLASHSIM* sim = FlashSim_Create(u32(blocks) * FFS_MIN_BLOCK_SIZE, FFS_MIN_BLOCK_SIZE);
     if (!sim) return Fail("out of memory");
     int rc = 0;
-    if (!FlashSim_Register(sim, MEDIUM, SECTOR, 0) || !Vfs_Format(MEDIUM, label, "FFS")) rc = Fail("format failed");
-    else if (!CheckFlash(sim)) rc = 1;
-    else if (!File_SaveAtomic(image, sim->data, sim->size)) rc = Fail("cannot write the image");
+    if (!FlashSim_Register(sim, MEDIUM, SECTOR, 0) || !Vfs_Format(MEDIUM, label, "FFS"))
+        rc = Fail("format failed");
+    else if (!CheckFlash(sim))
+        rc = 1;
+    else if (!File_SaveAtomic(image, sim->data, sim->size))
+        rc = Fail("cannot write the image");
     FlashSim_Destroy(sim);
     return rc;
 }
@@ -89,8 +92,10 @@ int List(const char* path)
     if (!d) return Fail(path);
     while (VDIR* e = Vfs_ReadDir(d)) {
         const char* kind = (e->entryFlags & FFS_FLAG_DIR) ? "dir " : (e->entryFlags & FFS_FLAG_FILE) ? "file" : "-   ";
-        if (e->entryFlags & FFS_FLAG_FILE) printf("%s %10u %s\n", kind, e->entrySize, e->entryName);
-        else printf("%s %10s %s\n", kind, "", e->entryName);
+        if (e->entryFlags & FFS_FLAG_FILE)
+            printf("%s %10u %s\n", kind, e->entrySize, e->entryName);
+        else
+            printf("%s %10s %s\n", kind, "", e->entryName);
     }
     Vfs_CloseDir(d);
     return 0;
@@ -106,7 +111,8 @@ int Put(const char* host, const char* path)
     }
     int rc = 0;
     VFILE* f = Vfs_Open(path, "wb");
-    if (!f) rc = Fail(path);
+    if (!f)
+        rc = Fail(path);
     else {
         if (Vfs_Write(data, 1, size, f) != size) rc = Fail(path);
         if (!Vfs_Close(f) && rc == 0) rc = Fail(path);
@@ -122,7 +128,8 @@ int Get(const char* path, const char* host)
     u32 size = Vfs_GetSize(f);
     u8* data = static_cast<u8*>(Sys_Malloc(size ? size : 1));
     int rc = 0;
-    if (!data || Vfs_Read(data, 1, size, f) != size) rc = Fail(path);
+    if (!data || Vfs_Read(data, 1, size, f) != size)
+        rc = Fail(path);
     else if (!File_SaveAtomic(host, data, size)) {
         fprintf(stderr, "ffs: cannot write %s\n", host);
         rc = 1;
@@ -165,18 +172,21 @@ int Run(const char* image, const char* command, int argc, char** argv)
         rc = Usage();
     }
     Vfs_Unmount(MEDIUM);
-    if (!CheckFlash(sim)) rc = 1;
-    else if (changes && rc == 0 && !File_SaveAtomic(image, sim->data, sim->size)) rc = Fail("cannot write the image");
+    if (!CheckFlash(sim))
+        rc = 1;
+    else if (changes && rc == 0 && !File_SaveAtomic(image, sim->data, sim->size))
+        rc = Fail("cannot write the image");
     FlashSim_Destroy(sim);
     return rc;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) return Usage();
     if (!Ffs_Register()) return Fail("cannot register the file system");
-    int rc = strcmp(argv[2], "format") == 0 ? Format(argv[1], argc - 3, argv + 3) : Run(argv[1], argv[2], argc - 3, argv + 3);
+    int rc = strcmp(argv[2], "format") == 0 ? Format(argv[1], argc - 3, argv + 3)
+                                            : Run(argv[1], argv[2], argc - 3, argv + 3);
     Ffs_Unregister();
     return rc;
 }

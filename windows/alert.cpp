@@ -36,15 +36,9 @@ AlertBuilder& AlertBuilder::button(i32 result, const char* buttonTitle, const On
     return *this;
 }
 
-AlertBuilder& AlertBuilder::ok()
-{
-    return button(1, "OK");
-}
+AlertBuilder& AlertBuilder::ok() { return button(1, "OK"); }
 
-AlertBuilder& AlertBuilder::cancel()
-{
-    return button(2, "Cancel");
-}
+AlertBuilder& AlertBuilder::cancel() { return button(2, "Cancel"); }
 
 long Alert_Message(WINDOW* window, int message, long a, long b, long c)
 {

@@ -9,33 +9,30 @@
 #include "foundation/str.h"
 #include "windows/window.h"
 
-struct ALERT_TEXTFIELD
-{
+struct ALERT_TEXTFIELD {
     i32 id;
     std::function<void(WINDOW*)> onCreate;
 };
 
-struct ALERT_BUTTON
-{
-    i32 result;  // also the button's control id
+struct ALERT_BUTTON {
+    i32 result; // also the button's control id
     dstring title;
     std::function<void(WINDOW*)> onCreate;
 };
 
-class AlertBuilder
-{
+class AlertBuilder {
 public:
     typedef std::function<void(WINDOW*)> OnCreate;
 
-    WINDOW* parent = nullptr;  // null: the root window
+    WINDOW* parent = nullptr; // null: the root window
     i32 id = 0;
     dstring title;
-    dstring messageText;       // empty: no message line
-    WINDOW_MESSAGEPROC frameProc = nullptr;  // null: Alert_Message
+    dstring messageText;                    // empty: no message line
+    WINDOW_MESSAGEPROC frameProc = nullptr; // null: Alert_Message
     std::vector<ALERT_TEXTFIELD> textFields;
     std::vector<ALERT_BUTTON> buttons;
 
-    AlertBuilder& message(const char* text);  // null: empty
+    AlertBuilder& message(const char* text); // null: empty
     AlertBuilder& messageProc(WINDOW_MESSAGEPROC proc);
     AlertBuilder& textField(i32 fieldId, const OnCreate& onCreate = {});
     AlertBuilder& ok();

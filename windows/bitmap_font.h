@@ -12,32 +12,29 @@
 class string;
 
 // One glyph record (8 bytes, little-endian offset).
-struct BITMAPGLYPH
-{
+struct BITMAPGLYPH {
     i8 offsetX;
-    i8 offsetY;      // top of the glyph image below the line top
+    i8 offsetY; // top of the glyph image below the line top
     u8 imageWidth;
     u8 imageHeight;
     u8 advance;
-    u8 imageOffset[3];  // from BITMAPFONT_IMAGES, read by the driver only
+    u8 imageOffset[3]; // from BITMAPFONT_IMAGES, read by the driver only
 };
 
-enum : u32
-{
+enum : u32 {
     BITMAPFONT_FIRST_CODE = 32,
-    BITMAPFONT_GLYPHS = 224,     // codes 32..255
-    BITMAPFONT_IMAGES = 1816,    // the glyph images start here
+    BITMAPFONT_GLYPHS = 224,  // codes 32..255
+    BITMAPFONT_IMAGES = 1816, // the glyph images start here
     BITMAPFONT_ELLIPSIS = 0x85,
-    BITMAPFONT_HIDDEN = 31,      // written over text the wrapper hides
+    BITMAPFONT_HIDDEN = 31, // written over text the wrapper hides
 };
 
 // The fixed part of a font file; the glyph images follow it.
-struct BITMAPFONT
-{
+struct BITMAPFONT {
     u16 cellWidth;
-    u16 height;        // nominal line height in font pixels
+    u16 height; // nominal line height in font pixels
     u16 pixelFormat;
-    u16 scaleShift;    // low 5 bits: font pixels >> shift = logical pixels
+    u16 scaleShift; // low 5 bits: font pixels >> shift = logical pixels
     u8 reserved[8];
     u8 driverCache[8]; // the driver's glyph texture once drawn
     BITMAPGLYPH glyphs[BITMAPFONT_GLYPHS];
@@ -47,8 +44,7 @@ static_assert(sizeof(BITMAPGLYPH) == 8);
 static_assert(sizeof(BITMAPFONT) == BITMAPFONT_IMAGES);
 
 // Text flags of the aligned functions (the same bits as a window's text alignment).
-enum : i32
-{
+enum : i32 {
     FONT_ALIGN_RIGHT = 0x20,
     FONT_ALIGN_HCENTER = 0x30,
     FONT_ALIGN_HMASK = 0x30,
@@ -59,8 +55,7 @@ enum : i32
     FONT_UNDERLINE = 0x8000,
 };
 
-struct FONTSIZE
-{
+struct FONTSIZE {
     i32 width;
     i32 height;
 };
@@ -94,20 +89,13 @@ struct FONTLIST;
 struct FONTFAMILY;
 struct FONTINSTANCE;
 
-struct FONTINSTANCELIST : list<FONTINSTANCELIST, FONTINSTANCE>
-{
-};
+struct FONTINSTANCELIST : list<FONTINSTANCELIST, FONTINSTANCE> {};
 
-struct FONTINSTANCE : element<FONTINSTANCELIST, FONTINSTANCE>
-{
-};
+struct FONTINSTANCE : element<FONTINSTANCELIST, FONTINSTANCE> {};
 
-struct FONTLIST : bs_list<FONTLIST, FONTFAMILY>
-{
-};
+struct FONTLIST : bs_list<FONTLIST, FONTFAMILY> {};
 
-struct FONTFAMILY : bs_cstring<64, FONTLIST, FONTFAMILY>
-{
+struct FONTFAMILY : bs_cstring<64, FONTLIST, FONTFAMILY> {
     FONTINSTANCELIST instances[4];
     ~FONTFAMILY() override;
 };

@@ -154,9 +154,12 @@ i32 Font_GetCharPosition(GFX_DRIVER* gfx, const GFXRECT* rect, const BITMAPFONT*
             const u8* s = reinterpret_cast<const u8*>(line);
             for (i32 i = 0; i < n && start + i < index; i++) {
                 u8 c = s[i];
-                if (c == '\t') pen += Font_TabAdvance(font, pen - x, shift);
-                else if (c == '&' && mnemonic) continue;
-                else if (c >= BITMAPFONT_FIRST_CODE) pen += Font_Advance(font, c) >> shift;
+                if (c == '\t')
+                    pen += Font_TabAdvance(font, pen - x, shift);
+                else if (c == '&' && mnemonic)
+                    continue;
+                else if (c >= BITMAPFONT_FIRST_CODE)
+                    pen += Font_Advance(font, c) >> shift;
             }
             *outX = pen;
             *outY = y;

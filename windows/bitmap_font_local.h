@@ -3,10 +3,7 @@
 
 #include "windows/bitmap_font.h"
 
-inline i32 Font_Shift(const BITMAPFONT* font)
-{
-    return font->scaleShift & 31;
-}
+inline i32 Font_Shift(const BITMAPFONT* font) { return font->scaleShift & 31; }
 
 // Advance of a byte in font pixels; 0 below the first glyph code.
 inline i32 Font_Advance(const BITMAPFONT* font, u8 c)
@@ -15,10 +12,7 @@ inline i32 Font_Advance(const BITMAPFONT* font, u8 c)
 }
 
 // Tab width T in font pixels; 0 when 4 x the space advance is a multiple of 256.
-inline i32 Font_TabWidth(const BITMAPFONT* font)
-{
-    return (4 * Font_Advance(font, ' ')) % 256;
-}
+inline i32 Font_TabWidth(const BITMAPFONT* font) { return (4 * Font_Advance(font, ' ')) % 256; }
 
 // Line height L in font pixels: the height, or deeper when the descender of "g" reaches further.
 i32 Font_LineHeightRaw(const BITMAPFONT* font);

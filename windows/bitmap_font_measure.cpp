@@ -31,12 +31,11 @@ i32 Font_LineHeightRaw(const BITMAPFONT* font)
 i32 Font_TabAdvance(const BITMAPFONT* font, i32 pen, i32 shift)
 {
     i32 t = Font_TabWidth(font) >> shift;
-    if (t <= 0) return 0;  // a font without a usable tab width: tabs do not move
+    if (t <= 0) return 0; // a font without a usable tab width: tabs do not move
     return t - pen % t;
 }
 
-i32 Font_MeasureText(GFX_DRIVER* gfx, const BITMAPFONT* font, FONTSIZE* size, const char* text, i32 count,
-                     i32 flags)
+i32 Font_MeasureText(GFX_DRIVER* gfx, const BITMAPFONT* font, FONTSIZE* size, const char* text, i32 count, i32 flags)
 {
     if (!font) {
         if (size) *size = {0, 0};

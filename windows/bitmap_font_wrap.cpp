@@ -27,8 +27,10 @@ i32 Font_WrapText(GFX_DRIVER* gfx, const BITMAPFONT* font, string* text, i32 wid
         i64 top = lines * h;
         if (top + h > Hmax) {
             // No room for this line: the text ends where it would start.
-            if (i > 0 && s[i - 1] == '\n') s[i - 1] = 0;
-            else s[i] = 0;
+            if (i > 0 && s[i - 1] == '\n')
+                s[i - 1] = 0;
+            else
+                s[i] = 0;
             break;
         }
         i32 lineStart = i, lastSpace = -1;

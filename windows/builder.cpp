@@ -8,10 +8,7 @@
 #include "windows/separator.h"
 #include "windows/stack.h"
 
-WINDOWLAYOUT StackBuilder_DefaultLayout()
-{
-    return Window_MakeLayout(0, 0, 0, 0, 0);
-}
+WINDOWLAYOUT StackBuilder_DefaultLayout() { return Window_MakeLayout(0, 0, 0, 0, 0); }
 
 static void SetDefaultFontSize(i32 size)
 {
@@ -22,8 +19,7 @@ static void SetDefaultFontSize(i32 size)
 
 StackBuilder::StackBuilder(WINDOW* stack)
     : m_stack(stack), m_pending(nullptr), m_placed(false), m_fontSize(12), m_fixedTotal(0), m_placedCount(0)
-{
-}
+{}
 
 StackBuilder StackBuilder::make(WINDOW* parent, i32 id, WINDOWLAYOUT layout, i32 orientation)
 {
@@ -35,10 +31,7 @@ StackBuilder StackBuilder::make(WINDOW* parent, i32 id, WINDOWLAYOUT layout, i32
     return StackBuilder(stack);
 }
 
-StackBuilder StackBuilder::vertical(WINDOW* parent, i32 id, WINDOWLAYOUT layout)
-{
-    return make(parent, id, layout, 1);
-}
+StackBuilder StackBuilder::vertical(WINDOW* parent, i32 id, WINDOWLAYOUT layout) { return make(parent, id, layout, 1); }
 
 StackBuilder StackBuilder::horizontal(WINDOW* parent, i32 id, WINDOWLAYOUT layout)
 {
@@ -74,10 +67,7 @@ StackBuilder& StackBuilder::operator=(StackBuilder&& o) noexcept
     return *this;
 }
 
-StackBuilder::~StackBuilder()
-{
-    requireSettled();
-}
+StackBuilder::~StackBuilder() { requireSettled(); }
 
 bool StackBuilder::unsettled() const
 {
@@ -101,10 +91,7 @@ StackBuilder& StackBuilder::spacing(i32 gap)
     return *this;
 }
 
-i32 StackBuilder::getSpacing() const
-{
-    return Stack_GetSpacing(m_stack);
-}
+i32 StackBuilder::getSpacing() const { return Stack_GetSpacing(m_stack); }
 
 StackBuilder& StackBuilder::fontSize(i32 size)
 {
@@ -136,20 +123,14 @@ StackBuilder& StackBuilder::checkbox(i32 id, const char* text, const OnCreate& o
     return create("CHECKBOX", text, id, onCreate);
 }
 
-StackBuilder& StackBuilder::combo(i32 id, const OnCreate& onCreate)
-{
-    return create("COMBO", "", id, onCreate);
-}
+StackBuilder& StackBuilder::combo(i32 id, const OnCreate& onCreate) { return create("COMBO", "", id, onCreate); }
 
 StackBuilder& StackBuilder::textField(i32 id, const OnCreate& onCreate)
 {
     return create("TEXTFIELD", "", id, onCreate);
 }
 
-StackBuilder& StackBuilder::rgbColor(i32 id, const OnCreate& onCreate)
-{
-    return create("RGBCOLOR", "", id, onCreate);
-}
+StackBuilder& StackBuilder::rgbColor(i32 id, const OnCreate& onCreate) { return create("RGBCOLOR", "", id, onCreate); }
 
 StackBuilder& StackBuilder::control(const char* className, i32 id, const OnCreate& onCreate)
 {
@@ -203,10 +184,7 @@ StackBuilder& StackBuilder::stack(i32 id, i32 orientation, const Fill& fill, i32
     return *this;
 }
 
-StackBuilder& StackBuilder::horizontalStack(i32 id, const Fill& fill)
-{
-    return stack(id, 0, fill, 8, {});
-}
+StackBuilder& StackBuilder::horizontalStack(i32 id, const Fill& fill) { return stack(id, 0, fill, 8, {}); }
 
 StackBuilder& StackBuilder::verticalStack(i32 id, i32 spacing, const Fill& fill, const OnCreate& onCreate)
 {

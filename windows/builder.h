@@ -11,8 +11,7 @@
 #include "windows/custom_window.h"
 #include "windows/window.h"
 
-class StackBuilder
-{
+class StackBuilder {
 public:
     typedef std::function<void(WINDOW*)> OnCreate;
     typedef std::function<void(StackBuilder&)> Fill;

@@ -9,12 +9,9 @@
 struct WINDOW;
 struct CURSOR;
 
-struct CURSORLIST : list<CURSORLIST, CURSOR>
-{
-};
+struct CURSORLIST : list<CURSORLIST, CURSOR> {};
 
-enum : u32
-{
+enum : u32 {
     CURSOR_LEFT = 0x1,
     CURSOR_MIDDLE = 0x2,
     CURSOR_RIGHT = 0x4,
@@ -23,25 +20,23 @@ enum : u32
     CURSOR_INSIDE = 0x8000,
 };
 
-struct CURSORXFORM
-{
-    float m[4];  // 2 x 2, identity (1, 0, 0, 1) at start-up
+struct CURSORXFORM {
+    float m[4]; // 2 x 2, identity (1, 0, 0, 1) at start-up
     u8 on;
 };
 
-struct CURSOR : element<CURSORLIST, CURSOR>
-{
-    WINDOW* window;  // the window under it or that captured it
+struct CURSOR : element<CURSORLIST, CURSOR> {
+    WINDOW* window; // the window under it or that captured it
     u32 flags;
-    i32 x, y;        // unscaled screen coordinates of its window
+    i32 x, y; // unscaled screen coordinates of its window
     i32 prevX, prevY;
-    i32 screenX, screenY;  // device pixels
+    i32 screenX, screenY; // device pixels
     i32 prevScreenX, prevScreenY;
     u32 screenValid;
     u32 ownerTag;
     u32 ownerData;
-    u32 shape;       // 0..7
-    u32 kind;        // 1: detached from its window when the left button goes up
+    u32 shape; // 0..7
+    u32 kind;  // 1: detached from its window when the left button goes up
     CURSORXFORM reserved[4];
 };
 

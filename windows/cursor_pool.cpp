@@ -7,15 +7,9 @@
 
 static u32 s_lastMoveTime;
 
-static CURSORLIST* FreeList()
-{
-    return &Window_Globals.spare;
-}
+static CURSORLIST* FreeList() { return &Window_Globals.spare; }
 
-bool Cursor_IsActive(const CURSOR* cursor)
-{
-    return Cursor_IsCursor(cursor) && cursor->owner != FreeList();
-}
+bool Cursor_IsActive(const CURSOR* cursor) { return Cursor_IsCursor(cursor) && cursor->owner != FreeList(); }
 
 int Cursor_CreatePool()
 {
@@ -85,25 +79,13 @@ void Cursor_MoveTo(CURSOR* cursor, int screenX, int screenY)
 
 // ---- Accessors -----------------------------------------------------------------------
 
-int Cursor_GetX(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->x : 0;
-}
+int Cursor_GetX(CURSOR* c) { return Cursor_IsCursor(c) ? c->x : 0; }
 
-int Cursor_GetY(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->y : 0;
-}
+int Cursor_GetY(CURSOR* c) { return Cursor_IsCursor(c) ? c->y : 0; }
 
-int Cursor_GetPrevX(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->prevX : 0;
-}
+int Cursor_GetPrevX(CURSOR* c) { return Cursor_IsCursor(c) ? c->prevX : 0; }
 
-int Cursor_GetPrevY(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->prevY : 0;
-}
+int Cursor_GetPrevY(CURSOR* c) { return Cursor_IsCursor(c) ? c->prevY : 0; }
 
 static int ToScreen(int v, float scale, float offset)
 {
@@ -127,45 +109,27 @@ int Cursor_GetScreenY(CURSOR* c)
     return c->y;
 }
 
-u32 Cursor_GetFlags(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->flags : 0;
-}
+u32 Cursor_GetFlags(CURSOR* c) { return Cursor_IsCursor(c) ? c->flags : 0; }
 
-WINDOW* Cursor_GetWindow(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->window : nullptr;
-}
+WINDOW* Cursor_GetWindow(CURSOR* c) { return Cursor_IsCursor(c) ? c->window : nullptr; }
 
-int Cursor_IsCaptured(CURSOR* c)
-{
-    return Cursor_IsCursor(c) && (c->flags & CURSOR_CAPTURED) ? 1 : 0;
-}
+int Cursor_IsCaptured(CURSOR* c) { return Cursor_IsCursor(c) && (c->flags & CURSOR_CAPTURED) ? 1 : 0; }
 
-u32 Cursor_GetOwnerTag(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->ownerTag : 0;
-}
+u32 Cursor_GetOwnerTag(CURSOR* c) { return Cursor_IsCursor(c) ? c->ownerTag : 0; }
 
 void Cursor_SetOwnerTag(CURSOR* c, u32 tag)
 {
     if (Cursor_IsCursor(c)) c->ownerTag = tag;
 }
 
-u32 Cursor_GetOwnerData(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->ownerData : 0;
-}
+u32 Cursor_GetOwnerData(CURSOR* c) { return Cursor_IsCursor(c) ? c->ownerData : 0; }
 
 void Cursor_SetOwnerData(CURSOR* c, u32 data)
 {
     if (Cursor_IsCursor(c)) c->ownerData = data;
 }
 
-u32 Cursor_GetShape(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->shape : 0;
-}
+u32 Cursor_GetShape(CURSOR* c) { return Cursor_IsCursor(c) ? c->shape : 0; }
 
 void Cursor_SetShape(CURSOR* c, u32 shape)
 {
@@ -177,36 +141,20 @@ void Cursor_SetShape(CURSOR* c, u32 shape)
 void Cursor_SetTracking(CURSOR* c, int on)
 {
     if (!Cursor_IsCursor(c)) return;
-    if (on) c->flags &= ~CURSOR_NO_TRACKING;
-    else c->flags |= CURSOR_NO_TRACKING;
+    if (on)
+        c->flags &= ~CURSOR_NO_TRACKING;
+    else
+        c->flags |= CURSOR_NO_TRACKING;
 }
 
-CURSOR* Cursor_GetPrev(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->prev : nullptr;
-}
+CURSOR* Cursor_GetPrev(CURSOR* c) { return Cursor_IsCursor(c) ? c->prev : nullptr; }
 
-CURSOR* Cursor_GetNext(CURSOR* c)
-{
-    return Cursor_IsCursor(c) ? c->next : nullptr;
-}
+CURSOR* Cursor_GetNext(CURSOR* c) { return Cursor_IsCursor(c) ? c->next : nullptr; }
 
-CURSOR* Window_GetFirstCursor(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->cursors.first : nullptr;
-}
+CURSOR* Window_GetFirstCursor(WINDOW* window) { return Window_IsWindow(window) ? window->cursors.first : nullptr; }
 
-CURSOR* Window_GetLastCursor(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->cursors.last : nullptr;
-}
+CURSOR* Window_GetLastCursor(WINDOW* window) { return Window_IsWindow(window) ? window->cursors.last : nullptr; }
 
-CURSOR* Cursor_GetMouse()
-{
-    return Window_Globals.mouse;
-}
+CURSOR* Cursor_GetMouse() { return Window_Globals.mouse; }
 
-u32 Cursor_GetLastMoveTime()
-{
-    return s_lastMoveTime;
-}
+u32 Cursor_GetLastMoveTime() { return s_lastMoveTime; }

@@ -6,15 +6,9 @@
 #include "windows/cursor.h"
 #include "windows/window.h"
 
-static int RoundAway(float v)
-{
-    return int(v + (v < 0 ? -0.5f : 0.5f));
-}
+static int RoundAway(float v) { return int(v + (v < 0 ? -0.5f : 0.5f)); }
 
-bool Cursor_IsCursor(const CURSOR* cursor)
-{
-    return Mem_IsTagged(cursor, CURSOR_TAG);
-}
+bool Cursor_IsCursor(const CURSOR* cursor) { return Mem_IsTagged(cursor, CURSOR_TAG); }
 
 CURSOR* Cursor_Alloc()
 {
@@ -26,10 +20,7 @@ CURSOR* Cursor_Alloc()
     return c;
 }
 
-void Cursor_Free(CURSOR* cursor)
-{
-    Mem_Free(cursor, CURSOR_TAG);
-}
+void Cursor_Free(CURSOR* cursor) { Mem_Free(cursor, CURSOR_TAG); }
 
 void Cursor_Init(CURSOR* cursor)
 {
@@ -84,8 +75,7 @@ void Cursor_ReleaseCapture(CURSOR* cursor)
     if (cursor == Window_Globals.mouse) Mac_SetMouseCapture(&Gfx_Driver, nullptr);
 }
 
-void Cursor_SetLocalPosition(CURSOR* cursor, WINDOW* window, int screenX, int screenY, int prevScreenX,
-                             int prevScreenY)
+void Cursor_SetLocalPosition(CURSOR* cursor, WINDOW* window, int screenX, int screenY, int prevScreenX, int prevScreenY)
 {
     if (!Cursor_IsCursor(cursor)) return;
     if (Window_IsWindow(window) && window->scale > 0) {

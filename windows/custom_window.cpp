@@ -9,10 +9,7 @@ void CUSTOMWINDOW::OnCreate() {}
 
 void CUSTOMWINDOW::OnSize(const WINDOWRECT* rect) {}
 
-int CUSTOMWINDOW::OnPaint(int width, int height)
-{
-    return 0;
-}
+int CUSTOMWINDOW::OnPaint(int width, int height) { return 0; }
 
 void CUSTOMWINDOW::OnDestroy() {}
 

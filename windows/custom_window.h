@@ -10,8 +10,7 @@
 
 #include "windows/window.h"
 
-struct CUSTOMWINDOW : WINDOW
-{
+struct CUSTOMWINDOW : WINDOW {
     CUSTOMWINDOW() = default;
     ~CUSTOMWINDOW() override = default;
 

@@ -10,10 +10,9 @@
 
 namespace {
 
-struct STATS
-{
-    float lastTime;     // s
-    float windowStart;  // s, 0 = none
+struct STATS {
+    float lastTime;    // s
+    float windowStart; // s, 0 = none
     i32 frames;
     float sum;
     float worst;
@@ -29,17 +28,11 @@ std::unique_ptr<zvOskelBridge::LabelView> s_label;
 
 constexpr float SLOW_FRAME = 0.025f;
 
-}  // namespace
+} // namespace
 
-void Window_SetFrameStats(int on)
-{
-    s_on = on ? 1 : 0;
-}
+void Window_SetFrameStats(int on) { s_on = on ? 1 : 0; }
 
-int Window_GetFrameStats()
-{
-    return int(s_on);
-}
+int Window_GetFrameStats() { return int(s_on); }
 
 void Window_SetOverlayFont(RESOURCE* font)
 {
@@ -48,10 +41,7 @@ void Window_SetOverlayFont(RESOURCE* font)
     if (!font) s_label.reset();
 }
 
-RESOURCE* Window_GetOverlayFont()
-{
-    return s_overlayFont;
-}
+RESOURCE* Window_GetOverlayFont() { return s_overlayFont; }
 
 void Window_InitStatsText()
 {

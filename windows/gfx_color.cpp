@@ -1,30 +1,18 @@
 // Colour-word arithmetic. A channel's unit is 128 and alpha's unit 64.
 #include "windows/gfx.h"
 
-static u32 Ch(COLOR c, int shift)
-{
-    return (c >> shift) & 0xFF;
-}
+static u32 Ch(COLOR c, int shift) { return (c >> shift) & 0xFF; }
 
-static u32 Alpha(COLOR c)
-{
-    return (c >> 24) & 0x3F;
-}
+static u32 Alpha(COLOR c) { return (c >> 24) & 0x3F; }
 
 static COLOR Pack(u32 r, u32 g, u32 b, u32 a, u32 blend)
 {
     return (r << 16) | (g << 8) | b | (a << 24) | (blend & COLOR_BLEND_MASK);
 }
 
-static u32 Min(u32 a, u32 b)
-{
-    return a < b ? a : b;
-}
+static u32 Min(u32 a, u32 b) { return a < b ? a : b; }
 
-static i32 Clamp(i32 v, i32 lo, i32 hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+static i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 COLOR Gfx_AddColors(COLOR c1, COLOR c2)
 {
@@ -48,7 +36,9 @@ COLOR Gfx_MultiplyColors(COLOR c1, COLOR c2)
 COLOR Gfx_OffsetColor(COLOR c, i32 amount)
 {
     // Summed in 64 bits so that a huge amount cannot overflow.
-    auto offset = [amount](u32 ch) { return u32(i64(ch) + amount < 1 ? 1 : (i64(ch) + amount > 255 ? 255 : i64(ch) + amount)); };
+    auto offset = [amount](u32 ch) {
+        return u32(i64(ch) + amount < 1 ? 1 : (i64(ch) + amount > 255 ? 255 : i64(ch) + amount));
+    };
     u32 r = offset(Ch(c, 16)), g = offset(Ch(c, 8)), b = offset(Ch(c, 0));
     return (c & 0xFF000000u) | (r << 16) | (g << 8) | b;
 }

@@ -29,23 +29,14 @@ void Gfx_SetViewTransform(GFX_DRIVER* gfx, float scale, float offsetX, float off
 {
     gfx->context.viewOffsetX = offsetX;
     gfx->context.viewOffsetY = offsetY;
-    gfx->context.viewScale = scale > 0 ? scale : 1.0f;  // NaN too
+    gfx->context.viewScale = scale > 0 ? scale : 1.0f; // NaN too
 }
 
-float Gfx_GetViewScale(GFX_DRIVER* gfx)
-{
-    return gfx->context.viewScale;
-}
+float Gfx_GetViewScale(GFX_DRIVER* gfx) { return gfx->context.viewScale; }
 
-float Gfx_GetViewOffsetX(GFX_DRIVER* gfx)
-{
-    return gfx->context.viewOffsetX;
-}
+float Gfx_GetViewOffsetX(GFX_DRIVER* gfx) { return gfx->context.viewOffsetX; }
 
-float Gfx_GetViewOffsetY(GFX_DRIVER* gfx)
-{
-    return gfx->context.viewOffsetY;
-}
+float Gfx_GetViewOffsetY(GFX_DRIVER* gfx) { return gfx->context.viewOffsetY; }
 
 // Limits one axis of a rectangle to the logical range the view shows.
 static void ClipAxis(i32 pos, i32 extent, float scale, float offset, i32 surface, i32* outPos, i32* outExtent)

@@ -36,15 +36,9 @@ void Window_EnableHints(int on)
     Window_CloseHint();
 }
 
-int Window_GetHintsEnabled()
-{
-    return s_enabled;
-}
+int Window_GetHintsEnabled() { return s_enabled; }
 
-WINDOW* Window_GetHintTarget()
-{
-    return Window_Globals.hintTarget;
-}
+WINDOW* Window_GetHintTarget() { return Window_Globals.hintTarget; }
 
 void Window_ShowHoverHint()
 {
@@ -60,8 +54,10 @@ void Window_StartHintDelay()
 {
     u32 now = Mac_GetMilliseconds();
     u32 since = now - Window_Globals.hintCloseTime;
-    if (since <= 799) Window_ShowHoverHint();
-    else s_hoverStart = now;
+    if (since <= 799)
+        Window_ShowHoverHint();
+    else
+        s_hoverStart = now;
     s_pending = since >= 800;
 }
 

@@ -9,8 +9,7 @@
 
 // The HINT window: the text it shows, a second copy, and the label that lays
 // it out and draws it.
-struct HINT : WINDOW
-{
+struct HINT : WINDOW {
     cstring<4096> text;
     cstring<4096> savedText;
     zvOskelBridge::LabelView label;

@@ -17,10 +17,7 @@ HINT::HINT()
 
 HINT::~HINT() = default;
 
-WINDOW* Hint_New()
-{
-    return new HINT();
-}
+WINDOW* Hint_New() { return new HINT(); }
 
 void Hint_Delete(WINDOW* window)
 {
@@ -32,10 +29,7 @@ static HINT* AsHint(WINDOW* window)
     return Window_IsWindow(window) && window->klass == &Hint_Prototype ? static_cast<HINT*>(window) : nullptr;
 }
 
-static float FontSize(WINDOW* window)
-{
-    return window->font ? float(window->font->size) : 0.0f;
-}
+static float FontSize(WINDOW* window) { return window->font ? float(window->font->size) : 0.0f; }
 
 static void TakeText(HINT* hint, const string* text)
 {
@@ -55,9 +49,7 @@ long Hint_Message(WINDOW* window, int message, long a, long b, long c)
         TakeText(hint, reinterpret_cast<const string*>(a));
         hint->label.setFontSize(FontSize(hint));
         return 1;
-    case MSG_SETTEXT:
-        TakeText(hint, reinterpret_cast<const string*>(a));
-        return 0;
+    case MSG_SETTEXT: TakeText(hint, reinterpret_cast<const string*>(a)); return 0;
     case MSG_GETTEXT:
         if (a) reinterpret_cast<string*>(a)->AssignString(&hint->text);
         return long(&hint->text);
@@ -65,10 +57,8 @@ long Hint_Message(WINDOW* window, int message, long a, long b, long c)
         hint->text.AssignString(&hint->savedText);
         hint->label.setFontSize(FontSize(hint));
         return 1;
-    case MSG_MOUSE_HIT:
-        return -1;  // the hint never takes the pointer from the window under it
-    default:
-        return 0;
+    case MSG_MOUSE_HIT: return -1; // the hint never takes the pointer from the window under it
+    default: return 0;
     }
 }
 
@@ -102,10 +92,7 @@ static WINDOW* Bkg_New()
     return w;
 }
 
-long Bkg_Message(WINDOW* window, int message, long a, long b, long c)
-{
-    return message == MSG_CREATE ? 1 : 0;
-}
+long Bkg_Message(WINDOW* window, int message, long a, long b, long c) { return message == MSG_CREATE ? 1 : 0; }
 
 int Bkg_Redraw(WINDOW* window, int width, int height)
 {

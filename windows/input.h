@@ -17,8 +17,7 @@ constexpr int CURSOR_POOL_SIZE = 64;
 
 // Button bits of Cursor_SetButtons: CURSOR_LEFT, CURSOR_MIDDLE, CURSOR_RIGHT
 // and this one, which makes a left press a double click.
-enum : u32
-{
+enum : u32 {
     CURSOR_DOUBLECLICK = 0x8,
 };
 

@@ -47,10 +47,7 @@ WINDOW* Window_HitTest(WINDOW* window, int x, int y)
     return Window_IsWindow(window) ? window : nullptr;
 }
 
-WINDOW* Window_HitTestScreen(int x, int y)
-{
-    return Window_HitTest(Window_Globals.root, x, y);
-}
+WINDOW* Window_HitTestScreen(int x, int y) { return Window_HitTest(Window_Globals.root, x, y); }
 
 WINDOW* Window_ChildFromPoint(WINDOW* window, int x, int y)
 {

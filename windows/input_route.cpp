@@ -11,10 +11,7 @@
 #include "windows/window.h"
 #include "windows/winsys.h"
 
-static int RoundAway(float v)
-{
-    return int(v + (v < 0 ? -0.5f : 0.5f));
-}
+static int RoundAway(float v) { return int(v + (v < 0 ? -0.5f : 0.5f)); }
 
 // A device point in a window's unscaled screen coordinates.
 static void ToWindow(WINDOW* w, int x, int y, int* ux, int* uy)
@@ -40,10 +37,7 @@ static void MoveToList(CURSOR* c, WINDOW* w)
     c->window = w;
 }
 
-static bool Alive(CURSOR* c, WINDOW* w)
-{
-    return Cursor_IsActive(c) && Window_IsWindow(w);
-}
+static bool Alive(CURSOR* c, WINDOW* w) { return Cursor_IsActive(c) && Window_IsWindow(w); }
 
 static void Enter(CURSOR* c, WINDOW* w, bool captured)
 {
@@ -75,8 +69,7 @@ void Cursor_Route(CURSOR* c)
         } else if (hit != w && (c->flags & CURSOR_INSIDE)) {
             c->flags &= ~CURSOR_INSIDE;
             Window_SendMessage(w, MSG_MOUSELEAVE, long(c), 0, 0);
-            if (Alive(c, w) && c->window == w && w->cursors.count == 1)
-                Window_SendMessage(w, MSG_HIGHLIGHT, 0, 0, 0);
+            if (Alive(c, w) && c->window == w && w->cursors.count == 1) Window_SendMessage(w, MSG_HIGHLIGHT, 0, 0, 0);
         }
         return;
     }
@@ -195,10 +188,7 @@ void Cursor_SetButtons(CURSOR* c, u32 buttons)
     }
 }
 
-static int ToScreen(int v, float scale, float offset)
-{
-    return RoundAway(v * scale + offset);
-}
+static int ToScreen(int v, float scale, float offset) { return RoundAway(v * scale + offset); }
 
 static WINDOW* TopLevelOf(WINDOW* w)
 {

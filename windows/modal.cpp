@@ -60,10 +60,7 @@ void Window_EndModal(WINDOW* window, int result)
     s_modalResult = u32(result);
 }
 
-WINDOW* Window_GetModal()
-{
-    return s_modal;
-}
+WINDOW* Window_GetModal() { return s_modal; }
 
 int Window_IsInModalScope(WINDOW* window)
 {

@@ -20,15 +20,9 @@ inline GFXRECT Intersect(GFXRECT a, GFXRECT b)
     return {i32(left), i32(top), i32(right - left), i32(bottom - top)};
 }
 
-inline bool IsEmpty(const GFXRECT& r)
-{
-    return r.width < 1 || r.height < 1;
-}
+inline bool IsEmpty(const GFXRECT& r) { return r.width < 1 || r.height < 1; }
 
-inline float TargetScale(const RENDERTARGET& t)
-{
-    return t.scale > 0 ? t.scale : 1.0f;
-}
+inline float TargetScale(const RENDERTARGET& t) { return t.scale > 0 ? t.scale : 1.0f; }
 
 // Rectangle (x, y, w, h) in a window's unscaled screen units, in target
 // coordinates: left and top rounded down, right and bottom rounded up.
@@ -49,8 +43,8 @@ inline GFXRECT WindowTargetRect(const WINDOW* w, const RENDERTARGET& t)
 
 inline GFXRECT ClientTargetRect(const WINDOW* w, const RENDERTARGET& t)
 {
-    return ToTarget(w, double(w->screenX) + w->clientRect.x, double(w->screenY) + w->clientRect.y,
-                    w->clientRect.width, w->clientRect.height, t);
+    return ToTarget(w, double(w->screenX) + w->clientRect.x, double(w->screenY) + w->clientRect.y, w->clientRect.width,
+                    w->clientRect.height, t);
 }
 
 // A target rectangle mapped back through a view transform (logical =
@@ -70,10 +64,7 @@ inline bool StillChild(const WINDOW* child, const WINDOW* parent)
 }
 
 // A window whose content is zoomed and shown through an offscreen layer.
-inline bool ZoomedLayer(const WINDOW* w)
-{
-    return w->layerOn && w->zoom > 0 && std::fabs(w->zoom - 1.0f) > 0.0001f;
-}
+inline bool ZoomedLayer(const WINDOW* w) { return w->layerOn && w->zoom > 0 && std::fabs(w->zoom - 1.0f) > 0.0001f; }
 
 // The resource scale level at which layers are rendered (never below 0).
 inline int CurrentScaleLevel()
@@ -83,4 +74,4 @@ inline int CurrentScaleLevel()
     return level < 0 ? 0 : level;
 }
 
-}  // namespace render_detail
+} // namespace render_detail

@@ -26,8 +26,10 @@ void Window_UpdateLayers(WINDOW* w, int force)
         WINDOW* next = c->next;
         Window_UpdateLayers(c, force);
         if (!Window_IsWindow(w)) return;
-        if (StillChild(c, w)) next = c->next;
-        else if (next && !StillChild(next, w)) break;
+        if (StillChild(c, w))
+            next = c->next;
+        else if (next && !StillChild(next, w))
+            break;
         c = next;
     }
     if (LayerWanted(w, force)) Window_RenderLayer(w);
@@ -94,8 +96,10 @@ void Window_RenderLayer(WINDOW* w)
         WINDOW* next = c->next;
         count = Window_RenderTree(c, region, count, REGION_CAPACITY, whole, 1, t);
         if (!Window_IsWindow(w)) break;
-        if (StillChild(c, w)) next = c->next;
-        else if (next && !StillChild(next, w)) break;
+        if (StillChild(c, w))
+            next = c->next;
+        else if (next && !StillChild(next, w))
+            break;
         c = next;
     }
 

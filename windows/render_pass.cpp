@@ -7,8 +7,6 @@
 
 using namespace render_detail;
 
-
-
 // The drawing state for painting w: its own coordinates drawn into the target.
 static void UseWindowState(WINDOW* w, GFXRECT r, const RENDERTARGET& t)
 {
@@ -65,8 +63,7 @@ static bool ShowLayer(WINDOW* w, bool dirty, GFXRECT c, GFXRECT* region, int* co
     return true;
 }
 
-int Window_RenderTree(WINDOW* w, GFXRECT* region, int count, int capacity, GFXRECT clip, int force,
-                      RENDERTARGET t)
+int Window_RenderTree(WINDOW* w, GFXRECT* region, int count, int capacity, GFXRECT clip, int force, RENDERTARGET t)
 {
     if (!Window_IsWindow(w) || !(w->flags & WINDOW_VISIBLE)) return count;
     GFXRECT r = Intersect(WindowTargetRect(w, t), clip);
@@ -90,8 +87,10 @@ int Window_RenderTree(WINDOW* w, GFXRECT* region, int count, int capacity, GFXRE
             count = Window_RenderTree(child, region, count, capacity, c, dirty ? 1 : 0, t);
             // A paint procedure may destroy windows; that ends this branch.
             if (!Window_IsWindow(w)) return count;
-            if (StillChild(child, w)) next = child->next;
-            else if (next && !StillChild(next, w)) break;
+            if (StillChild(child, w))
+                next = child->next;
+            else if (next && !StillChild(next, w))
+                break;
             child = next;
         }
     }
@@ -109,10 +108,7 @@ int Window_RenderTreeAt(WINDOW* w, GFXRECT* region, int count, int capacity, GFX
     return Window_RenderTree(w, region, count, capacity, clip, force, {float(originX), float(originY), 1.0f, nullptr});
 }
 
-static bool Covers(const WINDOW* w)
-{
-    return (w->flags & WINDOW_VISIBLE) && !(w->flags & WINDOW_TRANSPARENT);
-}
+static bool Covers(const WINDOW* w) { return (w->flags & WINDOW_VISIBLE) && !(w->flags & WINDOW_TRANSPARENT); }
 
 void Window_EnumVisibleRects(WINDOW* w, WINDOW_PAINTPROC paint)
 {
@@ -124,7 +120,8 @@ void Window_EnumVisibleRects(WINDOW* w, WINDOW_PAINTPROC paint)
         if (!Covers(c)) continue;
         GFXRECT r;
         Window_GetScreenRect(c, &r);
-        count = Region_Subtract(region, count, REGION_CAPACITY, Intersect(Window_ScreenRectToLocal(w, r), w->clientRect));
+        count =
+            Region_Subtract(region, count, REGION_CAPACITY, Intersect(Window_ScreenRectToLocal(w, r), w->clientRect));
     }
     for (WINDOW* x = w; x && x != Window_Globals.layerWindow; x = x->owner) {
         for (WINDOW* s = x->next; s; s = s->next) {

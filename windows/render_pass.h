@@ -17,11 +17,10 @@ constexpr int REGION_CAPACITY = 1024;
 
 // Where a subtree is painted: target coordinates = (device - origin) / scale;
 // the layer window is the window whose offscreen layer is being rendered.
-struct RENDERTARGET
-{
+struct RENDERTARGET {
     float originX;
     float originY;
-    float scale;  // 0 or less counts as 1.0
+    float scale; // 0 or less counts as 1.0
     WINDOW* layerWindow;
 };
 
@@ -36,8 +35,8 @@ void Window_RenderOSWindow(WINDOW* window);
 // Paints a window and its subtree; returns the new region count.
 int Window_RenderTree(WINDOW* window, GFXRECT* region, int count, int capacity, GFXRECT clip, int force,
                       RENDERTARGET target);
-int Window_RenderTreeAt(WINDOW* window, GFXRECT* region, int count, int capacity, GFXRECT clip, int force,
-                        int originX, int originY);
+int Window_RenderTreeAt(WINDOW* window, GFXRECT* region, int count, int capacity, GFXRECT clip, int force, int originX,
+                        int originY);
 int Window_NeedsLayerUpdate(WINDOW* window, int force);
 void Window_UpdateLayers(WINDOW* window, int force);
 void Window_RenderLayer(WINDOW* window);

@@ -1,10 +1,7 @@
 // The separator line.
 #include "windows/separator.h"
 
-void Separator::OnCreate()
-{
-    Window_SetNoFocus(this);
-}
+void Separator::OnCreate() { Window_SetNoFocus(this); }
 
 int Separator::OnPaint(int width, int height)
 {

@@ -4,11 +4,10 @@
 
 #include "windows/custom_window.h"
 
-struct Separator : CUSTOMWINDOW
-{
+struct Separator : CUSTOMWINDOW {
     COLOR colour = 0x282828;
-    i32 inset = 4;      // kept free at both ends of the line
-    i32 thickness = 1;  // one-pixel lines drawn side by side
+    i32 inset = 4;     // kept free at both ends of the line
+    i32 thickness = 1; // one-pixel lines drawn side by side
     bool vertical = false;
 
     void OnCreate() override;

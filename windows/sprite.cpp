@@ -40,10 +40,7 @@ static BITMAP* NewQuarter(int size, int shift, i32* n, float* unit)
     return b;
 }
 
-static u32* Pixels(BITMAP* b)
-{
-    return reinterpret_cast<u32*>(b + 1);
-}
+static u32* Pixels(BITMAP* b) { return reinterpret_cast<u32*>(b + 1); }
 
 // Distance of pixel (i, j) from the centre at (N, N), in logical pixels.
 static float Distance(i32 i, i32 j, i32 n, float unit)
@@ -86,8 +83,7 @@ BITMAP* Gfx_MakeDiscBitmap(GFXCONTEXT* context, int size, int level, int shaded,
     });
 }
 
-BITMAP* Gfx_MakeGlowBitmap(GFXCONTEXT* context, int size, int insideOpaque, int outsideOpaque, int shift,
-                           float radius)
+BITMAP* Gfx_MakeGlowBitmap(GFXCONTEXT* context, int size, int insideOpaque, int outsideOpaque, int shift, float radius)
 {
     const float R = radius;
     const bool inside = insideOpaque & 1, outside = outsideOpaque & 1;
@@ -95,10 +91,14 @@ BITMAP* Gfx_MakeGlowBitmap(GFXCONTEXT* context, int size, int insideOpaque, int 
         float e = d - R;
         u8 v = ToByte(std::exp(-0.5f * e * e) * 255.0f);
         u8 a;
-        if (inside && outside) a = 255;
-        else if (inside) a = d <= R ? 255 : v;
-        else if (outside) a = d >= R ? 255 : v;
-        else a = d == R ? 255 : v;
+        if (inside && outside)
+            a = 255;
+        else if (inside)
+            a = d <= R ? 255 : v;
+        else if (outside)
+            a = d >= R ? 255 : v;
+        else
+            a = d == R ? 255 : v;
         return Pixel(v, a);
     });
 }
@@ -123,8 +123,8 @@ BITMAP* Gfx_MakeRingBitmap(GFXCONTEXT* context, int size, int insideOpaque, int 
     });
 }
 
-BITMAP* Gfx_MakeCircleBitmap(GFXCONTEXT* context, int size, int outsideOpaque, int antiAliased, int shift,
-                             float radius, float width, float level)
+BITMAP* Gfx_MakeCircleBitmap(GFXCONTEXT* context, int size, int outsideOpaque, int antiAliased, int shift, float radius,
+                             float width, float level)
 {
     const float outer = radius + width / 2.0f, inner = radius - width / 2.0f, f = level;
     const bool outside = outsideOpaque & 1, smooth = antiAliased & 1;

@@ -14,12 +14,11 @@
 // block. Flags count by bit 0 only; shape measures are in logical pixels.
 BITMAP* Gfx_MakeDiscBitmap(GFXCONTEXT* context, int size, int level, int shaded, int antiAliased, int shift,
                            float radius);
-BITMAP* Gfx_MakeGlowBitmap(GFXCONTEXT* context, int size, int insideOpaque, int outsideOpaque, int shift,
-                           float radius);
+BITMAP* Gfx_MakeGlowBitmap(GFXCONTEXT* context, int size, int insideOpaque, int outsideOpaque, int shift, float radius);
 BITMAP* Gfx_MakeRingBitmap(GFXCONTEXT* context, int size, int insideOpaque, int outsideOpaque, int antiAliased,
                            int shift, float radius, float width);
-BITMAP* Gfx_MakeCircleBitmap(GFXCONTEXT* context, int size, int outsideOpaque, int antiAliased, int shift,
-                             float radius, float width, float level);
+BITMAP* Gfx_MakeCircleBitmap(GFXCONTEXT* context, int size, int outsideOpaque, int antiAliased, int shift, float radius,
+                             float width, float level);
 
 // Fills the ellipse inscribed in the rectangle with anti-aliased ends, rows
 // and columns limited to the drawing state's scissor rectangle.
@@ -27,32 +26,29 @@ void Gfx_FillEllipseAA(GFX_DRIVER* gfx, int x, int y, int width, int height, COL
 
 // Span buffer of the polygon filler: per row a list of the edge pixels plotted
 // so far, from a fixed pool.
-enum : i32
-{
+enum : i32 {
     RASTER_MAX_ROWS = 1024,
     RASTER_MAX_SPANS = 4096,
 };
 
-struct RASTERSPAN
-{
+struct RASTERSPAN {
     i32 x;
     i32 count;
     RASTERSPAN* next;
 };
 
-struct RASTERSTATE
-{
-    RASTERSPAN* rows[RASTER_MAX_ROWS];  // first span of each row
+struct RASTERSTATE {
+    RASTERSPAN* rows[RASTER_MAX_ROWS]; // first span of each row
     RASTERSPAN* tails[RASTER_MAX_ROWS];
     RASTERSPAN pool[RASTER_MAX_SPANS];
-    i32 used;        // spans taken from the pool
-    i32 offsetX;     // added to every plotted position
+    i32 used;    // spans taken from the pool
+    i32 offsetX; // added to every plotted position
     i32 offsetY;
-    i32 width;       // columns 0 .. width - 1
-    i32 rowCount;    // rows 0 .. rowCount - 1
-    i32 splitRow;    // rows up to it fill downwards, rows below it upwards
-    i32 edge[RASTER_MAX_ROWS];  // per column: row of the traced edge
-    COLOR ramp[33];  // entry 0 the edge colour .. entry 32 the fill colour
+    i32 width;                 // columns 0 .. width - 1
+    i32 rowCount;              // rows 0 .. rowCount - 1
+    i32 splitRow;              // rows up to it fill downwards, rows below it upwards
+    i32 edge[RASTER_MAX_ROWS]; // per column: row of the traced edge
+    COLOR ramp[33];            // entry 0 the edge colour .. entry 32 the fill colour
 };
 
 // Plots an edge pixel (coverage 0..255) and records it; rows from 1024 up and

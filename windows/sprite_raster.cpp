@@ -26,16 +26,16 @@ void Gfx_FillEllipseAA(GFX_DRIVER* gfx, int x, int y, int width, int height, COL
     COLOR ramp[32];
     for (i32 i = 0; i < 32; i++) ramp[i] = RampEntry(color, i);
     const GFXRECT& clip = gfx->context.scissor;
-    i64 clipLeft = clip.x, clipRight = i64(clip.x) + clip.width;  // right edge exclusive
+    i64 clipLeft = clip.x, clipRight = i64(clip.x) + clip.width; // right edge exclusive
     i64 firstRow = y > clip.y ? 0 : i64(clip.y) - y;
     i64 endRow = std::min<i64>(height, i64(clip.y) + clip.height - y);
     // Centre in 1/32 pixel.
     i64 centre = i64(x) * 32 + i64(width) * 16;
     for (i64 row = firstRow; row < endRow; row++) {
         i64 index = row * 4096 / height;
-        i64 half = i64(Math_CircleTable[index]) * width / 256;  // 1/32 pixel
+        i64 half = i64(Math_CircleTable[index]) * width / 256; // 1/32 pixel
         i64 left = centre - half, right = centre + half;
-        i64 solidFrom = (left + 31) >> 5, solidTo = right >> 5;  // full pixels [from, to)
+        i64 solidFrom = (left + 31) >> 5, solidTo = right >> 5; // full pixels [from, to)
         i32 py = i32(y + row);
         i64 from = std::max(solidFrom, clipLeft), to = std::min(solidTo, clipRight);
         if (to > from) gfx->FillRect(i32(from), py, i32(to - from), 1, ramp[31]);
@@ -63,8 +63,10 @@ void Raster_AddSpanPixel(RASTERSTATE* state, i32 x, i32 y, i32 coverage)
         if (state->used >= RASTER_MAX_SPANS) return;
         RASTERSPAN* span = &state->pool[state->used++];
         *span = {x, 1, nullptr};
-        if (last) last->next = span;
-        else state->rows[y] = span;
+        if (last)
+            last->next = span;
+        else
+            state->rows[y] = span;
         state->tails[y] = span;
     }
     i32 entry = coverage < 8 ? 0 : std::min(coverage / 8, 32);

@@ -26,15 +26,9 @@ STACKWINDOW::~STACKWINDOW()
     count = capacity = 0;
 }
 
-void Stack_Register()
-{
-    Window_RegisterClass(&Stack_Prototype, STACK_TAG);
-}
+void Stack_Register() { Window_RegisterClass(&Stack_Prototype, STACK_TAG); }
 
-WINDOW* Stack_New()
-{
-    return new STACKWINDOW();
-}
+WINDOW* Stack_New() { return new STACKWINDOW(); }
 
 void Stack_Delete(WINDOW* window)
 {
@@ -84,10 +78,7 @@ void Stack_SetOrientation(WINDOW* stack, i32 orientation)
     Stack_Relayout(stack);
 }
 
-i32 Stack_GetOrientation(WINDOW* stack)
-{
-    return AsStack(stack)->orientation;
-}
+i32 Stack_GetOrientation(WINDOW* stack) { return AsStack(stack)->orientation; }
 
 void Stack_SetSpacing(WINDOW* stack, i32 spacing)
 {
@@ -95,10 +86,7 @@ void Stack_SetSpacing(WINDOW* stack, i32 spacing)
     Stack_Relayout(stack);
 }
 
-i32 Stack_GetSpacing(WINDOW* stack)
-{
-    return AsStack(stack)->spacing;
-}
+i32 Stack_GetSpacing(WINDOW* stack) { return AsStack(stack)->spacing; }
 
 static void Append(STACKWINDOW* s, WINDOW* window, i32 kind, i32 amount)
 {
@@ -177,8 +165,7 @@ i32 Stack_GetFixedExtent(WINDOW* stack)
     return Saturate(total);
 }
 
-struct PLACEMENT
-{
+struct PLACEMENT {
     WINDOW* window;
     i32 position;
     i32 extent;
@@ -190,8 +177,10 @@ void Stack_Relayout(WINDOW* stack)
     if (!s) return;
     for (i32 i = 0; i < s->count;) {
         WINDOW* w = s->items[i].window;
-        if (!w || !Window_IsClass(w, 0)) EraseAt(s, i);
-        else i++;
+        if (!w || !Window_IsClass(w, 0))
+            EraseAt(s, i);
+        else
+            i++;
     }
     std::vector<u8> visible(size_t(s->count));
     i32 shown = 0;

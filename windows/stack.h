@@ -10,26 +10,23 @@
 
 constexpr u32 STACK_TAG = FOURCC("_STK");
 
-enum : i32
-{
+enum : i32 {
     STACK_FIXED = 0,
     STACK_FLEXIBLE = 1,
 };
 
-struct STACKITEM
-{
-    WINDOW* window;  // not owned; normally a child of the stack
-    i32 kind;        // STACK_FIXED or STACK_FLEXIBLE
-    i32 amount;      // fixed extent in pixels, or weight
-    i32 extent;      // from the last layout pass; 0 for invisible items
+struct STACKITEM {
+    WINDOW* window; // not owned; normally a child of the stack
+    i32 kind;       // STACK_FIXED or STACK_FLEXIBLE
+    i32 amount;     // fixed extent in pixels, or weight
+    i32 extent;     // from the last layout pass; 0 for invisible items
 };
 
-struct STACKWINDOW : WINDOW
-{
-    STACKITEM* items = nullptr;  // owned, in insertion order
+struct STACKWINDOW : WINDOW {
+    STACKITEM* items = nullptr; // owned, in insertion order
     i32 count = 0;
     i32 capacity = 0;
-    i32 orientation = 1;  // 1 vertical; any other value lays out horizontally
+    i32 orientation = 1; // 1 vertical; any other value lays out horizontally
     i32 spacing = 8;
 
     STACKWINDOW();

@@ -7,7 +7,7 @@
 #include "windows/window.h"
 
 static TIMERLIST s_timers;
-static u8 s_timersChanged;  // raised when a timer is removed; the walk then restarts
+static u8 s_timersChanged; // raised when a timer is removed; the walk then restarts
 static u32 s_frameTick;
 static u32 s_caretStamp;
 
@@ -47,20 +47,11 @@ int Window_KillTimer(WINDOW* window)
     return 1;
 }
 
-void Window_ResetCaretBlink()
-{
-    s_caretStamp = Mac_GetMilliseconds();
-}
+void Window_ResetCaretBlink() { s_caretStamp = Mac_GetMilliseconds(); }
 
-u32 Window_GetFrameTick()
-{
-    return s_frameTick;
-}
+u32 Window_GetFrameTick() { return s_frameTick; }
 
-u32 Window_GetTimerCount()
-{
-    return s_timers.count;
-}
+u32 Window_GetTimerCount() { return s_timers.count; }
 
 void Window_FireTimers()
 {

@@ -10,16 +10,13 @@
 struct WINDOW;
 struct TIMER;
 
-struct TIMERLIST : list<TIMERLIST, TIMER>
-{
-};
+struct TIMERLIST : list<TIMERLIST, TIMER> {};
 
-struct TIMER : element<TIMERLIST, TIMER>
-{
+struct TIMER : element<TIMERLIST, TIMER> {
     WINDOW* window;
-    u32 lastFired;  // ms
-    u32 interval;   // ms
-    u32 tickStamp;  // the frame tick at which it was last examined
+    u32 lastFired; // ms
+    u32 interval;  // ms
+    u32 tickStamp; // the frame tick at which it was last examined
 };
 
 // 1, or 0 when the window is not live or memory runs out. Setting a timer

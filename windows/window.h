@@ -34,13 +34,12 @@ typedef int (*WINDOW_REDRAWPROC)(WINDOW* window, int width, int height);
 typedef std::function<void(WINDOW*)> WINDOW_INIT;
 
 // Flags word of a window.
-enum : u32
-{
+enum : u32 {
     WINDOW_VISIBLE = 0x1,
     WINDOW_DISABLED = 0x2,
-    WINDOW_TRANSPARENT = 0x4,  // does not cover its parent; dirt climbs through it
+    WINDOW_TRANSPARENT = 0x4, // does not cover its parent; dirt climbs through it
     WINDOW_TEXTALIGN = 0xF0,
-    WINDOW_HSCROLL = 0x100,    // horizontal scroll bar shown
+    WINDOW_HSCROLL = 0x100, // horizontal scroll bar shown
     WINDOW_VSCROLL = 0x200,
     WINDOW_NOFOCUS = 0x400,
     WINDOW_AUTOID = 0x800,
@@ -54,8 +53,7 @@ enum : u32
 
 // Layout flags: alignment per axis (0 left/top, 1 right/bottom, 2 centre,
 // 3 stretch) and percentage bits.
-enum : u32
-{
+enum : u32 {
     LAYOUT_LEFT = 0x00,
     LAYOUT_RIGHT = 0x01,
     LAYOUT_HCENTER = 0x02,
@@ -72,34 +70,30 @@ enum : u32
 };
 
 // A layout request; the rect is computed from it against the parent's client area.
-struct WINDOWLAYOUT
-{
+struct WINDOWLAYOUT {
     i32 x;
     i32 y;
     i32 width;
     i32 height;
     i32 minWidth;
     i32 minHeight;
-    i32 maxWidth;   // INT_MAX when unbounded
+    i32 maxWidth; // INT_MAX when unbounded
     i32 maxHeight;
     u32 flags;
     i32 marginLeft;
     i32 marginTop;
     i32 marginRight;
     i32 marginBottom;
-    i32 offsetX;    // added to the final position only
+    i32 offsetX; // added to the final position only
     i32 offsetY;
 };
 
 static_assert(sizeof(WINDOWLAYOUT) == 15 * 4);
 
 // Named 64-bit values of a window (names of at most 15 characters).
-struct PROPERTYLIST : bs_list<PROPERTYLIST, PROPERTY>
-{
-};
+struct PROPERTYLIST : bs_list<PROPERTYLIST, PROPERTY> {};
 
-class PROPERTY : public bs_cstring<16, PROPERTYLIST, PROPERTY>
-{
+class PROPERTY : public bs_cstring<16, PROPERTYLIST, PROPERTY> {
 public:
     u64 value = 0;
 
@@ -112,31 +106,29 @@ public:
 // releases what the driver attached to it.
 typedef void (*WINDOWLAYER_RELEASE)(void* context, long a, long b, long c);
 
-struct WINDOWLAYER
-{
+struct WINDOWLAYER {
     BITMAP bitmap;
     WINDOWLAYER_RELEASE release;
     void* context;
 };
 
-struct WINDOW : list<WINDOW, WINDOW>, element<WINDOW, WINDOW>
-{
-    WINDOW* klass = nullptr;  // the class prototype; null for plain windows and prototypes
-    u32 flags = 0;            // in a prototype: the class tag
-    WINDOWRECT rect = {};     // in the parent's client coordinates
+struct WINDOW : list<WINDOW, WINDOW>, element<WINDOW, WINDOW> {
+    WINDOW* klass = nullptr; // the class prototype; null for plain windows and prototypes
+    u32 flags = 0;           // in a prototype: the class tag
+    WINDOWRECT rect = {};    // in the parent's client coordinates
     WINDOWLAYOUT layout = {};
-    WINDOWRECT clientRect = {};  // relative to the window's origin
+    WINDOWRECT clientRect = {}; // relative to the window's origin
     WINDOWLAYOUT clientLayout = {};
     i32 scrollX = 0, scrollY = 0, contentWidth = 0, contentHeight = 0;
-    i32 screenX = 0, screenY = 0;  // origin in unscaled screen units
-    float zoom = 1.0f;             // of the window's content
-    float scale = 1.0f;            // product of the ancestors' zooms
-    float screenOffsetX = 0, screenOffsetY = 0;  // device = screen position x scale + offset
-    WINDOWRECT dirtyRect = {};     // pending repaint area of a top-level window
+    i32 screenX = 0, screenY = 0;               // origin in unscaled screen units
+    float zoom = 1.0f;                          // of the window's content
+    float scale = 1.0f;                         // product of the ancestors' zooms
+    float screenOffsetX = 0, screenOffsetY = 0; // device = screen position x scale + offset
+    WINDOWRECT dirtyRect = {};                  // pending repaint area of a top-level window
     u8 dirtyValid = 0;
     WINDOWLAYER* layer = nullptr;
     i32 layerWidth = 0, layerHeight = 0;
-    i32 layerScaleLevel = -1;      // -1: never rendered
+    i32 layerScaleLevel = -1; // -1: never rendered
     u8 layerOn = 0;
     u8 layerStale = 0;
     u8 scrollBarSize = 0;
@@ -146,12 +138,12 @@ struct WINDOW : list<WINDOW, WINDOW>, element<WINDOW, WINDOW>
     CURSORLIST cursors;
     TIMER* timer = nullptr;
     u32 id = 0;
-    u32 group = 0;       // 1..255, 0 = none
+    u32 group = 0; // 1..255, 0 = none
     RESOURCE* font = nullptr;
     u32 style = 0;
     u64 userData[4] = {};
-    OSWindow* osWindow = nullptr;  // top-level windows only
-    cstring<256> text;   // in a prototype: the class name
+    OSWindow* osWindow = nullptr; // top-level windows only
+    cstring<256> text;            // in a prototype: the class name
     cstring<256> hint;
     WINDOW_NEWPROC New;
     WINDOW_DELETEPROC Delete;
@@ -170,19 +162,18 @@ struct WINDOW : list<WINDOW, WINDOW>, element<WINDOW, WINDOW>
 };
 
 // Window-system references (main thread only).
-struct WINDOWGLOBALS
-{
-    WINDOW* root = nullptr;        // parent of all top-level windows
+struct WINDOWGLOBALS {
+    WINDOW* root = nullptr; // parent of all top-level windows
     WINDOW* focus = nullptr;
     WINDOW* prevFocus = nullptr;
-    WINDOW* hover = nullptr;       // set by cursor routing
+    WINDOW* hover = nullptr; // set by cursor routing
     WINDOW* marked = nullptr;
-    WINDOW* hintWindow = nullptr;  // the open hint window
+    WINDOW* hintWindow = nullptr; // the open hint window
     WINDOW* hintTarget = nullptr;
-    u32 hintCloseTime = 0;         // ms
+    u32 hintCloseTime = 0; // ms
     RESOURCE* defaultFont = nullptr;
-    CURSOR* mouse = nullptr;       // the system mouse cursor
-    CURSORLIST windowless;         // cursors over no window
+    CURSOR* mouse = nullptr; // the system mouse cursor
+    CURSORLIST windowless;   // cursors over no window
     CURSORLIST spare;
     u32 invalidateMode = 1;        // 1: dirt climbs only through transparent windows
     u8 repaint = 0;                // read and cleared by the frame

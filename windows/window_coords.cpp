@@ -6,10 +6,7 @@
 #include "host/oswindow.h"
 #include "windows/window.h"
 
-static int RoundAway(float v)
-{
-    return int(v + (v < 0 ? -0.5f : 0.5f));
-}
+static int RoundAway(float v) { return int(v + (v < 0 ? -0.5f : 0.5f)); }
 
 static void UpdateTransform(WINDOW* w)
 {
@@ -38,15 +35,9 @@ void Window_UpdateScreenTransform(WINDOW* window)
     if (Window_IsWindow(window)) UpdateTransform(window);
 }
 
-int Window_GetScreenX(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->screenX : 0;
-}
+int Window_GetScreenX(WINDOW* window) { return Window_IsWindow(window) ? window->screenX : 0; }
 
-int Window_GetScreenY(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->screenY : 0;
-}
+int Window_GetScreenY(WINDOW* window) { return Window_IsWindow(window) ? window->screenY : 0; }
 
 void Window_ClientToScreen(WINDOW* window, int x, int y, int* outX, int* outY)
 {

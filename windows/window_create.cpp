@@ -46,8 +46,8 @@ WINDOW* Window_CreateFromString(const char* className, const string* text, WINDO
     window->flags = WINDOW_VISIBLE;
     window->text.AssignString(text);
     window->layout = layout;
-    window->rect = Window_ComputeLayout(&layout, parent ? parent->clientRect.width : 0,
-                                        parent ? parent->clientRect.height : 0);
+    window->rect =
+        Window_ComputeLayout(&layout, parent ? parent->clientRect.width : 0, parent ? parent->clientRect.height : 0);
     Window_UpdateScreenTransform(window);
     window->clientRect = {0, 0, window->rect.width, window->rect.height};
     window->clientLayout.x = window->clientLayout.y = 0;
@@ -78,10 +78,14 @@ WINDOW* Window_CreateFromString(const char* className, const string* text, WINDO
     }
 
     int w = window->rect.width, h = window->rect.height;
-    if (w < window->layout.minWidth) w = window->layout.minWidth;
-    else if (w > window->layout.maxWidth) w = window->layout.maxWidth;
-    if (h < window->layout.minHeight) h = window->layout.minHeight;
-    else if (h > window->layout.maxHeight) h = window->layout.maxHeight;
+    if (w < window->layout.minWidth)
+        w = window->layout.minWidth;
+    else if (w > window->layout.maxWidth)
+        w = window->layout.maxWidth;
+    if (h < window->layout.minHeight)
+        h = window->layout.minHeight;
+    else if (h > window->layout.maxHeight)
+        h = window->layout.maxHeight;
     if (Window_SetRect(window, window->rect.x, window->rect.y, w, h) < 0) return nullptr;
     if (!Window_IsWindow(window)) return nullptr;
     Window_UpdateScreenTransform(window);

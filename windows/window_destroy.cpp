@@ -77,8 +77,10 @@ long Window_Destroy(WINDOW* window)
     WINDOW* parent = window->owner;
     WINDOW_DELETEPROC remove = window->klass ? window->klass->Delete : window->Delete;
     if (!window->klass) Window_Unlink(window);
-    if (remove) remove(window);
-    else delete window;
+    if (remove)
+        remove(window);
+    else
+        delete window;
 
     WINDOW* root = Window_Globals.root;
     if (parent == root && root && root->first) parent = root->first;

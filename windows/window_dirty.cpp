@@ -5,10 +5,7 @@
 
 #include "windows/window.h"
 
-void Window_SetInvalidateMode(u32 mode)
-{
-    Window_Globals.invalidateMode = mode;
-}
+void Window_SetInvalidateMode(u32 mode) { Window_Globals.invalidateMode = mode; }
 
 static void GrowPendingRect(WINDOW* window)
 {
@@ -52,15 +49,9 @@ void Window_Invalidate(WINDOW* window)
     if (Window_IsWindow(window)) Window_MarkDirty(window, 1);
 }
 
-void Window_InvalidateUnchecked(WINDOW* window)
-{
-    Window_MarkDirty(window, 1);
-}
+void Window_InvalidateUnchecked(WINDOW* window) { Window_MarkDirty(window, 1); }
 
-static bool Covers(const WINDOW* w)
-{
-    return (w->flags & WINDOW_VISIBLE) && !(w->flags & WINDOW_TRANSPARENT);
-}
+static bool Covers(const WINDOW* w) { return (w->flags & WINDOW_VISIBLE) && !(w->flags & WINDOW_TRANSPARENT); }
 
 static WINDOWRECT Intersect(WINDOWRECT a, WINDOWRECT b)
 {

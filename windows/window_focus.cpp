@@ -18,15 +18,9 @@ WINDOW* Window_SetFocus(WINDOW* window, int reason)
     return g.focus;
 }
 
-WINDOW* Window_GetFocus()
-{
-    return Window_Globals.focus;
-}
+WINDOW* Window_GetFocus() { return Window_Globals.focus; }
 
-WINDOW* Window_GetPrevFocus()
-{
-    return Window_Globals.prevFocus;
-}
+WINDOW* Window_GetPrevFocus() { return Window_Globals.prevFocus; }
 
 static bool CanTakeFocus(const WINDOW* w)
 {
@@ -51,20 +45,11 @@ static WINDOW* Cycle(WINDOW* window, bool forward)
     return match ? Window_SetFocus(match, 0) : nullptr;
 }
 
-WINDOW* Window_FocusNext(WINDOW* window)
-{
-    return Cycle(window, true);
-}
+WINDOW* Window_FocusNext(WINDOW* window) { return Cycle(window, true); }
 
-WINDOW* Window_FocusPrev(WINDOW* window)
-{
-    return Cycle(window, false);
-}
+WINDOW* Window_FocusPrev(WINDOW* window) { return Cycle(window, false); }
 
-WINDOW* Window_GetHover()
-{
-    return Window_Globals.hover;
-}
+WINDOW* Window_GetHover() { return Window_Globals.hover; }
 
 void Window_SetMarkedWindow(WINDOW* window)
 {
@@ -76,10 +61,7 @@ void Window_SetMarkedWindow(WINDOW* window)
     g.marked = window;
 }
 
-WINDOW* Window_GetMarkedWindow()
-{
-    return Window_Globals.marked;
-}
+WINDOW* Window_GetMarkedWindow() { return Window_Globals.marked; }
 
 void Window_ShowHint(WINDOW* target, const string* text)
 {
@@ -107,8 +89,10 @@ void Window_ShowHint(WINDOW* target, const string* text)
     px = px - top->clientRect.x + top->scrollX;
     py = py - top->clientRect.y + top->scrollY;
     int x = px + ((r.width - hw) >> 1);
-    if (x < 0) x = 0;
-    else if (x + hw > top->clientRect.width) x = top->clientRect.width - hw;
+    if (x < 0)
+        x = 0;
+    else if (x + hw > top->clientRect.width)
+        x = top->clientRect.width - hw;
     int y = py + r.height;
     if (y + hh > top->clientRect.height) y = py - hh;
 

@@ -6,20 +6,11 @@
 #include "windows/window.h"
 
 // 32-bit products wrap as the layout arithmetic expects, without overflow traps.
-static i32 Mul32(i32 a, i32 b)
-{
-    return i32(u32(a) * u32(b));
-}
+static i32 Mul32(i32 a, i32 b) { return i32(u32(a) * u32(b)); }
 
-static i32 Sub32(i32 a, i32 b)
-{
-    return i32(u32(a) - u32(b));
-}
+static i32 Sub32(i32 a, i32 b) { return i32(u32(a) - u32(b)); }
 
-static i32 Add32(i32 a, i32 b)
-{
-    return i32(u32(a) + u32(b));
-}
+static i32 Add32(i32 a, i32 b) { return i32(u32(a) + u32(b)); }
 
 WINDOWLAYOUT Window_MakeLayout(int x, int y, int width, int height, u32 flags)
 {
@@ -252,40 +243,22 @@ void Window_SetClientRect(WINDOW* window, int x, int y, int width, int height)
     Window_MarkDirty(window, 0);
 }
 
-int Window_GetX(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->rect.x : 0;
-}
+int Window_GetX(WINDOW* window) { return Window_IsWindow(window) ? window->rect.x : 0; }
 
-int Window_GetY(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->rect.y : 0;
-}
+int Window_GetY(WINDOW* window) { return Window_IsWindow(window) ? window->rect.y : 0; }
 
-int Window_GetWidth(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->rect.width : 0;
-}
+int Window_GetWidth(WINDOW* window) { return Window_IsWindow(window) ? window->rect.width : 0; }
 
-int Window_GetHeight(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->rect.height : 0;
-}
+int Window_GetHeight(WINDOW* window) { return Window_IsWindow(window) ? window->rect.height : 0; }
 
 void Window_GetRect(WINDOW* window, WINDOWRECT* out)
 {
     if (out && Window_IsWindow(window)) *out = window->rect;
 }
 
-int Window_GetClientWidth(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->clientRect.width : 0;
-}
+int Window_GetClientWidth(WINDOW* window) { return Window_IsWindow(window) ? window->clientRect.width : 0; }
 
-int Window_GetClientHeight(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->clientRect.height : 0;
-}
+int Window_GetClientHeight(WINDOW* window) { return Window_IsWindow(window) ? window->clientRect.height : 0; }
 
 void Window_GetClientRect(WINDOW* window, WINDOWRECT* out)
 {

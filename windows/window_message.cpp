@@ -72,12 +72,6 @@ void Window_SetRedrawProc(WINDOW* window, WINDOW_REDRAWPROC redraw)
     Window_Invalidate(window);
 }
 
-WINDOW_MESSAGEPROC Window_GetMessageProc(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->Message : nullptr;
-}
+WINDOW_MESSAGEPROC Window_GetMessageProc(WINDOW* window) { return Window_IsWindow(window) ? window->Message : nullptr; }
 
-WINDOW_REDRAWPROC Window_GetRedrawProc(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->Redraw : nullptr;
-}
+WINDOW_REDRAWPROC Window_GetRedrawProc(WINDOW* window) { return Window_IsWindow(window) ? window->Redraw : nullptr; }

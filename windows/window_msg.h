@@ -7,8 +7,7 @@
 
 struct WINDOW;
 
-enum : int
-{
+enum : int {
     MSG_CREATE = 0x1,
     MSG_DESTROY = 0x2,
     MSG_MOVE = 0x3,

@@ -26,15 +26,9 @@ WINDOW::~WINDOW()
     List_DetachAll<WINDOW, WINDOW>(this);
 }
 
-void* WINDOW::operator new(size_t size) noexcept
-{
-    return Window_Alloc(size);
-}
+void* WINDOW::operator new(size_t size) noexcept { return Window_Alloc(size); }
 
-void WINDOW::operator delete(void* p)
-{
-    Window_Free(p);
-}
+void WINDOW::operator delete(void* p) { Window_Free(p); }
 
 void* PROPERTY::operator new(size_t size) noexcept
 {
@@ -43,15 +37,9 @@ void* PROPERTY::operator new(size_t size) noexcept
     return p;
 }
 
-void PROPERTY::operator delete(void* p)
-{
-    Mem_Free(p, 0);
-}
+void PROPERTY::operator delete(void* p) { Mem_Free(p, 0); }
 
-bool Window_IsWindow(const WINDOW* window)
-{
-    return Mem_IsTagged(window, WINDOW_TAG);
-}
+bool Window_IsWindow(const WINDOW* window) { return Mem_IsTagged(window, WINDOW_TAG); }
 
 void* Window_Alloc(size_t size)
 {
@@ -61,15 +49,9 @@ void* Window_Alloc(size_t size)
     return p;
 }
 
-void Window_Free(void* block)
-{
-    Mem_Free(block, WINDOW_TAG);
-}
+void Window_Free(void* block) { Mem_Free(block, WINDOW_TAG); }
 
-WINDOW* Window_NewPlain()
-{
-    return new WINDOW();
-}
+WINDOW* Window_NewPlain() { return new WINDOW(); }
 
 void Window_DefaultDelete(WINDOW* window)
 {
@@ -87,7 +69,4 @@ int Window_DefaultRedraw(WINDOW* window, int width, int height)
     return 0;
 }
 
-int Window_Nop()
-{
-    return 1;
-}
+int Window_Nop() { return 1; }

@@ -16,7 +16,8 @@ static void ScrollBarRule(WINDOW* w, i32 contentWidth, i32 contentHeight)
     if (w->scrollX <= 0 && contentWidth <= vw) w->scrollX = 0;
     bool v = (w->flags & WINDOW_VSCROLL_ALWAYS) || w->scrollY > 0 || contentHeight > vh;
     if (w->scrollY <= 0 && contentHeight <= vh) w->scrollY = 0;
-    w->flags = (w->flags & ~(WINDOW_HSCROLL | WINDOW_VSCROLL)) | (h ? u32(WINDOW_HSCROLL) : 0u) | (v ? u32(WINDOW_VSCROLL) : 0u);
+    w->flags = (w->flags & ~(WINDOW_HSCROLL | WINDOW_VSCROLL)) | (h ? u32(WINDOW_HSCROLL) : 0u) |
+               (v ? u32(WINDOW_VSCROLL) : 0u);
 }
 
 void Window_ApplyScrollBarRule(WINDOW* window)
@@ -69,15 +70,9 @@ static void SetScrollAxis(WINDOW* window, int value, bool horizontal)
     Window_MarkDirty(window, 0);
 }
 
-void Window_SetScrollX(WINDOW* window, int x)
-{
-    SetScrollAxis(window, x, true);
-}
+void Window_SetScrollX(WINDOW* window, int x) { SetScrollAxis(window, x, true); }
 
-void Window_SetScrollY(WINDOW* window, int y)
-{
-    SetScrollAxis(window, y, false);
-}
+void Window_SetScrollY(WINDOW* window, int y) { SetScrollAxis(window, y, false); }
 
 void Window_GetScrollPos(WINDOW* window, int* x, int* y)
 {
@@ -118,10 +113,7 @@ void Window_SetScrollBarSize(WINDOW* window, u8 size)
     if (Window_IsWindow(window)) window->scrollBarSize = size;
 }
 
-u8 Window_GetScrollBarSize(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->scrollBarSize : 0;
-}
+u8 Window_GetScrollBarSize(WINDOW* window) { return Window_IsWindow(window) ? window->scrollBarSize : 0; }
 
 void Window_SetScrollBarPart(WINDOW* window, u8 part, int grab)
 {
@@ -130,15 +122,9 @@ void Window_SetScrollBarPart(WINDOW* window, u8 part, int grab)
     if (grab >= 0) window->scrollBarGrab = u16(grab);
 }
 
-int Window_GetScrollBarPart(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->scrollBarPart : 0;
-}
+int Window_GetScrollBarPart(WINDOW* window) { return Window_IsWindow(window) ? window->scrollBarPart : 0; }
 
-int Window_GetScrollBarGrab(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->scrollBarGrab : 0;
-}
+int Window_GetScrollBarGrab(WINDOW* window) { return Window_IsWindow(window) ? window->scrollBarGrab : 0; }
 
 void Window_SetScale(WINDOW* window, float zoom)
 {

@@ -100,17 +100,16 @@ string* Window_GetText(WINDOW* window, string* out)
 
 void Window_SetDefaultFont(RESOURCE* font)
 {
-    if (!font) font = Resource_GetFont(&Resource_Manager, nullptr, 11, 0);
-    else Resource_AddRef(&Resource_Manager, font);
+    if (!font)
+        font = Resource_GetFont(&Resource_Manager, nullptr, 11, 0);
+    else
+        Resource_AddRef(&Resource_Manager, font);
     RESOURCE* old = Window_Globals.defaultFont;
     Window_Globals.defaultFont = font;
     if (old) Resource_Release(&Resource_Manager, old);
 }
 
-RESOURCE* Window_GetDefaultFont()
-{
-    return Window_Globals.defaultFont;
-}
+RESOURCE* Window_GetDefaultFont() { return Window_Globals.defaultFont; }
 
 void Window_SetFont(WINDOW* window, RESOURCE* font)
 {
@@ -123,10 +122,7 @@ void Window_SetFont(WINDOW* window, RESOURCE* font)
     Window_SendMessage(window, MSG_SETFONT, long(font), 0, 0);
 }
 
-RESOURCE* Window_GetFont(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->font : nullptr;
-}
+RESOURCE* Window_GetFont(WINDOW* window) { return Window_IsWindow(window) ? window->font : nullptr; }
 
 void Window_SetStyle(WINDOW* window, u32 style)
 {
@@ -135,10 +131,7 @@ void Window_SetStyle(WINDOW* window, u32 style)
     Window_MarkDirty(window, 1);
 }
 
-u32 Window_GetStyle(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->style : 0;
-}
+u32 Window_GetStyle(WINDOW* window) { return Window_IsWindow(window) ? window->style : 0; }
 
 void Window_SetTextAlign(WINDOW* window, u32 align)
 {
@@ -177,8 +170,10 @@ void Window_Show(WINDOW* window, int show, int exclusive)
     }
     bool visible = (window->flags & WINDOW_VISIBLE) != 0;
     if (visible == (show != 0)) return;
-    if (show) window->flags |= WINDOW_VISIBLE;
-    else window->flags &= ~WINDOW_VISIBLE;
+    if (show)
+        window->flags |= WINDOW_VISIBLE;
+    else
+        window->flags &= ~WINDOW_VISIBLE;
     Window_SendMessage(window, MSG_SHOW, show ? 1 : 0, 0, 0);
     if (!Window_IsWindow(window)) return;
     Window_MarkDirty(show ? window : window->owner, 1);
@@ -198,10 +193,7 @@ void Window_ShowChildren(WINDOW* window, int show)
     for (WINDOW* c : Children(window)) Window_Show(c, show, 0);
 }
 
-int Window_IsVisible(WINDOW* window)
-{
-    return Window_IsWindow(window) && (window->flags & WINDOW_VISIBLE) ? 1 : 0;
-}
+int Window_IsVisible(WINDOW* window) { return Window_IsWindow(window) && (window->flags & WINDOW_VISIBLE) ? 1 : 0; }
 
 void Window_Enable(WINDOW* window, int enable)
 {
@@ -218,10 +210,7 @@ void Window_EnableChildren(WINDOW* window, int enable)
     for (WINDOW* c : Children(window)) Window_Enable(c, enable);
 }
 
-int Window_IsEnabled(WINDOW* window)
-{
-    return Window_IsWindow(window) && !(window->flags & WINDOW_DISABLED) ? 1 : 0;
-}
+int Window_IsEnabled(WINDOW* window) { return Window_IsWindow(window) && !(window->flags & WINDOW_DISABLED) ? 1 : 0; }
 
 void Window_SetTransparent(WINDOW* window, int on)
 {
@@ -245,28 +234,23 @@ void Window_SetNoFocus(WINDOW* window)
 void Window_SetAutoId(WINDOW* window, int on)
 {
     if (!Window_IsWindow(window)) return;
-    if (on) window->flags |= WINDOW_AUTOID;
-    else window->flags &= ~WINDOW_AUTOID;
+    if (on)
+        window->flags |= WINDOW_AUTOID;
+    else
+        window->flags &= ~WINDOW_AUTOID;
 }
 
-int Window_HasAutoId(WINDOW* window)
-{
-    return Window_IsWindow(window) && (window->flags & WINDOW_AUTOID) ? 1 : 0;
-}
+int Window_HasAutoId(WINDOW* window) { return Window_IsWindow(window) && (window->flags & WINDOW_AUTOID) ? 1 : 0; }
 
 void Window_SetMeta(WINDOW* window, int on)
 {
     if (!Window_IsWindow(window)) return;
-    if (on) window->flags |= WINDOW_META;
-    else window->flags &= ~WINDOW_META;
+    if (on)
+        window->flags |= WINDOW_META;
+    else
+        window->flags &= ~WINDOW_META;
 }
 
-int Window_IsMeta(WINDOW* window)
-{
-    return Window_IsWindow(window) && (window->flags & WINDOW_META) ? 1 : 0;
-}
+int Window_IsMeta(WINDOW* window) { return Window_IsWindow(window) && (window->flags & WINDOW_META) ? 1 : 0; }
 
-u32 Window_GetFlags(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->flags : 0;
-}
+u32 Window_GetFlags(WINDOW* window) { return Window_IsWindow(window) ? window->flags : 0; }

@@ -5,20 +5,11 @@
 #include "host/oswindow.h"
 #include "windows/window.h"
 
-static element<WINDOW, WINDOW>* Links(WINDOW* w)
-{
-    return static_cast<element<WINDOW, WINDOW>*>(w);
-}
+static element<WINDOW, WINDOW>* Links(WINDOW* w) { return static_cast<element<WINDOW, WINDOW>*>(w); }
 
-void Window_LinkChild(WINDOW* parent, WINDOW* window)
-{
-    List_Append<WINDOW, WINDOW>(parent, window);
-}
+void Window_LinkChild(WINDOW* parent, WINDOW* window) { List_Append<WINDOW, WINDOW>(parent, window); }
 
-void Window_Unlink(WINDOW* window)
-{
-    List_UnlinkNode<WINDOW, WINDOW>(Links(window));
-}
+void Window_Unlink(WINDOW* window) { List_UnlinkNode<WINDOW, WINDOW>(Links(window)); }
 
 // True when a is w or one of w's ancestors.
 static bool IsSelfOrAncestor(WINDOW* a, WINDOW* w)
@@ -35,15 +26,9 @@ WINDOW* Window_GetParent(WINDOW* window)
     return p == Window_Globals.root ? nullptr : p;
 }
 
-WINDOW* Window_GetNext(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->next : nullptr;
-}
+WINDOW* Window_GetNext(WINDOW* window) { return Window_IsWindow(window) ? window->next : nullptr; }
 
-WINDOW* Window_GetPrev(WINDOW* window)
-{
-    return Window_IsWindow(window) ? window->prev : nullptr;
-}
+WINDOW* Window_GetPrev(WINDOW* window) { return Window_IsWindow(window) ? window->prev : nullptr; }
 
 WINDOW* Window_GetFirstSibling(WINDOW* window)
 {
@@ -72,10 +57,7 @@ void Window_SetId(WINDOW* window, u32 id)
     if (Window_IsWindow(window)) window->id = id;
 }
 
-int Window_GetId(WINDOW* window)
-{
-    return Window_IsWindow(window) ? int(window->id) : 0;
-}
+int Window_GetId(WINDOW* window) { return Window_IsWindow(window) ? int(window->id) : 0; }
 
 WINDOW* Window_FindById(WINDOW* window, u32 id)
 {
@@ -117,29 +99,24 @@ static void InsertBeside(WINDOW* window, WINDOW* sibling, bool after)
     Window_MarkDirty(window->owner, 1);
     Window_Unlink(window);
     if (WINDOW* parent = sibling->owner) {
-        if (after) List_InsertAfter<WINDOW, WINDOW>(parent, sibling, window);
-        else List_InsertBefore<WINDOW, WINDOW>(parent, sibling, window);
+        if (after)
+            List_InsertAfter<WINDOW, WINDOW>(parent, sibling, window);
+        else
+            List_InsertBefore<WINDOW, WINDOW>(parent, sibling, window);
     }
     Window_UpdateScreenTransform(window);
     Window_MarkDirty(window, 1);
 }
 
-void Window_InsertAfter(WINDOW* window, WINDOW* sibling)
-{
-    InsertBeside(window, sibling, true);
-}
+void Window_InsertAfter(WINDOW* window, WINDOW* sibling) { InsertBeside(window, sibling, true); }
 
-void Window_InsertBefore(WINDOW* window, WINDOW* sibling)
-{
-    InsertBeside(window, sibling, false);
-}
+void Window_InsertBefore(WINDOW* window, WINDOW* sibling) { InsertBeside(window, sibling, false); }
 
 void Window_SetParent(WINDOW* window, WINDOW* parent)
 {
     if (!Window_IsWindow(window) || parent == window->owner) return;
     WINDOW* root = Window_Globals.root;
-    if (!parent || (root && window->owner == root) || !Window_IsWindow(parent) ||
-        IsSelfOrAncestor(window, parent)) {
+    if (!parent || (root && window->owner == root) || !Window_IsWindow(parent) || IsSelfOrAncestor(window, parent)) {
         // The last test refuses cycles: the window itself or one of its descendants.
         Sys_SetLastError("Invalid Arguments");
         return;

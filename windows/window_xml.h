@@ -24,34 +24,32 @@ struct RESOURCE;
 
 // Writer mask (Window_WriteXml, Window_XmlWriteTag). The class attribute is
 // always written.
-enum : u32
-{
+enum : u32 {
     WINDOW_XML_TEXT = 0x2,
     WINDOW_XML_X = 0x4,
     WINDOW_XML_Y = 0x8,
     WINDOW_XML_WIDTH = 0x10,
     WINDOW_XML_HEIGHT = 0x20,
-    WINDOW_XML_ID = 0x40,          // only when the id is non-zero
-    WINDOW_XML_STATE = 0x80,       // the low eight bits of the flags
-    WINDOW_XML_CLASS_HOOKS = 0x100,  // MSG_XML_WRITE extras and MSG_XML_WRITE_TAG children
+    WINDOW_XML_ID = 0x40,           // only when the id is non-zero
+    WINDOW_XML_STATE = 0x80,        // the low eight bits of the flags
+    WINDOW_XML_CLASS_HOOKS = 0x100, // MSG_XML_WRITE extras and MSG_XML_WRITE_TAG children
     WINDOW_XML_GROUP = 0x200,
-    WINDOW_XML_FONT = 0x400,       // only when the window has a font
+    WINDOW_XML_FONT = 0x400,         // only when the window has a font
     WINDOW_XML_CHILDREN = 0x10000,   // the subtree, with the same mask
     WINDOW_XML_SELF_CLOSE = 0x20000, // "/>" instead of ">" (Window_XmlWriteTag only)
 
-    WINDOW_XML_ALL = 0x10FFF,      // projects, uploads, clipboard copies
-    WINDOW_XML_IDENTITY = 0x43,    // class, text and id: names a window inside an edit
+    WINDOW_XML_ALL = 0x10FFF,   // projects, uploads, clipboard copies
+    WINDOW_XML_IDENTITY = 0x43, // class, text and id: names a window inside an edit
 };
 
 // Read flags: the flags argument of Window_ReadXml and the b argument of
 // MSG_XML_READ_TAG (which also carries the parse event, 1 opened or 3 opened
 // and closed at once).
-enum : u32
-{
+enum : u32 {
     WINDOW_XML_READ_EVENT = 0x3,
-    WINDOW_XML_READ_PASTE = 0x40000,      // WINDOW elements are always created; in
-                                          // MSG_XML_READ_TAG: directly inside a COPY
-    WINDOW_XML_READ_IN_DELETE = 0x80000,  // MSG_XML_READ_TAG: inside a DELETE
+    WINDOW_XML_READ_PASTE = 0x40000,     // WINDOW elements are always created; in
+                                         // MSG_XML_READ_TAG: directly inside a COPY
+    WINDOW_XML_READ_IN_DELETE = 0x80000, // MSG_XML_READ_TAG: inside a DELETE
 };
 
 // Paths and the reader's nesting stop here, so that every window an edit can
@@ -64,40 +62,38 @@ constexpr int WINDOW_XML_MAX_DEPTH = 256;
 typedef void (*WINDOW_XML_CALLBACK)(WINDOW* window, void* context, int kind);
 
 // One open WINDOW element whose window became the current window.
-struct WINDOW_XML_LEVEL
-{
+struct WINDOW_XML_LEVEL {
     WINDOW* window;
-    WINDOW* previous;  // the current window before it opened
-    u8 pasted;         // created by this read's paste
+    WINDOW* previous; // the current window before it opened
+    u8 pasted;        // created by this read's paste
 };
 
 // The state of one Window_ReadXml call (on the caller's stack).
-struct WINDOW_XML_READER
-{
-    WINDOW* readParent;    // the window the text is applied to (the root when none was given)
-    WINDOW* current;       // parent for the next WINDOW element; the root stands for none
+struct WINDOW_XML_READER {
+    WINDOW* readParent; // the window the text is applied to (the root when none was given)
+    WINDOW* current;    // parent for the next WINDOW element; the root stands for none
     cstring<1024> renameText;
     WINDOW_XML_CALLBACK callback;
     void* context;
     i32 renameDepth;
     i32 setIdDepth;
     u32 setId;
-    i32 skipDepth;         // open WINDOW elements without a window; their content is passed over
+    i32 skipDepth; // open WINDOW elements without a window; their content is passed over
     i32 deleteDepth;
     i32 copyDepth;
     u32 flags;
     i32 deltaX;
     i32 deltaY;
-    WINDOW* shifted;       // the window that took the paste delta and is still open
-    string* undo;          // null: no undo text
-    i32 pasteNesting;      // elements opened inside a COPY and not yet closed
+    WINDOW* shifted;  // the window that took the paste delta and is still open
+    string* undo;     // null: no undo text
+    i32 pasteNesting; // elements opened inside a COPY and not yet closed
 
     // Open WINDOW elements with a window, outermost first.
     i32 depth;
     WINDOW_XML_LEVEL levels[WINDOW_XML_MAX_DEPTH];
     // Pasted group g (1..255) becomes groups[g]; zeroed for every read.
     u32 groups[256];
-    u32 undoStart;         // where this read's inverses go in undo
+    u32 undoStart; // where this read's inverses go in undo
     // Undo text a class writes for a pasted class-specific element.
     dstring* undoScratch;
     // Set when the read had to stop: the reason (also put in the last error).

@@ -13,26 +13,19 @@
 
 namespace {
 // What a WINDOW element asks for, its standard attributes taken from the tag.
-struct ELEMENT
-{
-    const string* className;  // left in the tag
-    const string* text;       // left in the tag (never null)
+struct ELEMENT {
+    const string* className; // left in the tag
+    const string* text;      // left in the tag (never null)
     i32 x, y, z, width, height;
     bool hasX, hasY, hasZ, hasWidth, hasHeight;
     u32 id;
-    i32 state;  // -1: no change
-    i32 group;  // -1: no change
+    i32 state; // -1: no change
+    i32 group; // -1: no change
 };
 
-const char* Chars(const string* s)
-{
-    return s && s->text ? s->text : "";
-}
+const char* Chars(const string* s) { return s && s->text ? s->text : ""; }
 
-bool IsEmpty(const string* s)
-{
-    return !s || !s->text || !s->length;
-}
+bool IsEmpty(const string* s) { return !s || !s->text || !s->length; }
 
 bool TakeInt(XML_TAG* tag, const string* name, i32* out, i32 def)
 {
@@ -58,15 +51,9 @@ void TakeElement(XML_TAG* tag, ELEMENT* e)
 }
 
 // Wrapping add, as the coordinates' int arithmetic, without overflow.
-i32 Add(i32 a, i32 b)
-{
-    return i32(u32(a) + u32(b));
-}
+i32 Add(i32 a, i32 b) { return i32(u32(a) + u32(b)); }
 
-bool ShiftedOpen(WINDOW_XML_READER* r)
-{
-    return r->shifted && Window_IsWindow(r->shifted);
-}
+bool ShiftedOpen(WINDOW_XML_READER* r) { return r->shifted && Window_IsWindow(r->shifted); }
 
 bool SameText(const string* a, const string* b)
 {
@@ -323,7 +310,7 @@ void ApplyFont(WINDOW* w, XML_TAG* tag)
     Window_SetFont(w, font);
     Resource_Release(&Resource_Manager, font);
 }
-}  // namespace
+} // namespace
 
 WINDOW* Window_FindChildByClass(WINDOW* parent, const char* className, const string* text, u32 id)
 {
@@ -372,8 +359,10 @@ WINDOW* Window_XmlReadWindowTag(WINDOW_XML_READER* r, XML_TAG* tag)
     WINDOW* w = nullptr;
     if (!pasting && named) {
         WINDOW* found = Window_FindChildByClass(r->current, Chars(e.className), e.text, e.id);
-        if (found) w = Update(r, found, tag, &e);
-        else w = Create(r, tag, &e, false);
+        if (found)
+            w = Update(r, found, tag, &e);
+        else
+            w = Create(r, tag, &e, false);
     } else {
         w = Create(r, tag, &e, pasting);
     }

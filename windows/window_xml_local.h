@@ -8,8 +8,7 @@
 #define WINDOW_XML_ESCAPES "\"\\"
 
 // Names of the attributes the reader takes, built once.
-struct WINDOW_XML_NAMES
-{
+struct WINDOW_XML_NAMES {
     cstring<16> cls, text, x, y, z, width, height, id, state, group, font, deltaX, deltaY;
 };
 const WINDOW_XML_NAMES& WindowXml_Names();

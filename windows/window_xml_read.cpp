@@ -51,8 +51,7 @@ int WindowXml_WriteUndoPath(WINDOW_XML_READER* reader, WINDOW* window, string* o
 }
 
 namespace {
-enum ELEMENT_KIND
-{
+enum ELEMENT_KIND {
     EL_OTHER,
     EL_VDML,
     EL_WINDOW,
@@ -65,8 +64,7 @@ enum ELEMENT_KIND
 ELEMENT_KIND KindOf(const XML_TAG* tag)
 {
     const char* name = tag->text ? tag->text : "";
-    static const struct
-    {
+    static const struct {
         const char* name;
         ELEMENT_KIND kind;
     } kinds[] = {{"WINDOW", EL_WINDOW}, {"VDML", EL_VDML},     {"DELETE", EL_DELETE},
@@ -163,9 +161,7 @@ int TagEvent(XML_TAG* tag, void* context, i32 event)
     bool closes = event == XML_EVENT_CLOSE || event == XML_EVENT_EMPTY;
     if (opens) {
         switch (kind) {
-        case EL_DELETE:
-            r->deleteDepth++;
-            break;
+        case EL_DELETE: r->deleteDepth++; break;
         case EL_COPY:
             r->copyDepth++;
             Xml_TakeAttrInts(&tag->attributes, &names.deltaX, &r->deltaX, INT32_MIN, INT32_MAX, 0, 1);
@@ -191,18 +187,10 @@ int TagEvent(XML_TAG* tag, void* context, i32 event)
     }
     if (closes) {
         switch (kind) {
-        case EL_DELETE:
-            r->deleteDepth--;
-            break;
-        case EL_COPY:
-            r->copyDepth--;
-            break;
-        case EL_RENAME:
-            r->renameDepth--;
-            break;
-        case EL_SETID:
-            r->setIdDepth--;
-            break;
+        case EL_DELETE: r->deleteDepth--; break;
+        case EL_COPY: r->copyDepth--; break;
+        case EL_RENAME: r->renameDepth--; break;
+        case EL_SETID: r->setIdDepth--; break;
         case EL_WINDOW:
             if (r->copyDepth) r->pasteNesting--;
             CloseWindow(r);
@@ -216,7 +204,7 @@ int TagEvent(XML_TAG* tag, void* context, i32 event)
     }
     return 0;
 }
-}  // namespace
+} // namespace
 
 int Window_ReadXml(WINDOW* parent, const char* text, WINDOW_XML_CALLBACK callback, void* context, string* undo,
                    u32 flags, int dx, int dy)

@@ -25,7 +25,7 @@ void AppendClass(string* out, const char* className)
     out->Append(className ? className : "");
     out->AppendChar('"');
 }
-}  // namespace
+} // namespace
 
 const char* WindowXml_ClassName(WINDOW* window)
 {
@@ -94,8 +94,8 @@ int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy)
     WINDOWRECT rect = window->rect;
     rect.x = i32(u32(rect.x) + u32(dx));
     rect.y = i32(u32(rect.y) + u32(dy));
-    Window_XmlWriteTag(out, WindowXml_ClassName(window), text, &rect, window->id, window->flags, window->group,
-                       &extras, window->font, mask);
+    Window_XmlWriteTag(out, WindowXml_ClassName(window), text, &rect, window->id, window->flags, window->group, &extras,
+                       window->font, mask);
     if (mask & WINDOW_XML_CHILDREN) {
         for (WINDOW* child = window->first; child; child = child->next) {
             if (!Window_WriteXml(child, out, mask, 0, 0)) return 0;
@@ -145,7 +145,7 @@ int Window_XmlWritePath(WINDOW* window, string* out, WINDOW* top)
         const string* text = w->id ? nullptr : Window_GetText(w, &scratch);
         // A level without text or id would be read as a new window, not as
         // this one.
-        const char* fault = !Window_IsWindow(w)               ? "Window destroyed while writing its path"
+        const char* fault = !Window_IsWindow(w)                  ? "Window destroyed while writing its path"
                             : !w->id && (!text || !text->length) ? "Window without a name in the path"
                                                                  : nullptr;
         if (fault) {
@@ -154,8 +154,10 @@ int Window_XmlWritePath(WINDOW* window, string* out, WINDOW* top)
             return -1;
         }
         AppendClass(out, WindowXml_ClassName(w));
-        if (w->id) AppendAttribute(out, "id", "%lld", w->id);
-        else AppendText(out, text);
+        if (w->id)
+            AppendAttribute(out, "id", "%lld", w->id);
+        else
+            AppendText(out, text);
         out->Append(">\n");
     }
     return depth;

@@ -7,39 +7,99 @@
 #include "windows/window.h"
 
 namespace {
-struct MESSAGENAME
-{
+struct MESSAGENAME {
     int number;
     const char* name;
 };
 
-#define MSGNAME(m) {m, #m}
+#define MSGNAME(m)                                                                                                     \
+    {                                                                                                                  \
+        m, #m                                                                                                          \
+    }
 const MESSAGENAME kNames[] = {
-    MSGNAME(MSG_CREATE), MSGNAME(MSG_DESTROY), MSGNAME(MSG_MOVE), MSGNAME(MSG_SIZE), MSGNAME(MSG_SETTEXT),
-    MSGNAME(MSG_GETTEXT), MSGNAME(MSG_SETFOCUS), MSGNAME(MSG_HIGHLIGHT), MSGNAME(MSG_CARET), MSGNAME(MSG_TIMER),
-    MSGNAME(MSG_SETFONT), MSGNAME(MSG_SIZEAUTO), MSGNAME(MSG_CLOSE), MSGNAME(MSG_COMMAND), MSGNAME(MSG_SHOW),
-    MSGNAME(MSG_INIT), MSGNAME(MSG_GET_INIT), MSGNAME(MSG_GET_CONFIG), MSGNAME(MSG_XML_READ),
-    MSGNAME(MSG_XML_WRITE), MSGNAME(MSG_XML_READ_TAG), MSGNAME(MSG_XML_WRITE_TAG), MSGNAME(MSG_MOUSEMOVE),
-    MSGNAME(MSG_LBUTTONDOWN), MSGNAME(MSG_LBUTTONDBLCLK), MSGNAME(MSG_LBUTTONTRPLCLK), MSGNAME(MSG_LBUTTONUP),
-    MSGNAME(MSG_MBUTTONDOWN), MSGNAME(MSG_MBUTTONUP), MSGNAME(MSG_RBUTTONDOWN), MSGNAME(MSG_RBUTTONUP),
-    MSGNAME(MSG_VWHEELDOWN), MSGNAME(MSG_VWHEELUP), MSGNAME(MSG_VWHEELLEFT), MSGNAME(MSG_VWHEELRIGHT),
-    MSGNAME(MSG_MOUSEENTER), MSGNAME(MSG_MOUSELEAVE), MSGNAME(MSG_MOUSE_HIT), MSGNAME(MSG_KEYDOWN),
-    MSGNAME(MSG_KEYUP), MSGNAME(MSG_CHAR), MSGNAME(MSG_SETHINT), MSGNAME(MSG_GETHINT), MSGNAME(MSG_TEXT_CHANGED),
-    MSGNAME(MSG_TEXTPOS_CHANGED), MSGNAME(MSG_ROW_SELECTED), MSGNAME(MSG_ROW_DLBCLICKED),
-    MSGNAME(MSG_COLUMN_SELECTED), MSGNAME(MSG_COLUMN_DLBCLICKED), MSGNAME(MSG_ITEM_DELETE),
-    MSGNAME(MSG_ITEM_SELECTED), MSGNAME(MSG_ITEM_OPENED), MSGNAME(MSG_ITEM_CHECKED), MSGNAME(MSG_ITEM_MENU),
-    MSGNAME(MSG_ITEM_DRAGGED), MSGNAME(MSG_ITEM_DRAGENTER), MSGNAME(MSG_ITEM_DRAGLEAVE), MSGNAME(MSG_ITEM_DRAGDROP),
-    MSGNAME(MSG_BUTTON_PUSHED), MSGNAME(MSG_POS_CHANGED), MSGNAME(MSG_CHANGE_BEGIN), MSGNAME(MSG_CHANGE_END),
-    MSGNAME(MSG_CHANGE_CANCEL), MSGNAME(MSG_HSCROLL_SET), MSGNAME(MSG_HSCROLL_LEFT), MSGNAME(MSG_HSCROLL_RIGHT),
-    MSGNAME(MSG_VSCROLL_SET), MSGNAME(MSG_VSCROLL_UP), MSGNAME(MSG_VSCROLL_DOWN), MSGNAME(MSG_CONTENT_MOVED),
-    MSGNAME(MSG_DOCUMENT_OPEN), MSGNAME(MSG_DOCUMENT_DROP), MSGNAME(MSG_DRAG_ENTER), MSGNAME(MSG_DRAG_MOVE),
-    MSGNAME(MSG_DRAG_LEAVE), MSGNAME(MSG_DRAG_DROP), MSGNAME(MSG_OSWINDOW_MESSAGE),
+    MSGNAME(MSG_CREATE),
+    MSGNAME(MSG_DESTROY),
+    MSGNAME(MSG_MOVE),
+    MSGNAME(MSG_SIZE),
+    MSGNAME(MSG_SETTEXT),
+    MSGNAME(MSG_GETTEXT),
+    MSGNAME(MSG_SETFOCUS),
+    MSGNAME(MSG_HIGHLIGHT),
+    MSGNAME(MSG_CARET),
+    MSGNAME(MSG_TIMER),
+    MSGNAME(MSG_SETFONT),
+    MSGNAME(MSG_SIZEAUTO),
+    MSGNAME(MSG_CLOSE),
+    MSGNAME(MSG_COMMAND),
+    MSGNAME(MSG_SHOW),
+    MSGNAME(MSG_INIT),
+    MSGNAME(MSG_GET_INIT),
+    MSGNAME(MSG_GET_CONFIG),
+    MSGNAME(MSG_XML_READ),
+    MSGNAME(MSG_XML_WRITE),
+    MSGNAME(MSG_XML_READ_TAG),
+    MSGNAME(MSG_XML_WRITE_TAG),
+    MSGNAME(MSG_MOUSEMOVE),
+    MSGNAME(MSG_LBUTTONDOWN),
+    MSGNAME(MSG_LBUTTONDBLCLK),
+    MSGNAME(MSG_LBUTTONTRPLCLK),
+    MSGNAME(MSG_LBUTTONUP),
+    MSGNAME(MSG_MBUTTONDOWN),
+    MSGNAME(MSG_MBUTTONUP),
+    MSGNAME(MSG_RBUTTONDOWN),
+    MSGNAME(MSG_RBUTTONUP),
+    MSGNAME(MSG_VWHEELDOWN),
+    MSGNAME(MSG_VWHEELUP),
+    MSGNAME(MSG_VWHEELLEFT),
+    MSGNAME(MSG_VWHEELRIGHT),
+    MSGNAME(MSG_MOUSEENTER),
+    MSGNAME(MSG_MOUSELEAVE),
+    MSGNAME(MSG_MOUSE_HIT),
+    MSGNAME(MSG_KEYDOWN),
+    MSGNAME(MSG_KEYUP),
+    MSGNAME(MSG_CHAR),
+    MSGNAME(MSG_SETHINT),
+    MSGNAME(MSG_GETHINT),
+    MSGNAME(MSG_TEXT_CHANGED),
+    MSGNAME(MSG_TEXTPOS_CHANGED),
+    MSGNAME(MSG_ROW_SELECTED),
+    MSGNAME(MSG_ROW_DLBCLICKED),
+    MSGNAME(MSG_COLUMN_SELECTED),
+    MSGNAME(MSG_COLUMN_DLBCLICKED),
+    MSGNAME(MSG_ITEM_DELETE),
+    MSGNAME(MSG_ITEM_SELECTED),
+    MSGNAME(MSG_ITEM_OPENED),
+    MSGNAME(MSG_ITEM_CHECKED),
+    MSGNAME(MSG_ITEM_MENU),
+    MSGNAME(MSG_ITEM_DRAGGED),
+    MSGNAME(MSG_ITEM_DRAGENTER),
+    MSGNAME(MSG_ITEM_DRAGLEAVE),
+    MSGNAME(MSG_ITEM_DRAGDROP),
+    MSGNAME(MSG_BUTTON_PUSHED),
+    MSGNAME(MSG_POS_CHANGED),
+    MSGNAME(MSG_CHANGE_BEGIN),
+    MSGNAME(MSG_CHANGE_END),
+    MSGNAME(MSG_CHANGE_CANCEL),
+    MSGNAME(MSG_HSCROLL_SET),
+    MSGNAME(MSG_HSCROLL_LEFT),
+    MSGNAME(MSG_HSCROLL_RIGHT),
+    MSGNAME(MSG_VSCROLL_SET),
+    MSGNAME(MSG_VSCROLL_UP),
+    MSGNAME(MSG_VSCROLL_DOWN),
+    MSGNAME(MSG_CONTENT_MOVED),
+    MSGNAME(MSG_DOCUMENT_OPEN),
+    MSGNAME(MSG_DOCUMENT_DROP),
+    MSGNAME(MSG_DRAG_ENTER),
+    MSGNAME(MSG_DRAG_MOVE),
+    MSGNAME(MSG_DRAG_LEAVE),
+    MSGNAME(MSG_DRAG_DROP),
+    MSGNAME(MSG_OSWINDOW_MESSAGE),
 };
 #undef MSGNAME
 
 const int kMaxDepth = 256;
 const int kMaxNodes = 4096;
-}  // namespace
+} // namespace
 
 const char* Window_MessageName(int message)
 {
@@ -75,8 +135,10 @@ void Window_LogHeader(const char* file, const char* function, int line)
 void Window_LogMessage(int message, const char* file, int line, const char* function)
 {
     Window_LogHeader(file, function, line);
-    if (const char* name = Window_MessageName(message)) Window_LogPrintf("%s\n", name);
-    else Window_LogPrintf("message=0x%04X (%d)\n", unsigned(message), message);
+    if (const char* name = Window_MessageName(message))
+        Window_LogPrintf("%s\n", name);
+    else
+        Window_LogPrintf("message=0x%04X (%d)\n", unsigned(message), message);
 }
 
 void Window_DumpTree(WINDOW* window, const char* file, int line, const char* function)
@@ -120,9 +182,9 @@ void Window_DumpTreeNode(WINDOW* window, int depth, WINDOW* target, int* counter
     const char* klass = window->klass && window->klass->text.text ? window->klass->text.text : "";
     Window_LogPrintf("- wnd=%p parent=%p first=%p next=%p control=%u flags=0x%04X class=\"%s\" text=\"%s\" "
                      "rect=(%d,%d,%d,%d)%s\n",
-                     static_cast<void*>(window), static_cast<void*>(window->owner),
-                     static_cast<void*>(window->first), static_cast<void*>(window->next), window->id, window->flags,
-                     klass, window->text.text ? window->text.text : "", window->rect.x, window->rect.y,
-                     window->rect.width, window->rect.height, window == target ? " >>> TARGET <<<" : "");
+                     static_cast<void*>(window), static_cast<void*>(window->owner), static_cast<void*>(window->first),
+                     static_cast<void*>(window->next), window->id, window->flags, klass,
+                     window->text.text ? window->text.text : "", window->rect.x, window->rect.y, window->rect.width,
+                     window->rect.height, window == target ? " >>> TARGET <<<" : "");
     for (WINDOW* c = window->first; c; c = c->next) Window_DumpTreeNode(c, depth + 1, target, counter);
 }

@@ -17,20 +17,14 @@ void WinSys_ResetEvents()
     s_buttons = 0;
 }
 
-WINDOW* Window_GetMainWindow()
-{
-    return s_main;
-}
+WINDOW* Window_GetMainWindow() { return s_main; }
 
 void Window_SetMainWindow(WINDOW* window)
 {
     if (!window || Window_IsWindow(window)) s_main = window;
 }
 
-WINDOW* Window_GetKeyWindow()
-{
-    return s_keyWindow;
-}
+WINDOW* Window_GetKeyWindow() { return s_keyWindow; }
 
 void Window_ForgetEventWindow(WINDOW* window)
 {
@@ -50,8 +44,10 @@ static void DeliverKey(int code, long key)
     g.hintTarget = nullptr;
     Window_CloseHint();
     bool repeat = Sys_IsKeyDown(u32(key));
-    if (code == MSG_KEYDOWN) Sys_SetKeyDown(u32(key), true);
-    else if (code == MSG_KEYUP) Sys_SetKeyDown(u32(key), false);
+    if (code == MSG_KEYDOWN)
+        Sys_SetKeyDown(u32(key), true);
+    else if (code == MSG_KEYUP)
+        Sys_SetKeyDown(u32(key), false);
 
     WINDOW* target = Window_IsWindow(g.focus) ? g.focus : s_main;
     if (!Window_IsWindow(target)) return;
@@ -116,8 +112,7 @@ static void OSWindowEvent(long sub, long p2)
     case 2:
         if (Window_IsWindow(s_main)) Window_MarkDirty(s_main, 1);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -126,15 +121,15 @@ void Window_DispatchOSEvent(int code, long p1, long p2)
     if (!Window_Globals.root) return;
     CURSOR* mouse = Window_Globals.mouse;
     switch (code) {
-    case MSG_MOUSEMOVE:
-        Cursor_MoveTo(mouse, int(p1), int(p2));
-        break;
+    case MSG_MOUSEMOVE: Cursor_MoveTo(mouse, int(p1), int(p2)); break;
     case MSG_LBUTTONDOWN:
     case MSG_LBUTTONUP:
         if (!Cursor_IsActive(mouse)) break;
         if (mouse->screenX != p1 || mouse->screenY != p2) Cursor_MoveTo(mouse, int(p1), int(p2));
-        if (code == MSG_LBUTTONDOWN) s_buttons |= CURSOR_LEFT;
-        else s_buttons &= ~CURSOR_LEFT;
+        if (code == MSG_LBUTTONDOWN)
+            s_buttons |= CURSOR_LEFT;
+        else
+            s_buttons &= ~CURSOR_LEFT;
         Cursor_SetButtons(mouse, s_buttons);
         break;
     case MSG_LBUTTONDBLCLK:
@@ -146,28 +141,14 @@ void Window_DispatchOSEvent(int code, long p1, long p2)
         break;
     case MSG_KEYDOWN:
     case MSG_KEYUP:
-    case MSG_CHAR:
-        DeliverKey(code, p1);
-        break;
-    case MSG_SIZE:
-        SizeEvent(reinterpret_cast<OSWindow*>(p1), reinterpret_cast<const GFXRECT*>(p2));
-        break;
-    case MSG_SETFOCUS:
-        FocusEvent(p1);
-        break;
-    case MSG_CLOSE:
-        SendToMain(MSG_CLOSE, 0, 0);
-        break;
-    case MSG_COMMAND:
-        SendToMain(MSG_COMMAND, p1, 0);
-        break;
+    case MSG_CHAR: DeliverKey(code, p1); break;
+    case MSG_SIZE: SizeEvent(reinterpret_cast<OSWindow*>(p1), reinterpret_cast<const GFXRECT*>(p2)); break;
+    case MSG_SETFOCUS: FocusEvent(p1); break;
+    case MSG_CLOSE: SendToMain(MSG_CLOSE, 0, 0); break;
+    case MSG_COMMAND: SendToMain(MSG_COMMAND, p1, 0); break;
     case MSG_DOCUMENT_OPEN:
-    case MSG_DOCUMENT_DROP:
-        SendToMain(code, p1, p2);
-        break;
-    case MSG_OSWINDOW_MESSAGE:
-        OSWindowEvent(p1, p2);
-        break;
+    case MSG_DOCUMENT_DROP: SendToMain(code, p1, p2); break;
+    case MSG_OSWINDOW_MESSAGE: OSWindowEvent(p1, p2); break;
     default:
         // The middle and right buttons, the wheel, enter, leave and hit.
         if (code >= MSG_MBUTTONDOWN && code <= MSG_MOUSE_HIT) {

@@ -35,7 +35,7 @@ static void ReleaseAll(CURSORLIST* list)
     // Release can run handlers; take the head each time.
     while (CURSOR* c = list->first) {
         Cursor_Release(c);
-        if (list->first == c) break;  // refused: never loop on it
+        if (list->first == c) break; // refused: never loop on it
     }
 }
 

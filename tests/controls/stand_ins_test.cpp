@@ -3,15 +3,14 @@
 
 namespace {
 
-class ControlsTest : public PanelTest
-{
-};
+class ControlsTest : public PanelTest {};
 
 TEST_F(ControlsTest, EveryClassTakesItsText)
 {
-    for (const char* name : {"FRAME", "STATIC", "BUTTON", "TEXTFIELD", "CHECKBOX", "COMBO", "RGBCOLOR", "PROGRESS",
-                             "STACK"}) {
-        WINDOW* w = Window_Create(name, "caption", Make(nullptr, 0, 0, 50, 50), 3, {}, Window_MakeLayout(0, 0, 10, 10, 0));
+    for (const char* name :
+         {"FRAME", "STATIC", "BUTTON", "TEXTFIELD", "CHECKBOX", "COMBO", "RGBCOLOR", "PROGRESS", "STACK"}) {
+        WINDOW* w =
+            Window_Create(name, "caption", Make(nullptr, 0, 0, 50, 50), 3, {}, Window_MakeLayout(0, 0, 10, 10, 0));
         ASSERT_NE(w, nullptr) << name;
         EXPECT_STREQ(w->text.text, "caption");
         EXPECT_EQ(Window_GetId(w), 3);
@@ -20,16 +19,16 @@ TEST_F(ControlsTest, EveryClassTakesItsText)
 
 TEST_F(ControlsTest, FrameStyleSetsTheClientMargins)
 {
-    UseDefaultFont(11);  // title bar: a 14-pixel line plus 8
-    struct Case
-    {
+    UseDefaultFont(11); // title bar: a 14-pixel line plus 8
+    struct Case {
         u32 style;
         int left, top, right, bottom;
     };
     const Case cases[] = {
         {0xCD, 1, 22, 1, 1}, {0x01, 0, 22, 0, 0}, {0x100, 1, 1, 1, 1}, {0x00, 0, 0, 0, 0}, {0xFF000080, 1, 1, 1, 1},
     };
-    WINDOW* frame = Window_Create("FRAME", "f", Make(nullptr, 0, 0, 500, 500), 0, {}, Window_MakeLayout(0, 0, 100, 80, 0));
+    WINDOW* frame =
+        Window_Create("FRAME", "f", Make(nullptr, 0, 0, 500, 500), 0, {}, Window_MakeLayout(0, 0, 100, 80, 0));
     EXPECT_EQ(Frame_GetTitleBarHeight(frame), 22);
     for (const Case& c : cases) {
         Frame_SetStyle(frame, c.style);
@@ -69,7 +68,8 @@ TEST_F(ControlsTest, ButtonReportsAReleaseInsideIt)
 
 TEST_F(ControlsTest, ProgressRepaintsOnlyOnChange)
 {
-    WINDOW* bar = Window_Create("PROGRESS", "", Make(nullptr, 0, 0, 100, 100), 0, {}, Window_MakeLayout(0, 0, 40, 8, 0));
+    WINDOW* bar =
+        Window_Create("PROGRESS", "", Make(nullptr, 0, 0, 100, 100), 0, {}, Window_MakeLayout(0, 0, 40, 8, 0));
     bar->flags &= ~WINDOW_DIRTY;
     Progress_SetValue(bar, 0.0f);
     EXPECT_FALSE(Window_GetFlags(bar) & WINDOW_DIRTY);
@@ -78,4 +78,4 @@ TEST_F(ControlsTest, ProgressRepaintsOnlyOnChange)
     EXPECT_EQ(ScrollBar_HandleMessage(bar, MSG_LBUTTONDOWN, 0, 0, 0), 0);
 }
 
-}  // namespace
+} // namespace

@@ -12,28 +12,20 @@
 namespace {
 
 i64 g_now;
-i64 Clock()
-{
-    return g_now;
-}
+i64 Clock() { return g_now; }
 void Wait(i64 until)
 {
     if (until > g_now) g_now = until;
 }
 
-struct MAIN
-{
+struct MAIN {
     const char* name;
     SYS_APPMAIN main;
 };
 
-void PrintTo(const MAIN& m, std::ostream* os)
-{
-    *os << m.name;
-}
+void PrintTo(const MAIN& m, std::ostream* os) { *os << m.name; }
 
-class MainLoopTest : public ::testing::TestWithParam<MAIN>
-{
+class MainLoopTest : public ::testing::TestWithParam<MAIN> {
 protected:
     void SetUp() override
     {
@@ -61,7 +53,7 @@ void CountRounds(WINDOW*, void*)
     if (++g_rounds == g_quitAfter) Mac_RequestQuit();
 }
 
-}  // namespace
+} // namespace
 
 // The loop runs one main-loop step and the idle work per round until quit.
 TEST_P(MainLoopTest, QuitsAfterNPumps)
@@ -73,7 +65,7 @@ TEST_P(MainLoopTest, QuitsAfterNPumps)
     i64 start = g_now;
     EXPECT_EQ(GetParam().main(0, nullptr), 0);
     EXPECT_EQ(g_rounds, 5);
-    EXPECT_EQ((g_now - start) / 16666, 5);  // five frame periods
+    EXPECT_EQ((g_now - start) / 16666, 5); // five frame periods
     Window_Shutdown();
 }
 
@@ -86,7 +78,7 @@ TEST_P(MainLoopTest, RunsFromStartToQuit)
     char arg0[] = "tavik";
     char* argv[] = {arg0, nullptr};
     EXPECT_EQ(Sys_Main(1, argv), 0);
-    EXPECT_EQ(Window_Globals.root, nullptr);  // shut down again
+    EXPECT_EQ(Window_Globals.root, nullptr); // shut down again
     EXPECT_GE(g_now, i64(100) * 1000000 + 100000);
 }
 

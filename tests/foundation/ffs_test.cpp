@@ -24,14 +24,8 @@ constexpr u32 B = FFS_MIN_BLOCK_SIZE;
 constexpr u32 SLOTS = B / FFS_SLOT_SIZE;
 
 i64 clockNow = 0;
-i64 FixedClock()
-{
-    return clockNow;
-}
-void AdvanceMs(u32 ms)
-{
-    clockNow += i64(ms) * 1000;
-}
+i64 FixedClock() { return clockNow; }
+void AdvanceMs(u32 ms) { clockNow += i64(ms) * 1000; }
 
 std::string LastError()
 {
@@ -46,10 +40,7 @@ u16 ReadU16(const u8* p)
     return v;
 }
 
-void WriteU16(u8* p, u16 v)
-{
-    memcpy(p, &v, 2);
-}
+void WriteU16(u8* p, u16 v) { memcpy(p, &v, 2); }
 
 u8 Checksum(const std::string& name)
 {
@@ -59,8 +50,7 @@ u8 Checksum(const std::string& name)
 }
 
 // A flash chip with an FFS volume on it, the driver registered and the clock fixed.
-class Ffs : public ::testing::Test
-{
+class Ffs : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -182,8 +172,10 @@ protected:
         std::map<std::string, std::string> t;
         // The copy bears the same label; as the newest medium it comes first
         // in media order, so plain paths reach it.
-        if (Vfs_Mount("copy")) Tree("", &t);
-        else t["<mount>"] = LastError();
+        if (Vfs_Mount("copy"))
+            Tree("", &t);
+        else
+            t["<mount>"] = LastError();
         EXPECT_EQ(copy->violations, 0u);
         FlashSim_Destroy(copy);
         return t;
@@ -229,8 +221,7 @@ protected:
 
 TEST_F(Ffs, FormatAndMountNeedFiveBlocks)
 {
-    struct Case
-    {
+    struct Case {
         u32 blocks;
         bool ok;
     } cases[] = {{4, false}, {5, true}, {6, true}};
@@ -265,9 +256,11 @@ TEST_F(Ffs, FormatAndMountNeedFiveBlocks)
 TEST_F(Ffs, FormatWritesTheSuperblockAndTableStart)
 {
     std::vector<std::pair<u32, u32>> progress;
-    Sys_SetProgressCallback([](void* ctx, u32 done, u32 total) {
-        static_cast<std::vector<std::pair<u32, u32>>*>(ctx)->push_back({done, total});
-    }, &progress);
+    Sys_SetProgressCallback(
+        [](void* ctx, u32 done, u32 total) {
+            static_cast<std::vector<std::pair<u32, u32>>*>(ctx)->push_back({done, total});
+        },
+        &progress);
     flash = NewFlash("flash", 6);
     memset(flash->data, 0x12, flash->size);
     ASSERT_EQ(Vfs_Format("flash", "ALabelTooLongForIt", "FFS"), 1);
@@ -287,8 +280,8 @@ TEST_F(Ffs, FormatWritesTheSuperblockAndTableStart)
     const u16 table[4] = {0, FFS_END, 3, FFS_END};
     EXPECT_EQ(memcmp(flash->data + 2 * B, table, sizeof table), 0);
     for (u32 i = 4; i < 6; i++) EXPECT_EQ(ReadU16(flash->data + 2 * B + i * 2), FFS_ERASED);
-    EXPECT_EQ(flash->data[B], 0xFF);        // block 1: the second root copy stays erased
-    EXPECT_EQ(flash->data[5 * B + 7], 0xFF);  // data blocks erased
+    EXPECT_EQ(flash->data[B], 0xFF);         // block 1: the second root copy stays erased
+    EXPECT_EQ(flash->data[5 * B + 7], 0xFF); // data blocks erased
 }
 
 TEST_F(Ffs, BlockCountStopsBeforeTheChainEndMarker)
@@ -296,8 +289,7 @@ TEST_F(Ffs, BlockCountStopsBeforeTheChainEndMarker)
     // A 2 GiB medium holds 32768 blocks of 64 KiB; block 32767 could never be
     // linked (0x7FFF ends a chain), so only 32767 are used. The medium keeps
     // only the sectors written to, to spare the memory.
-    struct SPARSE
-    {
+    struct SPARSE {
         STORAGEMEDIA media;
         std::map<u32, std::vector<u8>>* sectors;
     };
@@ -356,8 +348,7 @@ TEST_F(Ffs, MountRefusesDamagedSuperblocksAndTables)
     ASSERT_EQ(Vfs_Unmount("flash"), 1);
     std::vector<u8> good(flash->data, flash->data + flash->size);
     auto sb = [&](u8* image) { return reinterpret_cast<FFS_SUPERBLOCK*>(image); };
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::function<void(u8*)> damage;
         bool mounts;
@@ -459,7 +450,7 @@ TEST_F(Ffs, AppendsAddUpAndRewritingReplaces)
     u32 freeBefore = Volume()->freeBytes;
     ASSERT_TRUE(Put("NOTES.TXT", "x"));
     EXPECT_EQ(Get("notes.txt"), "x");
-    EXPECT_EQ(Volume()->freeBytes, freeBefore);  // the old block was freed, a new one taken
+    EXPECT_EQ(Volume()->freeBytes, freeBefore); // the old block was freed, a new one taken
     Remount();
     EXPECT_EQ(Get("notes.txt"), "x");
     EXPECT_EQ(Names(""), std::vector<std::string>{"NOTES.TXT"});
@@ -475,7 +466,7 @@ TEST_F(Ffs, WritesBeforeTheEndAreNotCountedAsWritten)
     EXPECT_EQ(Vfs_Write("abcde", 1, 5, f), 0u);
     EXPECT_EQ(Vfs_Tell(f), 5u);
     EXPECT_EQ(Vfs_Seek(f, 2, 2), 8u);
-    EXPECT_EQ(Vfs_Write("WXYZ", 1, 4, f), 2u);  // only "YZ" lands, behind the end
+    EXPECT_EQ(Vfs_Write("WXYZ", 1, 4, f), 2u); // only "YZ" lands, behind the end
     EXPECT_EQ(Vfs_GetSize(f), 12u);
     EXPECT_EQ(Vfs_Tell(f), 12u);
     ASSERT_EQ(Vfs_Close(f), 1);
@@ -499,13 +490,17 @@ TEST_F(Ffs, ReadsFollowTheChainAcrossBlocks)
     f = Vfs_Open("big.bin", "r");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(Vfs_GetSize(f), data.size());
-    struct Step
-    {
+    struct Step {
         i32 offset;
         int whence;
         u32 expect;
-    } steps[] = {{B - 3, 0, B - 3}, {10, 1, B + 27}, {5, 2, u32(data.size() - 5)}, {-100, 0, 0},
-                 {i32(data.size()) + 9, 0, u32(data.size())}, {2 * i32(B), 0, 2 * B}, {7, 0, 7}};
+    } steps[] = {{B - 3, 0, B - 3},
+                 {10, 1, B + 27},
+                 {5, 2, u32(data.size() - 5)},
+                 {-100, 0, 0},
+                 {i32(data.size()) + 9, 0, u32(data.size())},
+                 {2 * i32(B), 0, 2 * B},
+                 {7, 0, 7}};
     for (const Step& s : steps) {
         ASSERT_EQ(Vfs_Seek(f, s.offset, s.whence), s.expect);
         char buf[20] = {};
@@ -526,8 +521,7 @@ TEST_F(Ffs, OpenReportsMissingAndWrongEntries)
     Make();
     ASSERT_EQ(Vfs_MakeDir("dir"), 1);
     ASSERT_TRUE(Put("dir/file", "x"));
-    struct Case
-    {
+    struct Case {
         const char* path;
         const char* mode;
         const char* error;
@@ -666,7 +660,7 @@ TEST_F(Ffs, MakeDirBuildsTwoChainedBlocksWithAHeader)
     u32 freeBefore = Volume()->freeBytes;
     ASSERT_EQ(Vfs_MakeDir("a"), 1);
     ASSERT_EQ(Vfs_MakeDir("a\\b"), 1);
-    EXPECT_EQ(Vfs_MakeDir("a/b"), 1);  // already there
+    EXPECT_EQ(Vfs_MakeDir("a/b"), 1); // already there
     EXPECT_EQ(Volume()->freeBytes, freeBefore - 4 * B);
     ASSERT_TRUE(Put("a/b/f", "deep"));
 
@@ -680,7 +674,7 @@ TEST_F(Ffs, MakeDirBuildsTwoChainedBlocksWithAHeader)
     const u8* header = flash->data + first * B;
     EXPECT_STREQ(reinterpret_cast<const char*>(header), "..");
     EXPECT_EQ(ReadU16(header + 40), 0xFFFF);
-    EXPECT_EQ(ReadU16(header + 44), 0);  // parent: the root
+    EXPECT_EQ(ReadU16(header + 44), 0); // parent: the root
     EXPECT_EQ(ReadU16(header + 46), FFS_DIR_MARK);
 
     VDIR* d = Vfs_OpenDir("a");
@@ -693,11 +687,12 @@ TEST_F(Ffs, MakeDirBuildsTwoChainedBlocksWithAHeader)
     EXPECT_EQ(Vfs_ReadDir(d), nullptr);
     Vfs_CloseDir(d);
 
-    struct Case
-    {
+    struct Case {
         const char* path;
         const char* error;
-    } cases[] = {{"a/b/f", "Failed to make directory"}, {"x/y", "Path Not Found"}, {"", "Invalid Parameter"},
+    } cases[] = {{"a/b/f", "Failed to make directory"},
+                 {"x/y", "Path Not Found"},
+                 {"", "Invalid Parameter"},
                  {"./", "Invalid Parameter"}};
     for (const Case& c : cases) {
         EXPECT_EQ(Vfs_MakeDir(c.path), 0) << c.path;
@@ -705,7 +700,7 @@ TEST_F(Ffs, MakeDirBuildsTwoChainedBlocksWithAHeader)
     }
     EXPECT_EQ(Vfs_OpenDir("a/b/f"), nullptr);
     EXPECT_EQ(LastError(), "Path Not Found");
-    EXPECT_EQ(Vfs_RemoveDir("a/b"), 0);  // not provided
+    EXPECT_EQ(Vfs_RemoveDir("a/b"), 0); // not provided
     Remount();
     EXPECT_EQ(Get("a/b/f"), "deep");
 }
@@ -749,8 +744,7 @@ TEST_F(Ffs, RenameMovesTheEntryAndKeepsTheBlocks)
     EXPECT_EQ(Get("dir/renamed"), data);
     EXPECT_EQ(Get("file"), "<File Not Found>");
 
-    struct Case
-    {
+    struct Case {
         const char* from;
         const char* to;
         const char* error;
@@ -775,9 +769,7 @@ TEST_F(Ffs, RenameMovesTheEntryAndKeepsTheBlocks)
     EXPECT_EQ(Names("moved"), (std::vector<std::string>{"sub", "renamed"}));
 }
 
-class FfsCompaction : public Ffs, public ::testing::WithParamInterface<const char*>
-{
-};
+class FfsCompaction : public Ffs, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FfsCompaction, FullDirectoryCompactsIntoItsOtherCopy)
 {
@@ -799,7 +791,7 @@ TEST_P(FfsCompaction, FullDirectoryCompactsIntoItsOtherCopy)
 
     // A listing in progress keeps its place across the compaction.
     VDIR* listing = Vfs_OpenDir(dir.c_str());
-    ASSERT_NE(Vfs_ReadDir(listing), nullptr);  // header
+    ASSERT_NE(Vfs_ReadDir(listing), nullptr); // header
     ASSERT_NE(Vfs_ReadDir(listing), nullptr);
     EXPECT_STREQ(listing->entryName, "keep");
 
@@ -864,7 +856,7 @@ TEST_F(Ffs, EraserWaitsForASecondOfIdleAndAnIdleMedium)
     EXPECT_EQ(flash->erases, erases + 1);
     Vfs_PollAll();
     Vfs_PollAll();
-    EXPECT_EQ(flash->erases, erases + 2);  // nothing left to erase
+    EXPECT_EQ(flash->erases, erases + 2); // nothing left to erase
     // Reusing erased blocks cannot be written into the stored table in place;
     // the table is saved whole, and everything survives a power loss.
     ASSERT_TRUE(Put("b", std::string(B + 5, 'b')));
@@ -873,7 +865,7 @@ TEST_F(Ffs, EraserWaitsForASecondOfIdleAndAnIdleMedium)
     std::map<std::string, std::string> expect = {{"b", std::string(B + 5, 'b')}, {"dir", "<dir>"}, {"dir/c", "c"}};
     EXPECT_EQ(Tree(), expect);
     EXPECT_EQ(TreeAfterPowerLoss(), expect);
-    EXPECT_GE(ReadU16(flash->data + 3 * B), 1);  // the table moved to its other copy
+    EXPECT_GE(ReadU16(flash->data + 3 * B), 1); // the table moved to its other copy
 }
 
 TEST_F(Ffs, MakeDirOnErasedBlocksSurvivesAPowerLoss)
@@ -1052,4 +1044,4 @@ TEST(FfsTool, FormatsPutsListsAndGets)
 }
 #endif
 
-}  // namespace
+} // namespace

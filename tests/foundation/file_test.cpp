@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Files : public ::testing::Test
-{
+class Files : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -44,8 +43,7 @@ protected:
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(root))
-            names.push_back(e.path().filename().string());
+        for (auto& e : fs::directory_iterator(root)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -66,13 +64,12 @@ TEST_F(Files, ListingGivesEveryEntryWithItsType)
     std::map<std::string, int> seen;
     dstring name;
     int type = 0;
-    while (File_ReadDir(dir, &name, &type))
-        seen[name.text] = type;
+    while (File_ReadDir(dir, &name, &type)) seen[name.text] = type;
     EXPECT_EQ(File_ReadDir(dir, &name, &type), 0);
     EXPECT_EQ(File_ReadDir(dir, nullptr, &type), 0);
     File_CloseDir(dir);
     std::map<std::string, int> expected = {
-        {".hidden", FILE_TYPE_OTHER}, {"plain", FILE_TYPE_OTHER}, {"sub", FILE_TYPE_FOLDER},
+        {".hidden", FILE_TYPE_OTHER}, {"plain", FILE_TYPE_OTHER},    {"sub", FILE_TYPE_FOLDER},
         {"linked", FILE_TYPE_FOLDER}, {"dangling", FILE_TYPE_OTHER},
     };
     EXPECT_EQ(seen, expected);
@@ -92,24 +89,21 @@ TEST_F(Files, OpenModesFromBits)
 {
     std::string path = Path("data");
     Write(path, "0123456789");
-    struct
-    {
+    struct {
         int bits;
         bool opens, reads, writes;
     } cases[] = {
         {0, false, false, false},
         {FILE_READ, true, true, false},
-        {FILE_READ | FILE_WRITE, true, true, false},  // "rw" reads only
+        {FILE_READ | FILE_WRITE, true, true, false}, // "rw" reads only
         {FILE_WRITE, true, false, true},
     };
-    for (auto c : cases)
-    {
+    for (auto c : cases) {
         SCOPED_TRACE(c.bits);
         Write(path, "0123456789");
         FILE* f = File_Open(path.c_str(), c.bits);
         ASSERT_EQ(f != nullptr, c.opens);
-        if (!f)
-            continue;
+        if (!f) continue;
         char b[4] = {};
         EXPECT_EQ(File_Read(f, b, 4) == 4, c.reads);
         EXPECT_EQ(File_Write(f, "ab", 2) == 2 && fflush(f) == 0, c.writes);
@@ -130,10 +124,10 @@ TEST_F(Files, SeekTellAndSize)
     File_Seek(f, 2, 1);
     EXPECT_EQ(File_Tell(f), 5);
     EXPECT_EQ(File_GetSize(f), 10);
-    EXPECT_EQ(File_Tell(f), 5);  // the size keeps the position
+    EXPECT_EQ(File_Tell(f), 5); // the size keeps the position
     File_Seek(f, -1, 2);
     EXPECT_EQ(File_Tell(f), 9);
-    File_Seek(f, 4, 7);  // an unknown whence counts from the start
+    File_Seek(f, 4, 7); // an unknown whence counts from the start
     EXPECT_EQ(File_Tell(f), 4);
     char c = 0;
     EXPECT_EQ(File_Read(f, &c, 1), 1);
@@ -169,7 +163,7 @@ TEST_F(Files, AtomicSaveReplacesAndLeavesNothingElse)
     EXPECT_EQ(File_SaveAtomic(path.c_str(), nullptr, 1), 0);
     EXPECT_EQ(File_SaveAtomic(Path("missing/prefs").c_str(), "x", 1), 0);
     fs::create_directory(Path("folder"));
-    EXPECT_EQ(File_SaveAtomic(Path("folder").c_str(), "x", 1), 0);  // the rename fails
+    EXPECT_EQ(File_SaveAtomic(Path("folder").c_str(), "x", 1), 0); // the rename fails
     EXPECT_TRUE(fs::is_directory(Path("folder")));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "prefs"}));
 }
@@ -177,23 +171,21 @@ TEST_F(Files, AtomicSaveReplacesAndLeavesNothingElse)
 TEST_F(Files, AtomicSaveFailuresKeepTheOldContent)
 {
     std::string path = Path("prefs");
-    struct
-    {
+    struct {
         const char* what;
         int nr, arg;
         u32 mask, value;
         int err;
         int result;
     } cases[] = {
-        {"write", __NR_write, 2, ~0u, 3, ENOSPC, 0},  // by its length: the sanitizers write too
+        {"write", __NR_write, 2, ~0u, 3, ENOSPC, 0}, // by its length: the sanitizers write too
         {"fsync", __NR_fsync, 0, 0, 0, EIO, 0},
         {"rename", __NR_rename, 0, 0, 0, EXDEV, 0},
         // The content is in place once the rename is done; a folder that
         // cannot be synced afterwards does not turn that into a failure.
         {"folder sync", __NR_openat, 2, O_DIRECTORY, O_DIRECTORY, EACCES, 1},
     };
-    for (auto& c : cases)
-    {
+    for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         Write(path, "old");
         bool filtered = false;
@@ -202,8 +194,7 @@ TEST_F(Files, AtomicSaveFailuresKeepTheOldContent)
             if ((filtered = Test_FailSyscallOnThisThread(c.nr, c.arg, c.mask, c.value, c.err)))
                 result = File_SaveAtomic(path.c_str(), "new", 3);
         }).join();
-        if (!filtered)
-            GTEST_SKIP() << "system-call filters cannot be installed here";
+        if (!filtered) GTEST_SKIP() << "system-call filters cannot be installed here";
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(Read(path), c.result ? "new" : "old");
         EXPECT_EQ(Entries(), std::vector<std::string>{"prefs"});
@@ -227,12 +218,10 @@ TEST_F(Files, ConcurrentAtomicSavesNeverMix)
     std::string path = Path("shared");
     std::string a(20000, 'a'), b(30000, 'b');
     std::thread ta([&] {
-        for (int i = 0; i < 40; i++)
-            EXPECT_EQ(File_SaveAtomic(path.c_str(), a.data(), (i64)a.size()), 1);
+        for (int i = 0; i < 40; i++) EXPECT_EQ(File_SaveAtomic(path.c_str(), a.data(), (i64)a.size()), 1);
     });
     std::thread tb([&] {
-        for (int i = 0; i < 40; i++)
-            EXPECT_EQ(File_SaveAtomic(path.c_str(), b.data(), (i64)b.size()), 1);
+        for (int i = 0; i < 40; i++) EXPECT_EQ(File_SaveAtomic(path.c_str(), b.data(), (i64)b.size()), 1);
     });
     ta.join();
     tb.join();
@@ -241,8 +230,7 @@ TEST_F(Files, ConcurrentAtomicSavesNeverMix)
     EXPECT_EQ(Entries(), std::vector<std::string>{"shared"});
 }
 
-struct Counter
-{
+struct Counter {
     int calls = 0;
     u32 lastArg = 99;
 };
@@ -272,7 +260,7 @@ TEST_F(Files, WatchReportsWritesOncePerPoll)
     EXPECT_EQ(File_PollWatches(), 0);
 
     Append(path, "one");
-    EXPECT_EQ(c.calls, 0);  // nothing happens until the main loop polls
+    EXPECT_EQ(c.calls, 0); // nothing happens until the main loop polls
     EXPECT_EQ(File_PollWatches(), 1);
     EXPECT_EQ(c.calls, 1);
     EXPECT_EQ(c.lastArg, 0u);
@@ -280,7 +268,7 @@ TEST_F(Files, WatchReportsWritesOncePerPoll)
 
     Append(path, "two");
     Append(path, "three");
-    EXPECT_EQ(File_PollWatches(), 1);  // a batch of writes, one callback
+    EXPECT_EQ(File_PollWatches(), 1); // a batch of writes, one callback
     EXPECT_EQ(c.calls, 2);
 
     // Reading is no write.
@@ -305,7 +293,7 @@ TEST_F(Files, WatchedFolderReportsEntriesAddedRemovedAndMoved)
     ASSERT_NE(w, nullptr);
     Write(Path("a"), "x");
     EXPECT_EQ(File_PollWatches(), 1);
-    Append(Path("a"), "y");  // a changed entry is no change of the folder
+    Append(Path("a"), "y"); // a changed entry is no change of the folder
     EXPECT_EQ(File_PollWatches(), 0);
     fs::rename(Path("a"), Path("b"));
     EXPECT_EQ(File_PollWatches(), 1);
@@ -315,8 +303,7 @@ TEST_F(Files, WatchedFolderReportsEntriesAddedRemovedAndMoved)
     File_Unwatch(w);
 }
 
-struct Pair
-{
+struct Pair {
     FILEWATCH* other;
     int calls;
 };
@@ -341,8 +328,7 @@ TEST_F(Files, WatchesOfOneFileAreIndependent)
     // A callback may stop its own and another watch.
     Pair p = {File_Watch(path.c_str(), Count, nullptr, &c1), 0};
     FILEWATCH* self = nullptr;
-    struct Ctx
-    {
+    struct Ctx {
         Pair* p;
         FILEWATCH** self;
     } ctx = {&p, &self};
@@ -369,7 +355,7 @@ TEST_F(Files, WatchWorksOnDescriptorZero)
     Write(path, "");
     int saved = dup(0);
     ASSERT_GE(saved, 0);
-    close(0);  // the watch's descriptor takes number 0
+    close(0); // the watch's descriptor takes number 0
     Counter c;
     FILEWATCH* w = File_Watch(path.c_str(), Count, nullptr, &c);
     bool isZero = fcntl(0, F_GETFD) >= 0;
@@ -383,4 +369,4 @@ TEST_F(Files, WatchWorksOnDescriptorZero)
     EXPECT_EQ(calls, 1);
 }
 
-}  // namespace
+} // namespace

@@ -16,14 +16,11 @@ namespace {
 // ---- Plain lists -----------------------------------------------------------------------
 
 struct ITEMS;
-struct ITEM : element<ITEMS, ITEM>
-{
+struct ITEM : element<ITEMS, ITEM> {
     int v;
     explicit ITEM(int x) : v(x) {}
 };
-struct ITEMS : list<ITEMS, ITEM>
-{
-};
+struct ITEMS : list<ITEMS, ITEM> {};
 
 std::vector<int> Values(const ITEMS& l)
 {
@@ -51,14 +48,14 @@ TEST(List, LinksAndUnlinksAtEveryPosition)
     List_InsertAfter(&l, &d, &e);
     EXPECT_EQ(Values(l), (std::vector<int>{1, 2, 3, 4, 5}));
 
-    EXPECT_EQ(List_UnlinkNode(&c), &b);  // middle: returns the predecessor
+    EXPECT_EQ(List_UnlinkNode(&c), &b); // middle: returns the predecessor
     EXPECT_EQ(c.owner, nullptr);
     EXPECT_EQ(c.prev, nullptr);
     EXPECT_EQ(c.next, nullptr);
-    EXPECT_EQ(List_UnlinkNode(&a), nullptr);  // first
-    List_Remove(&e);                          // last
+    EXPECT_EQ(List_UnlinkNode(&a), nullptr); // first
+    List_Remove(&e);                         // last
     EXPECT_EQ(Values(l), (std::vector<int>{2, 4}));
-    EXPECT_EQ(List_UnlinkNode(&c), nullptr);  // not in a list: nothing happens
+    EXPECT_EQ(List_UnlinkNode(&c), nullptr); // not in a list: nothing happens
     EXPECT_EQ(Values(l), (std::vector<int>{2, 4}));
 
     List_Unlink(&b);
@@ -83,15 +80,9 @@ TEST(List, DetachAllUnlinksWithoutDeleting)
 // An element in two lists at once: the list type picks the links.
 struct ROWS;
 struct COLS;
-struct CELL : element<ROWS, CELL>, element<COLS, CELL>
-{
-};
-struct ROWS : list<ROWS, CELL>
-{
-};
-struct COLS : list<COLS, CELL>
-{
-};
+struct CELL : element<ROWS, CELL>, element<COLS, CELL> {};
+struct ROWS : list<ROWS, CELL> {};
+struct COLS : list<COLS, CELL> {};
 
 TEST(List, AnElementSitsInOneListOfEachKind)
 {
@@ -113,24 +104,19 @@ TEST(List, AnElementSitsInOneListOfEachKind)
 // ---- Keyed lists -------------------------------------------------------------------------
 
 struct NAMES;
-struct NAME : bs_cstring<16, NAMES, NAME>
-{
-    int seq = 0;  // insertion order, to check that duplicates are newest first
+struct NAME : bs_cstring<16, NAMES, NAME> {
+    int seq = 0; // insertion order, to check that duplicates are newest first
     NAME(const char* s, int n)
     {
         Assign(s);
         seq = n;
     }
 };
-struct NAMES : bs_stringlist<NAMES, NAME>
-{
+struct NAMES : bs_stringlist<NAMES, NAME> {
     ~NAMES() { BsTree_DeleteAll(this); }
 };
 
-bool InTree(const NAMES& l, const NAME* n)
-{
-    return n->parent || n->left || n->right || l.root == n;
-}
+bool InTree(const NAMES& l, const NAME* n) { return n->parent || n->left || n->right || l.root == n; }
 
 // Checks a subtree: links, counts, balance and key order. Returns its size.
 u32 CheckTree(const NAMES& l, NAME* n, NAME* parent, std::vector<NAME*>& inorder)
@@ -243,7 +229,7 @@ TEST(KeyedList, RandomInsertsAndRemovalsKeepEveryInvariant)
                 ASSERT_EQ(r, promotes ? next : prev);
                 ASSERT_TRUE(!n->owner && !n->prev && !n->next && !n->parent && !n->left && !n->right);
             }
-            delete n;  // the destructor path when still linked
+            delete n; // the destructor path when still linked
         }
         ASSERT_NO_FATAL_FAILURE(CheckAll(l, model)) << "after step " << step;
     }
@@ -294,14 +280,14 @@ TEST(KeyedList, DuplicatesFollowTheirNodeAndArePromotedOnRemoval)
     NAME* c = new NAME("c", 3);
     BsTree_Insert(&l, b1, true);
     BsTree_Insert(&l, b2, true);
-    BsTree_Insert(&l, c, true);  // c becomes b's right child, after b's duplicate
+    BsTree_Insert(&l, c, true); // c becomes b's right child, after b's duplicate
     EXPECT_EQ(Order(l), (std::vector<std::string>{"b", "b", "c"}));
     EXPECT_EQ(l.first, b1);
     EXPECT_EQ(b1->right, c);
     EXPECT_FALSE(InTree(l, b2));
 
     NAME* dup = new NAME("b", 4);
-    EXPECT_EQ(BsTree_Insert(&l, dup, false), 0);  // refused: nothing changes
+    EXPECT_EQ(BsTree_Insert(&l, dup, false), 0); // refused: nothing changes
     EXPECT_EQ(l.count, 3u);
     delete dup;
 
@@ -339,7 +325,7 @@ TEST(KeyedList, NamesCompareCaseSensitivelyAsUnsignedBytes)
     NAMES l;
     BsTree_Insert(&l, new NAME("fader", 1), false);
     EXPECT_EQ(BsTree_Insert(&l, new NAME("Fader", 2), false), 1);
-    BsTree_Insert(&l, new NAME("\xC3\xA9t\xC3\xA9", 3), false);  // bytes above 127 sort last
+    BsTree_Insert(&l, new NAME("\xC3\xA9t\xC3\xA9", 3), false); // bytes above 127 sort last
     EXPECT_EQ(Order(l), (std::vector<std::string>{"Fader", "fader", "\xC3\xA9t\xC3\xA9"}));
     EXPECT_EQ(BsTree_FindName(&l, "fader")->seq, 1);
     EXPECT_EQ(BsTree_FindName(&l, "Fader")->seq, 2);
@@ -386,7 +372,7 @@ TEST(KeyedList, BuildSortedMakesABalancedTreeOverAnOrderedList)
         }
         ASSERT_EQ(BsTree_BuildSorted(&l), 1);
         ASSERT_NO_FATAL_FAILURE(CheckAll(l, model));
-        EXPECT_EQ(BsTree_BuildSorted(&l), n ? 0 : 1);  // a tree is there already (none for an empty list)
+        EXPECT_EQ(BsTree_BuildSorted(&l), n ? 0 : 1); // a tree is there already (none for an empty list)
     }
 
     // The result is an ordinary keyed list: inserts and removals go on from it.
@@ -403,7 +389,7 @@ TEST(KeyedList, BuildSortedMakesABalancedTreeOverAnOrderedList)
         ASSERT_EQ(BsTree_Insert(&l, new NAME(name, i), false), 1);
         model.emplace(name, i);
     }
-    EXPECT_EQ(BsTree_Insert(&l, new NAME("n00000", 1000), true), 1);  // a duplicate of the first node
+    EXPECT_EQ(BsTree_Insert(&l, new NAME("n00000", 1000), true), 1); // a duplicate of the first node
     model.emplace("n00000", 1000);
     for (int i = 0; i < 100; i += 8) {
         snprintf(name, sizeof name, "n%05d", i);
@@ -436,7 +422,7 @@ TEST(DeviceList, RegistersNamedHandlesAsTrackedBlocks)
     MEMSTATS before;
     Mem_GetStats(&before);
     DeviceList_Add("usb", 7);
-    DeviceList_Add("usb", 8);  // already there: ignored
+    DeviceList_Add("usb", 8); // already there: ignored
     DeviceList_Add("a-name-much-longer-than-thirty-one-characters", 9);
     MEMSTATS after;
     Mem_GetStats(&after);
@@ -458,4 +444,4 @@ TEST(DeviceList, RegistersNamedHandlesAsTrackedBlocks)
     EXPECT_EQ(after.blocks, before.blocks);
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,7 @@ TEST(TrackedAlloc, CountsLiveBlocksAndTheirBytes)
     Mem_Free(a, 0);
     EXPECT_EQ(Stats().blocks, before.blocks + 1);
     EXPECT_EQ(Stats().bytes, before.bytes + 20);
-    EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks + 1);  // the live record
+    EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks + 1); // the live record
     Mem_Free(b, 0);
     EXPECT_EQ(Stats().blocks, before.blocks);
     EXPECT_EQ(Stats().bytes, before.bytes);
@@ -49,7 +49,7 @@ TEST(TrackedAlloc, HeaderRecordsSizeTagSourceAndListOrder)
     EXPECT_EQ(ha->guard, MEM_GUARD);
     EXPECT_EQ(hb->file, nullptr);
     EXPECT_EQ(hb->line, 0u);
-    EXPECT_EQ(ha->next, hb);  // appended at the end of the block list
+    EXPECT_EQ(ha->next, hb); // appended at the end of the block list
     EXPECT_EQ(hb->prev, ha);
     EXPECT_EQ(hb->owner, ha->owner);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignof(std::max_align_t), 0u);
@@ -64,7 +64,7 @@ TEST(TrackedAlloc, RefusesWrongTagsAndDoubleFrees)
     MEMSTATS before = Stats();
     void* w = Mem_Alloc(16, WND);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(Mem_Free(w, CUR), 0);  // wrong tag: still live and counted
+    EXPECT_EQ(Mem_Free(w, CUR), 0); // wrong tag: still live and counted
     EXPECT_TRUE(Mem_IsTagged(w, WND));
     EXPECT_FALSE(Mem_IsTagged(w, CUR));
     EXPECT_EQ(Mem_GetSize(w, WND), 16u);
@@ -98,7 +98,7 @@ TEST(TrackedAlloc, RefusesForeignMemoryThatLooksLikeALiveBlock)
     MEMSTATS before = Stats();
     EXPECT_FALSE(Mem_IsTagged(p, WND));
     EXPECT_EQ(Mem_GetSize(p, WND), 0u);
-    Mem_Free(p, WND);  // must not hand stack memory to free()
+    Mem_Free(p, WND); // must not hand stack memory to free()
     EXPECT_EQ(h->guard, MEM_GUARD);
     EXPECT_EQ(Stats().blocks, before.blocks);
 
@@ -181,4 +181,4 @@ TEST(SysMem, WrappersBehaveLikeTheCLibrary)
     Sys_Free(nullptr);
 }
 
-}  // namespace
+} // namespace

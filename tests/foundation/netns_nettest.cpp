@@ -21,14 +21,10 @@
 
 namespace {
 
-int Run(const std::string& command)
-{
-    return system((command + " >/dev/null 2>&1").c_str());
-}
+int Run(const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()); }
 
 // A named namespace ("ip netns add"), removed again with everything in it.
-class Namespace
-{
+class Namespace {
 public:
     explicit Namespace(const char* role)
     {
@@ -38,8 +34,7 @@ public:
     }
     ~Namespace()
     {
-        if (made)
-            Run("ip netns del " + name);
+        if (made) Run("ip netns del " + name);
     }
     bool Do(const std::string& command) const { return Run("ip -n " + name + " " + command) == 0; }
     // Runs work on a thread that has entered the namespace; false when it could not.
@@ -50,10 +45,8 @@ public:
         std::thread t([&] {
             int fd = open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
             entered = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
-            if (fd >= 0)
-                close(fd);
-            if (entered)
-                work();
+            if (fd >= 0) close(fd);
+            if (entered) work();
         });
         t.join();
         return entered;
@@ -63,8 +56,7 @@ public:
     bool made;
 };
 
-struct Datagram
-{
+struct Datagram {
     u32 source, destination;
     std::string bytes;
 };
@@ -73,11 +65,9 @@ struct Datagram
 std::vector<Datagram> Collect(int fd)
 {
     std::vector<Datagram> got;
-    for (;;)
-    {
+    for (;;) {
         pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 300) <= 0)
-            return got;
+        if (poll(&p, 1, 300) <= 0) return got;
         char data[256];
         alignas(cmsghdr) char control[256];
         sockaddr_in from = {};
@@ -90,8 +80,7 @@ std::vector<Datagram> Collect(int fd)
         m.msg_control = control;
         m.msg_controllen = sizeof(control);
         ssize_t n = recvmsg(fd, &m, 0);
-        if (n < 0)
-            return got;
+        if (n < 0) return got;
         Datagram d = {ntohl(from.sin_addr.s_addr), 0, std::string(data, (size_t)n)};
         for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
             if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)
@@ -103,8 +92,7 @@ std::vector<Datagram> Collect(int fd)
 TEST(Broadcast, OneDatagramPerInterfaceBroadcastAddress)
 {
     Namespace sender("s"), receiver("r");
-    if (!sender.made || !receiver.made)
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    if (!sender.made || !receiver.made) GTEST_SKIP() << "network namespaces cannot be made here";
 
     // Two links that are up, and one whose sender end is down.
     const char* links[][3] = {
@@ -112,8 +100,7 @@ TEST(Broadcast, OneDatagramPerInterfaceBroadcastAddress)
         {"1", "10.201.2.1/24", "10.201.2.2/24"},
         {"2", "10.201.3.1/24", "10.201.3.2/24"},
     };
-    for (auto& l : links)
-    {
+    for (auto& l : links) {
         std::string s = std::string("s") + l[0], r = std::string("r") + l[0];
         if (!sender.Do("link add " + s + " type veth peer name " + r + " netns " + receiver.name))
             GTEST_SKIP() << "virtual links cannot be made here";
@@ -149,13 +136,12 @@ TEST(Broadcast, OneDatagramPerInterfaceBroadcastAddress)
         result = Net_SendTo(Net_Context, s, 0xFFFFFFFFu, port, "hello", 5);
         Net_Close(Net_Context, s);
     }));
-    EXPECT_EQ(result, 5);  // the OR of two sends of 5 bytes
+    EXPECT_EQ(result, 5); // the OR of two sends of 5 bytes
 
     std::vector<Datagram> got = Collect(listener);
     close(listener);
     std::set<std::pair<u32, u32>> seen;
-    for (const Datagram& d : got)
-    {
+    for (const Datagram& d : got) {
         EXPECT_EQ(d.bytes, "hello");
         seen.insert({d.source, d.destination});
     }
@@ -164,8 +150,7 @@ TEST(Broadcast, OneDatagramPerInterfaceBroadcastAddress)
     EXPECT_EQ(seen, expected);
 }
 
-struct LookupResult
-{
+struct LookupResult {
     int calls = 0;
     u32 ip = 1;
 };
@@ -177,8 +162,7 @@ TEST(Resolve, FailedLookupsGiveZero)
     bool isolated = false;
     u32 blocking = 1;
     std::thread t([&] {
-        if (unshare(CLONE_NEWNET) != 0)
-            return;
+        if (unshare(CLONE_NEWNET) != 0) return;
         isolated = true;
         blocking = Net_Resolve(Net_Context, "no-such-host.invalid");
         HOSTLOOKUP* l = Net_ResolveAsync(
@@ -188,18 +172,16 @@ TEST(Resolve, FailedLookupsGiveZero)
                 ((LookupResult*)context)->ip = ip;
             },
             &r);
-        for (int i = 0; l && i < 500 && r.calls == 0; i++)
-        {
+        for (int i = 0; l && i < 500 && r.calls == 0; i++) {
             Net_PollResolves();
             Thread_Sleep(10);
         }
     });
     t.join();
-    if (!isolated)
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    if (!isolated) GTEST_SKIP() << "network namespaces cannot be made here";
     EXPECT_EQ(blocking, 0u);
     EXPECT_EQ(r.calls, 1);
     EXPECT_EQ(r.ip, 0u);
 }
 
-}  // namespace
+} // namespace

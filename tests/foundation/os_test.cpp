@@ -26,15 +26,13 @@ TEST(Clock, MonotonicMicrosecondsAndMilliseconds)
 
 TEST(Clock, LocalDateMatchesTheCalendar)
 {
-    setenv("TZ", "Pacific/Chatham", 1);  // a zone with an odd offset
+    setenv("TZ", "Pacific/Chatham", 1); // a zone with an odd offset
     tzset();
-    for (int attempt = 0; attempt < 3; attempt++)
-    {
+    for (int attempt = 0; attempt < 3; attempt++) {
         time_t before = time(nullptr);
         LOCALDATE d = {};
         Time_GetLocalDate(&d);
-        if (time(nullptr) != before)
-            continue;  // the second turned meanwhile
+        if (time(nullptr) != before) continue; // the second turned meanwhile
         tm t;
         localtime_r(&before, &t);
         EXPECT_EQ(d.year, t.tm_year + 1900);
@@ -48,8 +46,7 @@ TEST(Clock, LocalDateMatchesTheCalendar)
     Time_GetLocalDate(nullptr);
 }
 
-class Displays : public ::testing::Test
-{
+class Displays : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -93,7 +90,7 @@ TEST_F(Displays, OneHeadlessDisplay)
     EXPECT_EQ(Sys_GetDisplayInfo(main + 77, &info), 0);
     x = -1;
     EXPECT_EQ(Sys_GetDisplayFrame(main + 77, &x, &y, &w, &h), 0);
-    EXPECT_EQ(x, -1);  // not written on failure
+    EXPECT_EQ(x, -1); // not written on failure
 }
 
 // Three displays as a host backend lists them: the main one, a second one
@@ -105,8 +102,7 @@ bool ThreeDisplays(int index, HOSTDISPLAY* out)
         {3, "", -200, -1440, 2560, 1440, -200, -1440, 2560, 1440, 0, 0, -1.0f, false},
         {9, "", 0, 0, 0, 768, 0, 0, 0, 768, 0, 0, 1.0f, false},
     };
-    if (index < 0 || index >= 3)
-        return false;
+    if (index < 0 || index >= 3) return false;
     *out = list[index];
     return true;
 }
@@ -131,7 +127,7 @@ TEST_F(Displays, ListAndGeometryOfSeveralDisplays)
     ASSERT_EQ(Sys_GetDisplayInfo(3, &info), 1);
     EXPECT_EQ(info.x, -200);
     EXPECT_EQ(info.y, -1440);
-    EXPECT_EQ(info.scale, 1.0f);  // an unusable scale counts as 1
+    EXPECT_EQ(info.scale, 1.0f); // an unusable scale counts as 1
     EXPECT_EQ(info.main, 0u);
 
     // A display without area fails and leaves the record cleared.
@@ -153,24 +149,16 @@ TEST_F(Displays, NoDisplayWhenTheSizeIsEmpty)
 
 TEST_F(Displays, SizeFromTheEnvironment)
 {
-    struct
-    {
+    struct {
         const char* setting;
         i32 width, height;
         float scale;
     } cases[] = {
-        {nullptr, 1920, 1080, 1.0f},
-        {"2560x1440@2", 2560, 1440, 2.0f},
-        {"800x600", 800, 600, 1.0f},
-        {"1280x720@1.5", 1280, 720, 1.5f},
-        {"abc", 1920, 1080, 1.0f},
-        {"800x", 1920, 1080, 1.0f},
-        {"800x600@", 1920, 1080, 1.0f},
-        {"800x600@0", 1920, 1080, 1.0f},
-        {"800x600junk", 1920, 1080, 1.0f},
+        {nullptr, 1920, 1080, 1.0f},       {"2560x1440@2", 2560, 1440, 2.0f}, {"800x600", 800, 600, 1.0f},
+        {"1280x720@1.5", 1280, 720, 1.5f}, {"abc", 1920, 1080, 1.0f},         {"800x", 1920, 1080, 1.0f},
+        {"800x600@", 1920, 1080, 1.0f},    {"800x600@0", 1920, 1080, 1.0f},   {"800x600junk", 1920, 1080, 1.0f},
     };
-    for (auto c : cases)
-    {
+    for (auto c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(unset)");
         if (c.setting)
             setenv("TAVIK_HEADLESS_DISPLAY", c.setting, 1);
@@ -185,4 +173,4 @@ TEST_F(Displays, SizeFromTheEnvironment)
     unsetenv("TAVIK_HEADLESS_DISPLAY");
 }
 
-}  // namespace
+} // namespace

@@ -22,8 +22,7 @@ namespace {
 
 const u32 LOOPBACK = 0x7F000001;
 
-struct Sock
-{
+struct Sock {
     SOCKET* s;
     explicit Sock(i32 kind) : s(Net_Create(Net_Context, kind, 65536, 65536)) {}
     ~Sock() { Net_Close(Net_Context, s); }
@@ -41,8 +40,7 @@ u32 BindAny(SOCKET* s)
 
 TEST(Socket, CreateGivesNonBlockingSocketsOfTheKind)
 {
-    for (i32 kind : {SOCKET_UDP, SOCKET_TCP})
-    {
+    for (i32 kind : {SOCKET_UDP, SOCKET_TCP}) {
         Sys_SetLastError(nullptr);
         Sock s(kind);
         ASSERT_NE(s.s, nullptr);
@@ -60,11 +58,10 @@ TEST(Socket, CreateGivesNonBlockingSocketsOfTheKind)
 
 TEST(Socket, OptionFailuresLeaveTheirTextAndDoNotStopCreation)
 {
-    struct
-    {
+    struct {
         i32 kind;
         int option;
-        const char* text;  // null: the failure is ignored
+        const char* text; // null: the failure is ignored
     } cases[] = {
         {SOCKET_UDP, SO_BROADCAST, "Unable to use Broadcast socket"},
         {SOCKET_UDP, SO_REUSEADDR, "Unable to configure socket"},
@@ -73,25 +70,21 @@ TEST(Socket, OptionFailuresLeaveTheirTextAndDoNotStopCreation)
         {SOCKET_TCP, SO_LINGER, "Unable to set linger on socket"},
         {SOCKET_TCP, SO_SNDTIMEO, "Unable to set timeout on socket"},
     };
-    for (auto& c : cases)
-    {
+    for (auto& c : cases) {
         SCOPED_TRACE(c.option);
         bool filtered = false, created = false, nonBlocking = false;
         std::string error = "(none)";
         std::thread([&] {
             // Only Net_Create runs here, and it sets socket-level options only.
-            if (!(filtered = Test_FailSyscallOnThisThread(__NR_setsockopt, 2, ~0u, (u32)c.option, EPERM)))
-                return;
+            if (!(filtered = Test_FailSyscallOnThisThread(__NR_setsockopt, 2, ~0u, (u32)c.option, EPERM))) return;
             Sys_SetLastError(nullptr);
             SOCKET* s = Net_Create(Net_Context, c.kind, 16384, 16384);
             created = s && s->fd >= 0 && s->kind == c.kind;
             nonBlocking = s && (fcntl(s->fd, F_GETFL) & O_NONBLOCK);
-            if (const char* e = Sys_GetLastError())
-                error = e;
+            if (const char* e = Sys_GetLastError()) error = e;
             Net_Close(Net_Context, s);
         }).join();
-        if (!filtered)
-            GTEST_SKIP() << "system-call filters cannot be installed here";
+        if (!filtered) GTEST_SKIP() << "system-call filters cannot be installed here";
         EXPECT_TRUE(created);
         EXPECT_TRUE(nonBlocking);
         EXPECT_EQ(error, c.text ? c.text : "(none)");
@@ -105,7 +98,7 @@ TEST(Socket, BlockingOptionOnly)
     EXPECT_EQ(Net_SetOption(Net_Context, s, NET_OPTION_BLOCKING, 1), 1);
     EXPECT_TRUE(Net_TestFlags(Net_Context, s, SOCKET_BLOCKING));
     EXPECT_FALSE(fcntl(s.s->fd, F_GETFL) & O_NONBLOCK);
-    EXPECT_EQ(Net_SetOption(Net_Context, s, 2, 0), 0);  // unknown: nothing changes
+    EXPECT_EQ(Net_SetOption(Net_Context, s, 2, 0), 0); // unknown: nothing changes
     EXPECT_TRUE(Net_TestFlags(Net_Context, s, SOCKET_BLOCKING));
     EXPECT_FALSE(fcntl(s.s->fd, F_GETFL) & O_NONBLOCK);
     EXPECT_EQ(Net_SetOption(Net_Context, s, NET_OPTION_BLOCKING, 0), 1);
@@ -145,7 +138,7 @@ TEST(Socket, UdpRoundTripWithArrivalTime)
     u32 txPort = BindAny(tx);
     char buffer[64];
     u32 ip = 0, port = 0;
-    EXPECT_EQ(Net_RecvFrom(Net_Context, rx, &ip, &port, buffer, sizeof(buffer)), 0);  // nothing waits
+    EXPECT_EQ(Net_RecvFrom(Net_Context, rx, &ip, &port, buffer, sizeof(buffer)), 0); // nothing waits
 
     // The kernel turns receive stamping on a moment after the first socket asks
     // for it; until then a datagram is stamped when it is read.
@@ -157,7 +150,7 @@ TEST(Socket, UdpRoundTripWithArrivalTime)
     u64 before = Time_Microseconds();
     ASSERT_EQ(Net_SendTo(Net_Context, tx, LOOPBACK, rxPort, "/ping", 5), 5);
     ASSERT_EQ(Net_Select(Net_Context, rx, true, false, 2000), 1);
-    Thread_Sleep(50);  // the stamp is the arrival, not the time of reading
+    Thread_Sleep(50); // the stamp is the arrival, not the time of reading
     u64 arrival = 0;
     ASSERT_EQ(Net_RecvFromTimed(Net_Context, rx, &ip, &port, buffer, sizeof(buffer), &arrival), 5);
     u64 after = Time_Microseconds();
@@ -179,8 +172,7 @@ TEST(Socket, UdpRoundTripWithArrivalTime)
 }
 
 // A connected pair over loopback: client and the accepted server side.
-struct TcpPair
-{
+struct TcpPair {
     Sock listener{SOCKET_TCP};
     Sock client{SOCKET_TCP};
     SOCKET* server = nullptr;
@@ -190,7 +182,7 @@ struct TcpPair
     {
         u32 port = BindAny(listener);
         EXPECT_EQ(Net_Listen(Net_Context, listener, 4), 1);
-        EXPECT_EQ(Net_Accept(Net_Context, listener, nullptr, nullptr), nullptr);  // none waits
+        EXPECT_EQ(Net_Accept(Net_Context, listener, nullptr, nullptr), nullptr); // none waits
         EXPECT_EQ(Net_Connect(Net_Context, client, LOOPBACK, port), 1);
         EXPECT_EQ(Net_Select(Net_Context, listener, true, false, 2000), 1);
         server = Net_Accept(Net_Context, listener, &peerIp, &peerPort);
@@ -212,7 +204,7 @@ TEST(Socket, TcpReceiveIsZeroWhenIdleAndMinusOneAfterClose)
     EXPECT_EQ(Net_Recv(Net_Context, p.server, buffer, sizeof(buffer)), 0);
     EXPECT_EQ(Net_Send(Net_Context, p.client, "hello world", 11), 11);
     ASSERT_EQ(Net_Select(Net_Context, p.server, true, false, 2000), 1);
-    EXPECT_EQ(Net_Recv(Net_Context, p.server, nullptr, 6), 6);  // dropped
+    EXPECT_EQ(Net_Recv(Net_Context, p.server, nullptr, 6), 6); // dropped
     EXPECT_EQ(Net_Recv(Net_Context, p.server, buffer, sizeof(buffer)), 5);
     EXPECT_EQ(std::string(buffer, 5), "world");
 
@@ -230,8 +222,7 @@ TEST(Socket, SendToAClosedPeerFailsWithoutASignal)
     p.server = nullptr;
     // The first send may still be taken; the reset makes a later one fail.
     i32 r = 0;
-    for (int i = 0; i < 50 && r >= 0; i++)
-    {
+    for (int i = 0; i < 50 && r >= 0; i++) {
         r = Net_Send(Net_Context, p.client, "data", 4);
         Thread_Sleep(1);
     }
@@ -256,16 +247,16 @@ TEST(Socket, SelectWithoutTimeLimitWaitsForData)
 
 TEST(Socket, ConnectToAClosedPortFailsAtOnceAndDropsTheDescriptor)
 {
-    Sock holder(SOCKET_TCP);  // keeps the port taken, but does not listen
+    Sock holder(SOCKET_TCP); // keeps the port taken, but does not listen
     u32 port = BindAny(holder);
     Sock s(SOCKET_TCP);
     u64 start = Time_Milliseconds();
     EXPECT_EQ(Net_Connect(Net_Context, s, LOOPBACK, port), 0);
     EXPECT_LT(Time_Milliseconds() - start, 1000u);
     EXPECT_EQ(s.s->fd, -1);
-    EXPECT_EQ(Net_Connect(Net_Context, s, LOOPBACK, port), 0);  // no descriptor left
+    EXPECT_EQ(Net_Connect(Net_Context, s, LOOPBACK, port), 0); // no descriptor left
     Sock z(SOCKET_TCP);
-    EXPECT_EQ(Net_Connect(Net_Context, z, 0, port), 0);  // ip 0 always fails
+    EXPECT_EQ(Net_Connect(Net_Context, z, 0, port), 0); // ip 0 always fails
 }
 
 TEST(Socket, ConnectWithoutAnswerGivesUpAfterTheWait)
@@ -287,13 +278,12 @@ TEST(Socket, ConnectWithoutAnswerGivesUpAfterTheWait)
 TEST(Resolve, BlockingLookup)
 {
     EXPECT_EQ(Net_Resolve(Net_Context, "127.0.0.1"), LOOPBACK);
-    EXPECT_EQ(Net_Resolve(Net_Context, "10.1.2.3"), 0x0A010203u);  // numeric: no traffic
+    EXPECT_EQ(Net_Resolve(Net_Context, "10.1.2.3"), 0x0A010203u); // numeric: no traffic
     EXPECT_EQ(Net_Resolve(Net_Context, "localhost"), LOOPBACK);
     EXPECT_EQ(Net_Resolve(Net_Context, nullptr), 0u);
 }
 
-struct LookupResult
-{
+struct LookupResult {
     int calls = 0;
     u32 ip = 1;
     pthread_t thread{};
@@ -310,11 +300,9 @@ void OnResolved(u32 ip, void* context)
 // Polls until the callbacks have come or five seconds have passed.
 void PollUntil(const int& calls, int wanted)
 {
-    for (int i = 0; i < 500 && calls < wanted; i++)
-    {
+    for (int i = 0; i < 500 && calls < wanted; i++) {
         Net_PollResolves();
-        if (calls < wanted)
-            Thread_Sleep(10);
+        if (calls < wanted) Thread_Sleep(10);
     }
 }
 
@@ -324,7 +312,7 @@ TEST(Resolve, AsynchronousLookupIsDeliveredByThePoll)
     HOSTLOOKUP* l = Net_ResolveAsync(Net_Context, "localhost", OnResolved, &r);
     ASSERT_NE(l, nullptr);
     Thread_Sleep(200);
-    EXPECT_EQ(r.calls, 0);  // never from the worker
+    EXPECT_EQ(r.calls, 0); // never from the worker
     PollUntil(r.calls, 1);
     EXPECT_EQ(r.calls, 1);
     EXPECT_EQ(r.ip, LOOPBACK);
@@ -343,11 +331,10 @@ TEST(Resolve, CancelledLookupNeverCallsBack)
     HOSTLOOKUP* b = Net_ResolveAsync(Net_Context, "127.0.0.1", OnResolved, &late);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    Net_CancelResolve(Net_Context, a);  // probably still running
+    Net_CancelResolve(Net_Context, a); // probably still running
     Thread_Sleep(200);
-    Net_CancelResolve(Net_Context, b);  // surely finished
-    for (int i = 0; i < 20; i++)
-    {
+    Net_CancelResolve(Net_Context, b); // surely finished
+    for (int i = 0; i < 20; i++) {
         Net_PollResolves();
         Thread_Sleep(10);
     }
@@ -365,4 +352,4 @@ TEST(Socket, HostNameIsThisComputers)
     EXPECT_STREQ(name.text, expected);
 }
 
-}  // namespace
+} // namespace

@@ -22,10 +22,7 @@ int Init()
                     std::to_string(Math_CircleTable[2048]));
     return g_initResult;
 }
-void Shutdown()
-{
-    g_log.push_back("shutdown");
-}
+void Shutdown() { g_log.push_back("shutdown"); }
 int AppMain(int argc, char** argv)
 {
     // The trigonometric and reciprocal tables are ready for the application.
@@ -33,18 +30,9 @@ int AppMain(int argc, char** argv)
                     std::to_string(Math_RecipTable[4]));
     return 7;
 }
-void FsRegister()
-{
-    g_log.push_back("fs on");
-}
-void FsUnregister()
-{
-    g_log.push_back("fs off");
-}
-void FsPoll()
-{
-    g_log.push_back("fs poll");
-}
+void FsRegister() { g_log.push_back("fs on"); }
+void FsUnregister() { g_log.push_back("fs off"); }
+void FsPoll() { g_log.push_back("fs poll"); }
 int g_pumpResult = 1;
 i64 g_now;
 int Pump()
@@ -53,17 +41,10 @@ int Pump()
     g_now += 10000;
     return g_pumpResult;
 }
-void Render(int force)
-{
-    g_log.push_back("frame " + std::to_string(force));
-}
-i64 Clock()
-{
-    return g_now;
-}
+void Render(int force) { g_log.push_back("frame " + std::to_string(force)); }
+i64 Clock() { return g_now; }
 
-class StartTest : public ::testing::Test
-{
+class StartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -85,7 +66,7 @@ protected:
 
 using Lines = std::vector<std::string>;
 
-}  // namespace
+} // namespace
 
 TEST_F(StartTest, MainStartsInOrderAndShutsDown)
 {
@@ -134,7 +115,7 @@ TEST_F(StartTest, PumpStepsInOrderAndKeepsTheEventResult)
 
 TEST_F(StartTest, DoEventsRunsForTheGivenTime)
 {
-    Sys_DoEvents(35);  // 10 ms per step
+    Sys_DoEvents(35); // 10 ms per step
     int pumps = 0;
     for (const std::string& l : g_log) pumps += l == "pump";
     EXPECT_EQ(pumps, 4);

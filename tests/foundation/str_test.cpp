@@ -26,8 +26,7 @@ std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
 TEST(String, FixedCapacityIsRoundedDownAndCutsSilently)
 {
-    struct CASE
-    {
+    struct CASE {
         u32 capacity;
         u32 kept;
     };
@@ -38,12 +37,11 @@ TEST(String, FixedCapacityIsRoundedDownAndCutsSilently)
     string* all[] = {&s8, &s65, &s68, &s256};
     const CASE expect[] = {{8, 7}, {64, 63}, {68, 67}, {256, 255}};
     std::string hundred = Repeat('x', 300);
-    for (int i = 0; i < 4; i++)
-    {
+    for (int i = 0; i < 4; i++) {
         EXPECT_EQ(all[i]->capacity, expect[i].capacity);
         EXPECT_EQ(all[i]->Assign(hundred.c_str()), i32(expect[i].kept));
         EXPECT_TRUE(Sound(*all[i]));
-        EXPECT_EQ(all[i]->AppendChar('y'), i32(expect[i].kept));  // full: dropped
+        EXPECT_EQ(all[i]->AppendChar('y'), i32(expect[i].kept)); // full: dropped
         EXPECT_EQ(all[i]->Append("more"), i32(expect[i].kept));
         EXPECT_EQ(all[i]->text[expect[i].kept - 1], 'x');
         EXPECT_FALSE(all[i]->CanGrow());
@@ -76,12 +74,12 @@ TEST(String, ConstructionAndAttaching)
     EXPECT_EQ(t.AppendChar('x'), 0);
     cstring<8> c;
     c.Assign("x");
-    c.AssignString(&t);  // copies by words: must not read past the 2 bytes
+    c.AssignString(&t); // copies by words: must not read past the 2 bytes
     EXPECT_STREQ(c.text, "");
 
     mstring none(nullptr, 64);
     EXPECT_EQ(none.Assign("abc"), 0);
-    EXPECT_EQ(none.Compare("zzz"), 0);  // no buffer: the length field
+    EXPECT_EQ(none.Compare("zzz"), 0); // no buffer: the length field
 
     string bare;
     EXPECT_EQ(bare.Append("abc"), 0);
@@ -144,16 +142,14 @@ TEST(DString, GrowthAndShrinkFigures)
     EXPECT_EQ(d.Assign(big.c_str()), 2000);
     EXPECT_EQ(d.capacity, 2004u + 256u);
     EXPECT_EQ(d.Clear(), 0);
-    EXPECT_EQ(d.capacity, 512u);  // need 4 raised to the step, plus one step
+    EXPECT_EQ(d.capacity, 512u); // need 4 raised to the step, plus one step
 
-    struct CASE
-    {
+    struct CASE {
         u32 size;
         u32 capacity;
         u32 step;
     } sizes[] = {{0, 4, 4}, {1, 4, 4}, {10, 12, 12}, {16384, 16384, 16384}};
-    for (const auto& c : sizes)
-    {
+    for (const auto& c : sizes) {
         dstring s = dstring::dstringWithSize(c.size);
         EXPECT_EQ(s.capacity, c.capacity) << c.size;
         EXPECT_EQ(s.growStep, c.step) << c.size;
@@ -165,11 +161,11 @@ TEST(DString, GrowthAndShrinkFigures)
     std::string t = Repeat('k', 450);
     k.Assign(t.c_str());
     EXPECT_EQ(k.capacity, 452u + 100u);
-    k.SetLength(252);  // need 256: slack 296 <= 300
+    k.SetLength(252); // need 256: slack 296 <= 300
     EXPECT_EQ(k.capacity, 552u);
-    k.SetLength(248);  // need 252: slack 300 <= 300
+    k.SetLength(248); // need 252: slack 300 <= 300
     EXPECT_EQ(k.capacity, 552u);
-    k.SetLength(247);  // need 248: slack 304 > 300, shrinks to 248 + 100
+    k.SetLength(247); // need 248: slack 304 > 300, shrinks to 248 + 100
     EXPECT_EQ(k.capacity, 348u);
     EXPECT_EQ(k.length, 247u);
     EXPECT_TRUE(Sound(k));
@@ -179,8 +175,7 @@ TEST(DString, AppendsCostOneAllocationPerStep)
 {
     dstring d = dstring::dstringWithSize(64);
     u32 changes = 0, last = d.capacity;
-    for (int i = 0; i < 1000; i++)
-    {
+    for (int i = 0; i < 1000; i++) {
         d.AppendChar(char('a' + i % 26));
         if (d.capacity != last) changes++;
         last = d.capacity;
@@ -202,7 +197,7 @@ TEST(DString, SourcesInsideTheOwnBufferAreCopiedFirst)
     std::string half = Repeat('h', 300);
     dstring e = dstring::dstringWithSize(16);
     e.Assign(half.c_str());
-    e.Append(e.text);  // must reallocate
+    e.Append(e.text); // must reallocate
     EXPECT_EQ(e.length, 600u);
     EXPECT_EQ(std::string(e.text), half + half);
 
@@ -243,22 +238,22 @@ TEST(String, EditsMatchTheCuttingModel)
     cstring<16> fixed;
     dstring grow = dstring::dstringWithSize(4);
     string* subjects[] = {&fixed, &grow};
-    for (string* s : subjects)
-    {
+    for (string* s : subjects) {
         std::string model;
         bool cuts = !s->CanGrow();
         u32 cap = s->capacity;
         auto room = [&](size_t at) -> size_t { return !cuts ? SIZE_MAX : (cap - 1 > at ? cap - 1 - at : 0); };
         u32 seed = 12345;
-        auto next = [&](u32 n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
-        for (int step = 0; step < 3000; step++)
-        {
+        auto next = [&](u32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        for (int step = 0; step < 3000; step++) {
             char letter = char('a' + next(26));
             std::string word = Repeat(letter, next(9));
             u32 op = next(8);
             std::string before = model;
-            switch (op)
-            {
+            switch (op) {
             case 0:
                 s->Assign(word.c_str());
                 model = word.substr(0, room(0));
@@ -271,8 +266,7 @@ TEST(String, EditsMatchTheCuttingModel)
                 s->AppendChar('!');
                 if (room(model.size())) model += '!';
                 break;
-            case 3:
-            {
+            case 3: {
                 size_t p = next(u32(model.size()) + 3);
                 s->Insert(i32(p), word.c_str(), -1);
                 size_t n = std::min(word.size(), room(model.size()));
@@ -283,8 +277,7 @@ TEST(String, EditsMatchTheCuttingModel)
                     model.insert(p, word.substr(0, n));
                 break;
             }
-            case 4:
-            {
+            case 4: {
                 size_t p = next(u32(model.size()) + 2), n = next(6);
                 s->Delete(i32(p), i32(n));
                 if (p < model.size()) model.erase(p, n);
@@ -299,15 +292,15 @@ TEST(String, EditsMatchTheCuttingModel)
                 s->TrimRight();
                 while (!model.empty() && model.back() == ' ') model.pop_back();
                 break;
-            case 7:
-            {
+            case 7: {
                 size_t n = next(u32(model.size()) + 1);
                 s->SetLength(i32(n));
                 model.resize(n);
                 break;
             }
             }
-            ASSERT_EQ(std::string(s->text), model) << "step " << step << " op " << op << " on " << before << " word " << word;
+            ASSERT_EQ(std::string(s->text), model)
+                << "step " << step << " op " << op << " on " << before << " word " << word;
             ASSERT_EQ(s->length, model.size());
             ASSERT_TRUE(Sound(*s));
         }
@@ -324,13 +317,11 @@ TEST(String, AssigningVariants)
 
     cstring<32> src;
     src.Assign("0123456789");
-    struct CASE
-    {
+    struct CASE {
         i32 position, count;
         const char* result;
     } mids[] = {{2, 3, "234"}, {7, -1, "789"}, {8, 10, "89"}, {10, 1, ""}, {11, 1, ""}, {-1, 2, ""}, {0, 0, ""}};
-    for (const auto& c : mids)
-    {
+    for (const auto& c : mids) {
         s.Assign("junk");
         s.AssignMid(&src, c.position, c.count);
         EXPECT_STREQ(s.text, c.result) << c.position << "," << c.count;
@@ -347,7 +338,7 @@ TEST(String, AssigningVariants)
     EXPECT_STREQ(s.text, "/a.b/c.d");
     const char* folderDot = "/a.b/c";
     EXPECT_EQ(s.AssignWithoutExtension(folderDot), folderDot + 2);
-    EXPECT_STREQ(s.text, "/a");  // a '.' in a folder name counts
+    EXPECT_STREQ(s.text, "/a"); // a '.' in a folder name counts
     EXPECT_EQ(s.AssignWithoutExtension("plain"), nullptr);
     EXPECT_STREQ(s.text, "plain");
     EXPECT_EQ(s.AssignWithoutExtension(""), nullptr);
@@ -364,14 +355,12 @@ TEST(String, FormattingMembers)
     d.AppendFormat(" %04X", 0xBEEF);
     EXPECT_STREQ(d.text, "5/x BEEF");
 
-    struct CASE
-    {
+    struct CASE {
         float f;
         const char* text;
-    } floats[] = {{1.0f, "1"},   {1.5f, "1.5"}, {100.0f, "100"}, {0.25f, "0.25"},    {0.0f, "0"},
-                  {-2.5f, "-2.5"}, {1e-7f, "0"}, {-1e-7f, "-0"},  {123456.5f, "123456.5"}, {10.0f, "10"}};
-    for (const auto& c : floats)
-    {
+    } floats[] = {{1.0f, "1"},     {1.5f, "1.5"}, {100.0f, "100"}, {0.25f, "0.25"},         {0.0f, "0"},
+                  {-2.5f, "-2.5"}, {1e-7f, "0"},  {-1e-7f, "-0"},  {123456.5f, "123456.5"}, {10.0f, "10"}};
+    for (const auto& c : floats) {
         d.FormatFloat(c.f);
         EXPECT_STREQ(d.text, c.text) << c.f;
         d.Assign("v=");
@@ -407,8 +396,7 @@ TEST(String, FormattingMembers)
 
 TEST(String, FormatByteSizeThresholds)
 {
-    struct CASE
-    {
+    struct CASE {
         i32 count;
         const char* text;
     } cases[] = {
@@ -432,22 +420,20 @@ TEST(String, FormatByteSizeThresholds)
         {INT_MAX, "2.00 GB"},
     };
     cstring<32> s;
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         s.FormatByteSize(c.count, "B");
         EXPECT_STREQ(s.text, c.text) << c.count;
     }
     s.FormatByteSize(2048, nullptr);
     EXPECT_STREQ(s.text, "2.00 K");
     s.Assign("B");
-    s.FormatByteSize(5, s.text);  // the suffix may be the string's own text
+    s.FormatByteSize(5, s.text); // the suffix may be the string's own text
     EXPECT_STREQ(s.text, "5 B");
 }
 
 TEST(String, ReadTokenQuotesEscapesAndGrowth)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* source;
         const char* delimiters;
         bool escapes;
@@ -463,11 +449,10 @@ TEST(String, ReadTokenQuotesEscapesAndGrowth)
         {"'it''s'", nullptr, true, "it", "'s'"},
         {"\"open\\", nullptr, true, "open", ""},
         {"\"unterminated", nullptr, true, "unterminated", ""},
-        {"a\\ b", nullptr, true, "a\\", "b"},  // escapes apply inside quotes only
+        {"a\\ b", nullptr, true, "a\\", "b"}, // escapes apply inside quotes only
         {"", nullptr, false, "", ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         dstring d;
         d.Assign("junk");
         EXPECT_STREQ(d.ReadToken(c.source, c.delimiters, c.escapes), c.rest) << c.source;
@@ -490,28 +475,21 @@ TEST(String, ReadTokenQuotesEscapesAndGrowth)
 
 TEST(String, InsertAndDelete)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* start;
         i32 position;
         const char* insert;
         i32 n;
         const char* result;
     } inserts[] = {
-        {"abc", 1, "XY", -1, "aXYbc"},
-        {"abc", 0, "XY", 1, "Xabc"},
-        {"abc", 3, "XY", -1, "abcXY"},
-        {"abc", 5, "XY", -1, "abcXY"},
-        {"abc", 10, "XY", -1, "abcXY"},    // past the end: appended
-        {"abc", -2, "xyz", -1, "zabc"},   // the first two characters fall before index 0
-        {"abc", -5, "xyz", -1, "abc"},
-        {"abc", 1, "XY", 10, "aXYbc"},    // n never reads past the terminator
-        {"abcdefg", 2, "XYZ", -1, "abcdefg"},  // full: the old text is kept whole
-        {"abcde", 2, "XYZ", -1, "abXYcde"},
-        {"abcde", 6, "XYZ", -1, "abcdeXY"},
+        {"abc", 1, "XY", -1, "aXYbc"},        {"abc", 0, "XY", 1, "Xabc"},        {"abc", 3, "XY", -1, "abcXY"},
+        {"abc", 5, "XY", -1, "abcXY"},        {"abc", 10, "XY", -1, "abcXY"}, // past the end: appended
+        {"abc", -2, "xyz", -1, "zabc"}, // the first two characters fall before index 0
+        {"abc", -5, "xyz", -1, "abc"},        {"abc", 1, "XY", 10, "aXYbc"}, // n never reads past the terminator
+        {"abcdefg", 2, "XYZ", -1, "abcdefg"},                                // full: the old text is kept whole
+        {"abcde", 2, "XYZ", -1, "abXYcde"},   {"abcde", 6, "XYZ", -1, "abcdeXY"},
     };
-    for (const auto& c : inserts)
-    {
+    for (const auto& c : inserts) {
         cstring<8> s;
         s.Assign(c.start);
         s.Insert(c.position, c.insert, c.n);
@@ -519,14 +497,12 @@ TEST(String, InsertAndDelete)
         EXPECT_TRUE(Sound(s));
     }
 
-    struct DCASE
-    {
+    struct DCASE {
         i32 position, count;
         const char* result;
-    } deletes[] = {{-2, 5, "def"}, {1, 2, "adef"}, {3, 100, "abc"}, {1, 0, "abcdef"},
-                   {6, 1, "abcdef"}, {-7, 3, "abcdef"}, {0, 6, ""}, {-1, INT_MAX, ""}};
-    for (const auto& c : deletes)
-    {
+    } deletes[] = {{-2, 5, "def"},   {1, 2, "adef"},    {3, 100, "abc"}, {1, 0, "abcdef"},
+                   {6, 1, "abcdef"}, {-7, 3, "abcdef"}, {0, 6, ""},      {-1, INT_MAX, ""}};
+    for (const auto& c : deletes) {
         dstring s;
         s.Assign("abcdef");
         s.Delete(c.position, c.count);
@@ -544,19 +520,17 @@ TEST(String, PopTrimAndIncrement)
     EXPECT_EQ(s.PopChar(), 0);
     s.Assign("x \t  ");
     s.TrimRight();
-    EXPECT_STREQ(s.text, "x \t");  // blanks only
+    EXPECT_STREQ(s.text, "x \t"); // blanks only
 
-    struct CASE
-    {
+    struct CASE {
         const char* start;
         bool blank;
         const char* result;
     } cases[] = {
-        {"name", true, "name 2"}, {"name", false, "name2"}, {"a9", false, "a10"},  {"123", false, "124"},
-        {"file 2", true, "file 3"}, {"", true, " 2"},        {"x099", true, "x100"},
+        {"name", true, "name 2"},   {"name", false, "name2"}, {"a9", false, "a10"},   {"123", false, "124"},
+        {"file 2", true, "file 3"}, {"", true, " 2"},         {"x099", true, "x100"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         s.Assign(c.start);
         s.IncrementNumber(c.blank);
         EXPECT_STREQ(s.text, c.result) << c.start;
@@ -567,8 +541,7 @@ TEST(String, PopTrimAndIncrement)
         {"abcdef9", false, "abcde10"}, {"abcde99", false, "abcd100"}, {"abcdefg", false, "abcdef2"},
         {"abcdefg", true, "abcde 2"},  {"abcde9", false, "abcde10"},  {"1234567", false, "1234568"},
     };
-    for (const auto& c : full)
-    {
+    for (const auto& c : full) {
         cstring<8> f;
         f.Assign(c.start);
         f.IncrementNumber(c.blank);
@@ -579,10 +552,9 @@ TEST(String, PopTrimAndIncrement)
 
 TEST(String, ExtensionsAndPathPieces)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* path;
-        const char* replaced;  // ReplaceExtension(".xml")
+        const char* replaced; // ReplaceExtension(".xml")
         const char* name;
         const char* extension;
         const char* folder;
@@ -594,8 +566,7 @@ TEST(String, ExtensionsAndPathPieces)
         {"plain", "plain.xml", "plain", "", "", "plain"},
         {"/root", "/root.xml", "root", "", "", "root"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         cstring<64> s, name, ext, folder, file;
         s.Assign(c.path);
         s.SplitNameExt(&name, &ext);
@@ -613,7 +584,7 @@ TEST(String, ExtensionsAndPathPieces)
     s.ReplaceExtension(nullptr);
     EXPECT_STREQ(s.text, "a");
     s.Assign("abcdefghij.t");
-    s.ReplaceExtension(".longer");  // cut at the capacity
+    s.ReplaceExtension(".longer"); // cut at the capacity
     EXPECT_STREQ(s.text, "abcdefghij.long");
     cstring<8> ext;
     ext.Assign(".png");
@@ -639,8 +610,7 @@ TEST(String, ComparingAndSearching)
     EXPECT_EQ(s.CompareNoCase("AbC"), 0);
     EXPECT_LT(s.CompareNoCase("abcd"), 0);
 
-    struct CASE
-    {
+    struct CASE {
         char c;
         i32 from;
         i32 result;
@@ -683,13 +653,13 @@ TEST(String, EscapingReplacingAndSplicing)
     cstring<8> f;
     // A cut copy leaves room for every escape of the source.
     f.Assign("ab");
-    f.AppendEscaped("\"\"\"\"", "\"");  // 7 - 2 - 4 escapes: one source character
+    f.AppendEscaped("\"\"\"\"", "\""); // 7 - 2 - 4 escapes: one source character
     EXPECT_STREQ(f.text, "ab\\\"");
     f.Assign("abc");
-    f.AppendEscaped("\"\"\"\"", "\"");  // 7 - 3 - 4: nothing at all
+    f.AppendEscaped("\"\"\"\"", "\""); // 7 - 3 - 4: nothing at all
     EXPECT_STREQ(f.text, "abc");
     f.Assign("ab");
-    f.AppendEscaped("x\"yz", "\"");     // 2 + 4 + 1 < 8: all of it
+    f.AppendEscaped("x\"yz", "\""); // 2 + 4 + 1 < 8: all of it
     EXPECT_STREQ(f.text, "abx\\\"yz");
     EXPECT_TRUE(Sound(f));
 
@@ -709,13 +679,12 @@ TEST(String, EscapingReplacingAndSplicing)
 TEST(String, RewritesFillTheWholeCapacity)
 {
     std::string t255 = Repeat('w', 255), t12 = "abcdefghijkl";
-    struct CASE
-    {
-        u32 size;           // dstring size; 0: a cstring<8>
-        const char* start;  // the string's text before the call
+    struct CASE {
+        u32 size;          // dstring size; 0: a cstring<8>
+        const char* start; // the string's text before the call
         bool splice;
         const char* text;
-        const char* other;  // word to replace, or splice replacement
+        const char* other; // word to replace, or splice replacement
         i32 position, count;
         const char* result;
     } cases[] = {
@@ -723,12 +692,11 @@ TEST(String, RewritesFillTheWholeCapacity)
         {0, "", true, "abcdef", "X", 1, 0, "aXbcdef"},
         {256, t255.c_str(), false, t255.c_str(), "x", 0, 0, t255.c_str()},
         {256, t255.c_str(), true, t255.c_str(), "", 0, 0, t255.c_str()},
-        {4, "", true, t12.c_str(), "", 20, 12, t12.c_str()},  // past the end: nothing skipped
-        {4, "", true, t12.c_str(), "XYZ", 10, 50, "abcdefghijXYZ"},  // the count stops at the end
+        {4, "", true, t12.c_str(), "", 20, 12, t12.c_str()},        // past the end: nothing skipped
+        {4, "", true, t12.c_str(), "XYZ", 10, 50, "abcdefghijXYZ"}, // the count stops at the end
     };
     int row = 0;
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         row++;
         cstring<8> fixed;
         dstring grow = dstring::dstringWithSize(c.size ? c.size : 4);
@@ -743,4 +711,4 @@ TEST(String, RewritesFillTheWholeCapacity)
     }
 }
 
-}  // namespace
+} // namespace

@@ -21,8 +21,7 @@ TEST(Crc32, MatchesTheStandardCheckValue)
     EXPECT_EQ(Crc32_Table[255], 0x2D02EF8Du);
 }
 
-struct MathTables : ::testing::Test
-{
+struct MathTables : ::testing::Test {
     static void SetUpTestSuite()
     {
         Math_BuildCircleTable();
@@ -44,7 +43,7 @@ TEST_F(MathTables, HoldTheirDefinedValues)
     EXPECT_EQ(Math_RecipTable[65535], 1.0f / 65535.0f);
 
     EXPECT_EQ(Math_CircleTable[0], 0);
-    EXPECT_EQ(Math_CircleTable[1024], 3547);  // sqrt(0.75) * 4096 = 3547.24
+    EXPECT_EQ(Math_CircleTable[1024], 3547); // sqrt(0.75) * 4096 = 3547.24
     EXPECT_EQ(Math_CircleTable[2048], 4096);
     EXPECT_EQ(Math_CircleTable[4096], 0);
     Math_CircleTable[2048] = 0;
@@ -65,20 +64,15 @@ bool Reads(float (*lookup)(float), float* table, float x, u32 index)
 TEST_F(MathTables, FastTrigReadsTheTruncatedSinglePrecisionIndex)
 {
     const float pi = 3.14159274f;
-    struct
-    {
+    struct {
         float x;
         u32 index;
     } cases[] = {
-        {pi / 2, 1024},  // 1.5707964f * 651.8986f is just above 1024
-        {-pi / 2, 3072},
-        {0.0f, 0},
-        {pi, 2048},
-        {2 * pi, 0},
-        {0.0015f, 0},    // 0.978: truncated, not rounded
-        {-0.0015f, 0},   // -0.978 truncates toward zero
-        {-0.002f, 4095}, // -1.3 truncates to -1, masked to 4095
-        {1e20f, 0},      // beyond the 32-bit range
+        {pi / 2, 1024},                                                    // 1.5707964f * 651.8986f is just above 1024
+        {-pi / 2, 3072}, {0.0f, 0}, {pi, 2048}, {2 * pi, 0}, {0.0015f, 0}, // 0.978: truncated, not rounded
+        {-0.0015f, 0},                                                     // -0.978 truncates toward zero
+        {-0.002f, 4095},                                                   // -1.3 truncates to -1, masked to 4095
+        {1e20f, 0},                                                        // beyond the 32-bit range
         {NAN, 0},
     };
     for (auto& c : cases) {
@@ -92,12 +86,19 @@ TEST_F(MathTables, FastTrigReadsTheTruncatedSinglePrecisionIndex)
 
 TEST(MathRound, RoundsHalvesAwayFromZero)
 {
-    struct
-    {
+    struct {
         float x, want;
     } cases[] = {
-        {2.5f, 3.0f},     {-2.5f, -3.0f},  {-0.4f, 0.0f},       {0.4f, 0.0f},         {1.49f, 1.0f},
-        {-1.5f, -2.0f},   {0.49999997f, 0.0f}, {8388609.0f, 8388609.0f}, {3e9f, 3e9f}, {-3e9f, -3e9f},
+        {2.5f, 3.0f},
+        {-2.5f, -3.0f},
+        {-0.4f, 0.0f},
+        {0.4f, 0.0f},
+        {1.49f, 1.0f},
+        {-1.5f, -2.0f},
+        {0.49999997f, 0.0f},
+        {8388609.0f, 8388609.0f},
+        {3e9f, 3e9f},
+        {-3e9f, -3e9f},
         {2147483520.0f, 2147483520.0f},
     };
     for (auto& c : cases) EXPECT_EQ(Math_Round(c.x), c.want) << c.x;
@@ -106,12 +107,19 @@ TEST(MathRound, RoundsHalvesAwayFromZero)
 
 TEST(MathPow2, NextAndPreviousPowersOfTwo)
 {
-    struct
-    {
+    struct {
         u32 n, next, prev;
     } cases[] = {
-        {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 4, 2}, {5, 8, 4}, {8, 8, 8}, {1000, 1024, 512},
-        {0x80000000u, 0x80000000u, 0x80000000u}, {0x80000001u, 0, 0x80000000u}, {0xFFFFFFFFu, 0, 0x80000000u},
+        {0, 0, 0},
+        {1, 1, 1},
+        {2, 2, 2},
+        {3, 4, 2},
+        {5, 8, 4},
+        {8, 8, 8},
+        {1000, 1024, 512},
+        {0x80000000u, 0x80000000u, 0x80000000u},
+        {0x80000001u, 0, 0x80000000u},
+        {0xFFFFFFFFu, 0, 0x80000000u},
     };
     for (auto& c : cases) {
         EXPECT_EQ(Math_NextPow2(c.n), c.next) << c.n;
@@ -196,10 +204,12 @@ TEST(KeyState, SetsAndClearsBitsUpToCode511)
 
 TEST(Progress, CallsTheStoredCallbackWithItsContext)
 {
-    Sys_ReportProgress(1, 2);  // none set: nothing happens
+    Sys_ReportProgress(1, 2); // none set: nothing happens
     std::vector<std::pair<u32, u32>> seen;
     Sys_SetProgressCallback(
-        [](void* ctx, u32 done, u32 total) { static_cast<std::vector<std::pair<u32, u32>>*>(ctx)->emplace_back(done, total); },
+        [](void* ctx, u32 done, u32 total) {
+            static_cast<std::vector<std::pair<u32, u32>>*>(ctx)->emplace_back(done, total);
+        },
         &seen);
     Sys_ReportProgress(3, 10);
     Sys_ReportProgress(10, 10);
@@ -222,4 +232,4 @@ TEST(SysStubs, AnswerWithTheirFixedValues)
     EXPECT_GE(r, 0);
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,7 @@
 
 namespace {
 
-class CommaLocale : public ::testing::Test
-{
+class CommaLocale : public ::testing::Test {
 protected:
     std::string folder;
 
@@ -35,8 +34,7 @@ protected:
     void TearDown() override
     {
         std::setlocale(LC_ALL, "C");
-        if (!folder.empty())
-        {
+        if (!folder.empty()) {
             unsetenv("LOCPATH");
             std::system(("rm -rf " + folder).c_str());
         }
@@ -47,7 +45,7 @@ TEST_F(CommaLocale, NumbersIgnoreTheProcessLocale)
 {
     char probe[32];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-    ASSERT_STREQ(probe, "1,5");  // the locale is really in force
+    ASSERT_STREQ(probe, "1,5"); // the locale is really in force
 
     char buf[64];
     EXPECT_STREQ(Str_FormatFloat(buf, 1.5f), "1.500000");
@@ -82,4 +80,4 @@ TEST_F(CommaLocale, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(f, 2.5f);
 }
 
-}  // namespace
+} // namespace

@@ -8,12 +8,11 @@
 
 namespace {
 
-struct INTCASE
-{
+struct INTCASE {
     const char* text;
     i32 min, max, def;
     i32 value;
-    const char* rest;  // what the returned position points at
+    const char* rest; // what the returned position points at
 };
 
 TEST(TextNumbers, ParseIntReadsDecimalHexQuotesAndClamps)
@@ -23,24 +22,23 @@ TEST(TextNumbers, ParseIntReadsDecimalHexQuotesAndClamps)
         {"0XfF rest", INT_MIN, INT_MAX, 7, 255, "rest"},
         {"\"-12\"  ,x", INT_MIN, INT_MAX, 7, -12, ",x"},
         {"", INT_MIN, INT_MAX, 7, 7, ""},
-        {"-", INT_MIN, INT_MAX, 7, -7, ""},         // minus the default
-        {"-", -5, 100, 7, -5, ""},                  // ... clamped
-        {"\"-x", INT_MIN, INT_MAX, 3, -3, "x"},     // after the quote and the sign
-        {"0x", INT_MIN, INT_MAX, 9, 9, ""},         // bare prefix: no digit
-        {"0xZ", INT_MIN, INT_MAX, 9, 9, "Z"},       // ... position after the prefix
-        {"  12", INT_MIN, INT_MAX, 4, 4, "  12"},   // leading blanks are not skipped
+        {"-", INT_MIN, INT_MAX, 7, -7, ""},       // minus the default
+        {"-", -5, 100, 7, -5, ""},                // ... clamped
+        {"\"-x", INT_MIN, INT_MAX, 3, -3, "x"},   // after the quote and the sign
+        {"0x", INT_MIN, INT_MAX, 9, 9, ""},       // bare prefix: no digit
+        {"0xZ", INT_MIN, INT_MAX, 9, 9, "Z"},     // ... position after the prefix
+        {"  12", INT_MIN, INT_MAX, 4, 4, "  12"}, // leading blanks are not skipped
         {"12abc", INT_MIN, INT_MAX, 0, 12, "abc"},
         {"-0x10", INT_MIN, INT_MAX, 0, -16, ""},
-        {"4294967297", INT_MIN, INT_MAX, 0, 1, ""},              // wraps in 32 bits
-        {"2147483648", INT_MIN, INT_MAX, 0, INT_MIN, ""},        // wraps to the most negative
+        {"4294967297", INT_MIN, INT_MAX, 0, 1, ""},       // wraps in 32 bits
+        {"2147483648", INT_MIN, INT_MAX, 0, INT_MIN, ""}, // wraps to the most negative
         {"-2147483648", INT_MIN, INT_MAX, 0, INT_MIN, ""},
         {"0xFFFFFFFF", INT_MIN, INT_MAX, 0, -1, ""},
         {"150", 0, 100, 0, 100, ""},
         {"-150", 0, 100, 0, 0, ""},
         {"5\t\t9", 0, 100, 0, 5, "9"},
     };
-    for (const INTCASE& c : cases)
-    {
+    for (const INTCASE& c : cases) {
         i32 v = 12345;
         const char* rest = Str_ParseInt(c.text, &v, c.min, c.max, c.def);
         EXPECT_EQ(v, c.value) << c.text;
@@ -50,7 +48,7 @@ TEST(TextNumbers, ParseIntReadsDecimalHexQuotesAndClamps)
     i32 v = 0;
     EXPECT_EQ(Str_ParseInt(nullptr, &v, 0, 10, 20), nullptr);
     EXPECT_EQ(v, 10);
-    EXPECT_STREQ(Str_ParseInt("42", nullptr, 0, 100, 0), "");  // the out pointer is optional
+    EXPECT_STREQ(Str_ParseInt("42", nullptr, 0, 100, 0), ""); // the out pointer is optional
 }
 
 TEST(TextNumbers, ParseUIntHasNoSignAndClampsUnsigned)
@@ -66,8 +64,7 @@ TEST(TextNumbers, ParseUIntHasNoSignAndClampsUnsigned)
     EXPECT_EQ(v, 5u);
 }
 
-struct FLOATCASE
-{
+struct FLOATCASE {
     const char* text;
     float def;
     float value;
@@ -77,21 +74,13 @@ struct FLOATCASE
 TEST(TextNumbers, ParseFloatReadsDigitsAndFractionOnly)
 {
     const FLOATCASE cases[] = {
-        {"1.5", 0, 1.5f, ""},
-        {".5", 0, 0.5f, ""},
-        {"-2.25 x", 0, -2.25f, "x"},
-        {"\"3\" y", 0, 3.0f, "y"},
-        {"5.", 0, 5.0f, ""},
-        {"1e5", 0, 1.0f, "e5"},       // no exponent form
-        {"abc", 2.5f, 2.5f, "abc"},
-        {"-", 2.5f, -2.5f, ""},
-        {".", 2.5f, 2.5f, "."},        // a point alone is no number
-        {"inf", 1.0f, 1.0f, "inf"},
-        {"0x10", 0, 0.0f, "x10"},      // no hexadecimal form
+        {"1.5", 0, 1.5f, ""},         {".5", 0, 0.5f, ""},      {"-2.25 x", 0, -2.25f, "x"},
+        {"\"3\" y", 0, 3.0f, "y"},    {"5.", 0, 5.0f, ""},      {"1e5", 0, 1.0f, "e5"}, // no exponent form
+        {"abc", 2.5f, 2.5f, "abc"},   {"-", 2.5f, -2.5f, ""},   {".", 2.5f, 2.5f, "."}, // a point alone is no number
+        {"inf", 1.0f, 1.0f, "inf"},   {"0x10", 0, 0.0f, "x10"},                         // no hexadecimal form
         {"123.456", 0, 123.456f, ""},
     };
-    for (const FLOATCASE& c : cases)
-    {
+    for (const FLOATCASE& c : cases) {
         float v = -99.0f;
         const char* rest = Str_ParseFloat(c.text, &v, -1000.0f, 1000.0f, c.def);
         EXPECT_FLOAT_EQ(v, c.value) << c.text;
@@ -108,8 +97,7 @@ TEST(TextNumbers, ParseFloatReadsDigitsAndFractionOnly)
 
 TEST(TextNumbers, ParseNumberTellsIntegersFromFloats)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* text;
         float min, max, def;
         i32 isFloat, intValue;
@@ -123,14 +111,13 @@ TEST(TextNumbers, ParseNumberTellsIntegersFromFloats)
         {"7.", -1e9f, 1e9f, 0, 1, 0, 7.0f, ""},
         {".", -1e9f, 1e9f, 4, 1, 0, 4.0f, "."},
         {"-q", -1e9f, 1e9f, 4, 1, 0, -4.0f, "q"},
-        {"500", 0, 100.5f, 0, 0, 100, 0, ""},     // truncated maximum
-        {"5", 10.7f, 20, 0, 0, 10, 0, ""},        // truncated minimum
+        {"500", 0, 100.5f, 0, 0, 100, 0, ""}, // truncated maximum
+        {"5", 10.7f, 20, 0, 0, 10, 0, ""},    // truncated minimum
         {"2.5", 0, 1, 0, 1, 0, 1.0f, ""},
-        {"-5", -1e30f, 1e30f, 0, 0, -5, 0, ""},   // huge limits are not converted
-        {"5", 1e30f, 2e30f, 0, 0, INT_MAX, 0, ""},  // ... unless used: saturated
+        {"-5", -1e30f, 1e30f, 0, 0, -5, 0, ""},    // huge limits are not converted
+        {"5", 1e30f, 2e30f, 0, 0, INT_MAX, 0, ""}, // ... unless used: saturated
     };
-    for (const CASE& c : cases)
-    {
+    for (const CASE& c : cases) {
         i32 iv = -1, isFloat = -1;
         float fv = 0;
         const char* rest = Str_ParseNumber(c.text, &iv, &fv, &isFloat, c.min, c.max, c.def);
@@ -159,12 +146,12 @@ TEST(TextNumbers, ListsStopAtTheMaximumOrAtAnUnreadableItem)
 
     EXPECT_STREQ(Str_ParseIntList("4,5,x", ints, &count, 4, INT_MIN, INT_MAX, 9), "x");
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(ints[2], 9);  // the unread item's slot holds the default
+    EXPECT_EQ(ints[2], 9); // the unread item's slot holds the default
 
     const char* text = "1,2";
     EXPECT_EQ(Str_ParseIntList(text, ints, &count, 0, 0, 9, 0), text);
     EXPECT_EQ(count, 0);
-    EXPECT_STREQ(Str_ParseIntList("7 ,8", nullptr, &count, 4, 0, 9, 0), "");  // no array: only counts
+    EXPECT_STREQ(Str_ParseIntList("7 ,8", nullptr, &count, 4, 0, 9, 0), ""); // no array: only counts
     EXPECT_EQ(count, 2);
 
     u32 uints[3];
@@ -183,23 +170,17 @@ TEST(TextNumbers, ListsStopAtTheMaximumOrAtAnUnreadableItem)
 
 TEST(TextAddresses, ParseIpFillsMissingPartsAndClampsEachPart)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* text;
         u32 ip;
         const char* rest;
     } cases[] = {
-        {"192.168.1.20", 0xC0A80114u, ""},
-        {"10.1", 0x0A010000u, ""},
-        {"300.1.2.3", 0xFF010203u, ""},
-        {"-5.1.2.3", 0x00010203u, ""},
-        {" \t\"1.2.3.4\" x", 0x01020304u, "x"},
-        {"1.2.3.4.5", 0x01020304u, ".5"},
-        {"127.0.0.1:8000", 0x7F000001u, ":8000"},
-        {"x", 0, "x"},
+        {"192.168.1.20", 0xC0A80114u, ""},        {"10.1", 0x0A010000u, ""},
+        {"300.1.2.3", 0xFF010203u, ""},           {"-5.1.2.3", 0x00010203u, ""},
+        {" \t\"1.2.3.4\" x", 0x01020304u, "x"},   {"1.2.3.4.5", 0x01020304u, ".5"},
+        {"127.0.0.1:8000", 0x7F000001u, ":8000"}, {"x", 0, "x"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         u32 ip = 1;
         EXPECT_STREQ(Str_ParseIp(c.text, &ip), c.rest) << c.text;
         EXPECT_EQ(ip, c.ip) << c.text;
@@ -211,8 +192,7 @@ TEST(TextAddresses, ParseIpFillsMissingPartsAndClampsEachPart)
 
 TEST(TextAddresses, ParseMacReadsSixHexGroups)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* text;
         u32 high;
         u16 low;
@@ -221,11 +201,10 @@ TEST(TextAddresses, ParseMacReadsSixHexGroups)
         {"00:1A:2b:3C:4d:5E", 0x001A2B3Cu, 0x4D5E, ""},
         {"\"00-11-22-33-44-55\" x", 0x00112233u, 0x4455, " x"},
         {"1:2:3", 0x01020300u, 0, ""},
-        {"FFF:1:2:3:4:5", 0xFF010203u, 0x0405, ""},  // a group is capped at 255
+        {"FFF:1:2:3:4:5", 0xFF010203u, 0x0405, ""}, // a group is capped at 255
         {"", 0, 0, ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         u32 high = 1;
         u16 low = 1;
         EXPECT_STREQ(Str_ParseMac(c.text, &high, &low), c.rest) << c.text;
@@ -255,8 +234,7 @@ TEST(TextAddresses, FormatIpAndMac)
 
 TEST(TextTokens, ReadTokenQuotesDelimitersAndCuts)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* text;
         i32 size;
         const char* delimiters;
@@ -267,14 +245,13 @@ TEST(TextTokens, ReadTokenQuotesDelimitersAndCuts)
         {"word  \tnext", 16, " ", "word", "next"},
         {"\"a b\"  c", 16, " ", "a b", "c"},
         {"'x\"y' z", 16, " ", "x\"y", "z"},
-        {"\"a\\\"b", 16, " ", "a\\", "b"},  // no escapes: the quote ends the token
+        {"\"a\\\"b", 16, " ", "a\\", "b"}, // no escapes: the quote ends the token
         {"\"open", 16, " ", "open", ""},   // unterminated quote runs to the end
         {"abcdefghij rest", 4, " ", "abc", "rest"},
-        {"abcdef rest", 1, " ", "", "rest"},  // size 1: only the terminator, still the whole token
+        {"abcdef rest", 1, " ", "", "rest"}, // size 1: only the terminator, still the whole token
         {"whole", 16, "", "whole", ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         char buf[16];
         std::memset(buf, 'Z', sizeof buf);
         EXPECT_STREQ(Str_ReadToken(c.text, buf, c.size, c.delimiters), c.rest) << c.text;
@@ -286,7 +263,7 @@ TEST(TextTokens, ReadTokenQuotesDelimitersAndCuts)
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(Str_ReadToken(nullptr, buf, 4, " "), nullptr);
     EXPECT_STREQ(Str_ReadToken("a b", nullptr, 0, " "), "b");
-    EXPECT_STREQ(Str_ReadToken("a\tb", buf, 4, nullptr), "b");  // no set: blanks, tabs, newlines
+    EXPECT_STREQ(Str_ReadToken("a\tb", buf, 4, nullptr), "b"); // no set: blanks, tabs, newlines
 }
 
 TEST(TextTokens, SkippersAndLines)
@@ -306,8 +283,7 @@ TEST(TextTokens, SkippersAndLines)
 
 TEST(TextCompare, NaturalOrder)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* a;
         const char* b;
         i32 result;
@@ -319,15 +295,14 @@ TEST(TextCompare, NaturalOrder)
         {"", "a", -1},
         {"a", "", 1},
         {"", "", 0},
-        {"A", "a", -1},         // case decides where only case differs
-        {"Abc", "abb", -1},     // ... at the first such place
+        {"A", "a", -1},     // case decides where only case differs
+        {"Abc", "abb", -1}, // ... at the first such place
         {"abc", "ABD", 1},
         {"a", "ab", -1},
         {"x9y", "x9", 1},
-        {"v4294967296", "v1", -1},  // digit runs wrap in 32 bits
+        {"v4294967296", "v1", -1}, // digit runs wrap in 32 bits
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(Str_CompareNatural(c.a, c.b), c.result) << c.a << " / " << c.b;
         EXPECT_EQ(Str_CompareNatural(c.b, c.a), -c.result) << c.b << " / " << c.a;
     }
@@ -348,7 +323,7 @@ TEST(TextCompare, CStringHelpersTolerateNull)
     EXPECT_EQ(Str_CompareNoCase(nullptr, "x"), 0);
     EXPECT_EQ(Str_CompareNoCaseN("abcX", "ABCy", 3), 0);
     EXPECT_EQ(Str_CompareNoCaseN("abc", "abd", 0), 0);
-    EXPECT_LT(Str_CompareNoCase("\xE9", "a"), 0);  // bytes compare as signed chars
+    EXPECT_LT(Str_CompareNoCase("\xE9", "a"), 0); // bytes compare as signed chars
 
     char buf[16] = "keep";
     EXPECT_STREQ(Str_Copy(buf, nullptr), "keep");
@@ -367,7 +342,7 @@ TEST(TextCompare, CStringHelpersTolerateNull)
     EXPECT_EQ(Sys_Strlen("abcd"), 4);
     EXPECT_STREQ(Sys_Strcpy(buf, "z"), "z");
     const u8 be[9] = {0, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
-    EXPECT_EQ(Sys_ReadBE64(be + 1), 0x0102030405060708ull);  // unaligned address
+    EXPECT_EQ(Sys_ReadBE64(be + 1), 0x0102030405060708ull); // unaligned address
 }
 
 TEST(TextCompare, CharacterClasses)
@@ -388,14 +363,14 @@ TEST(TextCompare, CharacterClasses)
 
 TEST(TextUtf8, LengthAndCharAt)
 {
-    const char* mixed = "a\xC3\xA9\xE2\x82\xAC";  // a, e acute, euro sign
+    const char* mixed = "a\xC3\xA9\xE2\x82\xAC"; // a, e acute, euro sign
     EXPECT_EQ(Utf8_Length(mixed, -1), 3);
     EXPECT_EQ(Utf8_Length(mixed, 3), 2);
-    EXPECT_EQ(Utf8_Length(mixed, 2), 0);            // continuation byte outside the count
-    EXPECT_EQ(Utf8_Length("\xC3", -1), 0);          // missing continuation byte
+    EXPECT_EQ(Utf8_Length(mixed, 2), 0);   // continuation byte outside the count
+    EXPECT_EQ(Utf8_Length("\xC3", -1), 0); // missing continuation byte
     EXPECT_EQ(Utf8_Length("ab\xE2\x82", -1), 0);
-    EXPECT_EQ(Utf8_Length("\xF0\x9F\x98\x80x", -1), 1);  // four-byte form counts as none
-    EXPECT_EQ(Utf8_Length("\x80\x80z", -1), 1);           // stray continuation bytes
+    EXPECT_EQ(Utf8_Length("\xF0\x9F\x98\x80x", -1), 1); // four-byte form counts as none
+    EXPECT_EQ(Utf8_Length("\x80\x80z", -1), 1);         // stray continuation bytes
     EXPECT_EQ(Utf8_Length("abc", 0), 0);
     EXPECT_EQ(Utf8_Length("", -1), 0);
     EXPECT_EQ(Utf8_Length(nullptr, -1), 0);
@@ -411,8 +386,7 @@ TEST(TextUtf8, LengthAndCharAt)
 
 TEST(TextPaths, SplitReplaceFolderAndName)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* path;
         const char* name;
         const char* extension;
@@ -425,8 +399,7 @@ TEST(TextPaths, SplitReplaceFolderAndName)
         {"plain", "plain", ""},
         {"", "", ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         char name[32] = "junk", ext[32] = "junk";
         Path_SplitNameExt(c.path, name, ext);
         EXPECT_STREQ(name, c.name) << c.path;
@@ -456,23 +429,21 @@ TEST(TextPaths, SplitReplaceFolderAndName)
 TEST(TextRewrite, ReplaceWordAndSpliceRespectTheSize)
 {
     char out[64];
-    struct CASE
-    {
+    struct CASE {
         const char* text;
         const char* word;
         const char* replacement;
         i32 size;
         const char* result;
     } cases[] = {
-        {"x+x*xx", "x", "yy", 64, "yy+yy*yyyy"},  // back-to-back words are all replaced
-        {"ax x_x", "x", "Q", 64, "ax Q_x"},        // only after a non-word character
+        {"x+x*xx", "x", "yy", 64, "yy+yy*yyyy"}, // back-to-back words are all replaced
+        {"ax x_x", "x", "Q", 64, "ax Q_x"},      // only after a non-word character
         {"abab", "ab", "", 64, ""},
         {"abc", "", "Q", 64, "abc"},
         {"a a a", "a", "bbb", 6, "bbb b"},
         {"text", "t", "T", 1, ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         i32 n = Str_ReplaceWord(out, c.text, c.word, c.replacement, c.size);
         EXPECT_STREQ(out, c.result) << c.text;
         EXPECT_EQ(n, i32(std::strlen(c.result)));
@@ -481,9 +452,9 @@ TEST(TextRewrite, ReplaceWordAndSpliceRespectTheSize)
     EXPECT_STREQ(out, "hello big world");
     Str_Splice(out, "hello world", "", 0, 6, 64);
     EXPECT_STREQ(out, "world");
-    Str_Splice(out, "abc", "X", 3, 1, 64);  // at the end: nothing inserted
+    Str_Splice(out, "abc", "X", 3, 1, 64); // at the end: nothing inserted
     EXPECT_STREQ(out, "abc");
-    Str_Splice(out, "abc", "XYZ", 1, 99, 64);  // skipping past the end stops there
+    Str_Splice(out, "abc", "XYZ", 1, 99, 64); // skipping past the end stops there
     EXPECT_STREQ(out, "aXYZ");
     Str_Splice(out, "abcdef", "XYZ", 1, 1, 5);
     EXPECT_STREQ(out, "aXYZ");
@@ -507,4 +478,4 @@ TEST(TextFormat, IntegersAndFloats)
     EXPECT_EQ(Str_Printf(nullptr, "%d", 1), 0);
 }
 
-}  // namespace
+} // namespace

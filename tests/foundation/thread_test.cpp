@@ -29,8 +29,7 @@ TEST(Thread, CancelStopsAWaitingThread)
     // kept off the unwound stack, which the address sanitizer cannot follow.
     u64 t = Thread_Create(
         [](void*) -> void* {
-            for (;;)
-                pause();
+            for (;;) pause();
         },
         nullptr);
     ASSERT_NE(t, 0u);
@@ -48,8 +47,7 @@ int PriorityOf(u64 t)
 
 void* WaitForFlag(void* arg)
 {
-    while (!((std::atomic<bool>*)arg)->load())
-        Thread_Sleep(1);
+    while (!((std::atomic<bool>*)arg)->load()) Thread_Sleep(1);
     return nullptr;
 }
 
@@ -59,22 +57,18 @@ TEST(Thread, PriorityLevelsWithinThePolicy)
     u64 t = Thread_Create(WaitForFlag, &stop);
     ASSERT_NE(t, 0u);
     // Time-sharing threads only have priority 0, so every level lands there.
-    for (int level : {-1, 0, 1, 15})
-    {
+    for (int level : {-1, 0, 1, 15}) {
         EXPECT_EQ(Thread_SetPriority(t, level), 0) << level;
         EXPECT_EQ(PriorityOf(t), 0) << level;
     }
     // Under a real-time policy the levels map to 30, 31, 32 and others to the
     // lowest priority the policy has.
     sched_param fifo = {1};
-    if (pthread_setschedparam((pthread_t)t, SCHED_FIFO, &fifo) == 0)
-    {
-        struct
-        {
+    if (pthread_setschedparam((pthread_t)t, SCHED_FIFO, &fifo) == 0) {
+        struct {
             int level, priority;
         } cases[] = {{-1, 30}, {0, 31}, {1, 32}, {15, 1}};
-        for (auto c : cases)
-        {
+        for (auto c : cases) {
             EXPECT_EQ(Thread_SetPriority(t, c.level), 0) << c.level;
             EXPECT_EQ(PriorityOf(t), c.priority) << c.level;
         }
@@ -90,8 +84,7 @@ TEST(Thread, SleepWaitsAtLeastTheTime)
     EXPECT_GE(Time_Milliseconds() - start, 20u);
 }
 
-struct Shared
-{
+struct Shared {
     MUTEX* mutex;
     int counter;
 };
@@ -99,10 +92,9 @@ struct Shared
 void* CountUnderLock(void* arg)
 {
     Shared* s = (Shared*)arg;
-    for (int i = 0; i < 20000; i++)
-    {
+    for (int i = 0; i < 20000; i++) {
         Mutex_Lock(s->mutex);
-        Mutex_Lock(s->mutex);  // the owner may lock again
+        Mutex_Lock(s->mutex); // the owner may lock again
         s->counter++;
         Mutex_Unlock(s->mutex);
         Mutex_Unlock(s->mutex);
@@ -126,4 +118,4 @@ TEST(Mutex, RecursiveAndExclusive)
     Mutex_Destroy(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -26,15 +26,13 @@
 
 namespace {
 
-struct FakeDevice
-{
+struct FakeDevice {
     u32 id;
     std::string udid;
-    u16 port;  // the one port it accepts, 0 for none
+    u16 port; // the one port it accepts, 0 for none
 };
 
-class FakeUsbmux
-{
+class FakeUsbmux {
 public:
     explicit FakeUsbmux(std::vector<FakeDevice> devices) : devices_(std::move(devices))
     {
@@ -58,8 +56,7 @@ public:
         close(stop_[1]);
         acceptor_.join();
         CloseStreams();
-        for (std::thread& t : handlers_)
-            t.join();
+        for (std::thread& t : handlers_) t.join();
         close(stop_[0]);
         close(listen_);
         unlink(path_.c_str());
@@ -70,23 +67,19 @@ public:
     void CloseStreams()
     {
         std::lock_guard<std::mutex> hold(lock_);
-        for (int fd : clients_)
-            shutdown(fd, SHUT_RDWR);
+        for (int fd : clients_) shutdown(fd, SHUT_RDWR);
     }
 
-    std::vector<u16> connectPorts;  // ports of accepted Connect requests
+    std::vector<u16> connectPorts; // ports of accepted Connect requests
 
 private:
     void AcceptLoop()
     {
-        for (;;)
-        {
+        for (;;) {
             pollfd p[2] = {{listen_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-            if (poll(p, 2, -1) < 0 || p[1].revents)
-                return;
+            if (poll(p, 2, -1) < 0 || p[1].revents) return;
             int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
+            if (fd < 0) continue;
             std::lock_guard<std::mutex> hold(lock_);
             clients_.push_back(fd);
             handlers_.emplace_back([this, fd] { Serve(fd); });
@@ -96,11 +89,9 @@ private:
     static bool ReadAll(int fd, void* buffer, size_t n)
     {
         u8* p = (u8*)buffer;
-        while (n)
-        {
+        while (n) {
             ssize_t r = recv(fd, p, n, 0);
-            if (r <= 0)
-                return false;
+            if (r <= 0) return false;
             p += r;
             n -= (size_t)r;
         }
@@ -130,8 +121,7 @@ private:
     void ReplyDeviceList(int fd, u32 tag)
     {
         plist_t list = plist_new_array();
-        for (const FakeDevice& dev : devices_)
-        {
+        for (const FakeDevice& dev : devices_) {
             plist_t props = plist_new_dict();
             plist_dict_set_item(props, "ConnectionType", plist_new_string("USB"));
             plist_dict_set_item(props, "DeviceID", plist_new_uint(dev.id));
@@ -154,27 +144,22 @@ private:
     {
         uint64_t v = 0;
         plist_t item = plist_dict_get_item(dict, key);
-        if (item && plist_get_node_type(item) == PLIST_UINT)
-            plist_get_uint_val(item, &v);
+        if (item && plist_get_node_type(item) == PLIST_UINT) plist_get_uint_val(item, &v);
         return v;
     }
 
     void Serve(int fd)
     {
         u32 header[4];
-        while (ReadAll(fd, header, sizeof(header)) && header[0] >= 16 && header[0] < 65536)
-        {
+        while (ReadAll(fd, header, sizeof(header)) && header[0] >= 16 && header[0] < 65536) {
             std::vector<char> payload(header[0] - 16);
-            if (!ReadAll(fd, payload.data(), payload.size()))
-                return;
+            if (!ReadAll(fd, payload.data(), payload.size())) return;
             plist_t request = nullptr;
             plist_from_xml(payload.data(), (uint32_t)payload.size(), &request);
-            if (!request)
-                return;
+            if (!request) return;
             char* type = nullptr;
             plist_t t = plist_dict_get_item(request, "MessageType");
-            if (t)
-                plist_get_string_val(t, &type);
+            if (t) plist_get_string_val(t, &type);
             std::string kind = type ? type : "";
             free(type);
             u32 device = (u32)UintOf(request, "DeviceID");
@@ -183,14 +168,11 @@ private:
 
             if (kind == "ListDevices")
                 ReplyDeviceList(fd, header[3]);
-            else if (kind == "Connect")
-            {
+            else if (kind == "Connect") {
                 bool accepts = false;
-                for (const FakeDevice& dev : devices_)
-                    accepts |= dev.id == device && dev.port != 0 && dev.port == port;
+                for (const FakeDevice& dev : devices_) accepts |= dev.id == device && dev.port != 0 && dev.port == port;
                 ReplyResult(fd, header[3], accepts ? 0 : 3);
-                if (accepts)
-                {
+                if (accepts) {
                     {
                         std::lock_guard<std::mutex> hold(lock_);
                         connectPorts.push_back(port);
@@ -198,8 +180,7 @@ private:
                     Echo(fd);
                 }
                 return;
-            }
-            else
+            } else
                 ReplyResult(fd, header[3], 1);
         }
     }
@@ -207,11 +188,9 @@ private:
     static void Echo(int fd)
     {
         char buffer[4096];
-        for (;;)
-        {
+        for (;;) {
             ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-            if (n <= 0 || send(fd, buffer, (size_t)n, MSG_NOSIGNAL) != n)
-                return;
+            if (n <= 0 || send(fd, buffer, (size_t)n, MSG_NOSIGNAL) != n) return;
         }
     }
 
@@ -226,10 +205,7 @@ private:
 };
 
 // Two devices: the first takes no port, the second takes 2000 only.
-std::vector<FakeDevice> TwoDevices()
-{
-    return {{5, "00008030-AAAA", 0}, {9, "00008030-BBBB", 2000}};
-}
+std::vector<FakeDevice> TwoDevices() { return {{5, "00008030-AAAA", 0}, {9, "00008030-BBBB", 2000}}; }
 
 TEST(UsbSocket, WithoutServiceNothingIsListedOrConnected)
 {
@@ -266,27 +242,24 @@ TEST(UsbSocket, ListsAttachedDevicesUpToTheMaximum)
 TEST(UsbSocket, ConnectPicksTheFirstDeviceThatAccepts)
 {
     FakeUsbmux mux(TwoDevices());
-    struct Case
-    {
-        const char* name;  // nullptr: Net_Connect; else Net_ConnectUsb with it
+    struct Case {
+        const char* name; // nullptr: Net_Connect; else Net_ConnectUsb with it
         bool viaConnect;
         int expect;
         const char* device;
     } cases[] = {
-        {nullptr, true, 1, "00008030-BBBB"},
-        {nullptr, false, 1, "00008030-BBBB"},
-        {"", false, 1, "00008030-BBBB"},
-        {"00008030-BBBB", false, 1, "00008030-BBBB"},
-        {"00008030-AAAA", false, 0, ""},  // present but refuses the port
+        {nullptr, true, 1, "00008030-BBBB"}, {nullptr, false, 1, "00008030-BBBB"},
+        {"", false, 1, "00008030-BBBB"},     {"00008030-BBBB", false, 1, "00008030-BBBB"},
+        {"00008030-AAAA", false, 0, ""}, // present but refuses the port
         {"no-such-device", false, 0, ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(null)");
         SOCKET* s = Net_Create(Net_Context, SOCKET_USB, 16384, 16384);
         ASSERT_NE(s, nullptr);
         // Only the low 16 bits of the port count.
-        int r = c.viaConnect ? Net_Connect(Net_Context, s, 1, 0x10000 + 2000) : Net_ConnectUsb(Net_Context, s, 2000, c.name);
+        int r = c.viaConnect ? Net_Connect(Net_Context, s, 1, 0x10000 + 2000)
+                             : Net_ConnectUsb(Net_Context, s, 2000, c.name);
         EXPECT_EQ(r, c.expect);
         EXPECT_STREQ(Net_GetDeviceName(Net_Context, s), c.device);
         EXPECT_EQ(s->usb != 0, c.expect == 1);
@@ -296,7 +269,7 @@ TEST(UsbSocket, ConnectPicksTheFirstDeviceThatAccepts)
     EXPECT_EQ(Net_ConnectUsb(Net_Context, udp, 2000, nullptr), 0);
     Net_Close(Net_Context, udp);
     SOCKET* usb = Net_Create(Net_Context, SOCKET_USB, 16384, 16384);
-    EXPECT_EQ(Net_Connect(Net_Context, usb, 0, 2000), 0);  // ip 0 fails for every kind
+    EXPECT_EQ(Net_Connect(Net_Context, usb, 0, 2000), 0); // ip 0 fails for every kind
     Net_Close(Net_Context, usb);
 }
 
@@ -306,13 +279,12 @@ TEST(UsbSocket, StreamsBytesAndReportsTheEnd)
     SOCKET* s = Net_Create(Net_Context, SOCKET_USB, 16384, 16384);
     ASSERT_EQ(Net_ConnectUsb(Net_Context, s, 2000, nullptr), 1);
     char buffer[64];
-    EXPECT_EQ(Net_Recv(Net_Context, s, buffer, sizeof(buffer)), 0);  // idle: time-out
+    EXPECT_EQ(Net_Recv(Net_Context, s, buffer, sizeof(buffer)), 0); // idle: time-out
 
     EXPECT_EQ(Net_Send(Net_Context, s, "ping", 4), 4);
     ASSERT_EQ(Net_Select(Net_Context, s, true, false, 2000), 1);
     i32 got = 0;
-    for (int i = 0; i < 100 && got < 4; i++)
-    {
+    for (int i = 0; i < 100 && got < 4; i++) {
         i32 n = Net_Recv(Net_Context, s, buffer + got, (i32)sizeof(buffer) - got);
         ASSERT_GE(n, 0);
         got += n;
@@ -323,7 +295,7 @@ TEST(UsbSocket, StreamsBytesAndReportsTheEnd)
     // Blocking mode waits for the echo.
     Net_SetOption(Net_Context, s, NET_OPTION_BLOCKING, 1);
     EXPECT_EQ(Net_Send(Net_Context, s, "x", 1), 1);
-    EXPECT_EQ(Net_Recv(Net_Context, s, nullptr, 1), 1);  // null buffer: read and dropped
+    EXPECT_EQ(Net_Recv(Net_Context, s, nullptr, 1), 1); // null buffer: read and dropped
     Net_SetOption(Net_Context, s, NET_OPTION_BLOCKING, 0);
 
     mux.CloseStreams();
@@ -331,12 +303,11 @@ TEST(UsbSocket, StreamsBytesAndReportsTheEnd)
     EXPECT_EQ(Net_Recv(Net_Context, s, buffer, sizeof(buffer)), -1);
     // A send into the closed stream is a failure, and no signal ends the test.
     i32 sent = 0;
-    for (int i = 0; i < 50 && sent >= 0; i++)
-        sent = Net_Send(Net_Context, s, "late", 4);
+    for (int i = 0; i < 50 && sent >= 0; i++) sent = Net_Send(Net_Context, s, "late", 4);
     EXPECT_EQ(sent, -1);
     Net_Close(Net_Context, s);
     ASSERT_EQ(mux.connectPorts.size(), 1u);
     EXPECT_EQ(mux.connectPorts[0], 2000);
 }
 
-}  // namespace
+} // namespace

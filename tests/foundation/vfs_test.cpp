@@ -22,8 +22,7 @@ std::string LastError()
 
 // ---- A recording driver ------------------------------------------------------------------
 
-struct CALLS
-{
+struct CALLS {
     int mounts = 0, unmounts = 0, polls = 0, closes = 0, closeDirs = 0;
     std::string lastPath, lastNewPath, formatLabel;
     int lastWrite = -1;
@@ -33,8 +32,7 @@ CALLS calls;
 
 // Mounts any medium whose name does not start with "bad"; the volume is
 // named after the medium in upper case.
-struct FAKE_VOLUME
-{
+struct FAKE_VOLUME {
     FILESYSTEM fs;
     char volume[32];
 };
@@ -85,10 +83,7 @@ u32 FakeRead(VFILE* f, void* buffer, u32 bytes)
     f->position += n;
     return n;
 }
-u32 FakeWrite(VFILE*, const void*, u32 bytes)
-{
-    return bytes / 2;
-}
+u32 FakeWrite(VFILE*, const void*, u32 bytes) { return bytes / 2; }
 u32 FakeSeek(VFILE* f, u32 position)
 {
     f->position = position;
@@ -130,7 +125,7 @@ FILESYSTEM FakeDriver(const char* name)
     d.name = name;
     d.instanceSize = sizeof(FAKE_VOLUME);
     d.fileHandleSize = sizeof(VFILE);
-    d.dirHandleSize = 0;  // too small: the handle still gets a whole VDIR
+    d.dirHandleSize = 0; // too small: the handle still gets a whole VDIR
     d.mount = FakeMount;
     d.unmount = FakeUnmount;
     d.poll = FakePoll;
@@ -150,8 +145,7 @@ FILESYSTEM FakeDriver(const char* name)
 
 // ---- A RAM medium that records its calls -----------------------------------------------------
 
-struct RAM_MEDIA
-{
+struct RAM_MEDIA {
     STORAGEMEDIA media;
     std::vector<u8>* bytes;
     std::vector<std::string>* log;
@@ -186,8 +180,7 @@ int RamControl(STORAGEMEDIA*, u32 code, void* data)
     return 1;
 }
 
-class Vfs : public ::testing::Test
-{
+class Vfs : public ::testing::Test {
 protected:
     void SetUp() override { calls = CALLS(); }
     void TearDown() override
@@ -225,8 +218,7 @@ protected:
 
 TEST_F(Vfs, DriverRegistrationChecksTheDescriptor)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::function<void(FILESYSTEM*)> change;
     } refused[] = {
@@ -247,19 +239,19 @@ TEST_F(Vfs, DriverRegistrationChecksTheDescriptor)
     FILESYSTEM d = FakeDriver(name);
     FILESYSTEM* first = Vfs_RegisterFileSystem(&d);
     ASSERT_NE(first, nullptr);
-    name[0] = 'X';  // the registry keeps its own copy of the name
+    name[0] = 'X'; // the registry keeps its own copy of the name
     EXPECT_EQ(Vfs_FindFileSystem("Fake"), first);
     d = FakeDriver("Fake");
     EXPECT_EQ(Vfs_RegisterFileSystem(&d), nullptr);
     EXPECT_EQ(LastError(), "FileSystem 'Fake' already exist");
     d = FakeDriver("Other");
     FILESYSTEM* second = Vfs_RegisterFileSystem(&d);
-    EXPECT_EQ(Vfs_NextFileSystem(nullptr), second);  // newest first
+    EXPECT_EQ(Vfs_NextFileSystem(nullptr), second); // newest first
     EXPECT_EQ(Vfs_NextFileSystem(second), first);
     EXPECT_EQ(Vfs_NextFileSystem(first), nullptr);
     Vfs_UnregisterFileSystem(second);
     EXPECT_EQ(Vfs_FindFileSystem("Other"), nullptr);
-    Vfs_UnregisterFileSystem(second);  // stale: ignored
+    Vfs_UnregisterFileSystem(second); // stale: ignored
     EXPECT_EQ(Vfs_NextFileSystem(nullptr), first);
 }
 
@@ -282,9 +274,9 @@ TEST_F(Vfs, MediaRegistrationCopiesTheDescriptor)
     STORAGEMEDIA* b = AddMedia("b");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->cachedSector, VFS_NO_SECTOR);
-    EXPECT_EQ(reinterpret_cast<RAM_MEDIA*>(a)->bytes, &store.front());  // provider fields copied too
-    memset(a->cache, 1, 512);   // sector size rounded up to 4
-    memset(a->buffer, 2, 100);  // buffer size
+    EXPECT_EQ(reinterpret_cast<RAM_MEDIA*>(a)->bytes, &store.front()); // provider fields copied too
+    memset(a->cache, 1, 512);                                          // sector size rounded up to 4
+    memset(a->buffer, 2, 100);                                         // buffer size
     EXPECT_STREQ(Vfs_GetMediaName(a), "a");
     EXPECT_EQ(Vfs_FindMedia("a"), a);
     EXPECT_EQ(Vfs_NextMedia(nullptr), b);
@@ -372,15 +364,15 @@ TEST_F(Vfs, FileCallsReachTheVolumeDriver)
     EXPECT_EQ(calls.lastWrite, 1);
     EXPECT_STREQ(f->path, "one:dir/file");
     EXPECT_STREQ(f->fileSystem->volumeName, "ONE");
-    EXPECT_EQ(Vfs_Write("abcdef", 3, 2, f), 1u);  // the driver took 3 bytes: one item
+    EXPECT_EQ(Vfs_Write("abcdef", 3, 2, f), 1u); // the driver took 3 bytes: one item
     EXPECT_EQ(Vfs_Write("abcdef", 0, 2, f), 0u);
     EXPECT_EQ(Vfs_Write("abcdef", 0x10000, 0x10000, f), 0u);
     char buf[64];
     EXPECT_EQ(Vfs_Read(buf, 8, 4, f), 4u);
     EXPECT_EQ(Vfs_Tell(f), 32u);
-    EXPECT_EQ(Vfs_Seek(f, 0, 0), 32u);  // no seek operation: the position stays
+    EXPECT_EQ(Vfs_Seek(f, 0, 0), 32u); // no seek operation: the position stays
     EXPECT_EQ(Vfs_Close(f), 1);
-    EXPECT_EQ(Vfs_Close(f), 0);  // a closed handle is refused
+    EXPECT_EQ(Vfs_Close(f), 0); // a closed handle is refused
     EXPECT_EQ(Vfs_Read(buf, 1, 1, f), 0u);
     u32 notAFile[16] = {};
     EXPECT_EQ(Vfs_Close(reinterpret_cast<VFILE*>(notAFile)), 0);
@@ -405,7 +397,7 @@ TEST_F(Vfs, FileCallsReachTheVolumeDriver)
     EXPECT_EQ(calls.lastNewPath, "b");
     EXPECT_EQ(Vfs_Rename("two:a", "TWO:c"), 1);
     EXPECT_EQ(calls.lastNewPath, "c");
-    EXPECT_EQ(Vfs_Rename("two:a", "one:c"), 0);  // never across volumes
+    EXPECT_EQ(Vfs_Rename("two:a", "one:c"), 0); // never across volumes
     EXPECT_EQ(Vfs_MakeDir("two:d"), 0);
     EXPECT_EQ(Vfs_RemoveDir("two:d"), 0);
 
@@ -426,13 +418,13 @@ TEST_F(Vfs, SeekCountsFromStartPositionOrEnd)
     Vfs_RegisterFileSystem(&d);
     AddMedia("m");
     ASSERT_EQ(Vfs_Mount("m"), 1);
-    VFILE* f = Vfs_Open("f", "r");  // size 100
-    struct Case
-    {
+    VFILE* f = Vfs_Open("f", "r"); // size 100
+    struct Case {
         i32 offset;
         int whence;
         u32 expect;
-    } cases[] = {{10, 0, 10}, {5, 1, 15}, {-20, 1, 0}, {30, 2, 70}, {-5, 2, 100}, {500, 0, 100}, {1, 1, 100}, {7, 9, 7}};
+    } cases[] = {{10, 0, 10},  {5, 1, 15},    {-20, 1, 0}, {30, 2, 70},
+                 {-5, 2, 100}, {500, 0, 100}, {1, 1, 100}, {7, 9, 7}};
     for (const Case& c : cases) EXPECT_EQ(Vfs_Seek(f, c.offset, c.whence), c.expect) << c.offset << "," << c.whence;
     Vfs_Close(f);
 }
@@ -440,7 +432,7 @@ TEST_F(Vfs, SeekCountsFromStartPositionOrEnd)
 TEST_F(Vfs, ResolvePathFindsTheVolumeByName)
 {
     char path[VFS_MAX_PATH + 1];
-    EXPECT_EQ(Vfs_ResolvePath("vol:x", path), nullptr);  // nothing mounted
+    EXPECT_EQ(Vfs_ResolvePath("vol:x", path), nullptr); // nothing mounted
     EXPECT_STREQ(path, "x");
     FILESYSTEM d = FakeDriver("Fake");
     Vfs_RegisterFileSystem(&d);
@@ -452,20 +444,15 @@ TEST_F(Vfs, ResolvePathFindsTheVolumeByName)
     FILESYSTEM* vol = Vfs_FindMedia("vol")->fileSystem;
     FILESYSTEM* other = Vfs_FindMedia("other")->fileSystem;
     std::string longPath(300, 'p');
-    struct Case
-    {
+    struct Case {
         std::string text;
         FILESYSTEM* volume;
         std::string path;
     } cases[] = {
-        {"VOL:x/y", vol, "x/y"},
-        {"vol:", vol, ""},
-        {"Other:a:b", other, "a:b"},
-        {"x/y", other, "x/y"},  // no name: the first mounted medium in media order
-        {":x", other, "x"},
-        {"none:x", other, "x"},
-        {"idle:x", other, "x"},
-        {"vol:" + longPath, vol, longPath.substr(0, VFS_MAX_PATH)},
+        {"VOL:x/y", vol, "x/y"},     {"vol:", vol, ""},
+        {"Other:a:b", other, "a:b"}, {"x/y", other, "x/y"}, // no name: the first mounted medium in media order
+        {":x", other, "x"},          {"none:x", other, "x"},
+        {"idle:x", other, "x"},      {"vol:" + longPath, vol, longPath.substr(0, VFS_MAX_PATH)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Vfs_ResolvePath(c.text.c_str(), path), c.volume) << c.text;
@@ -482,8 +469,7 @@ TEST_F(Vfs, ResolvePathFindsTheVolumeByName)
 
 TEST(Path, NormalizeFoldsDotsAndSeparators)
 {
-    struct Case
-    {
+    struct Case {
         const char* start;
         const char* path;
         const char* expect;
@@ -511,8 +497,7 @@ TEST(Path, NormalizeFoldsDotsAndSeparators)
 
 TEST(Path, CombineNeverCutsTheRoot)
 {
-    struct Case
-    {
+    struct Case {
         const char* root;
         const char* current;
         const char* path;
@@ -541,16 +526,15 @@ TEST_F(Vfs, WholeAlignedSectorsGoStraightAndPiecesThroughTheCache)
     STORAGEMEDIA* m = AddMedia("m", 4096, 512);
     std::vector<u8>& bytes = store.back();
     alignas(4) u8 buf[2048];
-    struct Case
-    {
+    struct Case {
         u32 offset, size, bufferOffset;
         std::vector<std::string> calls;
     } reads[] = {
         {512, 1024, 0, {"read 512+1024"}},
-        {512, 1024, 1, {"read 512+512", "read 1024+512"}},  // unaligned buffer: through the cache
+        {512, 1024, 1, {"read 512+512", "read 1024+512"}}, // unaligned buffer: through the cache
         {100, 1000, 0, {"read 0+512", "read 512+512", "read 1024+512"}},
         {600, 10, 0, {"read 512+512"}},
-        {610, 10, 0, {}},  // the cached sector again
+        {610, 10, 0, {}}, // the cached sector again
         {0, 1536, 0, {"read 0+1536"}},
     };
     for (const Case& c : reads) {
@@ -566,14 +550,14 @@ TEST_F(Vfs, WholeAlignedSectorsGoStraightAndPiecesThroughTheCache)
 
     log.clear();
     u8 data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    ASSERT_EQ(Vfs_MediaWrite(m, 1020, data, 10), 1);  // two partial sectors, each merged
+    ASSERT_EQ(Vfs_MediaWrite(m, 1020, data, 10), 1); // two partial sectors, each merged
     // The first sector is still cached from the reads above.
     EXPECT_EQ(log, (std::vector<std::string>{"write 512+512", "read 1024+512", "write 1024+512"}));
     EXPECT_EQ(memcmp(bytes.data() + 1020, data, 10), 0);
     u32 code = 21, answer = 0;
     EXPECT_EQ(Vfs_MediaControl(m, code, &answer), 1);
     EXPECT_EQ(answer, 42u);
-    EXPECT_EQ(Vfs_MediaIsIdle(m), 0);  // no idle query: never idle
+    EXPECT_EQ(Vfs_MediaIsIdle(m), 0); // no idle query: never idle
 }
 
 TEST_F(Vfs, CacheNeverWritesStaleBytesBack)
@@ -619,4 +603,4 @@ TEST_F(Vfs, CacheNeverWritesStaleBytesBack)
     EXPECT_EQ(Vfs_MediaRead(nullptr, 0, buf.data(), 4), 0);
 }
 
-}  // namespace
+} // namespace

@@ -6,8 +6,7 @@
 namespace {
 
 // A tag parsed from text whose attributes the getters consume.
-struct XmlAttrTest : ::testing::Test
-{
+struct XmlAttrTest : ::testing::Test {
     XML_DOCUMENT doc;
     XML_ATTRIBUTE_LIST* attrs = nullptr;
 
@@ -25,33 +24,31 @@ TEST_F(XmlAttrTest, StringTakesOrPeeks)
     string* peek = Xml_TakeAttrString(attrs, &name, nullptr);
     ASSERT_NE(peek, nullptr);
     EXPECT_STREQ(peek->text, "Fader 1");
-    EXPECT_EQ(attrs->count, 2u);  // peeking keeps it
+    EXPECT_EQ(attrs->count, 2u); // peeking keeps it
 
     cstring<64> out;
     EXPECT_EQ(Xml_TakeAttrString(attrs, &name, &out), &out);
     EXPECT_STREQ(out.text, "Fader 1");
     EXPECT_EQ(attrs->count, 1u);
-    EXPECT_EQ(Xml_TakeAttrString(attrs, &name, &out), nullptr);  // gone now
+    EXPECT_EQ(Xml_TakeAttrString(attrs, &name, &out), nullptr); // gone now
     EXPECT_EQ(Xml_TakeAttrString(attrs, &missing, &out), nullptr);
     EXPECT_STREQ(out.text, "Fader 1");
-    EXPECT_STREQ(attrs->first->text, "Name");  // lookup is case-sensitive
+    EXPECT_STREQ(attrs->first->text, "Name"); // lookup is case-sensitive
 }
 
 TEST_F(XmlAttrTest, IntsAndUInts)
 {
     Load("<T a=\"1, 2,\t3,4\" b=\"-500,x,9\" c=\"\" d=0x10 e=\"7,8\"/>");
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         i32 count;
-        std::vector<i32> expected;  // the slots after the call (initially 99)
+        std::vector<i32> expected; // the slots after the call (initially 99)
     };
     const CASE cases[] = {
-        {"a", 3, {1, 2, 3, 99}},      // at most count values
-        {"b", 4, {-100, -7, 99, 99}}, // clamped; stops at x, whose slot gets the default
-        {"c", 2, {-7, 99, 99, 99}},   // present but empty: still true
-        {"d", 1, {16, 99, 99, 99}},
-        {"zz", 3, {-7, 99, 99, 99}},  // missing: default in the first slot, false
+        {"a", 3, {1, 2, 3, 99}},                                   // at most count values
+        {"b", 4, {-100, -7, 99, 99}},                              // clamped; stops at x, whose slot gets the default
+        {"c", 2, {-7, 99, 99, 99}},                                // present but empty: still true
+        {"d", 1, {16, 99, 99, 99}},   {"zz", 3, {-7, 99, 99, 99}}, // missing: default in the first slot, false
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +64,7 @@ TEST_F(XmlAttrTest, IntsAndUInts)
     u32 u[2] = {0, 0};
     EXPECT_TRUE(Xml_TakeAttrUInts(attrs, &e, u, 0, 7, 1, 2));
     EXPECT_EQ(u[0], 7u);
-    EXPECT_EQ(u[1], 7u);  // 8 clamped to the maximum
+    EXPECT_EQ(u[1], 7u); // 8 clamped to the maximum
     EXPECT_EQ(attrs->count, 0u);
 }
 
@@ -112,7 +109,8 @@ TEST_F(XmlAttrTest, ManyAttributesStaySortedAndFindable)
     text += "/>";
     Load(text.c_str());
     ASSERT_EQ(attrs->count, 200u);
-    for (const XML_ATTRIBUTE* a = attrs->first; a && a->next; a = a->next) EXPECT_LT(std::string(a->text), a->next->text);
+    for (const XML_ATTRIBUTE* a = attrs->first; a && a->next; a = a->next)
+        EXPECT_LT(std::string(a->text), a->next->text);
     for (int i = 0; i < 200; i += 3) {
         XmlText name(("k" + std::to_string(i)).c_str());
         i32 v = -1;
@@ -122,4 +120,4 @@ TEST_F(XmlAttrTest, ManyAttributesStaySortedAndFindable)
     EXPECT_EQ(attrs->count, 200u - 67u);
 }
 
-}  // namespace
+} // namespace

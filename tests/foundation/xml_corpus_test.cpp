@@ -2,7 +2,4 @@
 #include "fuzz/corpus_replay.h"
 #include "fuzz/xml_fuzz_harness.h"
 
-TEST(XmlCorpus, EverySavedInputRunsClean)
-{
-    Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/xml", xml_fuzz::Run);
-}
+TEST(XmlCorpus, EverySavedInputRunsClean) { Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/xml", xml_fuzz::Run); }

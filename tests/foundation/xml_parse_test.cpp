@@ -70,17 +70,14 @@ TEST(XmlParse, ContentIsTheTextUpToTheNextTagCutAt255)
 
 TEST(XmlParse, EscapesOnAndOff)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* text;
         bool escapes;
         std::vector<std::string> attributes;
     };
     const CASE cases[] = {
-        {"<T v=\"a\\\"b\"/>", true, {"v=a\"b"}},
-        {"<T v='a\\'b' w=\"c\\\\d\"/>", true, {"v=a'b", "w=c\\d"}},
-        {"<T v=\"a\\\"/>", false, {"v=a\\"}},
-        {"<T v=\"a\\\" w=\"x\"/>", false, {"v=a\\", "w=x"}},
+        {"<T v=\"a\\\"b\"/>", true, {"v=a\"b"}},  {"<T v='a\\'b' w=\"c\\\\d\"/>", true, {"v=a'b", "w=c\\d"}},
+        {"<T v=\"a\\\"/>", false, {"v=a\\"}},     {"<T v=\"a\\\" w=\"x\"/>", false, {"v=a\\", "w=x"}},
         {"<T v=\"a\\\\\"/>", false, {"v=a\\\\"}},
     };
     for (const CASE& c : cases) {
@@ -116,26 +113,25 @@ TEST(XmlParse, UnclosedTagsSucceedWithoutCloseEvents)
 
 TEST(XmlParse, ErrorsSetTheLastErrorAndKeepWhatWasBuilt)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* text;
         const char* error;
-        u32 topLevel;  // tags left in the document
+        u32 topLevel; // tags left in the document
     };
     const char* invalid = "XML Parse Error : Invalid TAG";
     const char* duplicate = "XML Parse Error : Duplicate ATTRIBUTE";
     const CASE cases[] = {
-        {"<A></a>", invalid, 1},          // closing names compare case-sensitively
-        {"</A>", invalid, 0},             // nothing open
-        {"<A></A></A>", invalid, 1},      // closed twice
-        {"<A><B></A>", invalid, 1},       // not the innermost tag
-        {"< A>", invalid, 0},             // empty name
-        {"<A></>", invalid, 1},           // empty closing name
+        {"<A></a>", invalid, 1},     // closing names compare case-sensitively
+        {"</A>", invalid, 0},        // nothing open
+        {"<A></A></A>", invalid, 1}, // closed twice
+        {"<A><B></A>", invalid, 1},  // not the innermost tag
+        {"< A>", invalid, 0},        // empty name
+        {"<A></>", invalid, 1},      // empty closing name
         {"<>", invalid, 0},
         {"<\"\"/>", invalid, 0},
         {"<A b=1 b=2/>", duplicate, 1},
         {"<A b c d b>", duplicate, 1},
-        {"<A / >", duplicate, 1},         // a '/' without '>' reads as an empty name, twice
+        {"<A / >", duplicate, 1}, // a '/' without '>' reads as an empty name, twice
         {"<A =1 =2>", duplicate, 1},
     };
     for (const CASE& c : cases) {
@@ -164,7 +160,7 @@ TEST(XmlParse, LongValuesStayWholeAndNamesAreCutAt255)
     XML_DOCUMENT doc;
     XmlEventLog log;
     ASSERT_EQ(Xml_Parse(&doc, text.c_str(), XmlEventLog::Callback, &log), 1);
-    ASSERT_EQ(log.events.size(), 2u);  // the closing name is cut the same way and matches
+    ASSERT_EQ(log.events.size(), 2u); // the closing name is cut the same way and matches
     XML_TAG* tag = doc.first;
     EXPECT_EQ(std::string(tag->text), name.substr(0, 255));
     EXPECT_EQ(tag->length, 255u);
@@ -184,7 +180,7 @@ TEST(XmlParse, TagsAndAttributesAreTrackedBlocksSizedForTheirTexts)
         ASSERT_EQ(Xml_Parse(&doc, "<ABCDE x=12345><B/></ABCDE>", nullptr, nullptr), 1);
         EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks + 3);
         XML_TAG* tag = doc.first;
-        EXPECT_EQ(Mem_GetSize(tag, 0), sizeof(XML_TAG) + 8);  // 5 characters: 4 + 4
+        EXPECT_EQ(Mem_GetSize(tag, 0), sizeof(XML_TAG) + 8); // 5 characters: 4 + 4
         EXPECT_EQ(tag->capacity, 8u);
         EXPECT_EQ(Mem_GetSize(tag->first, 0), sizeof(XML_TAG) + 4);
         XML_ATTRIBUTE* a = tag->attributes.first;
@@ -235,9 +231,8 @@ TEST(XmlParse, CallbackMayDeleteClosedAndEmptyTags)
 // past the terminator trips the address checker.
 TEST(XmlParse, TruncatedTextsNeverReadPastTheEnd)
 {
-    const std::string full =
-        "<R a=\"x\\\"y\" b='q' c=1 d\r\n e = \"\\\\\">content<T/><U v=\"\\\">\">tail</U></R "
-        "junk><\"q t\" =''/>";
+    const std::string full = "<R a=\"x\\\"y\" b='q' c=1 d\r\n e = \"\\\\\">content<T/><U v=\"\\\">\">tail</U></R "
+                             "junk><\"q t\" =''/>";
     for (size_t n = 0; n <= full.size(); n++) {
         char* text = static_cast<char*>(std::malloc(n + 1));
         std::memcpy(text, full.data(), n);
@@ -264,29 +259,28 @@ TEST(XmlParse, DeepNestingNeedsNoRecursion)
     ASSERT_EQ(Xml_Parse(&doc, text.c_str(), nullptr, nullptr), 1);
     dstring out(1 << 20);
     Xml_Write(&doc, &out);
-    EXPECT_EQ(out.length, u32(depth - 1) * 9 + 5);  // "<a>\n" ... "<a/>\n" ... "</a>\n"
+    EXPECT_EQ(out.length, u32(depth - 1) * 9 + 5); // "<a>\n" ... "<a/>\n" ... "</a>\n"
     XML_TAG* leaf = doc.first;
     int levels = 1;
     while (leaf->first) leaf = leaf->first, levels++;
     EXPECT_EQ(levels, depth);
-    delete doc.first;  // the whole chain goes without recursion
+    delete doc.first; // the whole chain goes without recursion
     EXPECT_EQ(doc.count, 0u);
 }
 
 TEST(XmlParse, ARepeatedNameKeepsTheAttributesBeforeIt)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* text;
         int result;
-        std::vector<std::string> attributes;  // on the tag afterwards, in list order
+        std::vector<std::string> attributes; // on the tag afterwards, in list order
     };
     const CASE cases[] = {
-        {"<A c a b a d c>", 0, {"a=", "b=", "c="}},  // the first repeat in the text counts
+        {"<A c a b a d c>", 0, {"a=", "b=", "c="}}, // the first repeat in the text counts
         {"<A c b c a a>", 0, {"b=", "c="}},
-        {"<A b=1 a=2 b=3", 0, {"a=2", "b=1"}},      // also when the text ends in the tag
+        {"<A b=1 a=2 b=3", 0, {"a=2", "b=1"}}, // also when the text ends in the tag
         {"<A z=1 y=2 x=3", 1, {"x=3", "y=2", "z=1"}},
-        {"<A b / a>", 0, {"=", "b="}},              // the stray '/' reads twice
+        {"<A b / a>", 0, {"=", "b="}}, // the stray '/' reads twice
         {"<A =1 b / >", 0, {"=1", "b="}},
         {"<A b=1 B=2 b=3/>", 0, {"B=2", "b=1"}},
     };
@@ -307,8 +301,7 @@ TEST(XmlParse, ARepeatedNameKeepsTheAttributesBeforeIt)
 // the list order, whether a repeat fails, what stays and what the event sees.
 TEST(XmlParse, AttributesMatchOneByOneInsertion)
 {
-    struct SEEN
-    {
+    struct SEEN {
         std::vector<std::string> attributes;
         int events = 0;
     };
@@ -324,7 +317,7 @@ TEST(XmlParse, AttributesMatchOneByOneInsertion)
     const char* names[] = {"a", "b", "ab", "B", "c", "\"q r\"", ""};
     for (int round = 0; round < 400; round++) {
         std::string text = "<T";
-        std::map<std::string, std::string> model;  // what one-by-one insertion keeps
+        std::map<std::string, std::string> model; // what one-by-one insertion keeps
         bool repeated = false;
         for (int i = 0, n = int(rng() % 9); i < n && !repeated; i++) {
             std::string name = names[rng() % 7];
@@ -333,7 +326,7 @@ TEST(XmlParse, AttributesMatchOneByOneInsertion)
             std::string key = name[0] == '"' ? name.substr(1, name.size() - 2) : name;
             repeated = !model.emplace(key, value).second;
         }
-        if (repeated && rng() % 2) text += " zz=1 a=2";  // never read one by one
+        if (repeated && rng() % 2) text += " zz=1 a=2"; // never read one by one
         text += rng() % 2 ? "/>" : "></T>";
         SCOPED_TRACE(text);
         std::vector<std::string> want;
@@ -372,7 +365,7 @@ TEST(XmlParse, ATagWithManyAttributesReadsInOnePass)
     std::string text = "<T";
     char buf[48];
     for (u32 i = 0; i < count; i++) {
-        snprintf(buf, sizeof buf, " k%u=\"%u\"", i * 7919 % count, i);  // a scrambled name order
+        snprintf(buf, sizeof buf, " k%u=\"%u\"", i * 7919 % count, i); // a scrambled name order
         text += buf;
     }
     auto check = [](XML_TAG* tag, void*, i32 event) {
@@ -437,12 +430,12 @@ TEST(XmlTree, NewTagAppendsUnderParentOrDocument)
     EXPECT_EQ(top->Parent(), nullptr);
     EXPECT_TRUE(Mem_IsTagged(ta, 0));
 
-    delete tb;  // unlinks from its parent
+    delete tb; // unlinks from its parent
     EXPECT_EQ(ta->count, 1u);
     EXPECT_EQ(ta->first, tc);
-    delete ta;  // takes its subtree and unlinks from the document
+    delete ta; // takes its subtree and unlinks from the document
     EXPECT_EQ(doc.count, 1u);
     EXPECT_EQ(doc.first, top);
 }
 
-}  // namespace
+} // namespace

@@ -8,14 +8,12 @@
 #include "foundation/xml.h"
 
 // A name or text for the calls that take a string.
-struct XmlText : cstring<512>
-{
+struct XmlText : cstring<512> {
     explicit XmlText(const char* s) { Assign(s); }
 };
 
 // Records every event as "<event>:<name>" (and ":<content>" for event 1).
-struct XmlEventLog
-{
+struct XmlEventLog {
     std::vector<std::string> events;
 
     static int Callback(XML_TAG* tag, void* context, i32 event)

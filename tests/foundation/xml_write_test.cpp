@@ -44,8 +44,7 @@ TEST(XmlWrite, TagFlags)
 {
     XML_DOCUMENT doc;
     ASSERT_EQ(Xml_Parse(&doc, "<T z=\"\" a='x y'/>", nullptr, nullptr), 1);
-    struct CASE
-    {
+    struct CASE {
         u32 flags;
         const char* expected;
     };
@@ -75,9 +74,8 @@ TEST(XmlWrite, NestedTreeWithMixedLevels)
                        "<WINDOW class=\"LABEL\"/></WINDOW></VDML><TAIL/>";
     ASSERT_EQ(Xml_Parse(&doc, text, nullptr, nullptr), 1);
     const std::string written = XmlWritten(doc);
-    EXPECT_EQ(written,
-              "<VDML>\n<WINDOW class=\"PAGE\">\n<WINDOW class=\"FADER\">\n<SCRIPT text=\"x=1;\"/>\n</WINDOW>\n"
-              "<WINDOW class=\"LABEL\"/>\n</WINDOW>\n</VDML>\n<TAIL/>\n");
+    EXPECT_EQ(written, "<VDML>\n<WINDOW class=\"PAGE\">\n<WINDOW class=\"FADER\">\n<SCRIPT text=\"x=1;\"/>\n</WINDOW>\n"
+                       "<WINDOW class=\"LABEL\"/>\n</WINDOW>\n</VDML>\n<TAIL/>\n");
     EXPECT_TRUE(XmllintAccepts("<ROOT>" + written + "</ROOT>"));
 
     // Xml_WriteTree stops at the tag it was given.
@@ -99,4 +97,4 @@ TEST(XmlWrite, EscapedValuesReadBackTheSame)
     EXPECT_STREQ(doc.first->attributes.first->value.text, raw.text);
 }
 
-}  // namespace
+} // namespace

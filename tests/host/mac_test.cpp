@@ -17,8 +17,7 @@ TEST(MacHelpers, SwapReversesTheBytes)
 
 TEST(MacHelpers, ClampAcceptsBoundsInEitherOrder)
 {
-    struct
-    {
+    struct {
         float x, a, b, want;
     } cases[] = {
         {5, 10, 0, 5}, {-1, 10, 0, 0}, {11, 10, 0, 10}, {5, 0, 10, 5}, {-1, 0, 10, 0}, {11, 0, 10, 10}, {3, 3, 3, 3},
@@ -33,13 +32,11 @@ TEST(MacHelpers, ClampAcceptsBoundsInEitherOrder)
 TEST(MacHelpers, Atan2TakesXFirstAndCoversEveryQuadrant)
 {
     const float pi = MAC_PI;
-    struct
-    {
+    struct {
         float x, y, want;
     } cases[] = {
-        {1, 1, pi / 4},          {-1, 1, 3 * pi / 4}, {-1, -1, -3 * pi / 4}, {1, -1, -pi / 4},
-        {-1, 0, pi},             {1, 0, 0},           {0, 0, pi / 2},        {0, 5, pi / 2},
-        {0, -5, -pi / 2},        {2, 1, std::atan(0.5f)},
+        {1, 1, pi / 4}, {-1, 1, 3 * pi / 4}, {-1, -1, -3 * pi / 4}, {1, -1, -pi / 4}, {-1, 0, pi},
+        {1, 0, 0},      {0, 0, pi / 2},      {0, 5, pi / 2},        {0, -5, -pi / 2}, {2, 1, std::atan(0.5f)},
     };
     for (auto& c : cases) EXPECT_FLOAT_EQ(Mac_Atan2(c.x, c.y), c.want) << "(" << c.x << ", " << c.y << ")";
 }
@@ -80,14 +77,22 @@ std::string Decode(const char* text)
 
 TEST(MacBase64, DecodesTheStandardVectorsAndSkipsNoise)
 {
-    struct
-    {
+    struct {
         const char* text;
         const char* want;
     } cases[] = {
-        {"", ""},         {"Zg==", "f"},         {"Zm8=", "fo"},         {"Zm9v", "foo"},
-        {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"}, {"Zm9vYmFy", "foobar"}, {"Zm9vYmFy\r\n", "foobar"},
-        {" Zm 9v\nYm\tFy ", "foobar"}, {"Zm9vYg", "foob"}, {"!!!", ""},     {"Z", ""},
+        {"", ""},
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zm9v", "foo"},
+        {"Zm9vYg==", "foob"},
+        {"Zm9vYmE=", "fooba"},
+        {"Zm9vYmFy", "foobar"},
+        {"Zm9vYmFy\r\n", "foobar"},
+        {" Zm 9v\nYm\tFy ", "foobar"},
+        {"Zm9vYg", "foob"},
+        {"!!!", ""},
+        {"Z", ""},
         {nullptr, ""},
     };
     for (auto& c : cases) EXPECT_EQ(Decode(c.text), c.want) << (c.text ? c.text : "(null)");
@@ -96,12 +101,11 @@ TEST(MacBase64, DecodesTheStandardVectorsAndSkipsNoise)
 TEST(MacBase64, DecodesEveryByteValueAsWrappedByCoreutils)
 {
     // `base64` of the bytes 0..255, wrapped at 76 columns, with CR LF line ends.
-    const char* text =
-        "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\r\n"
-        "OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3Bx\r\n"
-        "cnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmq\r\n"
-        "q6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj\r\n"
-        "5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==\r\n";
+    const char* text = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\r\n"
+                       "OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3Bx\r\n"
+                       "cnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmq\r\n"
+                       "q6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj\r\n"
+                       "5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==\r\n";
     std::string got = Decode(text);
     ASSERT_EQ(got.size(), 256u);
     for (int i = 0; i < 256; i++) EXPECT_EQ(u8(got[size_t(i)]), i);
@@ -119,13 +123,9 @@ TEST(MacBase64, RefusesMissingOutputs)
 // ---- Clocks ------------------------------------------------------------------------------
 
 i64 fakeNow;
-i64 FakeClock()
-{
-    return fakeNow;
-}
+i64 FakeClock() { return fakeNow; }
 
-struct MacClock : ::testing::Test
-{
+struct MacClock : ::testing::Test {
     void SetUp() override
     {
         fakeNow = 1000000000;
@@ -158,7 +158,7 @@ TEST_F(MacClock, SecondsCountFromTheOriginAndRestartAfterADay)
     fakeNow += 2000000;
     EXPECT_FLOAT_EQ(Mac_GetSeconds(), 2.0f);
 
-    Mac_SetSeconds(NAN);  // no undefined conversion: treated as 0
+    Mac_SetSeconds(NAN); // no undefined conversion: treated as 0
     EXPECT_EQ(Mac_GetSeconds(), 0.0f);
 }
 
@@ -184,4 +184,4 @@ TEST(MacClockReal, FollowsTheMonotonicClock)
     EXPECT_LT(s, 5.0f);
 }
 
-}  // namespace
+} // namespace

@@ -10,10 +10,7 @@
 namespace {
 
 i64 g_now;
-i64 Clock()
-{
-    return g_now;
-}
+i64 Clock() { return g_now; }
 void Wait(i64 until)
 {
     if (until > g_now) g_now = until;
@@ -22,8 +19,7 @@ void Wait(i64 until)
 constexpr i64 START = i64(5000) * 1000000;
 
 // Key events make the dispatch order visible: each marks its key down or up.
-class PumpTest : public ::testing::Test
-{
+class PumpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,12 +42,9 @@ protected:
 };
 
 // Frame k's deadline, microseconds.
-i64 Frame(int k)
-{
-    return START + i64(k) * 1000000 / 60;
-}
+i64 Frame(int k) { return START + i64(k) * 1000000 / 60; }
 
-}  // namespace
+} // namespace
 
 TEST_F(PumpTest, DeadlinesLieOnTheSixtiethSecondGrid)
 {
@@ -59,10 +52,10 @@ TEST_F(PumpTest, DeadlinesLieOnTheSixtiethSecondGrid)
     EXPECT_EQ(g_now, Frame(1));
     EXPECT_EQ(Mac_PumpEvents(), 1);
     EXPECT_EQ(g_now, Frame(2));
-    g_now = Frame(5) + 100;  // a slow frame: its deadline has passed, the pump returns at once
+    g_now = Frame(5) + 100; // a slow frame: its deadline has passed, the pump returns at once
     EXPECT_EQ(Mac_PumpEvents(), 1);
     EXPECT_EQ(g_now, Frame(5) + 100);
-    EXPECT_EQ(Mac_PumpEvents(), 1);  // missed deadlines are skipped, not caught up
+    EXPECT_EQ(Mac_PumpEvents(), 1); // missed deadlines are skipped, not caught up
     EXPECT_EQ(g_now, Frame(6));
     EXPECT_EQ(Mac_PumpEvents(), 1);
     EXPECT_EQ(g_now, Frame(7));
@@ -70,9 +63,9 @@ TEST_F(PumpTest, DeadlinesLieOnTheSixtiethSecondGrid)
 
 TEST_F(PumpTest, EventsAreTakenInDueOrderUntilTheDeadline)
 {
-    HostPump_Post(MSG_KEYDOWN, 2, 0, Frame(1) + 500);  // after the first deadline
+    HostPump_Post(MSG_KEYDOWN, 2, 0, Frame(1) + 500); // after the first deadline
     HostPump_Post(MSG_KEYDOWN, 1, 0, START + 1000);
-    HostPump_Post(MSG_KEYUP, 1, 0, START + 1000);     // same time: posting order
+    HostPump_Post(MSG_KEYUP, 1, 0, START + 1000); // same time: posting order
     HostPump_Post(MSG_KEYDOWN, 3, 0);
     EXPECT_EQ(Mac_PumpEvents(), 1);
     EXPECT_TRUE(Sys_IsKeyDown(3));
@@ -108,10 +101,10 @@ TEST_F(PumpTest, RealClockWaitsUntilTheDeadline)
     Mac_SetClockHook(nullptr);
     HostPump_SetWait(nullptr);
     HostPump_Reset();
-    Mac_PumpEvents();  // starts the grid somewhere inside a frame
+    Mac_PumpEvents(); // starts the grid somewhere inside a frame
     i64 before = Mac_GetMicroseconds();
     EXPECT_EQ(Mac_PumpEvents(), 1);
     i64 waited = Mac_GetMicroseconds() - before;
     EXPECT_GT(waited, 0);
-    EXPECT_LE(waited, 16667 + 50000);  // one frame period, with room for a loaded machine
+    EXPECT_LE(waited, 16667 + 50000); // one frame period, with room for a loaded machine
 }

@@ -9,17 +9,15 @@
 
 namespace {
 
-struct CASE
-{
+struct CASE {
     const char* text;
-    u32 state;         // 1 error, 2 no code, 3 compiled
-    int constant;      // -1: not checked
-    const char* want;  // the values, or the error text when state is 1 (null: not checked)
+    u32 state;        // 1 error, 2 no code, 3 compiled
+    int constant;     // -1: not checked
+    const char* want; // the values, or the error text when state is 1 (null: not checked)
 };
 
 // A context with a few variables: x = 2, y (int, 3 values), xs = {10, 20, 30}.
-struct CompileTest : ::testing::Test
-{
+struct CompileTest : ::testing::Test {
     SCRIPT_CONTEXT c;
     SCRIPT_VALUE x[1], y[3], xs[3];
     SYMBOL* sx = nullptr;
@@ -31,8 +29,7 @@ struct CompileTest : ::testing::Test
         for (auto* arr : {x, y, xs})
             for (int i = 0; i < 3 && (arr != x || i == 0); i++) Parser_InitValue(&arr[i]);
         Parser_SetInt(&x[0], 2);
-        for (int i = 0; i < 3; i++)
-        {
+        for (int i = 0; i < 3; i++) {
             Parser_SetInt(&y[i], 0);
             Parser_SetInt(&xs[i], 10 * (i + 1));
         }
@@ -50,8 +47,7 @@ struct CompileTest : ::testing::Test
 
     void Check(const CASE* cases, size_t n, bool script)
     {
-        for (size_t i = 0; i < n; i++)
-        {
+        for (size_t i = 0; i < n; i++) {
             const CASE& k = cases[i];
             SCOPED_TRACE(k.text);
             SCRIPT_OUTCOME o = Script_Run(c.ctx, k.text, script);
@@ -312,8 +308,7 @@ TEST_F(CompileTest, LimitsFailTheCompileCleanly)
     // Long string literals fill the emission buffer (loops give their
     // registers back, so only the buffer runs out).
     std::string strings, literal = "'" + std::string(250, 's') + "'";
-    for (int loop = 0; loop < 4; loop++)
-    {
+    for (int loop = 0; loop < 4; loop++) {
         strings += "while (0) { x = {" + literal;
         for (int i = 1; i < 250; i++) strings += "," + literal;
         strings += "}; }";
@@ -334,4 +329,4 @@ TEST_F(CompileTest, LimitsFailTheCompileCleanly)
     EXPECT_EQ(Script_Run(c.ctx, ok.c_str(), false).values, "3");
 }
 
-}  // namespace
+} // namespace

@@ -11,10 +11,9 @@
 
 namespace {
 
-struct Lexed
-{
+struct Lexed {
     bool ok;
-    std::string tokens;  // "kind:value:text@position" joined by blanks
+    std::string tokens; // "kind:value:text@position" joined by blanks
     std::string error;
     u32 errorPosition;
 };
@@ -26,8 +25,7 @@ Lexed Lex(const char* text)
     PARSER_TOKEN* t = nullptr;
     Lexed r;
     r.ok = Parser_Tokenize(ctx.get(), text, &t) != 0;
-    for (; t; t = t->next)
-    {
+    for (; t; t = t->next) {
         if (!r.tokens.empty()) r.tokens += ' ';
         r.tokens += std::to_string(t->kind) + ":" + std::to_string(t->value) + ":" + t->text.text + "@" +
                     std::to_string(t->position);
@@ -37,8 +35,7 @@ Lexed Lex(const char* text)
     return r;
 }
 
-struct TokenCase
-{
+struct TokenCase {
     const char* text;
     const char* tokens;
 };
@@ -78,8 +75,7 @@ TEST(Lexer, TokenTable)
         {"a/b/=c", "3:0:a@0 18:1:/@1 3:0:b@2 8:2:/=@3 3:0:c@5"},
         {"\xC3\xA9x\x01y", "3:0:x@2 3:0:y@4"},
     };
-    for (const TokenCase& c : cases)
-    {
+    for (const TokenCase& c : cases) {
         Lexed r = Lex(c.text);
         EXPECT_TRUE(r.ok) << c.text << ": " << r.error;
         EXPECT_EQ(r.tokens, c.tokens) << c.text;
@@ -87,11 +83,10 @@ TEST(Lexer, TokenTable)
     }
 }
 
-struct ErrorCase
-{
+struct ErrorCase {
     std::string text;
     std::string error;
-    u32 position;  // 999: left unchanged
+    u32 position; // 999: left unchanged
 };
 
 TEST(Lexer, ErrorTable)
@@ -110,8 +105,7 @@ TEST(Lexer, ErrorTable)
         {"a # b", "Error: Unexpected character '#'", 999},
         {"a \x0b b", "Error: Unexpected character '\x0b'", 999},
     };
-    for (const ErrorCase& c : cases)
-    {
+    for (const ErrorCase& c : cases) {
         Lexed r = Lex(c.text.c_str());
         EXPECT_FALSE(r.ok) << c.text;
         EXPECT_EQ(r.error, c.error) << c.text;
@@ -176,7 +170,7 @@ TEST(Lexer, MatchOperatorAndPunctuation)
     EXPECT_EQ(index, 3u);
     index = 99;
     EXPECT_EQ(Parser_MatchOperator("&x", &index), i32(T_BAND));
-    EXPECT_EQ(index, 99u);  // single-operator kinds leave the index alone
+    EXPECT_EQ(index, 99u); // single-operator kinds leave the index alone
     EXPECT_EQ(Parser_MatchOperator("a", &index), -1);
     EXPECT_EQ(Parser_MatchPunctuation(':'), 9);
     EXPECT_EQ(Parser_MatchPunctuation('a'), -1);
@@ -184,4 +178,4 @@ TEST(Lexer, MatchOperatorAndPunctuation)
     EXPECT_STREQ(Parser_TokenKindNames[T_UNARY], "T_UNARY");
 }
 
-}  // namespace
+} // namespace

@@ -8,20 +8,17 @@
 
 namespace {
 
-struct MathCase
-{
+struct MathCase {
     const char* text;
     const char* want;
 };
 
-struct MathTest : ::testing::Test
-{
+struct MathTest : ::testing::Test {
     SCRIPT_CONTEXT c;
 
     void Check(const MathCase* cases, size_t n, bool script)
     {
-        for (size_t i = 0; i < n; i++)
-        {
+        for (size_t i = 0; i < n; i++) {
             SCOPED_TRACE(cases[i].text);
             SCRIPT_OUTCOME o = Script_Run(c.ctx, cases[i].text, script);
             EXPECT_EQ(o.state, u32(CODE_COMPILED)) << o.error;
@@ -32,8 +29,7 @@ struct MathTest : ::testing::Test
 
 TEST_F(MathTest, RegistersTheWholeTable)
 {
-    struct ENTRY
-    {
+    struct ENTRY {
         const char* name;
         u32 arity, flags;
         const char* prototype;
@@ -51,8 +47,7 @@ TEST_F(MathTest, RegistersTheWholeTable)
         {"arraytostring", 1, 8, "arraytostring(c[])", "Text"},
         {"stringtonumber", 1, 8, "stringtonumber(s)", "Text"},
     };
-    for (const ENTRY& e : spot)
-    {
+    for (const ENTRY& e : spot) {
         SCOPED_TRACE(e.name);
         SYMBOL* s = Scope_FindSymbol(&c.ctx->global, e.name);
         ASSERT_NE(s, nullptr);
@@ -63,8 +58,7 @@ TEST_F(MathTest, RegistersTheWholeTable)
         EXPECT_NE(s->handler, nullptr);
     }
     u32 math = 0, vector = 0, text = 0;
-    for (SYMBOL* s = c.ctx->global.symbols.first; s; s = s->next)
-    {
+    for (SYMBOL* s = c.ctx->global.symbols.first; s; s = s->next) {
         math += !std::strcmp(s->category, "Math");
         vector += !std::strcmp(s->category, "Vector");
         text += !std::strcmp(s->category, "Text");
@@ -93,12 +87,10 @@ TEST_F(MathTest, MathFunctions)
         {"range(2, 0, 100)", "100.000000"},
         {"range({-1, 0.25}, 0, 4)", "0.000000,1.000000"},
         {"sqrt(16) + abs(-3)", "7.000000"},
-        {"{ceil(2.1), ceil(2.0), floor(-2.5), floor(2.0), round(-2.5), round(2.5)}",
-         "3,2.000000,-3,2,-3,3"},
+        {"{ceil(2.1), ceil(2.0), floor(-2.5), floor(2.0), round(-2.5), round(2.5)}", "3,2.000000,-3,2,-3,3"},
         {"{sign(0), sign(-0.5), abs(-3)}", "1,-1.000000,3"},
         {"{min(2.5, 1), min(1, 2.5), max({1, 5}, {3, 2})}", "1,1,3,5"},
-        {"{pow(2, 10), norm(3, 4), exp(0), log10(100), cos(0)}",
-         "1024.000000,5.000000,1.000000,2.000000,1.000000"},
+        {"{pow(2, 10), norm(3, 4), exp(0), log10(100), cos(0)}", "1024.000000,5.000000,1.000000,2.000000,1.000000"},
         {"{angle(0, 0), angle(-1, 0), angle(0, -1)}", "1.570796,3.141593,-1.570796"},
         {"sin({0, 0})", "0.000000,0.000000"},
     };
@@ -194,8 +186,7 @@ TEST_F(MathTest, RandIsUniformInTheHalfOpenUnitRange)
     u32 below = 0, n = 0;
     const u32 draws = 30000;
     double sum = 0;
-    for (u32 i = 0; i < draws; i++)
-    {
+    for (u32 i = 0; i < draws; i++) {
         float f = Parser_ToFloat(Parser_Run(c.ctx, &block, &n, nullptr, nullptr, 0));
         ASSERT_GE(f, 0.0f);
         ASSERT_LT(f, 1.0f);
@@ -217,4 +208,4 @@ TEST_F(MathTest, RandIsUniformInTheHalfOpenUnitRange)
     Parser_FreeCode(&block);
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,7 @@
 namespace {
 
 // A custom type whose payload is a plain number.
-struct PlainType : Parser_DataCustomType
-{
+struct PlainType : Parser_DataCustomType {
     PlainType() { id = 4; }
     void Release(SCRIPT_VALUE*) override {}
     void Format(string*, const SCRIPT_VALUE*) override {}
@@ -27,8 +26,7 @@ void Make(SCRIPT_VALUE* v, const std::string& d)
 {
     Parser_InitValue(v);
     std::string rest = d.size() > 2 ? d.substr(2) : "";
-    switch (d[0])
-    {
+    switch (d[0]) {
     case 'i': Parser_SetInt(v, i32(std::stoll(rest))); break;
     case 'f': Parser_SetFloat(v, rest == "nan" ? std::nanf("") : std::stof(rest)); break;
     case 't': Parser_SetCString(v, rest.c_str()); break;
@@ -40,12 +38,10 @@ void Make(SCRIPT_VALUE* v, const std::string& d)
 std::string Describe(const SCRIPT_VALUE* v)
 {
     char buffer[64];
-    switch (v->type)
-    {
+    switch (v->type) {
     case VALUE_EMPTY: return "e";
     case VALUE_INT: return "i:" + std::to_string(Parser_ToInt(v));
-    case VALUE_FLOAT:
-    {
+    case VALUE_FLOAT: {
         float f = Parser_ToFloat(v);
         if (std::isnan(f)) return "f:nan";
         std::snprintf(buffer, sizeof buffer, "f:%.9g", double(f));
@@ -56,8 +52,7 @@ std::string Describe(const SCRIPT_VALUE* v)
     }
 }
 
-struct BinaryCase
-{
+struct BinaryCase {
     const char* left;
     u32 code;
     const char* right;
@@ -153,21 +148,19 @@ TEST(Operators, BinaryTable)
         {"i:1", 23, "i:2", "i:1"},
     };
     for (const BinaryCase& c : cases)
-        EXPECT_EQ(Binary(c.left, c.code, c.right, false), c.result)
-            << c.left << " op" << c.code << " " << c.right;
+        EXPECT_EQ(Binary(c.left, c.code, c.right, false), c.result) << c.left << " op" << c.code << " " << c.right;
 }
 
 // Results that depend on the operand order or on which operand is the
 // destination: checked both ways.
 TEST(Operators, ExchangedOperands)
 {
-    struct
-    {
+    struct {
         const char* left;
         u32 code;
         const char* right;
-        const char* plain;      // destination = left
-        const char* exchanged;  // destination = right
+        const char* plain;     // destination = left
+        const char* exchanged; // destination = right
     } const cases[] = {
         {"i:10", OP_SUB, "i:1", "i:9", "i:9"},
         {"i:1", OP_DIV, "i:4", "f:0.25", "f:0.25"},
@@ -184,8 +177,7 @@ TEST(Operators, ExchangedOperands)
         {"i:1", OP_MIN, "f:2.5", "i:1", "i:1"},
         {"t:b", OP_MIN, "t:a", "t:a", "t:a"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(Binary(c.left, c.code, c.right, false), c.plain) << c.left << " op" << c.code << " " << c.right;
         EXPECT_EQ(Binary(c.left, c.code, c.right, true), c.exchanged) << c.left << " op" << c.code << " " << c.right;
     }
@@ -206,37 +198,56 @@ TEST(Operators, SameValueAsBothOperands)
 
 TEST(Operators, UnaryTable)
 {
-    struct
-    {
+    struct {
         const char* value;
         u32 code;
         const char* result;
     } const cases[] = {
-        {"i:5", UOP_NEG, "i:-5"},         {"i:-2147483648", UOP_NEG, "i:-2147483648"},
-        {"f:0", UOP_NEG, "f:-0"},         {"t:a", UOP_NEG, "t:a"},
-        {"i:0", UOP_NOT, "i:1"},          {"i:5", UOP_NOT, "i:0"},
-        {"f:0", UOP_NOT, "f:1"},          {"f:-0", UOP_NOT, "f:1"},
-        {"f:nan", UOP_NOT, "f:0"},        {"f:2", UOP_NOT, "f:0"},
-        {"e", UOP_NOT, "i:1"},            {"t:a", UOP_NOT, "i:0"},
-        {"i:0", UOP_COS, "f:1"},          {"i:16", UOP_SQRT, "f:4"},
-        {"f:-1", UOP_SQRT, "f:nan"},      {"i:0", UOP_LOG, "f:-inf"},
-        {"i:100", UOP_LOG10, "f:2"},      {"i:0", UOP_EXP, "f:1"},
-        {"t:a", UOP_SIN, "t:a"},          {"e", UOP_ATAN, "e"},
-        {"f:2", UOP_CEIL, "f:2"},         {"f:2.1", UOP_CEIL, "i:3"},
-        {"f:-2.5", UOP_CEIL, "i:-2"},     {"i:5", UOP_CEIL, "i:5"},
-        {"f:2", UOP_FLOOR, "i:2"},        {"f:-2", UOP_FLOOR, "f:-2"},
-        {"f:-2.5", UOP_FLOOR, "i:-3"},    {"f:0.5", UOP_FLOOR, "i:0"},
-        {"f:2.5", UOP_ROUND, "i:3"},      {"f:-2.5", UOP_ROUND, "i:-3"},
-        {"f:2.4", UOP_ROUND, "i:2"},      {"i:7", UOP_ROUND, "i:7"},
-        {"i:0", UOP_SIGN, "i:1"},         {"i:-5", UOP_SIGN, "i:-1"},
-        {"f:-0", UOP_SIGN, "f:1"},        {"f:-2", UOP_SIGN, "f:-1"},
-        {"f:nan", UOP_SIGN, "f:-1"},      {"t:a", UOP_SIGN, "i:1"},
-        {"i:-3", UOP_ABS, "i:3"},         {"i:-2147483648", UOP_ABS, "i:-2147483648"},
-        {"f:-2.5", UOP_ABS, "f:2.5"},     {"t:a", UOP_ABS, "t:a"},
+        {"i:5", UOP_NEG, "i:-5"},
+        {"i:-2147483648", UOP_NEG, "i:-2147483648"},
+        {"f:0", UOP_NEG, "f:-0"},
+        {"t:a", UOP_NEG, "t:a"},
+        {"i:0", UOP_NOT, "i:1"},
+        {"i:5", UOP_NOT, "i:0"},
+        {"f:0", UOP_NOT, "f:1"},
+        {"f:-0", UOP_NOT, "f:1"},
+        {"f:nan", UOP_NOT, "f:0"},
+        {"f:2", UOP_NOT, "f:0"},
+        {"e", UOP_NOT, "i:1"},
+        {"t:a", UOP_NOT, "i:0"},
+        {"i:0", UOP_COS, "f:1"},
+        {"i:16", UOP_SQRT, "f:4"},
+        {"f:-1", UOP_SQRT, "f:nan"},
+        {"i:0", UOP_LOG, "f:-inf"},
+        {"i:100", UOP_LOG10, "f:2"},
+        {"i:0", UOP_EXP, "f:1"},
+        {"t:a", UOP_SIN, "t:a"},
+        {"e", UOP_ATAN, "e"},
+        {"f:2", UOP_CEIL, "f:2"},
+        {"f:2.1", UOP_CEIL, "i:3"},
+        {"f:-2.5", UOP_CEIL, "i:-2"},
+        {"i:5", UOP_CEIL, "i:5"},
+        {"f:2", UOP_FLOOR, "i:2"},
+        {"f:-2", UOP_FLOOR, "f:-2"},
+        {"f:-2.5", UOP_FLOOR, "i:-3"},
+        {"f:0.5", UOP_FLOOR, "i:0"},
+        {"f:2.5", UOP_ROUND, "i:3"},
+        {"f:-2.5", UOP_ROUND, "i:-3"},
+        {"f:2.4", UOP_ROUND, "i:2"},
+        {"i:7", UOP_ROUND, "i:7"},
+        {"i:0", UOP_SIGN, "i:1"},
+        {"i:-5", UOP_SIGN, "i:-1"},
+        {"f:-0", UOP_SIGN, "f:1"},
+        {"f:-2", UOP_SIGN, "f:-1"},
+        {"f:nan", UOP_SIGN, "f:-1"},
+        {"t:a", UOP_SIGN, "i:1"},
+        {"i:-3", UOP_ABS, "i:3"},
+        {"i:-2147483648", UOP_ABS, "i:-2147483648"},
+        {"f:-2.5", UOP_ABS, "f:2.5"},
+        {"t:a", UOP_ABS, "t:a"},
         {"i:5", 17, "i:5"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCRIPT_VALUE v;
         Make(&v, c.value);
         Parser_UnaryOp(&v, c.code);
@@ -245,8 +256,7 @@ TEST(Operators, UnaryTable)
     }
     // Out-of-range floats give some integer, without undefined behaviour.
     for (u32 code : {UOP_CEIL, UOP_FLOOR, UOP_ROUND})
-        for (const char* f : {"f:3e38", "f:-3e38", "f:nan", "f:inf", "f:-inf"})
-        {
+        for (const char* f : {"f:3e38", "f:-3e38", "f:nan", "f:inf", "f:-inf"}) {
             SCRIPT_VALUE v;
             Make(&v, f);
             Parser_UnaryOp(&v, code);
@@ -305,4 +315,4 @@ TEST(Operators, BroadcastFromInsideTheSameRun)
     EXPECT_EQ(Describe(&run[0]) + " " + Describe(&run[1]) + " " + Describe(&run[2]), "i:4 i:6 i:8");
 }
 
-}  // namespace
+} // namespace

@@ -9,13 +9,11 @@ namespace {
 
 int s_destroyed = 0;
 
-struct Shape : RCObject
-{
+struct Shape : RCObject {
     ~Shape() override { s_destroyed++; }
 };
 
-struct RC : ::testing::Test
-{
+struct RC : ::testing::Test {
     Parser_RCType gradient{"Gradient"};
     Parser_RCType path{"Path"};
     RCObjectPool pool;
@@ -97,12 +95,12 @@ TEST_F(RC, CopyingADetachedReferenceLeavesTheDestination)
 {
     Shape* shape = new Shape;
     RCObject_MakeValue(&path, &a, shape);
-    delete shape;  // values still refer to it: their records are let go, not freed
+    delete shape; // values still refer to it: their records are let go, not freed
     EXPECT_EQ(RCObject_FromValue(&path, &a), nullptr);
     Parser_SetCString(&b, "kept");
     Parser_CopyValue(&b, &a);
     EXPECT_STREQ(Parser_ValueText(&b), "kept");
-    Parser_ResetValue(&a);  // harmless: the record goes to the free list
+    Parser_ResetValue(&a); // harmless: the record goes to the free list
     EXPECT_EQ(a.type, VALUE_EMPTY);
 }
 
@@ -142,9 +140,9 @@ TEST_F(RC, RecycleAndDetachEdges)
     RCObject_DetachRef(&loose);
     EXPECT_EQ(pool.first, shape);
     RCObject_AttachRef(&loose, shape);
-    delete shape;  // leaves the pool and lets the record go
+    delete shape; // leaves the pool and lets the record go
     EXPECT_EQ(pool.count, 0u);
     EXPECT_EQ(loose.owner, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -8,18 +8,16 @@
 #include "script/mathlib.h"
 #include "script/vm.h"
 
-struct SCRIPT_OUTCOME
-{
+struct SCRIPT_OUTCOME {
     i32 compiled = 0;
     u32 state = 0;
     u32 constant = 0;
-    std::string values;  // the value text form ("1,2.500000,'a'"); empty when not compiled
-    std::string error;   // the context's error text after the compile
+    std::string values; // the value text form ("1,2.500000,'a'"); empty when not compiled
+    std::string error;  // the context's error text after the compile
 };
 
 // A context on the heap (it is large) with the math library registered.
-struct SCRIPT_CONTEXT
-{
+struct SCRIPT_CONTEXT {
     PARSER* ctx;
     SCRIPT_CONTEXT() : ctx(new PARSER)
     {
@@ -61,8 +59,7 @@ inline SCRIPT_OUTCOME Script_Run(PARSER* ctx, const char* text, bool script, SCO
     out.state = block.state;
     out.constant = block.constant;
     out.error = ctx->error.text ? ctx->error.text : "";
-    if (out.compiled)
-    {
+    if (out.compiled) {
         u32 n = 0;
         SCRIPT_VALUE* v = Parser_Run(ctx, &block, &n, nullptr, nullptr, 0);
         out.values = Script_Format(v, n);

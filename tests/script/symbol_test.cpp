@@ -14,8 +14,7 @@ namespace {
 
 void NativeHandler(PARSER*, u64*, u64) {}
 
-struct Context : ::testing::Test
-{
+struct Context : ::testing::Test {
     std::unique_ptr<PARSER> ctx{new PARSER};
     ~Context() override { Parser_ClearBuiltins(ctx.get()); }
     std::string Error() const { return ctx->error.text; }
@@ -73,14 +72,13 @@ TEST_F(Context, DefineVariableInANamedScope)
     delete v;
 }
 
-struct PrototypeCase
-{
+struct PrototypeCase {
     const char* header;
     i32 result;
     const char* error;
     u32 flags;
     u32 arity;
-    const char* params;  // joined by ","
+    const char* params; // joined by ","
 };
 
 TEST_F(Context, ParsePrototype)
@@ -103,8 +101,7 @@ TEST_F(Context, ParsePrototype)
         {"", 0, "", 0, 0, nullptr},
         {"f(#)", 0, "Error: Unexpected character '#'", 0, 0, nullptr},
     };
-    for (const PrototypeCase& c : cases)
-    {
+    for (const PrototypeCase& c : cases) {
         SYMBOL s;
         s.flags = 0x80;
         s.arity = 5;
@@ -113,17 +110,14 @@ TEST_F(Context, ParsePrototype)
         EXPECT_EQ(Parser_ParsePrototype(ctx.get(), c.header, &s), c.result) << c.header;
         EXPECT_EQ(Error(), c.error) << c.header;
         EXPECT_EQ(s.flags, c.flags) << c.header;
-        if (c.result)
-        {
+        if (c.result) {
             EXPECT_STREQ(s.text, "f") << c.header;
             EXPECT_EQ(s.arity, c.arity) << c.header;
             EXPECT_EQ(ctx->paramCount, c.arity) << c.header;
             std::string params;
             for (u32 i = 0; i < ctx->paramCount; i++) params += std::string(i ? "," : "") + ctx->params[i].text;
             EXPECT_EQ(params, c.params) << c.header;
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(ctx->paramCount, 0u) << c.header;
         }
     }
@@ -155,8 +149,7 @@ TEST_F(Context, DefineUserFunction)
 
 TEST_F(Context, RegisterTypeAndClearBuiltins)
 {
-    struct T : Parser_DataCustomType
-    {
+    struct T : Parser_DataCustomType {
         void Release(SCRIPT_VALUE*) override {}
         void Format(string*, const SCRIPT_VALUE*) override {}
         void Copy(SCRIPT_VALUE*, const SCRIPT_VALUE*) override {}
@@ -168,7 +161,8 @@ TEST_F(Context, RegisterTypeAndClearBuiltins)
     EXPECT_EQ(b.id, 5u);
     EXPECT_EQ(c.id, 6u);
 
-    for (const char* name : {"c", "a", "b"}) Parser_RegisterFunction(ctx.get(), name, 0, NativeHandler, 0, nullptr, nullptr);
+    for (const char* name : {"c", "a", "b"})
+        Parser_RegisterFunction(ctx.get(), name, 0, NativeHandler, 0, nullptr, nullptr);
     Parser_ClearBuiltins(ctx.get());
     EXPECT_EQ(ctx->global.symbols.count, 0u);
     EXPECT_EQ(ctx->global.symbols.root, nullptr);
@@ -176,8 +170,7 @@ TEST_F(Context, RegisterTypeAndClearBuiltins)
 
 // root -> Page1 -> {Fader1, Fader2}, with symbols Fader1.x, Page1.p, root.g and
 // a quoted-name scope "Pa.ge" under the root.
-struct Tree : Context
-{
+struct Tree : Context {
     SCOPE root, page, fader1, fader2, dotted;
     SYMBOL *x, *p, *g, *y;
     float values[4] = {};
@@ -205,11 +198,10 @@ struct Tree : Context
 
 TEST_F(Tree, FindSymbolPath)
 {
-    struct
-    {
+    struct {
         SCOPE* from;
         const char* path;
-        SYMBOL* Tree::*found;  // null member: nothing found
+        SYMBOL* Tree::*found; // null member: nothing found
         SCOPE* out;
     } const cases[] = {
         {&fader1, "x", &Tree::x, nullptr},
@@ -228,8 +220,7 @@ TEST_F(Tree, FindSymbolPath)
         {&fader2, "'Pa.ge'.y", &Tree::y, nullptr},
         {&fader2, "Page1.Fader1.x.", nullptr, nullptr},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPE* out = nullptr;
         SYMBOL* found = Scope_FindSymbolPath(c.from, c.path, &out);
         EXPECT_EQ(found, c.found ? this->*c.found : nullptr) << c.path;
@@ -286,15 +277,14 @@ TEST_F(Tree, DestroyingAScopeLetsGoOfItsSymbolsAndChildren)
     EXPECT_EQ(child.parent, nullptr);
     EXPECT_EQ(Symbol_Scope(s), nullptr);
     EXPECT_EQ(ref.owner, nullptr);
-    delete s;  // still alive: symbols belong to their definers
+    delete s; // still alive: symbols belong to their definers
 }
 
 // ---- Code blocks ---------------------------------------------------------------------------
 
 // Builds an instruction stream in a tracked block: each instruction is
 // (handler, operand words).
-struct Stream
-{
+struct Stream {
     std::vector<u64> words;
     Stream& Add(VM_HANDLER h, std::vector<u64> operands)
     {
@@ -345,8 +335,7 @@ TEST_F(Tree, LinkedCodeIsEmptiedWhenASymbolItNamesGoes)
 
     delete x;
     x = nullptr;
-    for (CODE_BLOCK* b : {&expr->code, &other})
-    {
+    for (CODE_BLOCK* b : {&expr->code, &other}) {
         EXPECT_EQ(b->state, CODE_NONE);
         EXPECT_EQ(b->instructions, nullptr);
         EXPECT_FALSE(Parser_CodeHasReferences(b));
@@ -401,7 +390,7 @@ TEST_F(Tree, ClearCodeReleasesConstantsTheCodeOwns)
     EXPECT_FALSE(Parser_CodeHasReferences(&block));
     block.constant = 1;
     EXPECT_TRUE(Parser_IsConstant(&block));
-    Parser_ClearCode(&block);  // the leak checker sees the text if it is not released
+    Parser_ClearCode(&block); // the leak checker sees the text if it is not released
     EXPECT_FALSE(Parser_IsConstant(&block));
     EXPECT_TRUE(Parser_CodeIsValid(&block));
     block.state = CODE_ERROR;
@@ -425,4 +414,4 @@ TEST(Symbol, DeletingAnUnreferencedSymbolOnlyLeavesItsScope)
     EXPECT_EQ(scope.symbols.root, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -12,8 +12,7 @@
 namespace {
 
 // A value array a test owns; released at the end.
-struct Values
-{
+struct Values {
     SCRIPT_VALUE v[8];
     Values()
     {
@@ -26,8 +25,7 @@ struct Values
 };
 
 // Counts releases and copies of a custom type whose payload is a plain number.
-struct CountingType : Parser_DataCustomType
-{
+struct CountingType : Parser_DataCustomType {
     int releases = 0;
     int copies = 0;
     void Release(SCRIPT_VALUE*) override { releases++; }
@@ -52,7 +50,7 @@ TEST(Value, StoresReplaceTypeAndReuseTexts)
     EXPECT_EQ(v->payload, text) << "a text store reuses the text object";
     EXPECT_STREQ(Parser_ValueText(v), "longer text");
 
-    Parser_SetInt(v, 7);  // deletes the text object (the leak checker would see it otherwise)
+    Parser_SetInt(v, 7); // deletes the text object (the leak checker would see it otherwise)
     EXPECT_EQ(v->type, VALUE_INT);
     EXPECT_EQ(Parser_ToInt(v), 7);
     Parser_SetInt(v, -3);
@@ -148,18 +146,16 @@ TEST(Value, CustomTypesGoThroughTheirHandler)
 TEST(Value, Conversions)
 {
     Values a;
-    struct
-    {
+    struct {
         float f;
         i32 i;
     } const truncations[] = {{2.9f, 2}, {-2.9f, -2}, {0.0f, 0}, {3e9f, 2147483647}, {-3e9f, -2147483647 - 1}};
-    for (const auto& c : truncations)
-    {
+    for (const auto& c : truncations) {
         Parser_SetFloat(&a.v[0], c.f);
         EXPECT_EQ(Parser_ToInt(&a.v[0]), c.i) << c.f;
     }
     Parser_SetFloat(&a.v[0], std::nanf(""));
-    Parser_ToInt(&a.v[0]);  // any value, but defined
+    Parser_ToInt(&a.v[0]); // any value, but defined
     Parser_SetInt(&a.v[0], -7);
     EXPECT_EQ(Parser_ToFloat(&a.v[0]), -7.0f);
     EXPECT_EQ(Parser_ToInt(&a.v[1]), 0);
@@ -182,15 +178,14 @@ TEST(Value, CompareValues)
     EXPECT_EQ(Parser_CompareValues(&a.v[2], &a.v[3]), 0);
     Parser_SetInt(&a.v[2], 2147483647);
     Parser_SetInt(&a.v[3], -1);
-    EXPECT_NE(Parser_CompareValues(&a.v[2], &a.v[3]), 0);  // wraps, no overflow
+    EXPECT_NE(Parser_CompareValues(&a.v[2], &a.v[3]), 0); // wraps, no overflow
     Parser_SetFloat(&a.v[3], 5.0f);
     Parser_SetInt(&a.v[2], 5);
-    EXPECT_NE(Parser_CompareValues(&a.v[2], &a.v[3]), 0);  // bits differ
+    EXPECT_NE(Parser_CompareValues(&a.v[2], &a.v[3]), 0); // bits differ
 }
 
 // A value symbol over an array the test owns.
-struct ValueSymbol
-{
+struct ValueSymbol {
     Values values;
     SYMBOL symbol;
     ValueSymbol(u32 count, u32 capacity)
@@ -229,7 +224,7 @@ TEST(Value, FormatValue)
     EXPECT_EQ(Format(&s.symbol, 2), "=");
 
     s.symbol.valueKind = SYMBOL_VALUES;
-    Parser_ClearValue(&s.values.v[2]);  // a text without object writes ''
+    Parser_ClearValue(&s.values.v[2]); // a text without object writes ''
     CountingType type;
     Parser_SetCustomValue(&s.values.v[0], 9, &type);
     EXPECT_EQ(Format(&s.symbol, 1), "=<9>,0.5,''");
@@ -241,14 +236,13 @@ TEST(Value, FormatValue)
     EXPECT_EQ(Format(&s.symbol, 1), "=0,0.5,'" + longText + "'");
 }
 
-struct ParseCase
-{
+struct ParseCase {
     const char* text;
     u32 capacity;
     float min, max;
-    const char* stored;  // FormatValue of the slots read, decimals 2
+    const char* stored; // FormatValue of the slots read, decimals 2
     u32 count;
-    i32 stop;            // offset where reading stopped
+    i32 stop; // offset where reading stopped
 };
 
 TEST(Value, ParseValue)
@@ -265,8 +259,7 @@ TEST(Value, ParseValue)
         {"1,x", 3, -10, 10, "1", 1, 2},
         {"1,", 3, -10, 10, "1", 1, 2},
     };
-    for (const ParseCase& c : cases)
-    {
+    for (const ParseCase& c : cases) {
         ValueSymbol s(0, c.capacity);
         u32 count = 99;
         const char* end = Parser_ParseValue(&s.symbol, c.text, &count, c.min, c.max, 0.25f);
@@ -311,8 +304,7 @@ TEST(Value, FormatParseRoundTrip)
     EXPECT_EQ(*end, 0) << text.text;
     ASSERT_EQ(count, 5u);
     b.symbol.count = count;
-    for (u32 i = 0; i < 5; i++)
-    {
+    for (u32 i = 0; i < 5; i++) {
         EXPECT_EQ(b.values.v[i].type, a.values.v[i].type) << i;
         EXPECT_EQ(Parser_CompareValues(&a.values.v[i], &b.values.v[i]), 0) << i;
     }
@@ -320,17 +312,15 @@ TEST(Value, FormatParseRoundTrip)
 
 TEST(Value, IdentifierHelpers)
 {
-    struct
-    {
+    struct {
         const char* text;
         bool identifier;
         const char* made;
     } const cases[] = {
-        {"_a1", true, "_a1"}, {"1a", false, "_1a"}, {"a-b", false, "ab"},   {"1a-b", false, "_1ab"},
+        {"_a1", true, "_a1"}, {"1a", false, "_1a"}, {"a-b", false, "ab"},         {"1a-b", false, "_1ab"},
         {"", false, ""},      {"-+", false, ""},    {"Fader 2", false, "Fader2"}, {"\xC3\xA9t\xC3\xA9", false, "t"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(Parser_IsIdentifier(c.text), c.identifier) << c.text;
         cstring<64> out;
         out.Assign("junk");
@@ -370,4 +360,4 @@ TEST(Value, EmitConstantsMovesOwnedValuesIntoCode)
     Parser_ReleaseValue(&ctx->values[4]);
 }
 
-}  // namespace
+} // namespace

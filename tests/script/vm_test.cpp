@@ -8,8 +8,7 @@
 
 namespace {
 
-struct VmTest : ::testing::Test
-{
+struct VmTest : ::testing::Test {
     SCRIPT_CONTEXT c;
     SCRIPT_VALUE counter[1];
 
@@ -34,7 +33,8 @@ struct VmTest : ::testing::Test
         SYMBOL* s = Scope_FindSymbol(&c.ctx->global, name.text);
         EXPECT_NE(s, nullptr);
         Parser_ParsePrototype(c.ctx, header, nullptr);
-        EXPECT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &s->code, body, s, nullptr, nullptr), 1) << c.ctx->error.text;
+        EXPECT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &s->code, body, s, nullptr, nullptr), 1)
+            << c.ctx->error.text;
         c.ctx->paramCount = 0;
         return s;
     }
@@ -85,8 +85,7 @@ TEST_F(VmTest, StepBudgetEndsEndlessLoopsAtEveryLevel)
 TEST_F(VmTest, StepBudgetEndsAtEveryInstructionOfATurn)
 {
     std::string counts;
-    for (int fillers = 0; fillers < 15; fillers++)
-    {
+    for (int fillers = 0; fillers < 15; fillers++) {
         std::string script = "decl j = 0; ";
         for (int k = 0; k < fillers; k++) script += "j; ";
         script += "decl s = 0; decl i = 0; while (i < 100000) { count++; s += i; i++; } return 5;";
@@ -102,8 +101,7 @@ TEST_F(VmTest, StepBudgetEndsAtEveryInstructionOfATurn)
 // part way: mixed types, floats, arrays and texts.
 TEST_F(VmTest, LoopsWithMixedOperandsKeepTheirResults)
 {
-    static const struct
-    {
+    static const struct {
         const char* script;
         const char* result;
     } cases[] = {
@@ -179,9 +177,12 @@ TEST_F(VmTest, ExceededLimitsAbortTheCallConcernedOnly)
 TEST_F(VmTest, LargeArraysStayInsideTheStack)
 {
     // wrap has no size limit of its own; what the stack cannot hold aborts.
-    EXPECT_EQ(Run("decl n = 1000; decl a = wrap({1, 2}, n); return {sizeof(a), sizeof(wrap(a, n * 10))};"), "256,10000");
+    EXPECT_EQ(Run("decl n = 1000; decl a = wrap({1, 2}, n); return {sizeof(a), sizeof(wrap(a, n * 10))};"),
+              "256,10000");
     EXPECT_EQ(Run("decl n = 100000; return sizeof(wrap({1, 2}, n));"), "0");
-    EXPECT_EQ(Run("decl n = 5000; decl s = arraytostring(wrap({65}, n)); s = s + s + s + s; return sizeof(stringtoarray(s));"), "0");
+    EXPECT_EQ(Run("decl n = 5000; decl s = arraytostring(wrap({65}, n)); s = s + s + s + s; return "
+                  "sizeof(stringtoarray(s));"),
+              "0");
     // Folded at compile time, the same refusal fails the compile.
     EXPECT_EQ(Script_Run(c.ctx, "decl a = wrap({1, 2}, 100000);", true).error, "Script has too many values");
     EXPECT_EQ(Run("decl a; a[300] = 1; return sizeof(a);"), "256");
@@ -262,4 +263,4 @@ TEST_F(VmTest, EvaluatorSeesWhatWasWritten)
     for (auto& x : v) Parser_ReleaseValue(&x);
 }
 
-}  // namespace
+} // namespace

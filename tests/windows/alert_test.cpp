@@ -20,8 +20,7 @@ void IdleHook(WINDOW* modal, void*)
     }
 }
 
-class AlertTest : public PanelTest
-{
+class AlertTest : public PanelTest {
 protected:
     void SetUp() override
     {
@@ -48,8 +47,8 @@ protected:
         Window_SendMessage(button, MSG_LBUTTONUP, 0, 2, 2);
     }
 
-    static const int L = 15;         // line height of the builder's size-12 font
-    static const int kTitle = 14 + 8;  // the frame's size-11 font plus 8
+    static const int L = 15;          // line height of the builder's size-12 font
+    static const int kTitle = 14 + 8; // the frame's size-11 font plus 8
 };
 
 TEST_F(AlertTest, MessageAndOkGeometry)
@@ -97,8 +96,7 @@ TEST_F(AlertTest, MessageAndOkGeometry)
 
 TEST_F(AlertTest, ResultIsThePushedButtonsCode)
 {
-    struct Case
-    {
+    struct Case {
         std::function<void(AlertBuilder&)> fill;
         u32 push;
         int result;
@@ -107,7 +105,7 @@ TEST_F(AlertTest, ResultIsThePushedButtonsCode)
         {[](AlertBuilder& a) { a.ok().cancel(); }, 1, 1},
         {[](AlertBuilder& a) { a.ok().cancel(); }, 2, 2},
         {[](AlertBuilder& a) { a.button(7, "Keep").button(8, nullptr); }, 8, 8},
-        {[](AlertBuilder& a) {}, 1, 1},  // no button configured: one "OK" of id 1
+        {[](AlertBuilder& a) {}, 1, 1}, // no button configured: one "OK" of id 1
     };
     for (const Case& c : cases) {
         AlertBuilder alert;
@@ -177,4 +175,4 @@ TEST_F(AlertTest, ClosedOrUncreatableDialogGivesZero)
     EXPECT_EQ(g_rounds, 0);
 }
 
-}  // namespace
+} // namespace

@@ -21,8 +21,7 @@ TestFontSpec Spec(u16 shift = 0)
     return s;
 }
 
-class BitmapFontTest : public ::testing::Test
-{
+class BitmapFontTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,7 +44,7 @@ protected:
     BITMAPFONT* font = nullptr;
     GFX_DRIVER gfx = {};
 };
-}  // namespace
+} // namespace
 
 TEST_F(BitmapFontTest, ValidateRefusesShortAndHostileFiles)
 {
@@ -58,8 +57,7 @@ TEST_F(BitmapFontTest, ValidateRefusesShortAndHostileFiles)
     for (BITMAPGLYPH& g : reinterpret_cast<BITMAPFONT*>(bare.data())->glyphs) g.imageWidth = 0;
     EXPECT_NE(Font_Validate(bare.data(), u32(bare.size())), nullptr);
 
-    const struct
-    {
+    const struct {
         const char* what;
         void (*spoil)(BITMAPFONT*);
     } cases[] = {
@@ -76,8 +74,7 @@ TEST_F(BitmapFontTest, ValidateRefusesShortAndHostileFiles)
 
 TEST_F(BitmapFontTest, MeasureTable)
 {
-    const struct
-    {
+    const struct {
         const char* text;
         int count, flags, width, height;
     } cases[] = {
@@ -85,14 +82,16 @@ TEST_F(BitmapFontTest, MeasureTable)
         {"abc", 2, 0, 12, 14},
         {"abc", 0, 0, 0, 14},
         {"", -1, 0, 0, 14},
-        {"\tx", -1, 0, 22, 14},       // a tab at 0 goes to T = 16
-        {"ab\tx", -1, 0, 22, 14},     // at 12 to 16
-        {"\t\t", -1, 0, 32, 14},      // at T to 2T
+        {"\tx", -1, 0, 22, 14},   // a tab at 0 goes to T = 16
+        {"ab\tx", -1, 0, 22, 14}, // at 12 to 16
+        {"\t\t", -1, 0, 32, 14},  // at T to 2T
         {"ab\nabcd\n", -1, 0, 24, 42},
         {"&File", -1, FONT_MNEMONIC, 24, 14},
         {"&File", -1, 0, 30, 14},
-        {"a\x01\x1F" "b", -1, 0, 12, 14},  // control bytes take no room
-        {"\xA0\xFF", -1, 0, 12, 14},      // 160..255 are measured
+        {"a\x01\x1F"
+         "b",
+         -1, 0, 12, 14},             // control bytes take no room
+        {"\xA0\xFF", -1, 0, 12, 14}, // 160..255 are measured
     };
     for (const auto& c : cases) {
         FONTSIZE size = {-1, -1};
@@ -119,7 +118,7 @@ TEST_F(BitmapFontTest, DoubleDensityHalvesEverything)
 TEST_F(BitmapFontTest, TabWidthZeroDoesNotMove)
 {
     TestFontSpec s = Spec();
-    s.space = 64;  // 4 x 64 = 256: no tab width
+    s.space = 64; // 4 x 64 = 256: no tab width
     std::vector<u8> f = MakeTestFont(s);
     BITMAPFONT* noTab = AsFont(f);
     EXPECT_EQ(Font_MeasureText(&gfx, noTab, nullptr, "a\tb", -1, 0), 12);
@@ -135,9 +134,9 @@ TEST_F(BitmapFontTest, CharWidthsAndLineHeight)
     EXPECT_EQ(Font_GetCharWidth(&gfx, font, ' '), 4);
     EXPECT_EQ(Font_GetCharWidth(&gfx, font, 31), 0);
     EXPECT_EQ(Font_GetCharWidth(&gfx, font, 159), 6);
-    EXPECT_EQ(Font_GetCharWidth(&gfx, font, 160), 0);  // although measuring counts it
+    EXPECT_EQ(Font_GetCharWidth(&gfx, font, 160), 0); // although measuring counts it
     EXPECT_EQ(Font_GetCharWidth(&gfx, font, 255), 0);
-    EXPECT_EQ(Font_GetCharWidth(&gfx, font, 256 + 'a'), 6);  // out-of-range codes stay inside the table
+    EXPECT_EQ(Font_GetCharWidth(&gfx, font, 256 + 'a'), 6); // out-of-range codes stay inside the table
     EXPECT_EQ(Font_GetCharWidth(&gfx, nullptr, 'a'), 0);
     EXPECT_EQ(Font_GetLineHeight(&gfx, font), 14);
     EXPECT_EQ(Font_GetLineHeight(&gfx, nullptr), 0);
@@ -145,31 +144,25 @@ TEST_F(BitmapFontTest, CharWidthsAndLineHeight)
 
 TEST_F(BitmapFontTest, HitTestTable)
 {
-    const struct
-    {
+    const struct {
         int x, y;
         const char* text;
         int count, index;
     } cases[] = {
-        {2, 5, "abcd", -1, 0},
-        {3, 5, "abcd", -1, 0},
-        {4, 5, "abcd", -1, 1},   // past the first byte's middle
-        {9, 5, "abcd", -1, 1},
-        {10, 5, "abcd", -1, 2},
-        {100, 5, "abcd", -1, 4},  // the end of the line
-        {0, 5, "abcd", -1, 0},
-        {7, 0, "abcd", -1, 0},     // y at the top of the first line
-        {7, 15, "ab\ncd", -1, 4},  // second line (line height 12 here)
-        {0, 15, "ab\ncd", -1, 3},  // its start
-        {7, 40, "ab\ncd", -1, 5},  // below the text: its length
-        {7, 15, "ab\ncd", 2, 0},   // the count runs out before the line
-        {100, 5, "abcd", 2, 2},    // ... or inside it
-        {11, 5, "a\tb", -1, 1},    // the tab spans 6..16
+        {2, 5, "abcd", -1, 0},    {3, 5, "abcd", -1, 0},  {4, 5, "abcd", -1, 1},   // past the first byte's middle
+        {9, 5, "abcd", -1, 1},    {10, 5, "abcd", -1, 2}, {100, 5, "abcd", -1, 4}, // the end of the line
+        {0, 5, "abcd", -1, 0},    {7, 0, "abcd", -1, 0},                           // y at the top of the first line
+        {7, 15, "ab\ncd", -1, 4},                                                  // second line (line height 12 here)
+        {0, 15, "ab\ncd", -1, 3},                                                  // its start
+        {7, 40, "ab\ncd", -1, 5},                                                  // below the text: its length
+        {7, 15, "ab\ncd", 2, 0},                                                   // the count runs out before the line
+        {100, 5, "abcd", 2, 2},                                                    // ... or inside it
+        {11, 5, "a\tb", -1, 1},                                                    // the tab spans 6..16
         {12, 5, "a\tb", -1, 2},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Font_HitTestText(&gfx, c.x, c.y, font, c.text, c.count), c.index) << c.text << " " << c.x << ","
-                                                                                     << c.y;
+        EXPECT_EQ(Font_HitTestText(&gfx, c.x, c.y, font, c.text, c.count), c.index)
+            << c.text << " " << c.x << "," << c.y;
     EXPECT_EQ(Font_HitTestText(&gfx, 5, 5, nullptr, "abc", -1), 0);
 }
 
@@ -184,7 +177,7 @@ TEST_F(BitmapFontTest, WrapBreaksAtSpacesOrCutsWithTheEllipsis)
     EXPECT_EQ(w, 46);
     // A word wider than the last line: ellipsis, then hidden bytes up to the space, then the end.
     EXPECT_EQ(Wrap("abcdefghij klm", 30, 12, &w), std::string("abc\x85") + std::string(6, '\x1F'));
-    EXPECT_EQ(w, 30);  // the widest pen seen while scanning
+    EXPECT_EQ(w, 30); // the widest pen seen while scanning
     // A long word on an earlier line is cut too, and the text goes on below it.
     EXPECT_EQ(Wrap("abcdefghij klm", 30, 36, &w), std::string("abc\x85") + std::string(6, '\x1F') + "\nklm");
     // Existing new lines count; lines that do not fit end the text.
@@ -200,13 +193,14 @@ TEST_F(BitmapFontTest, WrapWorksInFontPixels)
     std::vector<u8> f2 = MakeTestFont(Spec(1));
     i32 w = 0;
     EXPECT_EQ(Wrap("abcd efgh", 25, 12, &w, AsFont(f2)), "abcd\nefgh");
-    EXPECT_EQ(w, 46);  // not halved
+    EXPECT_EQ(w, 46); // not halved
 }
 
 TEST_F(BitmapFontTest, DrawInRectAlignsAndUnderlinesMnemonics)
 {
     GFXRECT rect = {10, 20, 100, 40};
-    Font_DrawTextInRect(&gfx, &rect, font, 0x112233, "&File\nab", FONT_MNEMONIC | FONT_ALIGN_HCENTER | FONT_ALIGN_VCENTER);
+    Font_DrawTextInRect(&gfx, &rect, font, 0x112233, "&File\nab",
+                        FONT_MNEMONIC | FONT_ALIGN_HCENTER | FONT_ALIGN_VCENTER);
     EXPECT_EQ(RecordingDriver_Log(), (std::vector<std::string>{
                                          "Glyph(48,26,'F',0x112233)",
                                          "FillRect(48,39,5,1,0x112233)",
@@ -217,7 +211,11 @@ TEST_F(BitmapFontTest, DrawInRectAlignsAndUnderlinesMnemonics)
                                          "Glyph(60,40,'b',0x112233)",
                                      }));
     RecordingDriver_Clear();
-    Font_DrawTextInRectV(&gfx, rect, font, 0x112233, "\x04" "a\x07" "b", FONT_ALIGN_RIGHT | FONT_ALIGN_BOTTOM | FONT_UNDERLINE);
+    Font_DrawTextInRectV(&gfx, rect, font, 0x112233,
+                         "\x04"
+                         "a\x07"
+                         "b",
+                         FONT_ALIGN_RIGHT | FONT_ALIGN_BOTTOM | FONT_UNDERLINE);
     EXPECT_EQ(RecordingDriver_Log(), (std::vector<std::string>{
                                          "Glyph(97,46,'a',0x800000)",
                                          "Glyph(103,46,'b',0x112233)",
@@ -228,8 +226,9 @@ TEST_F(BitmapFontTest, DrawInRectAlignsAndUnderlinesMnemonics)
 TEST_F(BitmapFontTest, DrawTextFollowsTabsAndNewLines)
 {
     EXPECT_EQ(Font_DrawText(&gfx, 5, 7, font, 0x10, "a\tb\ncd", -1), 22);
-    EXPECT_EQ(RecordingDriver_Log(), (std::vector<std::string>{"Glyph(5,7,'a',0x000010)", "Glyph(21,7,'b',0x000010)",
-                                                               "Glyph(5,21,'c',0x000010)", "Glyph(11,21,'d',0x000010)"}));
+    EXPECT_EQ(RecordingDriver_Log(),
+              (std::vector<std::string>{"Glyph(5,7,'a',0x000010)", "Glyph(21,7,'b',0x000010)",
+                                        "Glyph(5,21,'c',0x000010)", "Glyph(11,21,'d',0x000010)"}));
     i32 y = 7;
     EXPECT_EQ(Font_DrawTextAt(&gfx, 5, &y, font, 0, "ab\ncde", -1), 5 + 18);
     EXPECT_EQ(y, 21);
@@ -246,7 +245,7 @@ TEST_F(BitmapFontTest, CharPositionOfAlignedText)
     EXPECT_EQ(x, 16);
     EXPECT_EQ(y, 34);
     EXPECT_EQ(Font_GetCharPosition(&gfx, &rect, font, "ab\ncd", 0, FONT_ALIGN_RIGHT, &x, &y), 1);
-    EXPECT_EQ(x, 10 + 100 - 12);  // no one-pixel inset here
+    EXPECT_EQ(x, 10 + 100 - 12); // no one-pixel inset here
     EXPECT_EQ(Font_GetCharPosition(&gfx, &rect, font, "ab", 99, 0, &x, &y), 1);
     EXPECT_EQ(x, 22);
     EXPECT_EQ(Font_GetCharPosition(&gfx, &rect, nullptr, "ab", 0, 0, &x, &y), 0);

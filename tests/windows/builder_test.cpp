@@ -6,8 +6,7 @@
 
 namespace {
 
-class BuilderTest : public PanelTest
-{
+class BuilderTest : public PanelTest {
 protected:
     void SetUp() override
     {
@@ -71,7 +70,7 @@ TEST_F(BuilderTest, PendingControlCanBeAdjustedBeforeOrAfterPlacing)
     EXPECT_FALSE(Window_IsVisible(a));
     EXPECT_STREQ(a->hint.text, "tip");
     b.staticText(2, "c").fixed(20).capture(&c).hidden(false);
-    EXPECT_EQ(Window_GetY(c), 0);  // the hidden control takes no room
+    EXPECT_EQ(Window_GetY(c), 0); // the hidden control takes no room
     EXPECT_EQ(b.totalSize(), 20 + 20 + 5);
 }
 
@@ -86,11 +85,13 @@ TEST_F(BuilderTest, NestedStacksAndSeparatorsRunAcrossTheAxis)
     EXPECT_FALSE(static_cast<Separator*>(line)->vertical);
     EXPECT_EQ(static_cast<Separator*>(line)->colour, 0x111111u);
     EXPECT_EQ(Window_GetHeight(line), 8);
-    b.horizontalStack(4, [&](StackBuilder& r) {
-         EXPECT_EQ(r.getSpacing(), 8);
-         r.button(1, "x").flexible(1).separator(2, 0x222222).capture(&inRow).button(3, "y").flexible(1);
-         EXPECT_EQ(r.totalSize(), 8 + 2 * 8);
-     })
+    b.horizontalStack(
+         4,
+         [&](StackBuilder& r) {
+             EXPECT_EQ(r.getSpacing(), 8);
+             r.button(1, "x").flexible(1).separator(2, 0x222222).capture(&inRow).button(3, "y").flexible(1);
+             EXPECT_EQ(r.totalSize(), 8 + 2 * 8);
+         })
         .capture(&row)
         .fixed(30);
     ASSERT_TRUE(Window_IsClass(row, STACK_TAG));
@@ -101,7 +102,8 @@ TEST_F(BuilderTest, NestedStacksAndSeparatorsRunAcrossTheAxis)
     EXPECT_EQ(b.totalSize(), 8 + 30 + 5);
 
     WINDOW* column = nullptr;
-    b.verticalStack(5, 2, [](StackBuilder& v) { v.staticText(0, "z").fixed(4); }, [&](WINDOW* w) { column = w; })
+    b.verticalStack(
+         5, 2, [](StackBuilder& v) { v.staticText(0, "z").fixed(4); }, [&](WINDOW* w) { column = w; })
         .fixed(10);
     EXPECT_EQ(Stack_GetOrientation(column), 1);
     EXPECT_EQ(Stack_GetSpacing(column), 2);
@@ -137,30 +139,48 @@ TEST_F(BuilderTest, MovingHandsOverTheStack)
 
 TEST_F(BuilderTest, MisuseAborts)
 {
-    EXPECT_ABORT(
-        {
-            StackBuilder b = Vertical();
-            b.staticText(1, "a").staticText(2, "b");
-        });
-    EXPECT_ABORT({ StackBuilder b = Vertical(); b.staticText(1, "a"); });
-    EXPECT_ABORT({ StackBuilder b = Vertical(); b.button(1, "a").window(); });
-    EXPECT_ABORT({ StackBuilder b = Vertical(); b.staticText(1, "a").totalSize(); });
-    EXPECT_ABORT({ StackBuilder b = Vertical(); b.fixed(3); });
-    EXPECT_ABORT({ StackBuilder b = Vertical(); b.staticText(1, "a").fixed(3).flexible(1); });
-    EXPECT_ABORT({ StackBuilder b = Vertical(); b.hint("no control"); });
-    EXPECT_ABORT({ StackBuilder b = Vertical(); b.control("NOSUCHCLASS", 1).fixed(3); });
-    EXPECT_ABORT(
-        {
-            StackBuilder b = Vertical();
-            b.verticalStack(1, 0, [](StackBuilder& v) { v.staticText(0, "left unplaced"); });
-        });
-    EXPECT_ABORT(
-        {
-            StackBuilder a = Vertical();
-            a.staticText(1, "a");
-            a = Vertical();
-        });
+    EXPECT_ABORT({
+        StackBuilder b = Vertical();
+        b.staticText(1, "a").staticText(2, "b");
+    });
+    EXPECT_ABORT({
+        StackBuilder b = Vertical();
+        b.staticText(1, "a");
+    });
+    EXPECT_ABORT({
+        StackBuilder b = Vertical();
+        b.button(1, "a").window();
+    });
+    EXPECT_ABORT({
+        StackBuilder b = Vertical();
+        b.staticText(1, "a").totalSize();
+    });
+    EXPECT_ABORT({
+        StackBuilder b = Vertical();
+        b.fixed(3);
+    });
+    EXPECT_ABORT({
+        StackBuilder b = Vertical();
+        b.staticText(1, "a").fixed(3).flexible(1);
+    });
+    EXPECT_ABORT({
+        StackBuilder b = Vertical();
+        b.hint("no control");
+    });
+    EXPECT_ABORT({
+        StackBuilder b = Vertical();
+        b.control("NOSUCHCLASS", 1).fixed(3);
+    });
+    EXPECT_ABORT({
+        StackBuilder b = Vertical();
+        b.verticalStack(1, 0, [](StackBuilder& v) { v.staticText(0, "left unplaced"); });
+    });
+    EXPECT_ABORT({
+        StackBuilder a = Vertical();
+        a.staticText(1, "a");
+        a = Vertical();
+    });
     EXPECT_ABORT(StackBuilder::vertical(reinterpret_cast<WINDOW*>(&host), 0, Window_MakeLayout(0, 0, 0, 0, 0)));
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ TEST_F(WindowTest, CursorRecordsStartCleanAndDetach)
     EXPECT_EQ(c->owner, nullptr);
     EXPECT_EQ((std::vector<u32>{u32(c->window != nullptr), c->flags, c->ownerTag, c->ownerData, c->shape}),
               (std::vector<u32>{0, 0, 0, 0, 0}));
-    EXPECT_EQ(c->x, 77);  // positions stay
+    EXPECT_EQ(c->x, 77); // positions stay
     Cursor_ClearState(c);
     EXPECT_EQ(c->x, 0);
 
@@ -51,7 +51,7 @@ TEST_F(WindowTest, ReleasingTheMouseCaptureAlsoReleasesTheHost)
     EXPECT_EQ(Mac_Headless.captured, nullptr);
     Cursor_Free(mouse);
     Cursor_Free(touch);
-    Cursor_ReleaseCapture(mouse);  // a freed cursor is refused
+    Cursor_ReleaseCapture(mouse); // a freed cursor is refused
 }
 
 TEST_F(WindowTest, CursorLocalPositionsFollowTheWindowTransform)
@@ -62,7 +62,7 @@ TEST_F(WindowTest, CursorLocalPositionsFollowTheWindowTransform)
     Window_UpdateScreenTransform(top);
     CURSOR* c = Cursor_Alloc();
     c->window = child;
-    c->screenX = 131;  // child scale 2, offset -100: (131 + 100) / 2 = 115.5 rounds to 116
+    c->screenX = 131; // child scale 2, offset -100: (131 + 100) / 2 = 115.5 rounds to 116
     c->prevScreenX = 129;
     Cursor_UpdateLocalPosition(c);
     EXPECT_EQ(c->x, 116);
@@ -70,7 +70,7 @@ TEST_F(WindowTest, CursorLocalPositionsFollowTheWindowTransform)
     c->flags = CURSOR_NO_TRACKING;
     c->screenX = 0;
     Cursor_Refresh(c);
-    EXPECT_EQ(c->x, 116);  // not tracking: left alone
+    EXPECT_EQ(c->x, 116); // not tracking: left alone
     c->flags = 0;
     c->window = nullptr;
     Cursor_Refresh(c);

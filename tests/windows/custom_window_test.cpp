@@ -10,8 +10,7 @@ namespace {
 std::vector<std::string> g_calls;
 
 // Records every virtual call; answers what the test asks of OnMessage.
-struct Panel : CUSTOMWINDOW
-{
+struct Panel : CUSTOMWINDOW {
     long answer = 0;
     int answerTo = -1;
 
@@ -36,8 +35,7 @@ struct Panel : CUSTOMWINDOW
     }
 };
 
-class CustomWindowTest : public PanelTest
-{
+class CustomWindowTest : public PanelTest {
 protected:
     void SetUp() override
     {
@@ -52,12 +50,13 @@ TEST_F(CustomWindowTest, LifecycleRunsTheVirtualOperationsInOrder)
     WINDOW* parent = Make(nullptr, 0, 0, 400, 300);
     Panel* panel = new Panel();
     std::string seenText;
-    WINDOW* made = CustomWindow_Create(panel, "panel", parent, 42,
-                                       [&](CUSTOMWINDOW* w) {
-                                           g_calls.push_back("init");
-                                           seenText = w->text.text;
-                                       },
-                                       Window_MakeLayout(10, 20, 50, 30, 0));
+    WINDOW* made = CustomWindow_Create(
+        panel, "panel", parent, 42,
+        [&](CUSTOMWINDOW* w) {
+            g_calls.push_back("init");
+            seenText = w->text.text;
+        },
+        Window_MakeLayout(10, 20, 50, 30, 0));
     ASSERT_EQ(made, panel);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"OnMessage MSG_CREATE", "OnCreate", "init"}));
     EXPECT_EQ(seenText, "panel");
@@ -93,8 +92,9 @@ TEST_F(CustomWindowTest, AnswersOfOnMessageComeFirst)
     Panel* panel = new Panel();
     panel->answerTo = MSG_CREATE;
     panel->answer = 3;
-    ASSERT_EQ(CustomWindow_Create(panel, nullptr, Make(nullptr, 0, 0, 100, 100), 0, {}, Window_MakeLayout(0, 0, 10, 10, 0)),
-              panel);
+    ASSERT_EQ(
+        CustomWindow_Create(panel, nullptr, Make(nullptr, 0, 0, 100, 100), 0, {}, Window_MakeLayout(0, 0, 10, 10, 0)),
+        panel);
     // A non-zero answer to MSG_CREATE suppresses OnCreate but cannot refuse the window.
     EXPECT_EQ(g_calls, (std::vector<std::string>{"OnMessage MSG_CREATE"}));
     EXPECT_STREQ(panel->text.text, "");
@@ -122,8 +122,9 @@ TEST_F(CustomWindowTest, RefusalsLeaveTheWindowToTheCaller)
 
     // Init that destroys the window.
     Panel* doomed = new Panel();
-    EXPECT_EQ(CustomWindow_Create(doomed, "x", Make(nullptr, 0, 0, 10, 10), 0, [](CUSTOMWINDOW* w) { Window_Destroy(w); },
-                                  Window_MakeLayout(0, 0, 1, 1, 0)),
+    EXPECT_EQ(CustomWindow_Create(
+                  doomed, "x", Make(nullptr, 0, 0, 10, 10), 0, [](CUSTOMWINDOW* w) { Window_Destroy(w); },
+                  Window_MakeLayout(0, 0, 1, 1, 0)),
               nullptr);
     EXPECT_FALSE(Window_IsWindow(doomed));
 
@@ -209,4 +210,4 @@ TEST_F(CustomWindowTest, BubblingStopsBelowTheRoot)
     Window_SetMessageProc(root, Window_DefaultMessage, 0);
 }
 
-}  // namespace
+} // namespace

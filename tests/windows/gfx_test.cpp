@@ -9,14 +9,12 @@
 
 TEST(GfxColor, AddColors)
 {
-    const struct
-    {
+    const struct {
         COLOR a, b, sum;
     } cases[] = {
-        {0x7F7F7F, 0x7F7F7F, 0xFEFEFE},
-        {0x28000000, 0x28000000, 0x3F000000},  // alphas 40 + 40 stop at 63
-        {0x00F01020, 0x00201020, 0x00FF2040},  // channels stop at 255
-        {0x40000001, 0x80000002, 0xC0000003},  // blend bits are ORed
+        {0x7F7F7F, 0x7F7F7F, 0xFEFEFE},       {0x28000000, 0x28000000, 0x3F000000}, // alphas 40 + 40 stop at 63
+        {0x00F01020, 0x00201020, 0x00FF2040},                                       // channels stop at 255
+        {0x40000001, 0x80000002, 0xC0000003},                                       // blend bits are ORed
         {0x05010203, 0x02030201, 0x07040404},
     };
     for (const auto& c : cases) {
@@ -27,17 +25,16 @@ TEST(GfxColor, AddColors)
 
 TEST(GfxColor, MultiplyColors)
 {
-    const struct
-    {
+    const struct {
         COLOR a, b, product;
     } cases[] = {
-        {0x808080, 0x102030, 0x102030},        // 128 is the unit
+        {0x808080, 0x102030, 0x102030}, // 128 is the unit
         {0x808080, 0x7F7F7F, 0x7F7F7F},
-        {0x010101, 0x010101, 0x010001},        // red and blue never drop to 0, green does
+        {0x010101, 0x010101, 0x010001}, // red and blue never drop to 0, green does
         {0x000000, 0x7F7F7F, 0x010001},
-        {0xFFFFFF, 0xFFFFFF, 0xFFFFFF},        // limited to 255
-        {0x3F000000, 0x3F000000, 0x3E010001},  // alpha (63 x 63) >> 6
-        {0x40808080, 0x00102030, 0x40102030},  // blend bits are ORed
+        {0xFFFFFF, 0xFFFFFF, 0xFFFFFF},       // limited to 255
+        {0x3F000000, 0x3F000000, 0x3E010001}, // alpha (63 x 63) >> 6
+        {0x40808080, 0x00102030, 0x40102030}, // blend bits are ORed
         {0x40000000, 0x80808080, 0xC0010001},
     };
     for (const auto& c : cases) {
@@ -48,17 +45,17 @@ TEST(GfxColor, MultiplyColors)
 
 TEST(GfxColor, OffsetAndGrey)
 {
-    EXPECT_EQ(Gfx_OffsetColor(0x55102030, -100), 0x55010101u);  // top byte kept
+    EXPECT_EQ(Gfx_OffsetColor(0x55102030, -100), 0x55010101u); // top byte kept
     EXPECT_EQ(Gfx_OffsetColor(0xF0F0F0, 50), 0xFFFFFFu);
     EXPECT_EQ(Gfx_OffsetColor(0x102030, 1), 0x112131u);
     EXPECT_EQ(Gfx_OffsetColor(0x102030, INT32_MIN), 0x010101u);
     EXPECT_EQ(Gfx_OffsetColor(0x102030, INT32_MAX), 0xFFFFFFu);
 
-    EXPECT_EQ(Gfx_GreyColor(0x0000FF), 0x1D1D1Du);  // 0.114 x 255 = 29.07
-    EXPECT_EQ(Gfx_GreyColor(0x000000), 0x010101u);  // at least 1
-    EXPECT_EQ(Gfx_GreyColor(0xC07F7F7F), 0xC07F7F7Fu);  // alpha and blend kept
-    EXPECT_EQ(Gfx_GreyColor(0x00FF00), 0x959595u);      // 0.587 x 255 = 149.7 truncates
-    EXPECT_EQ(Gfx_GreyColor(0xFF0000), 0x4C4C4Cu);      // 0.299 x 255 = 76.2
+    EXPECT_EQ(Gfx_GreyColor(0x0000FF), 0x1D1D1Du);     // 0.114 x 255 = 29.07
+    EXPECT_EQ(Gfx_GreyColor(0x000000), 0x010101u);     // at least 1
+    EXPECT_EQ(Gfx_GreyColor(0xC07F7F7F), 0xC07F7F7Fu); // alpha and blend kept
+    EXPECT_EQ(Gfx_GreyColor(0x00FF00), 0x959595u);     // 0.587 x 255 = 149.7 truncates
+    EXPECT_EQ(Gfx_GreyColor(0xFF0000), 0x4C4C4Cu);     // 0.299 x 255 = 76.2
 }
 
 TEST(GfxState, ViewTransformRefusesScalesThatAreNotPositive)
@@ -79,13 +76,12 @@ TEST(GfxState, ViewTransformRefusesScalesThatAreNotPositive)
 
 TEST(GfxState, ClipIsLimitedToWhatTheViewShows)
 {
-    const struct
-    {
+    const struct {
         float scale, offset;
         GFXRECT request, clip;
     } cases[] = {
-        {2, -100, {0, 0, 1000, 1000}, {50, 50, 400, 400}},  // shows logical 50..450 of an 800 surface
-        {2, -100, {-500, 60, 100, 10}, {50, 60, 0, 10}},    // entirely left of the range
+        {2, -100, {0, 0, 1000, 1000}, {50, 50, 400, 400}}, // shows logical 50..450 of an 800 surface
+        {2, -100, {-500, 60, 100, 10}, {50, 60, 0, 10}},   // entirely left of the range
         {1, 0, {10, 20, 30, 40}, {10, 20, 30, 40}},
         {1, 0, {790, 790, 50, 50}, {790, 790, 10, 10}},
         {0.5f, 10, {-100, -100, 2000, 2000}, {-20, -20, 1600, 1600}},
@@ -122,7 +118,7 @@ TEST(GfxState, ScissorIsTheClipHandedToTheHostAroundTheOrigin)
 TEST(GfxState, DrawHookUnpacksThePosition)
 {
     GFX_DRIVER d = {};
-    EXPECT_EQ(Gfx_CallDrawHook(&d, nullptr, 0), 0);  // empty slot: nothing called
+    EXPECT_EQ(Gfx_CallDrawHook(&d, nullptr, 0), 0); // empty slot: nothing called
     RecordingDriver_Install(&d);
     EXPECT_EQ(Gfx_CallDrawHook(&d, nullptr, u64(u32(-5)) | (u64(9) << 32)), 7);
     EXPECT_EQ(RecordingDriver_Log(), (std::vector<std::string>{"DrawGlyphRun((nil),-5,9)"}));

@@ -2,8 +2,7 @@
 
 using namespace live;
 
-class HintTest : public LiveTest
-{
+class HintTest : public LiveTest {
 protected:
     void SetUp() override
     {
@@ -43,7 +42,7 @@ TEST_F(HintTest, OpensAfter701MsAndNotBefore)
     EXPECT_EQ(Window_GetHintTarget(), a);
     EXPECT_EQ(Window_Globals.hintWindow->owner, top);
     EXPECT_EQ(Window_HitTestScreen(Window_Globals.hintWindow->screenX + 1, Window_Globals.hintWindow->screenY + 1),
-              top);  // the tooltip never takes the pointer
+              top); // the tooltip never takes the pointer
 }
 
 TEST_F(HintTest, NeighbourWithin800MsOpensAtOnce)
@@ -53,12 +52,12 @@ TEST_F(HintTest, NeighbourWithin800MsOpensAtOnce)
     Window_Tick();
     ASSERT_EQ(Shown(), "alpha");
     AdvanceMs(100);
-    Move(160, 110);  // leaving A closes its hint, entering B within 800 ms shows B's
+    Move(160, 110); // leaving A closes its hint, entering B within 800 ms shows B's
     EXPECT_EQ(Shown(), "beta");
-    Move(250, 110);  // over the top-level window only
+    Move(250, 110); // over the top-level window only
     EXPECT_EQ(Shown(), "");
     AdvanceMs(800);
-    Move(310, 110);  // too late: the delay starts again
+    Move(310, 110); // too late: the delay starts again
     EXPECT_EQ(Shown(), "");
     AdvanceMs(701);
     Window_Tick();
@@ -86,7 +85,7 @@ TEST_F(HintTest, ChangingTheTextOfTheOpenHint)
     Window_Tick();
     WINDOW* open = Window_Globals.hintWindow;
     ASSERT_NE(open, nullptr);
-    Window_SetHint(a, "alpha");  // same text: not reopened
+    Window_SetHint(a, "alpha"); // same text: not reopened
     EXPECT_EQ(Window_Globals.hintWindow, open);
     Window_SetHint(a, "alpha 2");
     EXPECT_NE(Window_Globals.hintWindow, nullptr);
@@ -187,7 +186,7 @@ TEST_F(HintTest, HintAndBackgroundClasses)
                                                "FillRect(0,1,1,14,0x000000)", "FillRect(39,1,1,14,0x000000)",
                                                "FillRect(0,15,40,1,0x000000)"}));
     RecordingDriver_Clear();
-    Hint_Redraw(a, 40, 16);  // not a HINT: refused, nothing drawn
+    Hint_Redraw(a, 40, 16); // not a HINT: refused, nothing drawn
     EXPECT_TRUE(RecordingDriver_Log().empty());
 
     WINDOW* bkg = Window_Create("bkg", "", top, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 10, 10, 0));

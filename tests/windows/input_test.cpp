@@ -14,14 +14,20 @@ TEST_F(InputTest, EnterLeaveAndHighlightFollowThePointer)
     Move(151, 160);
     Move(250, 110);
     EXPECT_EQ(Log(), (Lines{
-                         "MOUSEENTER A 50,60", "HIGHLIGHT A 1", "MOUSEMOVE A 50,60",
+                         "MOUSEENTER A 50,60",
+                         "HIGHLIGHT A 1",
+                         "MOUSEMOVE A 50,60",
                          "MOUSEMOVE A 51,60",
-                         "MOUSELEAVE A", "HIGHLIGHT A 0", "MOUSEENTER B 50,10", "HIGHLIGHT B 1", "MOUSEMOVE B 50,10",
+                         "MOUSELEAVE A",
+                         "HIGHLIGHT A 0",
+                         "MOUSEENTER B 50,10",
+                         "HIGHLIGHT B 1",
+                         "MOUSEMOVE B 50,10",
                      }));
     EXPECT_EQ(Window_GetHover(), b);
     EXPECT_EQ(Cursor_GetWindow(Cursor_GetMouse()), b);
     Log().clear();
-    Move(5, 5);  // the bare desktop: the root takes the pointer
+    Move(5, 5); // the bare desktop: the root takes the pointer
     EXPECT_EQ(Log(), (Lines{"MOUSELEAVE B", "HIGHLIGHT B 0"}));
     EXPECT_EQ(Cursor_GetWindow(Cursor_GetMouse()), root);
     (void)a;
@@ -35,7 +41,7 @@ TEST_F(InputTest, CapturedCursorLeavesAndEntersOnce)
     Move(150, 150);
     Event(MSG_LBUTTONDOWN, 150, 150);
     Log().clear();
-    Move(350, 150);  // over B, still A's
+    Move(350, 150); // over B, still A's
     Move(360, 150);
     Move(150, 150);
     EXPECT_EQ(Log(), (Lines{"MOUSELEAVE A", "HIGHLIGHT A 0", "MOUSEMOVE A 250,50", "MOUSEMOVE A 260,50",
@@ -87,10 +93,10 @@ TEST_F(InputTest, MessagesBubbleWithReceiverRelativePositions)
     Event(MSG_LBUTTONDOWN, 135, 156);
     EXPECT_EQ(Log(), (Lines{"LBUTTONDOWN C 5,6", "LBUTTONDOWN P 15,26"}));
     Log().clear();
-    Event(MSG_LBUTTONUP, 135, 156);  // nobody handles it: up to the top-level window, never the root
+    Event(MSG_LBUTTONUP, 135, 156); // nobody handles it: up to the top-level window, never the root
     EXPECT_EQ(Log(), (Lines{"LBUTTONUP C 5,6", "LBUTTONUP P 15,26", "LBUTTONUP T 35,56"}));
     CURSOR* mouse = Cursor_GetMouse();
-    EXPECT_EQ(Cursor_GetX(mouse), 135);  // positions restored in the cursor's own window
+    EXPECT_EQ(Cursor_GetX(mouse), 135); // positions restored in the cursor's own window
     EXPECT_EQ(Cursor_GetWindow(mouse), child);
 }
 
@@ -98,11 +104,11 @@ TEST_F(InputTest, ZoomedParentScalesPositions)
 {
     WINDOW* top = Make(nullptr, "T", 0, 0, 400, 400);
     WINDOW* child = Make(top, "C", 10, 10, 50, 50);
-    Window_SetScale(top, 2.0f);  // child's origin at device (20, 20)
+    Window_SetScale(top, 2.0f); // child's origin at device (20, 20)
     Move(30, 40);
     EXPECT_EQ(Cursor_GetWindow(Cursor_GetMouse()), child);
     EXPECT_EQ(Log().front(), "MOUSEENTER C 5,10");
-    EXPECT_EQ(Cursor_GetX(Cursor_GetMouse()), 15);  // unscaled screen units
+    EXPECT_EQ(Cursor_GetX(Cursor_GetMouse()), 15); // unscaled screen units
 }
 
 TEST_F(InputTest, DoubleAndTripleClicks)
@@ -131,16 +137,15 @@ TEST_F(InputTest, ButtonTransitions)
     Move(110, 110);
     Log().clear();
     CURSOR* mouse = Cursor_GetMouse();
-    struct STEP
-    {
+    struct STEP {
         u32 buttons;
-        const char* sent;  // "" for nothing
+        const char* sent; // "" for nothing
     } steps[] = {
         {CURSOR_LEFT, "LBUTTONDOWN A 10,10"},
-        {CURSOR_LEFT, ""},                    // already down
-        {CURSOR_LEFT | CURSOR_MIDDLE, ""},    // left decides, and it is down
+        {CURSOR_LEFT, ""},                 // already down
+        {CURSOR_LEFT | CURSOR_MIDDLE, ""}, // left decides, and it is down
         {CURSOR_MIDDLE, "MBUTTONDOWN A 10,10"},
-        {0, "LBUTTONUP A 10,10"},             // the first one down is lifted
+        {0, "LBUTTONUP A 10,10"}, // the first one down is lifted
         {0, "MBUTTONUP A 10,10"},
         {CURSOR_RIGHT, "RBUTTONDOWN A 10,10"},
         {0, "RBUTTONUP A 10,10"},
@@ -152,7 +157,7 @@ TEST_F(InputTest, ButtonTransitions)
         EXPECT_EQ(Log(), *s.sent ? Lines{s.sent} : Lines{}) << "buttons " << s.buttons;
     }
     Log().clear();
-    Event(MSG_RBUTTONDOWN, 110, 110);  // from the platform: delivered, flags untouched
+    Event(MSG_RBUTTONDOWN, 110, 110); // from the platform: delivered, flags untouched
     EXPECT_EQ(Log(), Lines{"RBUTTONDOWN A 10,10"});
     EXPECT_EQ(Cursor_GetFlags(mouse) & CURSOR_RIGHT, 0u);
 }
@@ -180,7 +185,7 @@ TEST_F(InputTest, SecondCursorEnteringGetsNoSecondHighlight)
     CURSOR* touch = Cursor_Acquire(150, 150, 0, 1);
     ASSERT_NE(touch, nullptr);
     EXPECT_EQ(Only({"MOUSEENTER", "HIGHLIGHT"}), Lines{"MOUSEENTER A 50,50"});
-    AdvanceMs(401);  // the hover delay was not restarted: 701 ms since the mouse came
+    AdvanceMs(401); // the hover delay was not restarted: 701 ms since the mouse came
     Window_Tick();
     EXPECT_NE(Window_Globals.hintWindow, nullptr);
     Log().clear();
@@ -199,7 +204,7 @@ TEST_F(InputTest, KindOneCursorDetachesWhenLifted)
     Cursor_SetButtons(touch, 0);
     EXPECT_EQ(Log(), (Lines{"LBUTTONUP A 50,50", "HIGHLIGHT A 0"}));
     EXPECT_EQ(Cursor_GetWindow(touch), nullptr);
-    EXPECT_EQ(Window_GetFirstCursor(a), touch);  // still listed until routed again
+    EXPECT_EQ(Window_GetFirstCursor(a), touch); // still listed until routed again
     EXPECT_EQ(Cursor_GetX(touch), 150);
     Cursor_Release(touch);
 }
@@ -207,7 +212,7 @@ TEST_F(InputTest, KindOneCursorDetachesWhenLifted)
 TEST_F(InputTest, PoolHoldsSixtyFourCursors)
 {
     std::vector<CURSOR*> taken;
-    for (int i = 1; i < CURSOR_POOL_SIZE; i++) {  // the mouse is the first
+    for (int i = 1; i < CURSOR_POOL_SIZE; i++) { // the mouse is the first
         CURSOR* c = Cursor_Acquire(i, i, 0, 0);
         ASSERT_NE(c, nullptr) << i;
         taken.push_back(c);
@@ -225,20 +230,20 @@ TEST_F(InputTest, AccessorsRefuseForeignRecords)
     EXPECT_EQ(Cursor_GetX(nullptr), 0);
     EXPECT_EQ(Cursor_GetWindow(nullptr), nullptr);
     WINDOW* w = Make(nullptr, "A", 0, 0, 10, 10);
-    EXPECT_EQ(Cursor_GetFlags(reinterpret_cast<CURSOR*>(w)), 0u);  // a window is not a cursor
+    EXPECT_EQ(Cursor_GetFlags(reinterpret_cast<CURSOR*>(w)), 0u); // a window is not a cursor
     CURSOR* mouse = Cursor_GetMouse();
     Cursor_SetOwnerTag(mouse, FOURCC("KNOB"));
     Cursor_SetOwnerData(mouse, 5);
     Cursor_SetShape(mouse, 3);
     EXPECT_EQ(Mac_Headless.cursorShape, 3);
     EXPECT_EQ(Cursor_GetOwnerTag(mouse), FOURCC("KNOB"));
-    Move(5, 5);  // changing window clears owner data and shape, keeps the tag
+    Move(5, 5); // changing window clears owner data and shape, keeps the tag
     EXPECT_EQ(Cursor_GetOwnerData(mouse), 0u);
     EXPECT_EQ(Cursor_GetShape(mouse), 0u);
     EXPECT_EQ(Cursor_GetOwnerTag(mouse), FOURCC("KNOB"));
     EXPECT_GT(Cursor_GetLastMoveTime(), 0u);
     Cursor_SetTracking(mouse, 0);
-    Move(1, 1);  // no routing without tracking
+    Move(1, 1); // no routing without tracking
     EXPECT_EQ(Cursor_GetWindow(mouse), w);
     Cursor_SetTracking(mouse, 1);
 }
@@ -253,22 +258,18 @@ TEST_F(InputTest, HitTesting)
     Behaviours()[glass].answers[MSG_MOUSE_HIT] = -1;
     Window_Show(hidden, 0, 0);
     Window_Enable(disabled, 0);
-    struct CASE
-    {
+    struct CASE {
         int x, y;
         WINDOW* expect;
     } cases[] = {
-        {150, 150, top},     // over the glass: it never takes the pointer
-        {115, 115, inside},  // but its children do
-        {210, 110, top},     // hidden child
-        {305, 110, top},
-        {110, 310, top},     // disabled child
-        {99, 99, root},
-        {399, 399, top},
-        {400, 400, root},    // right and bottom edges are outside
+        {150, 150, top},                                       // over the glass: it never takes the pointer
+        {115, 115, inside},                                    // but its children do
+        {210, 110, top},                                       // hidden child
+        {305, 110, top},    {110, 310, top},                   // disabled child
+        {99, 99, root},     {399, 399, top}, {400, 400, root}, // right and bottom edges are outside
     };
     for (const CASE& c : cases) EXPECT_EQ(Window_HitTestScreen(c.x, c.y), c.expect) << c.x << "," << c.y;
-    EXPECT_EQ(Window_ChildFromPoint(top, 150, 150), nullptr);  // the start window itself
+    EXPECT_EQ(Window_ChildFromPoint(top, 150, 150), nullptr); // the start window itself
     EXPECT_EQ(Window_ChildFromPoint(top, 115, 115), inside);
     EXPECT_EQ(Window_HitTest(top, 50, 50), nullptr);
 }
@@ -299,7 +300,7 @@ TEST_F(InputTest, HandlersDestroyingWindowsDuringRouting)
     Behaviours()[a].actions[MSG_MOUSEENTER] = [](WINDOW* w, long) { Window_Destroy(w); };
     Move(150, 150);
     EXPECT_FALSE(Window_IsWindow(a));
-    EXPECT_EQ(Cursor_GetWindow(Cursor_GetMouse()), top);  // handed to the parent
+    EXPECT_EQ(Cursor_GetWindow(Cursor_GetMouse()), top); // handed to the parent
     Behaviours()[c].actions[MSG_LBUTTONDOWN] = [&](WINDOW*, long) { Window_Destroy(b); };
     Move(210, 110);
     Event(MSG_LBUTTONDOWN, 210, 110);
@@ -309,7 +310,7 @@ TEST_F(InputTest, HandlersDestroyingWindowsDuringRouting)
     WINDOW* d = Make(top, "D", 0, 0, 100, 100);
     Behaviours()[d].actions[MSG_MOUSELEAVE] = [](WINDOW* w, long) { Window_Destroy(w->owner); };
     Move(150, 150);
-    Move(300, 300);  // leaving D destroys its whole top-level window
+    Move(300, 300); // leaving D destroys its whole top-level window
     EXPECT_FALSE(Window_IsWindow(top));
     Move(310, 300);
     // A window that answers the hit question by destroying itself and its

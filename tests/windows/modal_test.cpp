@@ -6,10 +6,9 @@ using namespace live;
 using ModalTest = LiveTest;
 
 namespace {
-struct STEPS
-{
+struct STEPS {
     int rounds = 0;
-    std::function<int(WINDOW*, int)> onRound;  // (window, round) -> step result
+    std::function<int(WINDOW*, int)> onRound; // (window, round) -> step result
 };
 
 int Step(WINDOW* w, void* context)
@@ -17,7 +16,7 @@ int Step(WINDOW* w, void* context)
     STEPS* s = static_cast<STEPS*>(context);
     return s->onRound(w, ++s->rounds);
 }
-}  // namespace
+} // namespace
 
 TEST_F(ModalTest, EndModalEndsTheLoopWithItsResult)
 {
@@ -59,7 +58,7 @@ TEST_F(ModalTest, TimersAndIdleHookRunUnderTheDialog)
     i64 start = Now();
     Window_DoModal(dialog, Step, &s);
     EXPECT_EQ(idle, 6);
-    EXPECT_GE(Now() - start, 6 * 16666);  // six frame periods passed
+    EXPECT_GE(Now() - start, 6 * 16666); // six frame periods passed
     int timers = 0;
     for (const std::string& l : Log()) timers += l == "TIMER M";
     EXPECT_GE(timers, 2);
@@ -116,7 +115,7 @@ TEST_F(ModalTest, QuittingEndsEveryLoopWithTheCurrentResults)
     EXPECT_EQ(innerResult, 3);
     EXPECT_EQ(outerRounds, 1);
     EXPECT_EQ(innerRounds, 1);
-    EXPECT_EQ(Sys_Pump(), 0);  // quit stays requested
+    EXPECT_EQ(Sys_Pump(), 0); // quit stays requested
 }
 
 TEST_F(ModalTest, DialogDestroyedInsideTheLoopEndsItWithZero)
@@ -137,7 +136,7 @@ TEST_F(ModalTest, ModalScope)
     WINDOW* main = Make(nullptr, "M", 0, 0, 100, 100);
     WINDOW* dialog = Make(nullptr, "D", 200, 0, 100, 100);
     WINDOW* button = Make(dialog, "B", 0, 0, 10, 10);
-    EXPECT_EQ(Window_IsInModalScope(main), 1);  // no modal window
+    EXPECT_EQ(Window_IsInModalScope(main), 1); // no modal window
     Window_BeginModal(dialog);
     EXPECT_EQ(Window_IsInModalScope(dialog), 1);
     EXPECT_EQ(Window_IsInModalScope(button), 1);
@@ -156,7 +155,7 @@ TEST_F(ModalTest, IdleHookAndOverlayPainter)
     Window_RunIdleHook(w);
     EXPECT_EQ(seen, w);
     Window_BeginModal(w);
-    Window_RunIdleHook(nullptr);  // the modal window stands in
+    Window_RunIdleHook(nullptr); // the modal window stands in
     EXPECT_EQ(seen, w);
     Window_SetIdleHook(nullptr, nullptr);
     seen = nullptr;

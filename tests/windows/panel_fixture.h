@@ -18,8 +18,7 @@
 // Contract violations end the program with abort() and print nothing.
 #define EXPECT_ABORT(statement) EXPECT_EXIT(statement, ::testing::KilledBySignal(SIGABRT), "^$")
 
-class PanelTest : public WindowTest
-{
+class PanelTest : public WindowTest {
 protected:
     void SetUp() override
     {

@@ -33,12 +33,12 @@ void FillRoundRect(int x, int y, int w, int h, int r, COLOR c)
 }
 void InvertRect(int x, int y, int w, int h) { Log("InvertRect(%d,%d,%d,%d)", x, y, w, h); }
 void DrawLine(int x1, int y1, int x2, int y2, COLOR c) { Log("DrawLine(%d,%d,%d,%d,0x%06X)", x1, y1, x2, y2, c); }
-void DrawLineAlt(int x1, int y1, int x2, int y2, COLOR c)
-{
-    Log("DrawLineAlt(%d,%d,%d,%d,0x%06X)", x1, y1, x2, y2, c);
-}
+void DrawLineAlt(int x1, int y1, int x2, int y2, COLOR c) { Log("DrawLineAlt(%d,%d,%d,%d,0x%06X)", x1, y1, x2, y2, c); }
 void SetTransform(const float* m) { Log("SetTransform(%g,%g,%g,%g,%g,%g)", m[0], m[1], m[2], m[3], m[4], m[5]); }
-void DrawBitmap(int x, int y, BITMAP* b, COLOR t, u32 f) { Log("DrawBitmap(%d,%d,%p,0x%06X,%u)", x, y, (void*)b, t, f); }
+void DrawBitmap(int x, int y, BITMAP* b, COLOR t, u32 f)
+{
+    Log("DrawBitmap(%d,%d,%p,0x%06X,%u)", x, y, (void*)b, t, f);
+}
 void DrawBitmapRegion(int x, int y, BITMAP* b, int w, int h, COLOR t, u32 f)
 {
     Log("DrawBitmapRegion(%d,%d,%p,%d,%d,0x%06X,%u)", x, y, (void*)b, w, h, t, f);
@@ -94,15 +94,20 @@ int GetUniformLocation(void* p, const char* n)
 void SetUniformFloat(void* p, const char* n, const float* v, int c) { Log("SetUniformFloat(%s,%d)", n, c); }
 void SetUniformInt(void* p, const char* n, const int* v, int c) { Log("SetUniformInt(%s,%d)", n, c); }
 void SetUniformTexture(void* p, const char* n, int u, BITMAP* b) { Log("SetUniformTexture(%s,%d)", n, u); }
-void DrawVertexArrays(const float* d, const int* l, const int* c, int a, int v) { Log("DrawVertexArrays(%d,%d)", a, v); }
+void DrawVertexArrays(const float* d, const int* l, const int* c, int a, int v)
+{
+    Log("DrawVertexArrays(%d,%d)", a, v);
+}
 int DrawBitmapFontText(int x, int y, BITMAPFONT* font, int code, COLOR c)
 {
     if (code < 32 || code > 255) return 0;
-    if (code >= 33 && code < 127) Log("Glyph(%d,%d,'%c',0x%06X)", x, y, code, c);
-    else Log("Glyph(%d,%d,#%d,0x%06X)", x, y, code, c);
+    if (code >= 33 && code < 127)
+        Log("Glyph(%d,%d,'%c',0x%06X)", x, y, code, c);
+    else
+        Log("Glyph(%d,%d,#%d,0x%06X)", x, y, code, c);
     return font->glyphs[code - 32].advance >> (font->scaleShift & 31);
 }
-}  // namespace
+} // namespace
 
 void RecordingDriver_Install(GFX_DRIVER* d)
 {
@@ -148,12 +153,6 @@ void RecordingDriver_Install(GFX_DRIVER* d)
     g_log.clear();
 }
 
-std::vector<std::string>& RecordingDriver_Log()
-{
-    return g_log;
-}
+std::vector<std::string>& RecordingDriver_Log() { return g_log; }
 
-void RecordingDriver_Clear()
-{
-    g_log.clear();
-}
+void RecordingDriver_Clear() { g_log.clear(); }

@@ -28,10 +28,9 @@ Lines PaintLog()
     return out;
 }
 
-}  // namespace
+} // namespace
 
-class RenderTest : public LiveTest
-{
+class RenderTest : public LiveTest {
 protected:
     WINDOW* Painted(WINDOW* parent, const char* name, int x, int y, int w, int h)
     {
@@ -72,7 +71,7 @@ TEST_F(RenderTest, FirstFramePaintsInPaintersOrderAndPresents)
     Window_RenderFrame(0);
     EXPECT_EQ(PaintLog(), (Lines{"paint T", "paint A", "paint A1", "overlay A", "paint B"}));
     EXPECT_EQ(top->osWindow->presentCount, 1u);
-    EXPECT_EQ(top->osWindow->presentRectCount, 0);  // all of it was repainted
+    EXPECT_EQ(top->osWindow->presentRectCount, 0); // all of it was repainted
     EXPECT_EQ(top->flags & WINDOW_DIRTY, 0u);
     EXPECT_FALSE(top->dirtyValid);
 }
@@ -99,13 +98,13 @@ TEST_F(RenderTest, WindowOutsideTheClipKeepsItsDirtyFlag)
     WINDOW* x = Painted(top, "X", 0, 0, 10, 10);
     WINDOW* y = Painted(top, "Y", 100, 100, 10, 10);
     Settle();
-    Window_Invalidate(x);  // the pending rectangle covers X only
+    Window_Invalidate(x); // the pending rectangle covers X only
     y->flags |= WINDOW_DIRTY;
     Window_RenderFrame(0);
     EXPECT_EQ(PaintLog(), Lines{"paint X"});
     EXPECT_TRUE(y->flags & WINDOW_DIRTY);
     RecordingDriver_Clear();
-    Window_RenderFrame(1);  // forced: everything, whatever the pending rectangle
+    Window_RenderFrame(1); // forced: everything, whatever the pending rectangle
     EXPECT_EQ(PaintLog(), (Lines{"paint T", "paint X", "paint Y"}));
 }
 
@@ -121,9 +120,9 @@ TEST_F(RenderTest, DrawingStateFollowsEachWindow)
         return 0;
     };
     Window_RenderFrame(0);
-    EXPECT_EQ(seen.originX, 120);  // the window's screen position
+    EXPECT_EQ(seen.originX, 120); // the window's screen position
     EXPECT_EQ(seen.originY, 80);
-    EXPECT_FLOAT_EQ(seen.viewOffsetX, -100.0f);  // drawn relative to its top-level window
+    EXPECT_FLOAT_EQ(seen.viewOffsetX, -100.0f); // drawn relative to its top-level window
     EXPECT_FLOAT_EQ(seen.viewOffsetY, -50.0f);
     EXPECT_EQ(seen.clip.x, 120);
     EXPECT_EQ(seen.clip.width, 100);
@@ -184,18 +183,18 @@ TEST_F(RenderTest, FrameStatisticsOverlay)
     }
     EXPECT_EQ(boxes, (Lines{"FillRect(400,400,95,20,0x000000)", "FillRect(400,415,95,20,0x000000)",
                             "FillRect(400,430,95,20,0x000000)", "FillRect(400,445,95,20,0x000000)"}));
-    EXPECT_EQ(glyphRuns, 8);  // shadow and text of four lines
-    EXPECT_EQ(top->osWindow->presentRectCount, 0);  // the overlay's box was never part of the region
+    EXPECT_EQ(glyphRuns, 8);                       // shadow and text of four lines
+    EXPECT_EQ(top->osWindow->presentRectCount, 0); // the overlay's box was never part of the region
 }
 
 TEST_F(RenderTest, EnumVisibleRectsSkipsCoveredParts)
 {
     WINDOW* top = Painted(nullptr, "T", 0, 0, 300, 300);
     WINDOW* w = Painted(top, "W", 0, 0, 100, 100);
-    Painted(w, "left", 0, 0, 50, 100);  // opaque child over the left half
+    Painted(w, "left", 0, 0, 50, 100); // opaque child over the left half
     WINDOW* glass = Painted(w, "glass", 50, 0, 50, 50);
     Window_SetTransparent(glass, 1);
-    Painted(top, "above", 50, 50, 100, 100);  // a later sibling over the lower right quarter
+    Painted(top, "above", 50, 50, 100, 100); // a later sibling over the lower right quarter
     static Lines scissors;
     scissors.clear();
     Gfx_SetOrigin(&Gfx_Driver, 0, 0);
@@ -213,11 +212,11 @@ namespace {
 int g_texture;
 void MakeTarget(BITMAP* b)
 {
-    RecordingDriver_Log().push_back("target " + std::to_string(b->width) + "x" + std::to_string(b->height) +
-                                    " shift " + std::to_string(b->scaleShift));
+    RecordingDriver_Log().push_back("target " + std::to_string(b->width) + "x" + std::to_string(b->height) + " shift " +
+                                    std::to_string(b->scaleShift));
     b->texture = &g_texture;
 }
-}  // namespace
+} // namespace
 
 TEST_F(RenderTest, ZoomLayersRenderOnceAndRespectSizeLimits)
 {
@@ -243,7 +242,7 @@ TEST_F(RenderTest, ZoomLayersRenderOnceAndRespectSizeLimits)
     RecordingDriver_Clear();
     Window_RenderFrame(0);
     Window_RenderFrame(0);
-    for (const std::string& l : RecordingDriver_Log()) EXPECT_NE(l, "paint inside");  // the layer is reused
+    for (const std::string& l : RecordingDriver_Log()) EXPECT_NE(l, "paint inside"); // the layer is reused
 
     WINDOW* huge = Painted(top, "H", 300, 0, 100, 100);
     Window_SetScale(huge, 2.0f);
@@ -257,14 +256,13 @@ TEST_F(RenderTest, ZoomLayersRenderOnceAndRespectSizeLimits)
 
 TEST(RegionSubtract, Cases)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* what;
         std::vector<GFXRECT> region;
         int capacity;
         GFXRECT cut;
-        int count;   // afterwards
-        i64 area;    // covered afterwards
+        int count; // afterwards
+        i64 area;  // covered afterwards
     } cases[] = {
         {"covered completely", {{10, 10, 20, 20}}, 8, {0, 0, 100, 100}, 0, 0},
         {"hole in the middle", {{0, 0, 30, 30}}, 8, {10, 10, 10, 10}, 4, 800},

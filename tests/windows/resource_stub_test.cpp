@@ -24,7 +24,7 @@ int Load(RESOURCESOURCE*, u32 kind, const char* name, int, int, void** data, u32
     *bytes = u32(file.size());
     return 1;
 }
-}  // namespace
+} // namespace
 
 TEST(ResourceManager, FontsAreSharedWhileReferencedAndCheckedOnLoad)
 {
@@ -45,7 +45,7 @@ TEST(ResourceManager, FontsAreSharedWhileReferencedAndCheckedOnLoad)
 
     RESOURCE* bad = Resource_GetFont(&Resource_Manager, "short", 11, 0);
     ASSERT_NE(bad, nullptr);
-    EXPECT_EQ(bad->font, nullptr);  // never handed to the text code
+    EXPECT_EQ(bad->font, nullptr); // never handed to the text code
     EXPECT_EQ(Resource_GetFont(&Resource_Manager, "absent", 11, 0), nullptr);
 
     Resource_Release(&Resource_Manager, a);
@@ -54,7 +54,7 @@ TEST(ResourceManager, FontsAreSharedWhileReferencedAndCheckedOnLoad)
     Resource_Release(&Resource_Manager, bad);
     EXPECT_EQ(Resource_Manager.loaded, nullptr);
     RESOURCE* again = Resource_GetFont(&Resource_Manager, "good", 11, 0);
-    EXPECT_EQ(g_loads, 4);  // freed with its last reference, loaded anew
+    EXPECT_EQ(g_loads, 4); // freed with its last reference, loaded anew
     Resource_Release(&Resource_Manager, again);
     Resource_RemoveSource(&Resource_Manager, &source);
     Resource_SetDefaultFontName(&Resource_Manager, nullptr);
@@ -84,7 +84,7 @@ TEST(LabelView, DrawsThroughTheGlyphRunSlot)
     zvOskelBridge::FontMetrics metrics(10);
     EXPECT_EQ(metrics.lineMetrics(), 12);
     metrics.setMaxSize(60, 100);
-    zvOskelBridge::Size s = metrics.measure("abcdefghijkl");  // 6 per character, 10 per line
+    zvOskelBridge::Size s = metrics.measure("abcdefghijkl"); // 6 per character, 10 per line
     EXPECT_EQ(s.width, 60);
     EXPECT_EQ(s.height, 24);
 }

@@ -3,12 +3,9 @@
 
 namespace {
 
-class SeparatorTest : public PanelTest
-{
-};
+class SeparatorTest : public PanelTest {};
 
-struct LineCase
-{
+struct LineCase {
     int width, height, thickness;
     bool vertical;
     std::vector<std::string> lines;
@@ -18,7 +15,11 @@ TEST_F(SeparatorTest, DrawsLinesAcrossTheMiddle)
 {
     const std::vector<LineCase> cases = {
         {100, 8, 1, false, {"DrawLine(4,4,96,4,0x282828)"}},
-        {100, 8, 3, false, {"DrawLine(4,3,96,3,0x282828)", "DrawLine(4,4,96,4,0x282828)", "DrawLine(4,5,96,5,0x282828)"}},
+        {100,
+         8,
+         3,
+         false,
+         {"DrawLine(4,3,96,3,0x282828)", "DrawLine(4,4,96,4,0x282828)", "DrawLine(4,5,96,5,0x282828)"}},
         {8, 50, 2, true, {"DrawLine(3,4,3,46,0x282828)", "DrawLine(4,4,4,46,0x282828)"}},
         {100, 8, 0, false, {}},
         {100, 8, -2, false, {}},
@@ -37,4 +38,4 @@ TEST_F(SeparatorTest, DrawsLinesAcrossTheMiddle)
     }
 }
 
-}  // namespace
+} // namespace

@@ -6,8 +6,7 @@
 
 namespace {
 
-class StackTest : public PanelTest
-{
+class StackTest : public PanelTest {
 protected:
     void SetUp() override
     {
@@ -28,42 +27,57 @@ protected:
     WINDOW* Item(WINDOW* stack) { return Make(stack, 0, 0, 1, 1); }
 };
 
-struct ItemPlan
-{
+struct ItemPlan {
     i32 kind;
     i32 amount;
     bool hidden;
 };
 
-struct Placed
-{
+struct Placed {
     i32 position;
     i32 extent;
 };
 
-struct LayoutCase
-{
+struct LayoutCase {
     const char* name;
     i32 orientation;
     i32 spacing;
-    i32 length;  // client extent along the axis
+    i32 length; // client extent along the axis
     std::vector<ItemPlan> items;
-    std::vector<Placed> expected;  // per item; hidden items are not checked
+    std::vector<Placed> expected; // per item; hidden items are not checked
 };
 
 TEST_F(StackTest, LayoutFigures)
 {
     const i32 F = STACK_FIXED, W = STACK_FLEXIBLE;
     const std::vector<LayoutCase> cases = {
-        {"fixed and two weights", 1, 8, 100, {{F, 20, false}, {W, 1, false}, {W, 2, false}}, {{0, 20}, {28, 21}, {57, 43}}},
-        {"remainder to the last", 1, 0, 100, {{W, 1, false}, {W, 1, false}, {W, 1, false}}, {{0, 33}, {33, 33}, {66, 34}}},
+        {"fixed and two weights",
+         1,
+         8,
+         100,
+         {{F, 20, false}, {W, 1, false}, {W, 2, false}},
+         {{0, 20}, {28, 21}, {57, 43}}},
+        {"remainder to the last",
+         1,
+         0,
+         100,
+         {{W, 1, false}, {W, 1, false}, {W, 1, false}},
+         {{0, 33}, {33, 33}, {66, 34}}},
         {"horizontal", 0, 8, 100, {{F, 20, false}, {W, 1, false}, {W, 2, false}}, {{0, 20}, {28, 21}, {57, 43}}},
-        {"hidden takes no room nor gap", 1, 10, 100, {{F, 20, false}, {F, 30, true}, {W, 1, false}}, {{0, 20}, {}, {30, 70}}},
-        {"zero weights still count for gaps", 1, 5, 100, {{F, 10, false}, {W, 0, false}, {F, 10, false}},
+        {"hidden takes no room nor gap",
+         1,
+         10,
+         100,
+         {{F, 20, false}, {F, 30, true}, {W, 1, false}},
+         {{0, 20}, {}, {30, 70}}},
+        {"zero weights still count for gaps",
+         1,
+         5,
+         100,
+         {{F, 10, false}, {W, 0, false}, {F, 10, false}},
          {{0, 10}, {15, 0}, {20, 10}}},
         {"fixed overflow", 1, 0, 100, {{F, 80, false}, {W, 1, false}, {F, 40, false}}, {{0, 80}, {80, 0}, {80, 40}}},
-        {"weights that would overflow 32 bits", 1, 0, 100, {{W, INT_MAX, false}, {W, 1, false}},
-         {{0, 99}, {99, 1}}},
+        {"weights that would overflow 32 bits", 1, 0, 100, {{W, INT_MAX, false}, {W, 1, false}}, {{0, 99}, {99, 1}}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,8 +87,10 @@ TEST_F(StackTest, LayoutFigures)
         for (const ItemPlan& plan : c.items) {
             WINDOW* w = Item(s);
             if (plan.hidden) Window_Show(w, 0, 0);
-            if (plan.kind == STACK_FIXED) Stack_AddFixed(s, w, plan.amount);
-            else Stack_AddFlexible(s, w, plan.amount);
+            if (plan.kind == STACK_FIXED)
+                Stack_AddFixed(s, w, plan.amount);
+            else
+                Stack_AddFlexible(s, w, plan.amount);
             items.push_back(w);
         }
         for (size_t i = 0; i < items.size(); i++) {
@@ -211,4 +227,4 @@ TEST_F(StackTest, OperationsOnOtherWindowsAbort)
     Stack_Relayout(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,7 @@ std::vector<u8> MakeTestFont(const TestFontSpec& spec)
             g.imageHeight = u8(spec.gHeight);
         }
         u32 offset = i * imageBytes;
-        if (code == 'g') offset = 0;  // taller image: share the first slot's room
+        if (code == 'g') offset = 0; // taller image: share the first slot's room
         g.imageOffset[0] = u8(offset);
         g.imageOffset[1] = u8(offset >> 8);
         g.imageOffset[2] = u8(offset >> 16);

@@ -16,18 +16,15 @@ TEST_F(TimerTest, FiresOncePerTickAndOnlyAfterMoreThanItsInterval)
 {
     WINDOW* a = Make(nullptr, "A", 0, 0, 50, 50);
     ASSERT_EQ(Window_SetTimer(a, 100, 0), 1);
-    struct STEP
-    {
+    struct STEP {
         u32 advance;
-        int fired;  // MSG_TIMER count after the tick
+        int fired; // MSG_TIMER count after the tick
     } steps[] = {
-        {100, 0},  // exactly the interval is not enough
-        {1, 1},    // 101 ms
-        {0, 1},    // a second tick at the same moment
-        {50, 1},
-        {300, 2},  // frames 300 ms apart: once, no catching up
-        {0, 2},
-        {101, 3},
+        {100, 0},           // exactly the interval is not enough
+        {1, 1},             // 101 ms
+        {0, 1},             // a second tick at the same moment
+        {50, 1},  {300, 2}, // frames 300 ms apart: once, no catching up
+        {0, 2},   {101, 3},
     };
     for (const STEP& s : steps) {
         AdvanceMs(s.advance);
@@ -41,7 +38,7 @@ TEST_F(TimerTest, SettingAgainKeepsOneRecordWithTheLastInterval)
     WINDOW* a = Make(nullptr, "A", 0, 0, 50, 50);
     u32 before = Window_GetTimerCount();
     Window_SetTimer(a, 500, 0);
-    Window_SetTimer(a, 20, 1);  // sends one at once
+    Window_SetTimer(a, 20, 1); // sends one at once
     EXPECT_EQ(Window_GetTimerCount(), before + 1);
     EXPECT_EQ(Count("TIMER A"), 1);
     AdvanceMs(21);
@@ -64,10 +61,10 @@ TEST_F(TimerTest, HandlersChangingTheTimerListAreSafe)
     WINDOW* e = Make(nullptr, "E", 240, 0, 50, 50);
     for (WINDOW* w : {a, b, c, d}) Window_SetTimer(w, 10, 0);
     Behaviours()[a].actions[MSG_TIMER] = [&](WINDOW*, long) {
-        if (Window_GetTimerCount() != 4) return;  // once
-        Window_KillTimer(b);  // the remembered successor
-        Window_Destroy(c);    // a window with a timer
-        Window_SetTimer(e, 10, 0);  // appended during the walk
+        if (Window_GetTimerCount() != 4) return; // once
+        Window_KillTimer(b);                     // the remembered successor
+        Window_Destroy(c);                       // a window with a timer
+        Window_SetTimer(e, 10, 0);               // appended during the walk
     };
     Behaviours()[d].actions[MSG_TIMER] = [&](WINDOW* self, long) { Window_Destroy(self); };
     AdvanceMs(11);
@@ -76,7 +73,7 @@ TEST_F(TimerTest, HandlersChangingTheTimerListAreSafe)
     EXPECT_EQ(Count("TIMER B"), 0);
     EXPECT_EQ(Count("TIMER C"), 0);
     EXPECT_EQ(Count("TIMER D"), 1);
-    EXPECT_EQ(Count("TIMER E"), 0);  // set just now
+    EXPECT_EQ(Count("TIMER E"), 0); // set just now
     EXPECT_FALSE(Window_IsWindow(d));
     AdvanceMs(11);
     Window_Tick();
@@ -113,7 +110,7 @@ TEST_F(TimerTest, CaretBlinksAtMostEvery501MsToTheFocusOnly)
     Window_Tick();
     Window_Tick();
     EXPECT_EQ(Only({"CARET"}), std::vector<std::string>{"CARET A"});
-    Window_ResetCaretBlink();  // typing restarts the interval
+    Window_ResetCaretBlink(); // typing restarts the interval
     AdvanceMs(300);
     Window_Tick();
     EXPECT_EQ(Only({"CARET"}).size(), 1u);

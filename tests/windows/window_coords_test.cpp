@@ -5,22 +5,19 @@
 
 TEST_F(WindowTest, ScreenTransformTable)
 {
-    const struct
-    {
+    const struct {
         float zoom;
         int scrollX, scrollY, clientX, clientY;
         int childX, childY;
         float scale;
         int screenX, screenY;
-        int deviceX, deviceY;  // the child's origin in device pixels
+        int deviceX, deviceY; // the child's origin in device pixels
     } cases[] = {
-        {1.0f, 0, 0, 0, 0, 10, 10, 1.0f, 110, 60, 110, 60},
-        {2.0f, 0, 0, 0, 0, 10, 10, 2.0f, 110, 60, 120, 70},
-        {2.0f, 5, 0, 0, 0, 10, 10, 2.0f, 107, 60, 115, 70},  // r = 2.5 rounded away = 3; device moves by 5
-        {2.0f, -5, 0, 0, 0, 10, 10, 2.0f, 113, 60, 125, 70},
-        {1.0f, 7, 3, 4, 2, 0, 0, 1.0f, 97, 49, 97, 49},
-        {0.5f, 10, 0, 0, 0, 20, 0, 0.5f, 100, 50, 100, 50},  // scroll 10 zoomed 0.5: r = 20
-        {0.0f, 3, 0, 0, 0, 0, 0, 1.0f, 97, 50, 97, 50},      // a zoom that is not positive counts as 1
+        {1.0f, 0, 0, 0, 0, 10, 10, 1.0f, 110, 60, 110, 60},  {2.0f, 0, 0, 0, 0, 10, 10, 2.0f, 110, 60, 120, 70},
+        {2.0f, 5, 0, 0, 0, 10, 10, 2.0f, 107, 60, 115, 70}, // r = 2.5 rounded away = 3; device moves by 5
+        {2.0f, -5, 0, 0, 0, 10, 10, 2.0f, 113, 60, 125, 70}, {1.0f, 7, 3, 4, 2, 0, 0, 1.0f, 97, 49, 97, 49},
+        {0.5f, 10, 0, 0, 0, 20, 0, 0.5f, 100, 50, 100, 50}, // scroll 10 zoomed 0.5: r = 20
+        {0.0f, 3, 0, 0, 0, 0, 0, 1.0f, 97, 50, 97, 50},     // a zoom that is not positive counts as 1
     };
     for (const auto& c : cases) {
         WINDOW* top = Make(nullptr, 100, 50, 400, 300);
@@ -70,8 +67,8 @@ TEST_F(WindowTest, ConversionsRoundHalfAwayFromZeroAndCopyForDeadWindows)
     w->scale = 1.5f;
     int x, y;
     Window_ClientToScreen(w, -1, 1, &x, &y);
-    EXPECT_EQ(x, -2);  // -1.5
-    EXPECT_EQ(y, 2);   // 1.5
+    EXPECT_EQ(x, -2); // -1.5
+    EXPECT_EQ(y, 2);  // 1.5
     WINDOWRECT r;
     Window_GetScreenRect(w, &r);
     EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), (std::vector<int>{0, 0, 15, 15}));
@@ -105,14 +102,15 @@ TEST_F(WindowTest, OSWindowFramesComeFromTheDisplayShowingTheWindow)
 
     WINDOW* top = Make(nullptr, 0, 0, 100, 100);
     WINDOW* child = Make(top, 0, 0, 10, 10);
-    EXPECT_EQ(Window_GetOSWindowFrame(child).width, 0);  // no host window yet
+    EXPECT_EQ(Window_GetOSWindowFrame(child).width, 0); // no host window yet
     top->osWindow = Mac_CreateOSWindow(&Gfx_Driver, "t", 950, 0, 200, 100, top);
     WINDOWRECT frame = Window_GetOSWindowFrame(child), work = Window_GetOSWindowContentRect(child);
-    EXPECT_EQ((std::vector<int>{frame.x, frame.y, frame.width, frame.height}), (std::vector<int>{1000, -100, 500, 400}));
+    EXPECT_EQ((std::vector<int>{frame.x, frame.y, frame.width, frame.height}),
+              (std::vector<int>{1000, -100, 500, 400}));
     EXPECT_EQ(work.height, 380);
-    Mac_MoveOSWindow(&Gfx_Driver, top->osWindow, 5000, 5000);  // on no display: the main one
+    Mac_MoveOSWindow(&Gfx_Driver, top->osWindow, 5000, 5000); // on no display: the main one
     EXPECT_EQ(Window_GetOSWindowContentRect(child).y, 25);
-    WINDOW* loose = Window_NewPlain();  // not under the root
+    WINDOW* loose = Window_NewPlain(); // not under the root
     EXPECT_EQ(Window_GetOSWindowFrame(loose).width, 0);
     delete loose;
     // Without any display the record backend's own desktop stands in.

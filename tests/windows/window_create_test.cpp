@@ -13,7 +13,7 @@ long g_createAnswer = 1;
 WINDOW* Recorded_New()
 {
     WINDOW* w = Window_NewPlain();
-    if (w) w->Message = nullptr;  // the class's procedure applies
+    if (w) w->Message = nullptr; // the class's procedure applies
     return w;
 }
 
@@ -23,8 +23,7 @@ long Recorded_Message(WINDOW* w, int message, long a, long b, long c)
     return message == MSG_CREATE ? g_createAnswer : r;
 }
 
-struct PROTO
-{
+struct PROTO {
     WINDOW prototype;
     explicit PROTO(const char* name)
     {
@@ -35,10 +34,9 @@ struct PROTO
     ~PROTO() { Window_Unlink(&prototype); }
 };
 
-}  // namespace
+} // namespace
 
-class CreateTest : public LiveTest
-{
+class CreateTest : public LiveTest {
 protected:
     void SetUp() override
     {
@@ -76,7 +74,7 @@ TEST_F(CreateTest, UnknownClassAndInvalidParentKeepTheirReasons)
     EXPECT_STREQ(Sys_GetLastError(), "Unknown Window Type");
     WINDOW* w = Make(nullptr, "W", 0, 0, 10, 10);
     Window_Destroy(w);
-    EXPECT_EQ(Window_Create(nullptr, "", w, 0, WINDOW_INIT(), L(0, 0, 5, 5)), nullptr);  // a dead parent
+    EXPECT_EQ(Window_Create(nullptr, "", w, 0, WINDOW_INIT(), L(0, 0, 5, 5)), nullptr); // a dead parent
     EXPECT_STREQ(Sys_GetLastError(), "Invalid Arguments");
 }
 
@@ -94,7 +92,7 @@ TEST_F(CreateTest, PlainWindowsAndTopLevelWindows)
     WINDOW* child = Window_Create(nullptr, nullptr, top, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 50, 0, 3));
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->osWindow, nullptr);
-    EXPECT_EQ(child->rect.width, 250);  // stretched in the parent's client area
+    EXPECT_EQ(child->rect.width, 250); // stretched in the parent's client area
     EXPECT_EQ(child->clientRect.width, 250);
     EXPECT_EQ(child->clientLayout.flags, u32(LAYOUT_STRETCH));
     EXPECT_EQ(Window_SendMessage(child, MSG_CREATE, 0, 0, 0), 1);
@@ -110,7 +108,7 @@ TEST_F(CreateTest, SizeIsClampedToTheLayoutBounds)
     WINDOWLAYOUT l = L(0, 0, 500, 5);
     l.maxWidth = 200;
     l.minHeight = 40;
-    l.minWidth = 300;  // min above max: the computed width is clamped by the layout first
+    l.minWidth = 300; // min above max: the computed width is clamped by the layout first
     WINDOW* w = Window_Create(nullptr, "", nullptr, 0, WINDOW_INIT(), l);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->rect.height, 40);
@@ -136,8 +134,13 @@ TEST_F(CreateTest, WindowDestroyedInItsOwnCreationReturnsNull)
     WINDOW* top = Make(nullptr, "T", 0, 0, 100, 100);
     WINDOW* made = nullptr;
     // From init.
-    EXPECT_EQ(Window_Create("SelfKill", "k", top, 0, [&](WINDOW* w) { made = w; Window_Destroy(w); },
-                            L(0, 0, 5, 5)),
+    EXPECT_EQ(Window_Create(
+                  "SelfKill", "k", top, 0,
+                  [&](WINDOW* w) {
+                      made = w;
+                      Window_Destroy(w);
+                  },
+                  L(0, 0, 5, 5)),
               nullptr);
     EXPECT_FALSE(Window_IsWindow(made));
     // From MSG_CREATE, answering yes.
@@ -150,7 +153,9 @@ TEST_F(CreateTest, WindowDestroyedInItsOwnCreationReturnsNull)
         }
         return 0;
     };
-    EXPECT_EQ(Window_Create("SelfKill", "k", top, 0, [&](WINDOW*) { ++calls; }, L(0, 0, 5, 5)), nullptr);
+    EXPECT_EQ(Window_Create(
+                  "SelfKill", "k", top, 0, [&](WINDOW*) { ++calls; }, L(0, 0, 5, 5)),
+              nullptr);
     EXPECT_EQ(calls, 0);
     p.prototype.Message = saved;
 }
@@ -167,8 +172,8 @@ TEST_F(CreateTest, DestroyOrderAndRefusals)
     Log().clear();
     EXPECT_EQ(Window_Destroy(parent), 5);
     EXPECT_EQ(Log(), (Lines{"DESTROY C", "DESTROY P"}));
-    EXPECT_EQ(refusedChild, 0);   // already gone
-    EXPECT_EQ(refusedParent, 0);  // being destroyed
+    EXPECT_EQ(refusedChild, 0);  // already gone
+    EXPECT_EQ(refusedParent, 0); // being destroyed
     EXPECT_EQ(Window_Destroy(parent), 0);
     EXPECT_EQ(Window_Destroy(nullptr), 0);
 }
@@ -197,7 +202,7 @@ TEST_F(CreateTest, DestroyClearsGlobalReferences)
     WINDOW* a = Make(top, "A", 0, 0, 100, 100);
     WINDOW* b = Make(top, "B", 100, 0, 100, 100);
     Window_SetFocus(a, 0);
-    Window_SetFocus(b, 0);  // a is the previous focus
+    Window_SetFocus(b, 0); // a is the previous focus
     Window_SetMarkedWindow(a);
     Window_SetTimer(b, 10, 0);
     ASSERT_EQ(Window_GetPrevFocus(), a);

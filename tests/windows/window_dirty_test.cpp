@@ -10,28 +10,24 @@ void ClearDirt(WINDOW* w)
     for (WINDOW* c = w->first; c; c = c->next) ClearDirt(c);
 }
 
-bool Dirty(WINDOW* w)
-{
-    return (w->flags & WINDOW_DIRTY) != 0;
-}
-}  // namespace
+bool Dirty(WINDOW* w) { return (w->flags & WINDOW_DIRTY) != 0; }
+} // namespace
 
 TEST_F(WindowTest, DirtClimbsByInvalidationMode)
 {
     WINDOW* top = Make(nullptr, 0, 0, 100, 100);
     WINDOW* mid = Make(top, 0, 0, 50, 50);
     WINDOW* leaf = Make(mid, 0, 0, 10, 10);
-    const struct
-    {
+    const struct {
         u32 mode;
         bool leafTransparent, midTransparent;
         bool top, mid, leaf;
     } cases[] = {
-        {1, false, false, false, false, true},  // an opaque window repaints alone
-        {0, false, false, true, true, true},    // every visible ancestor
-        {1, true, false, false, true, true},    // a transparent window drags its parent
-        {1, true, true, true, true, true},      // ... up to the first opaque ancestor
-        {7, false, false, true, true, true},    // any mode but 1 climbs
+        {1, false, false, false, false, true}, // an opaque window repaints alone
+        {0, false, false, true, true, true},   // every visible ancestor
+        {1, true, false, false, true, true},   // a transparent window drags its parent
+        {1, true, true, true, true, true},     // ... up to the first opaque ancestor
+        {7, false, false, true, true, true},   // any mode but 1 climbs
     };
     for (const auto& c : cases) {
         ClearDirt(root);
@@ -58,7 +54,7 @@ TEST_F(WindowTest, MarkingADirtyWindowOnlyRaisesTheRepaintFlag)
     Window_Globals.repaint = 0;
     Window_MarkDirty(leaf, 1);
     EXPECT_EQ(Window_Globals.repaint, 1);
-    EXPECT_FALSE(Dirty(top));  // the climb stops at the window already dirty
+    EXPECT_FALSE(Dirty(top)); // the climb stops at the window already dirty
 }
 
 TEST_F(WindowTest, PendingRectanglesUniteOnTheTopLevelWindow)
@@ -114,7 +110,7 @@ TEST_F(WindowTest, FillSkipsOpaqueChildrenAndWindowsAbove)
     WINDOW* top = Make(nullptr, 0, 0, 100, 100);
     WINDOW* w = Make(top, 10, 10, 60, 60);
     WINDOW* child = Make(w, 20, 20, 20, 20);
-    WINDOW* above = Make(top, 50, 0, 50, 100);  // covers w's right part
+    WINDOW* above = Make(top, 50, 0, 50, 100); // covers w's right part
     RecordingDriver_Clear();
     Window_FillRect(w, 0, 0, 60, 60, 0x515151);
     EXPECT_EQ(RecordingDriver_Log(), (std::vector<std::string>{
@@ -155,7 +151,7 @@ TEST_F(WindowTest, FillConvertsWindowsAboveThroughTheZoomedTransform)
     WINDOW* top = Make(nullptr, 100, 0, 200, 200);
     top->zoom = 2.0f;
     WINDOW* w = Make(top, 10, 10, 40, 40);
-    Make(top, 30, 10, 20, 40);  // above w, over its right half
+    Make(top, 30, 10, 20, 40); // above w, over its right half
     Window_UpdateScreenTransform(top);
     ASSERT_NE(w->screenOffsetX, 0.0f);
     RecordingDriver_Clear();
@@ -166,7 +162,7 @@ TEST_F(WindowTest, FillConvertsWindowsAboveThroughTheZoomedTransform)
 TEST_F(WindowTest, FillRegionNeverHoldsMoreThan1024Rectangles)
 {
     WINDOW* w = Make(nullptr, 0, 0, 4000, 10);
-    for (int i = 0; i < 2000; i++) Make(w, 2 * i, 0, 1, 5);  // each cut splits one strip into more
+    for (int i = 0; i < 2000; i++) Make(w, 2 * i, 0, 1, 5); // each cut splits one strip into more
     RecordingDriver_Clear();
     Window_FillRect(w, 0, 0, 4000, 10, 0);
     EXPECT_LE(RecordingDriver_Log().size(), 1024u);
@@ -181,9 +177,9 @@ TEST(Region, SubtractSplitsOverlappedRectangles)
     int area = 0;
     for (int i = 0; i < n; i++) area += r[i].width * r[i].height;
     EXPECT_EQ(area, 900 - 100);
-    n = Region_Subtract(r, n, 8, {-5, -5, 100, 100});  // covers everything
+    n = Region_Subtract(r, n, 8, {-5, -5, 100, 100}); // covers everything
     EXPECT_EQ(n, 0);
     WINDOWRECT full[2] = {{0, 0, 10, 10}, {20, 0, 10, 10}};
-    EXPECT_EQ(Region_Subtract(full, 2, 2, {0, 0, 5, 5}), 2);  // a full region takes no more cuts
+    EXPECT_EQ(Region_Subtract(full, 2, 2, {0, 0, 5, 5}), 2); // a full region takes no more cuts
     EXPECT_EQ(full[0].width, 10);
 }

@@ -3,21 +3,12 @@
 #include "window_test_util.h"
 
 namespace {
-WINDOWLAYOUT L(int x, int y, int w, int h, u32 flags)
-{
-    return Window_MakeLayout(x, y, w, h, flags);
-}
+WINDOWLAYOUT L(int x, int y, int w, int h, u32 flags) { return Window_MakeLayout(x, y, w, h, flags); }
 
-std::vector<int> V(const WINDOWRECT& r)
-{
-    return {r.x, r.y, r.width, r.height};
-}
+std::vector<int> V(const WINDOWRECT& r) { return {r.x, r.y, r.width, r.height}; }
 
-std::vector<int> V(const WINDOWLAYOUT& l)
-{
-    return {l.x, l.y, l.width, l.height};
-}
-}  // namespace
+std::vector<int> V(const WINDOWLAYOUT& l) { return {l.x, l.y, l.width, l.height}; }
+} // namespace
 
 TEST(WindowLayout, ComputeLayoutTable)
 {
@@ -36,9 +27,8 @@ TEST(WindowLayout, ComputeLayoutTable)
     offsets.offsetY = -3;
     offsets.marginLeft = 2;
     offsets.marginRight = 2;
-    WINDOWLAYOUT huge = L(30000000, 0, 100, 10, LAYOUT_XPERCENT);  // the 32-bit product wraps, no trap
-    const struct
-    {
+    WINDOWLAYOUT huge = L(30000000, 0, 100, 10, LAYOUT_XPERCENT); // the 32-bit product wraps, no trap
+    const struct {
         const char* what;
         WINDOWLAYOUT layout;
         int pw, ph;
@@ -153,9 +143,9 @@ TEST_F(WindowTest, SizeAndMoveNotifyTheParentAndMarkSiblings)
     sibling->flags &= ~WINDOW_DIRTY;
     Window_SetSize(w, 20, 20, 0);
     Window_Move(w, 5, 5, 0);
-    Window_Move(w, 5, 5, 0);   // same place: nothing
-    Window_SetSize(w, 20, 20, 0);  // same size: nothing
-    Window_Move(w, 6, 6, 1);   // no notification
+    Window_Move(w, 5, 5, 0);      // same place: nothing
+    Window_SetSize(w, 20, 20, 0); // same size: nothing
+    Window_Move(w, 6, 6, 1);      // no notification
     EXPECT_EQ(MessageLog(), (std::vector<std::string>{"MSG_CONTENT_MOVED:p:42", "MSG_CONTENT_MOVED:p:42"}));
     EXPECT_TRUE(sibling->flags & WINDOW_DIRTY);
 }
@@ -202,8 +192,8 @@ TEST_F(WindowTest, ClientRectsAndExtents)
     Window_SetClientRect(w, 5, 6, -3, 50);
     EXPECT_EQ(V(w->clientRect), (std::vector<int>{5, 6, 0, 50}));
     EXPECT_EQ(w->clientLayout.flags, 0u);
-    EXPECT_EQ(V(a->rect), (std::vector<int>{0, 0, 200, 100}));  // children are not laid out again
-    Window_SetRect(w, 0, 0, 300, 300);                            // the fixed client rect stays
+    EXPECT_EQ(V(a->rect), (std::vector<int>{0, 0, 200, 100})); // children are not laid out again
+    Window_SetRect(w, 0, 0, 300, 300);                         // the fixed client rect stays
     EXPECT_EQ(V(w->clientRect), (std::vector<int>{5, 6, 0, 50}));
 
     WINDOW* c = Make(w, 0, 0, 50, 10);

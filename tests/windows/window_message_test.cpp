@@ -17,13 +17,9 @@ long OwnMessage(WINDOW* w, int msg, long a, long b, long c)
     return 10 + msg;
 }
 
-int ProtoRedraw(WINDOW* w, int width, int height)
-{
-    return width * 1000 + height;
-}
+int ProtoRedraw(WINDOW* w, int width, int height) { return width * 1000 + height; }
 
-struct Prototypes
-{
+struct Prototypes {
     WINDOW fader, knob;
     Prototypes()
     {
@@ -44,17 +40,17 @@ struct Prototypes
         Window_Unlink(&knob);
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(WindowTest, MessagesGoToTheOwnProcedureElseThePrototypes)
 {
     Prototypes p;
-    EXPECT_EQ(Window_ClassList.first, &p.knob);  // the latest registration comes first
+    EXPECT_EQ(Window_ClassList.first, &p.knob); // the latest registration comes first
     EXPECT_EQ(p.fader.flags, FOURCC("FADR"));
 
     WINDOW* w = Make(nullptr, 0, 0, 10, 10);
     w->klass = &p.fader;
-    EXPECT_EQ(Window_SendMessage(w, MSG_CREATE, 5, 0, 0), 1);  // the plain default procedure
+    EXPECT_EQ(Window_SendMessage(w, MSG_CREATE, 5, 0, 0), 1); // the plain default procedure
     w->Message = nullptr;
     EXPECT_EQ(Window_SendMessage(w, MSG_COMMAND, 7, 0, 0), 40 + MSG_COMMAND);
     Window_SetMessageProc(w, OwnMessage, 1);
@@ -90,8 +86,7 @@ TEST_F(WindowTest, ClassTestsAndCastsRefuseOtherClasses)
     WINDOW* fader = Make(nullptr, 0, 0, 1, 1);
     fader->klass = &p.fader;
     WINDOW* plain = Make(nullptr, 0, 0, 1, 1);
-    const struct
-    {
+    const struct {
         WINDOW* w;
         u32 tag;
         int is;
@@ -111,7 +106,7 @@ TEST_F(WindowTest, SetProcsMarksDirtyAndReinitialises)
     w->text.Assign("w");
     w->flags &= ~WINDOW_DIRTY;
     Window_SetProcs(w, LoggingMessage, w->Redraw, 0);
-    EXPECT_FALSE(w->flags & WINDOW_DIRTY);  // same paint procedure: nothing to repaint
+    EXPECT_FALSE(w->flags & WINDOW_DIRTY); // same paint procedure: nothing to repaint
     Window_SetRedrawProc(w, ProtoRedraw);
     EXPECT_TRUE(w->flags & WINDOW_DIRTY);
     Window_SetProcs(w, LoggingMessage, ProtoRedraw, 1);

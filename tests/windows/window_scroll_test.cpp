@@ -12,16 +12,16 @@ TEST_F(WindowTest, ScrollPositionBoundsDifferByFamily)
     Window_SetScrollPos(w, 500, -5);
     int x, y;
     Window_GetScrollPos(w, &x, &y);
-    EXPECT_EQ(x, 99);  // content size - 1
+    EXPECT_EQ(x, 99); // content size - 1
     EXPECT_EQ(y, 0);
     EXPECT_EQ(MessageLog(), (std::vector<std::string>{"MSG_HSCROLL_SET:w:99", "MSG_VSCROLL_SET:w:0"}));
     MessageLog().clear();
-    Window_SetScrollPos(w, 99, 0);  // unchanged: nothing sent
+    Window_SetScrollPos(w, 99, 0); // unchanged: nothing sent
     EXPECT_TRUE(MessageLog().empty());
     EXPECT_TRUE(w->flags & WINDOW_HSCROLL);
 
     Window_SetScrollX(w, 500);
-    EXPECT_EQ(w->scrollX, 60);  // the view of 40 stays inside the content
+    EXPECT_EQ(w->scrollX, 60); // the view of 40 stays inside the content
     Window_SetScrollY(w, 30);
     EXPECT_EQ(MessageLog(), (std::vector<std::string>{"MSG_HSCROLL_SET:w:60", "MSG_VSCROLL_SET:w:30"}));
     WINDOWRECT r;
@@ -42,7 +42,7 @@ TEST_F(WindowTest, ScrollSizeShrinksThePositionWithoutMessages)
               (std::vector<int>{1, 1, 0, 0}));
     EXPECT_TRUE(MessageLog().empty());
     EXPECT_FALSE(w->flags & (WINDOW_HSCROLL | WINDOW_VSCROLL));
-    EXPECT_EQ(Window_GetScreenX(child), 0);  // the children follow the position
+    EXPECT_EQ(Window_GetScreenX(child), 0); // the children follow the position
 }
 
 TEST_F(WindowTest, ScrollBarRuleWithAlwaysShownBars)
@@ -50,8 +50,7 @@ TEST_F(WindowTest, ScrollBarRuleWithAlwaysShownBars)
     WINDOW* w = Make(nullptr, 0, 0, 100, 100);
     Window_SetScrollBarSize(w, 12);
     w->flags |= WINDOW_VSCROLL_ALWAYS;
-    const struct
-    {
+    const struct {
         int content;
         bool h;
     } cases[] = {{50, false}, {88, false}, {89, true}};
@@ -64,7 +63,7 @@ TEST_F(WindowTest, ScrollBarRuleWithAlwaysShownBars)
     EXPECT_EQ(Window_GetViewHeight(w), 88);
     Window_SetScrollBarPart(w, 3, -1);
     Window_SetScrollBarPart(w, 2, 17);
-    Window_SetScrollBarPart(w, 4, -1);  // a negative grab keeps the stored one
+    Window_SetScrollBarPart(w, 4, -1); // a negative grab keeps the stored one
     EXPECT_EQ(Window_GetScrollBarPart(w), 4);
     EXPECT_EQ(Window_GetScrollBarGrab(w), 17);
     EXPECT_EQ(Window_GetScrollBarSize(w), 12);
@@ -101,17 +100,14 @@ TEST_F(WindowTest, ZoomIsStoredAndChildrenFollow)
     mouse->screenX = 40;
     Window_Globals.mouse = mouse;
     Window_SetScale(w, 4);
-    EXPECT_EQ(mouse->x, 10);  // (40 - offset 0) / 4
+    EXPECT_EQ(mouse->x, 10); // (40 - offset 0) / 4
     Window_Globals.mouse = nullptr;
 }
 
 namespace {
 int g_released = 0;
-void Release(void* context, long a, long b, long c)
-{
-    g_released += int(long(context) + a + b + c);
-}
-}  // namespace
+void Release(void* context, long a, long b, long c) { g_released += int(long(context) + a + b + c); }
+} // namespace
 
 TEST_F(WindowTest, LayerSwitchesAndFrees)
 {
@@ -120,7 +116,7 @@ TEST_F(WindowTest, LayerSwitchesAndFrees)
     EXPECT_EQ((std::vector<int>{w->layerOn, w->layerStale, w->layerWidth, w->layerHeight}),
               (std::vector<int>{1, 1, 50, 40}));
     w->layerStale = 0;
-    Window_SetLayer(w, 1, 50, 40);  // unchanged
+    Window_SetLayer(w, 1, 50, 40); // unchanged
     EXPECT_EQ(w->layerStale, 0);
 
     g_released = 0;
@@ -135,14 +131,14 @@ TEST_F(WindowTest, LayerSwitchesAndFrees)
     EXPECT_EQ(g_released, 106);
     EXPECT_EQ(w->layer, nullptr);
     EXPECT_EQ(w->layerScaleLevel, -1);
-    EXPECT_EQ(w->layerOn, 1);  // the render pass makes a new record next frame
+    EXPECT_EQ(w->layerOn, 1); // the render pass makes a new record next frame
 
     attach();
-    Window_SetLayer(w, 1, 0, 40);  // no valid size: off
+    Window_SetLayer(w, 1, 0, 40); // no valid size: off
     EXPECT_EQ(g_released, 206);
     EXPECT_EQ((std::vector<int>{w->layerOn, w->layerStale, w->layerWidth, w->layerHeight}),
               (std::vector<int>{0, 0, 0, 0}));
     w->flags &= ~WINDOW_DIRTY;
-    Window_SetLayer(w, 0, 0, 0);  // already off without a record: not marked
+    Window_SetLayer(w, 0, 0, 0); // already off without a record: not marked
     EXPECT_FALSE(w->flags & WINDOW_DIRTY);
 }

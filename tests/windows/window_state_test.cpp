@@ -11,7 +11,7 @@ int LoadTestFont(RESOURCESOURCE*, u32 kind, const char*, int size, int, void** d
 {
     if (kind != RESOURCE_FONT) return 0;
     TestFontSpec spec;
-    spec.advance = u8(size);  // a font's advance equals its size
+    spec.advance = u8(size); // a font's advance equals its size
     spec.height = u16(size);
     spec.gHeight = size;
     std::vector<u8> file = MakeTestFont(spec);
@@ -21,8 +21,7 @@ int LoadTestFont(RESOURCESOURCE*, u32 kind, const char*, int size, int, void** d
     return 1;
 }
 
-struct FontSource
-{
+struct FontSource {
     RESOURCESOURCE source = {LoadTestFont, nullptr, nullptr};
     FontSource() { Resource_AddSource(&Resource_Manager, &source); }
     ~FontSource() { Resource_RemoveSource(&Resource_Manager, &source); }
@@ -34,7 +33,7 @@ cstring<64> Name(const char* s)
     n.Assign(s);
     return n;
 }
-}  // namespace
+} // namespace
 
 TEST_F(WindowTest, PropertiesAreNamedCaseSensitivelyAndCutTo15Characters)
 {
@@ -57,7 +56,7 @@ TEST_F(WindowTest, PropertiesAreNamedCaseSensitivelyAndCutTo15Characters)
     EXPECT_EQ(set("engine-of-this-window", 0xABCDEF0123ull), 1);
     EXPECT_EQ(get("engine-of-this-window"), 0xABCDEF0123ull);
     EXPECT_EQ(get("engine-of-this-"), 0xABCDEF0123ull);
-    EXPECT_EQ(set("engine-of-this-window-too", 5), 1);  // the same 15 characters: one property
+    EXPECT_EQ(set("engine-of-this-window-too", 5), 1); // the same 15 characters: one property
     EXPECT_EQ(w->properties.count, 2u);
     EXPECT_EQ(get("engine-of-this-window"), 5u);
     Window_Destroy(w);
@@ -73,7 +72,7 @@ TEST_F(WindowTest, UserDataWordsAndRanges)
     EXPECT_EQ(Window_GetUserData(w, 4), 0u);
     const u64 v[3] = {7, 8, 9};
     Window_SetUserDataRange(w, 1, v, 3);
-    Window_SetUserDataRange(w, 2, v, 3);  // would run past the fourth word: nothing
+    Window_SetUserDataRange(w, 2, v, 3); // would run past the fourth word: nothing
     u64 out[4] = {};
     Window_GetUserDataRange(w, 0, out, 4);
     EXPECT_EQ((std::vector<u64>(out, out + 4)), (std::vector<u64>{0, 7, 8, 9}));
@@ -130,7 +129,7 @@ TEST_F(WindowTest, FontsAreReferenceCountedAndNotifyOnChange)
     w->Message = LoggingMessage;
     RESOURCE* f = Resource_GetFont(&Resource_Manager, "tahoma", 12, 0);
     Window_SetFont(w, f);
-    Window_SetFont(w, f);  // the current font: no message
+    Window_SetFont(w, f); // the current font: no message
     EXPECT_EQ(f->refs, 2u);
     EXPECT_EQ(MessageLog(), (std::vector<std::string>{"MSG_SETFONT::" + std::to_string(long(f))}));
     Window_SetFont(w, nullptr);
@@ -156,12 +155,12 @@ TEST_F(WindowTest, FlagSettersMarkOnlyOnChange)
     Window_SetTransparent(w, 1);
     EXPECT_EQ(Window_IsTransparent(w), 1);
     EXPECT_TRUE(w->flags & WINDOW_DIRTY);
-    Window_SetTransparent(w, 1);  // unchanged: the dirty flag stays as it is
+    Window_SetTransparent(w, 1); // unchanged: the dirty flag stays as it is
     EXPECT_TRUE(w->flags & WINDOW_DIRTY);
     clean();
     Window_Enable(w, 1);
     Window_SetStyle(w, 0);
-    Window_SetTextAlign(w, 0x0F);  // only bits 0xF0 count
+    Window_SetTextAlign(w, 0x0F); // only bits 0xF0 count
     EXPECT_FALSE(w->flags & WINDOW_DIRTY);
     Window_SetTextAlign(w, 0x3F);
     EXPECT_EQ(w->flags & WINDOW_TEXTALIGN, 0x30u);
@@ -195,7 +194,7 @@ TEST_F(WindowTest, ExclusiveShowHidesEverySibling)
     EXPECT_EQ(MessageLog(), (std::vector<std::string>{"MSG_SHOW:a:0", "MSG_SHOW:d:0", "MSG_SHOW:c:1"}));
     for (int i = 0; i < 4; i++) EXPECT_EQ(Window_IsVisible(w[i]), i == 2) << i;
     MessageLog().clear();
-    Window_Show(w[2], 1, 0);  // no change: no message
+    Window_Show(w[2], 1, 0); // no change: no message
     EXPECT_TRUE(MessageLog().empty());
     Window_ShowChildren(p, 1);
     EXPECT_EQ(MessageLog().size(), 3u);
@@ -211,7 +210,7 @@ TEST_F(WindowTest, FocusMovesWithNotifications)
     b->text.Assign("b");
     a->Message = b->Message = LoggingMessage;
     EXPECT_EQ(Window_SetFocus(a, 3), a);
-    EXPECT_EQ(Window_SetFocus(a, 4), a);  // already there: nothing sent
+    EXPECT_EQ(Window_SetFocus(a, 4), a); // already there: nothing sent
     EXPECT_EQ(Window_SetFocus(b, 5), b);
     EXPECT_EQ(Window_GetPrevFocus(), a);
     EXPECT_EQ(Window_SetFocus(nullptr, 6), nullptr);
@@ -235,14 +234,14 @@ TEST_F(WindowTest, FocusCyclingWrapsOverFocusableSiblings)
     skipped->flags |= WINDOW_NOFOCUS;
     disabled->flags |= WINDOW_DISABLED;
 
-    EXPECT_EQ(Window_FocusNext(p), a);  // no focus yet: the first focusable child
-    EXPECT_EQ(Window_FocusNext(p), b);  // then the focus window's next siblings
-    EXPECT_EQ(Window_FocusNext(p), a);  // wraps
+    EXPECT_EQ(Window_FocusNext(p), a); // no focus yet: the first focusable child
+    EXPECT_EQ(Window_FocusNext(p), b); // then the focus window's next siblings
+    EXPECT_EQ(Window_FocusNext(p), a); // wraps
     EXPECT_EQ(Window_FocusPrev(p), b);
     EXPECT_EQ(Window_FocusPrev(p), a);
-    EXPECT_EQ(Window_FocusPrev(a), nullptr);  // the focus window itself: its children, none
+    EXPECT_EQ(Window_FocusPrev(a), nullptr); // the focus window itself: its children, none
     b->flags |= WINDOW_DISABLED;
-    EXPECT_EQ(Window_FocusNext(p), a);  // the only focusable sibling keeps it
+    EXPECT_EQ(Window_FocusNext(p), a); // the only focusable sibling keeps it
     WINDOW* leaf = Make(nullptr, 0, 0, 1, 1);
     Window_SetFocus(nullptr, 0);
     EXPECT_EQ(Window_FocusPrev(leaf), nullptr);
@@ -269,20 +268,19 @@ TEST_F(WindowTest, MarkedWindowIsKeptAndBothEndsRepaint)
 TEST_F(WindowTest, HintWindowIsPlacedBelowTheTargetAndKeptInside)
 {
     FontSource source;
-    Window_SetDefaultFont(nullptr);  // advance 11 per character; "g" makes lines 13 high
+    Window_SetDefaultFont(nullptr); // advance 11 per character; "g" makes lines 13 high
     WINDOW proto;
     proto.text.Assign("HINT");
     Window_RegisterClass(&proto, 0);
     WINDOW* top = Make(nullptr, 0, 0, 300, 200);
-    const struct
-    {
+    const struct {
         WINDOWRECT target;
         int x, y;
     } cases[] = {
-        {{100, 50, 40, 20}, 96, 70},    // centred below: 4 x 11 + 4 = 48 wide, 13 + 4 = 17 high
-        {{280, 50, 20, 20}, 252, 70},   // at the right edge: ends at the client area's edge
-        {{-30, 50, 20, 20}, 0, 70},     // at the left edge
-        {{100, 190, 40, 10}, 96, 173},  // near the bottom: above the target
+        {{100, 50, 40, 20}, 96, 70},   // centred below: 4 x 11 + 4 = 48 wide, 13 + 4 = 17 high
+        {{280, 50, 20, 20}, 252, 70},  // at the right edge: ends at the client area's edge
+        {{-30, 50, 20, 20}, 0, 70},    // at the left edge
+        {{100, 190, 40, 10}, 96, 173}, // near the bottom: above the target
     };
     cstring<16> text;
     text.Assign("hint");
@@ -295,13 +293,13 @@ TEST_F(WindowTest, HintWindowIsPlacedBelowTheTargetAndKeptInside)
         EXPECT_EQ((std::vector<int>{hint->rect.x, hint->rect.y, hint->rect.width, hint->rect.height}),
                   (std::vector<int>{c.x, c.y, 48, 17}));
         EXPECT_EQ(hint->font->size, 10u);
-        EXPECT_EQ(hint->font->refs, 1u);  // the hint holds the only reference
+        EXPECT_EQ(hint->font->refs, 1u); // the hint holds the only reference
         EXPECT_EQ(hint->flags & WINDOW_TEXTALIGN, 0xF0u);
         EXPECT_EQ(Window_Globals.hintTarget, target);
     }
     WINDOW* last = Window_Globals.hintWindow;
     cstring<4> empty;
-    Window_ShowHint(top, &empty);  // closes the open hint, opens none
+    Window_ShowHint(top, &empty); // closes the open hint, opens none
     EXPECT_FALSE(Window_IsWindow(last));
     EXPECT_EQ(Window_Globals.hintWindow, nullptr);
     EXPECT_EQ(Window_Globals.hintTarget, top);

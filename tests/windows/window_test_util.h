@@ -12,8 +12,7 @@
 #include "windows/window.h"
 
 // Every test starts with a fresh root covering 1000 x 800 and default globals.
-class WindowTest : public ::testing::Test
-{
+class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -15,15 +15,15 @@ TEST_F(WindowTest, FindByIdIsBreadthFirst)
     WINDOW* a11 = Make(a1, 0, 0, 1, 1, 9);
     Make(b1, 0, 0, 1, 1, 5);
     EXPECT_EQ(Window_FindById(top, 2), b);
-    EXPECT_EQ(Window_FindById(top, 3), a2);   // same depth: the earlier parent's child
-    EXPECT_EQ(Window_FindById(top, 5), a1);   // the shallower one
+    EXPECT_EQ(Window_FindById(top, 3), a2); // same depth: the earlier parent's child
+    EXPECT_EQ(Window_FindById(top, 5), a1); // the shallower one
     EXPECT_EQ(Window_FindById(top, 9), a11);
-    EXPECT_EQ(Window_FindById(top, 100), nullptr);  // the start window itself is never compared
+    EXPECT_EQ(Window_FindById(top, 100), nullptr); // the start window itself is never compared
     EXPECT_EQ(Window_FindById(top, 77), nullptr);
-    EXPECT_EQ(Window_FindById(top, 0), a);      // id 0: the first child whatever its id
+    EXPECT_EQ(Window_FindById(top, 0), a); // id 0: the first child whatever its id
     EXPECT_EQ(Window_FindById(a11, 0), nullptr);
     EXPECT_EQ(Window_FindById(a11, 9), nullptr);
-    EXPECT_EQ(Window_FindById(nullptr, 9), a11);  // below the root
+    EXPECT_EQ(Window_FindById(nullptr, 9), a11); // below the root
 }
 
 TEST_F(WindowTest, FindByIdQueueGrowsPastItsFirstSize)
@@ -49,7 +49,7 @@ TEST_F(WindowTest, SetParentMovesAndKeepsIdsUniqueAmongSiblings)
     EXPECT_EQ(p2->last, w);
     EXPECT_EQ(w->id, 13u);
     EXPECT_EQ(p1->count, 0u);
-    EXPECT_EQ(Window_GetScreenX(w), 11);  // the transform follows the new parent
+    EXPECT_EQ(Window_GetScreenX(w), 11); // the transform follows the new parent
 
     WINDOW* unique = Make(p1, 0, 0, 1, 1, 99);
     Window_SetParent(unique, p2);
@@ -64,16 +64,13 @@ TEST_F(WindowTest, SetParentRefusesBadArguments)
     WINDOW* grandchild = Make(child, 0, 0, 5, 5);
     WINDOW* dead = Make(nullptr, 0, 0, 1, 1);
     Window_Destroy(dead);
-    const struct
-    {
+    const struct {
         WINDOW* w;
         WINDOW* parent;
     } cases[] = {
-        {top, other},        // a top-level window stays under the root
-        {child, nullptr},
-        {child, dead},
-        {child, child},      // itself
-        {child, grandchild}, // one of its descendants
+        {top, other},                                       // a top-level window stays under the root
+        {child, nullptr},    {child, dead}, {child, child}, // itself
+        {child, grandchild},                                // one of its descendants
     };
     for (const auto& c : cases) {
         Sys_SetLastError(nullptr);
@@ -104,20 +101,20 @@ TEST_F(WindowTest, ZOrderOperations)
     Window_BringToFront(a);
     EXPECT_EQ(order(), (std::vector<WINDOW*>{b, c, a}));
     a->flags &= ~WINDOW_DIRTY;
-    Window_BringToFront(a);  // already on top: not marked
+    Window_BringToFront(a); // already on top: not marked
     EXPECT_FALSE(a->flags & WINDOW_DIRTY);
     Window_InsertBefore(a, b);
     EXPECT_EQ(order(), (std::vector<WINDOW*>{a, b, c}));
     Window_InsertAfter(a, c);
     EXPECT_EQ(order(), (std::vector<WINDOW*>{b, c, a}));
     EXPECT_EQ(p->last, a);
-    Window_InsertAfter(a, a);  // refused: the same window
-    Window_InsertAfter(p, a);  // refused: beside its own child
+    Window_InsertAfter(a, a); // refused: the same window
+    Window_InsertAfter(p, a); // refused: beside its own child
     EXPECT_EQ(order(), (std::vector<WINDOW*>{b, c, a}));
     EXPECT_EQ(p->count, 3u);
     EXPECT_EQ(p->owner, root);
     EXPECT_EQ(Window_GetParent(a), p);
-    EXPECT_EQ(Window_GetParent(p), nullptr);  // the root is nobody's parent to callers
+    EXPECT_EQ(Window_GetParent(p), nullptr); // the root is nobody's parent to callers
     EXPECT_EQ(Window_GetNext(b), c);
     EXPECT_EQ(Window_GetPrev(b), nullptr);
 
@@ -139,7 +136,7 @@ TEST_F(WindowTest, FindFreeGroup)
     c->group = 4;
     EXPECT_EQ(Window_FindFreeGroup(b), 3);
     c->group = 3;
-    a->group = 300;  // out of range: ignored
+    a->group = 300; // out of range: ignored
     EXPECT_EQ(Window_FindFreeGroup(a), 1);
     for (u32 g = 1; g <= 255; g++) Make(p, 0, 0, 1, 1)->group = g;
     EXPECT_EQ(Window_FindFreeGroup(a), 0);

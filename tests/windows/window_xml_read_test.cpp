@@ -10,8 +10,7 @@
 
 namespace {
 
-class WindowXmlRead : public WindowXmlTest
-{
+class WindowXmlRead : public WindowXmlTest {
 protected:
     void SetUp() override
     {
@@ -49,15 +48,14 @@ TEST_F(WindowXmlRead, UpdateKeepsWhatTheElementDoesNotGive)
 
 TEST_F(WindowXmlRead, MatchingByClassTextAndId)
 {
-    struct MatchCase
-    {
+    struct MatchCase {
         const char* cls;
         const char* text;
         u32 id;
-        const char* found;  // null: no match
+        const char* found; // null: no match
     } cases[] = {
-        {"", "B", 0, "B"},          {"KNOB", "B", 7, "B"},     {"knob", "", 7, "B"},   {"Knob", "B", 8, nullptr},
-        {"Panel", "B", 0, nullptr}, {"", "", 0, nullptr},      {"", "b", 0, nullptr},  {"", "", 3, "F"},
+        {"", "B", 0, "B"},          {"KNOB", "B", 7, "B"},     {"knob", "", 7, "B"},  {"Knob", "B", 8, nullptr},
+        {"Panel", "B", 0, nullptr}, {"", "", 0, nullptr},      {"", "b", 0, nullptr}, {"", "", 3, "F"},
         {"Nope", "D", 0, "D"},      {"Nope", "B", 0, nullptr},
     };
     for (const MatchCase& c : cases) {
@@ -75,13 +73,12 @@ TEST_F(WindowXmlRead, MatchingByClassTextAndId)
 
 TEST_F(WindowXmlRead, ZOrderMovesAmongSiblings)
 {
-    struct ZCase
-    {
+    struct ZCase {
         const char* z;
         const char* order;
     } cases[] = {
-        {"0", "D,A,B,F,"}, {"2", "A,B,D,F,"}, {"-5", "D,A,B,F,"}, {"99", "A,B,F,D,"}, {"3", "A,B,F,D,"},
-        {"1", "A,D,B,F,"},
+        {"0", "D,A,B,F,"},  {"2", "A,B,D,F,"}, {"-5", "D,A,B,F,"},
+        {"99", "A,B,F,D,"}, {"3", "A,B,F,D,"}, {"1", "A,D,B,F,"},
     };
     for (const ZCase& c : cases) {
         ASSERT_EQ(Read(host, "<WINDOW class=\"\" text=\"D\" z=\"3\"/>"), 1);
@@ -96,9 +93,9 @@ TEST_F(WindowXmlRead, StateBitsSetFlagsAndMarkDirty)
     WINDOW* b = Child(host, "B");
     ASSERT_EQ(b->flags & 0xFF, 0x31u);
     host->flags &= ~WINDOW_DIRTY;
-    ASSERT_EQ(Read(host, "<WINDOW class=\"\" text=\"B\" state=\"1990\"/>"), 1);  // 0x7C6 cut to 0xC6
+    ASSERT_EQ(Read(host, "<WINDOW class=\"\" text=\"B\" state=\"1990\"/>"), 1); // 0x7C6 cut to 0xC6
     EXPECT_EQ(b->flags & 0xFF, 0xC6u);
-    EXPECT_TRUE(host->flags & WINDOW_DIRTY);  // hidden: the parent repaints
+    EXPECT_TRUE(host->flags & WINDOW_DIRTY); // hidden: the parent repaints
     ASSERT_EQ(Read(host, "<WINDOW class=\"\" text=\"B\" state=\"-1\"/>"), 1);
     EXPECT_EQ(b->flags & 0xFF, 0xC6u);
     b->flags &= ~WINDOW_DIRTY;
@@ -132,8 +129,7 @@ TEST_F(WindowXmlRead, CopyShiftsOnlyTheTopLevelWindows)
 
 TEST_F(WindowXmlRead, PastedIdsRiseAboveTheSiblingsFromTheGivenId)
 {
-    struct IdCase
-    {
+    struct IdCase {
         const char* given;
         u32 id;
     } cases[] = {{"2", 8}, {"9", 9}, {"0", 8}, {"8", 8}, {"7", 8}};
@@ -141,7 +137,8 @@ TEST_F(WindowXmlRead, PastedIdsRiseAboveTheSiblingsFromTheGivenId)
         Window_DestroyChildren(host);
         ASSERT_EQ(Read(host, "<WINDOW text=\"a\" id=\"1\"/><WINDOW text=\"b\" id=\"7\"/><WINDOW text=\"c\" id=\"3\"/>"),
                   1);
-        ASSERT_EQ(Read(host, std::string("<COPY><WINDOW class=\"Knob\" text=\"n\" id=\"") + c.given + "\"/></COPY>"), 1);
+        ASSERT_EQ(Read(host, std::string("<COPY><WINDOW class=\"Knob\" text=\"n\" id=\"") + c.given + "\"/></COPY>"),
+                  1);
         EXPECT_EQ(host->last->id, c.id) << c.given;
     }
     // Outside any window that takes pasted children the id is kept, at the root.
@@ -155,7 +152,7 @@ TEST_F(WindowXmlRead, PastedIdsRiseAboveTheSiblingsFromTheGivenId)
 
 TEST_F(WindowXmlRead, PastedGroupsAreRemappedOncePerRead)
 {
-    ASSERT_EQ(Read(host, "<WINDOW text=\"g3\" group=\"3\"/>"), 1);  // siblings now use 1, 2, 3
+    ASSERT_EQ(Read(host, "<WINDOW text=\"g3\" group=\"3\"/>"), 1); // siblings now use 1, 2, 3
     const char* paste =
         "<COPY><WINDOW text=\"p\" group=\"3\"/><WINDOW class=\"Panel\" text=\"q\" group=\"3\">"
         "<WINDOW text=\"r\" group=\"3\"/></WINDOW><WINDOW text=\"s\" group=\"0\"/><WINDOW text=\"t\" group=\"300\"/>"
@@ -163,7 +160,7 @@ TEST_F(WindowXmlRead, PastedGroupsAreRemappedOncePerRead)
     ASSERT_EQ(Read(host, paste), 1);
     EXPECT_EQ(Child(host, "p")->group, 4u);
     EXPECT_EQ(Child(host, "q")->group, 4u);
-    EXPECT_EQ(Child(Child(host, "q"), "r")->group, 4u);  // wherever it lands
+    EXPECT_EQ(Child(Child(host, "q"), "r")->group, 4u); // wherever it lands
     EXPECT_EQ(Child(host, "s")->group, 0u);
     EXPECT_EQ(Child(host, "t")->group, 300u);
     // A new read starts a new table; outside a paste groups are kept.
@@ -196,18 +193,16 @@ TEST_F(WindowXmlRead, UnknownClassIsSkippedWithItsContentAndTheReadGoesOn)
 
 TEST_F(WindowXmlRead, CallbacksForOpenedAndDeletedWindows)
 {
-    struct Seen
-    {
+    struct Seen {
         std::vector<std::string> log;
     } seen;
     auto cb = [](WINDOW* w, void* context, int kind) {
         static_cast<Seen*>(context)->log.push_back(std::to_string(kind) + std::string(w->text.text) +
-                                                    (Window_IsWindow(w) ? "" : "!"));
+                                                   (Window_IsWindow(w) ? "" : "!"));
     };
-    const char* text =
-        "<WINDOW class=\"Panel\" text=\"A\"><WINDOW text=\"new\"/></WINDOW>"
-        "<DELETE><WINDOW class=\"\" text=\"B\"/><WINDOW text=\"nothing\"/><WINDOW text=\"D\">"
-        "<WINDOW text=\"D1\"/></WINDOW></DELETE>";
+    const char* text = "<WINDOW class=\"Panel\" text=\"A\"><WINDOW text=\"new\"/></WINDOW>"
+                       "<DELETE><WINDOW class=\"\" text=\"B\"/><WINDOW text=\"nothing\"/><WINDOW text=\"D\">"
+                       "<WINDOW text=\"D1\"/></WINDOW></DELETE>";
     std::string undo;
     ASSERT_EQ(Read(host, text, &undo, 0, 0, 0, cb, &seen), 1);
     EXPECT_EQ(seen.log, (std::vector<std::string>{"0A", "0new", "1B", "1D"}));
@@ -241,14 +236,13 @@ TEST_F(WindowXmlRead, WindowsThatDestroyThemselvesEndTheirElement)
 TEST_F(WindowXmlRead, FontFamilyIsAlwaysTheSame)
 {
     static std::vector<u8> file = MakeTestFont();
-    static RESOURCESOURCE source = {
-        [](RESOURCESOURCE*, u32 kind, const char*, int, int, void** data, u32* bytes) {
-            *data = Sys_Malloc(file.size());
-            std::memcpy(*data, file.data(), file.size());
-            *bytes = u32(file.size());
-            return 1;
-        },
-        nullptr, nullptr};
+    static RESOURCESOURCE source = {[](RESOURCESOURCE*, u32 kind, const char*, int, int, void** data, u32* bytes) {
+                                        *data = Sys_Malloc(file.size());
+                                        std::memcpy(*data, file.data(), file.size());
+                                        *bytes = u32(file.size());
+                                        return 1;
+                                    },
+                                    nullptr, nullptr};
     Resource_AddSource(&Resource_Manager, &source);
     ASSERT_EQ(Read(host, "<WINDOW text=\"A\" font=\"arial,14,2\"/><WINDOW text=\"B\" font=\"'Courier'; 14 ; 2\"/>"), 1);
     RESOURCE* fa = Child(host, "A")->font;
@@ -284,7 +278,7 @@ TEST_F(WindowXmlRead, FailuresReportZeroAndKeepWhatWasApplied)
     EXPECT_EQ(Read(host, "<COPY><WINDOW text=\"n\" id=\"5\"/></COPY><WINDOW text=\"later\"/>"), 0);
     EXPECT_STREQ(Sys_GetLastError(), "Window id overflow");
     EXPECT_EQ(Texts(host), "max,");
-    EXPECT_EQ(Read(host, "<SETID id=\"4294967295\"><WINDOW text=\"x\" id=\"5\"/></SETID>"), 1);  // created: no SETID
+    EXPECT_EQ(Read(host, "<SETID id=\"4294967295\"><WINDOW text=\"x\" id=\"5\"/></SETID>"), 1); // created: no SETID
     EXPECT_EQ(Read(host, "<SETID id=\"4294967295\"><WINDOW text=\"x\" id=\"5\"/></SETID>"), 0);
     EXPECT_EQ(Child(host, "x")->id, 5u);
 }
@@ -306,11 +300,12 @@ TEST_F(WindowXmlRead, NestingDeeperThanTheLimitFailsCleanly)
 
 TEST_F(WindowXmlRead, PasteFlagCreatesEvenNamedWindows)
 {
-    ASSERT_EQ(Read(host, "<WINDOW class=\"Panel\" text=\"A\" x=\"1\" y=\"1\"/>", nullptr, WINDOW_XML_READ_PASTE, 5, 6), 1);
+    ASSERT_EQ(Read(host, "<WINDOW class=\"Panel\" text=\"A\" x=\"1\" y=\"1\"/>", nullptr, WINDOW_XML_READ_PASTE, 5, 6),
+              1);
     EXPECT_EQ(host->count, 5u);
     EXPECT_EQ(host->last->rect.x, 6);
     EXPECT_EQ(host->last->rect.y, 7);
     EXPECT_EQ(host->last->id, 8u);
 }
 
-}  // namespace
+} // namespace

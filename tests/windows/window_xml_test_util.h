@@ -13,8 +13,7 @@
 #include "window_test_util.h"
 #include "windows/window_xml.h"
 
-class WindowXmlTest : public WindowTest
-{
+class WindowXmlTest : public WindowTest {
 public:
     void SetUp() override
     {

@@ -9,8 +9,7 @@
 
 namespace {
 
-class WindowXmlUndo : public WindowXmlTest
-{
+class WindowXmlUndo : public WindowXmlTest {
 public:
     void SetUp() override
     {
@@ -36,20 +35,19 @@ public:
         dstring out(128);
         cstring<64> more;
         more.Assign(extras);
-        Window_XmlWriteTag(&out, w->klass ? w->klass->text.text : "", &w->text, &w->rect, w->id, w->flags, w->group, &more,
-                           w->font, mask | WINDOW_XML_IDENTITY | WINDOW_XML_SELF_CLOSE | (extras ? 0x100 : 0));
+        Window_XmlWriteTag(&out, w->klass ? w->klass->text.text : "", &w->text, &w->rect, w->id, w->flags, w->group,
+                           &more, w->font, mask | WINDOW_XML_IDENTITY | WINDOW_XML_SELF_CLOSE | (extras ? 0x100 : 0));
         return out.text;
     }
 
     WINDOW* host = nullptr;
 };
 
-struct UndoCase
-{
+struct UndoCase {
     const char* name;
     // Returns the edit; sets editorUndo when the editor writes the inverse.
     std::function<std::string(WindowXmlUndo& t, WINDOW* host, std::string* editorUndo)> edit;
-    const char* undo;  // the exact undo text the read must produce, or null
+    const char* undo; // the exact undo text the read must produce, or null
 };
 
 TEST_F(WindowXmlUndo, EveryEditUndoesByteForByte)
@@ -170,9 +168,10 @@ TEST_F(WindowXmlUndo, EveryEditUndoesByteForByte)
 TEST_F(WindowXmlUndo, UndoOfTheUndoRedoesTheEdit)
 {
     std::string undo, redo;
-    ASSERT_EQ(Read(host, "<SETID id=\"3\"><WINDOW text=\"A\" id=\"1\"/></SETID>"
-                         "<WINDOW text=\"D\"><RENAME text=\"x\\\\y\"><WINDOW text=\"D1 \\\"q\\\" \\\\x\"/></RENAME>"
-                         "</WINDOW>",
+    ASSERT_EQ(Read(host,
+                   "<SETID id=\"3\"><WINDOW text=\"A\" id=\"1\"/></SETID>"
+                   "<WINDOW text=\"D\"><RENAME text=\"x\\\\y\"><WINDOW text=\"D1 \\\"q\\\" \\\\x\"/></RENAME>"
+                   "</WINDOW>",
                    &undo),
               1);
     const std::string edited = WriteAll();
@@ -185,9 +184,9 @@ TEST_F(WindowXmlUndo, UndoTextsFollowWhatTheCallerHadAlready)
 {
     dstring undo(64);
     undo.Append("<!-- earlier -->\n");
-    ASSERT_EQ(Window_ReadXml(host, "<SETID id=\"5\"><WINDOW text=\"A\" id=\"1\"/></SETID>", nullptr, nullptr, &undo, 0,
-                             0, 0),
-              1);
+    ASSERT_EQ(
+        Window_ReadXml(host, "<SETID id=\"5\"><WINDOW text=\"A\" id=\"1\"/></SETID>", nullptr, nullptr, &undo, 0, 0, 0),
+        1);
     EXPECT_STREQ(undo.text,
                  "<!-- earlier -->\n<SETID id=\"1\">\n<WINDOW class=\"Panel\" text=\"A\" id=\"5\"/>\n</SETID>\n");
 }
@@ -216,11 +215,11 @@ TEST_F(WindowXmlUndo, UnmatchedDeleteCreatesNothing)
     const std::string before = WriteAll();
     int calls = 0;
     auto count = [](WINDOW*, void* context, int) { ++*static_cast<int*>(context); };
-    ASSERT_EQ(Read(host, "<DELETE><WINDOW class=\"Knob\" text=\"ghost\"/><WINDOW id=\"99\"/><WINDOW/></DELETE>", nullptr,
-                   0, 0, 0, count, &calls),
+    ASSERT_EQ(Read(host, "<DELETE><WINDOW class=\"Knob\" text=\"ghost\"/><WINDOW id=\"99\"/><WINDOW/></DELETE>",
+                   nullptr, 0, 0, 0, count, &calls),
               1);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(WriteAll(), before);
 }
 
-}  // namespace
+} // namespace

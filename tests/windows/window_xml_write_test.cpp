@@ -3,8 +3,7 @@
 
 namespace {
 
-struct TagCase
-{
+struct TagCase {
     u32 mask;
     const char* expected;
 };
@@ -74,9 +73,7 @@ TEST(WindowXmlWriteTag, OptionalPartsAndNullArguments)
     EXPECT_STREQ(out.text, "</WINDOW>\n</WINDOW>\n");
 }
 
-class WindowXmlWrite : public WindowXmlTest
-{
-};
+class WindowXmlWrite : public WindowXmlTest {};
 
 TEST_F(WindowXmlWrite, IdentityMaskNamesAWindowByClassTextAndId)
 {
@@ -142,7 +139,7 @@ TEST_F(WindowXmlWrite, FailsForDeadWindowsAndWindowsDestroyedDuringTheWrite)
     ASSERT_EQ(Read(nullptr, "<WINDOW class=\"Panel\" text=\"P\"><WINDOW class=\"Fragile\" text=\"F\"/></WINDOW>"), 1);
     WINDOW* panel = root->first;
     ASSERT_NE(panel->first, nullptr);
-    panel->first->userData[2] = 1;  // destroys itself when written with the class hooks
+    panel->first->userData[2] = 1; // destroys itself when written with the class hooks
     EXPECT_EQ(Window_WriteXml(panel, &out, 0x10043, 0, 0), 1);
     EXPECT_EQ(Window_WriteXml(panel, &out, WINDOW_XML_ALL, 0, 0), 0);
     EXPECT_EQ(panel->first, nullptr);
@@ -159,8 +156,7 @@ TEST_F(WindowXmlWrite, PathsNameEachLevelByTextOrId)
     WINDOW* knob = main->first;
     WINDOW* leaf = knob->first;
     ASSERT_NE(leaf, nullptr);
-    struct PathCase
-    {
+    struct PathCase {
         WINDOW* window;
         WINDOW* top;
         int depth;
@@ -223,4 +219,4 @@ TEST_F(WindowXmlWrite, PathsDeeperThanTheLimitFailWithoutWriting)
     EXPECT_EQ(Window_XmlWritePath(chain[WINDOW_XML_MAX_DEPTH], &out, chain[0]), WINDOW_XML_MAX_DEPTH);
 }
 
-}  // namespace
+} // namespace

@@ -18,12 +18,11 @@ std::string Captured(F f, bool mask = true)
     std::string out = testing::internal::GetCapturedStderr();
     return mask ? Masked(out) : out;
 }
-}  // namespace
+} // namespace
 
 TEST(WindowLog, MessageLinesAndFileNames)
 {
-    const struct
-    {
+    const struct {
         int message;
         const char* file;
         const char* function;
@@ -73,8 +72,8 @@ TEST_F(WindowTest, TreeDumpStopsAtItsLimits)
     size_t lines = 0, aborts = 0;
     for (size_t p = 0; (p = out.find('\n', p)) != std::string::npos; p++) lines++;
     for (size_t p = 0; (p = out.find("[!] abort: window tree too large", p)) != std::string::npos; p++) aborts++;
-    EXPECT_EQ(aborts, 4101u - 4096u);           // root + 4100 children, 4096 printed
-    EXPECT_EQ(lines, 1 + 4096 + aborts);         // the header line, the windows, the aborts
+    EXPECT_EQ(aborts, 4101u - 4096u);    // root + 4100 children, 4096 printed
+    EXPECT_EQ(lines, 1 + 4096 + aborts); // the header line, the windows, the aborts
 
     // A chain deeper than the limit is cut with its own line.
     Window_DestroyChildren(root);

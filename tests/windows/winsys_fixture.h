@@ -32,24 +32,17 @@ inline i64& Now()
     static i64 now;
     return now;
 }
-inline i64 ClockHook()
-{
-    return Now();
-}
+inline i64 ClockHook() { return Now(); }
 inline void WaitHook(i64 until)
 {
     if (until > Now()) Now() = until;
 }
-inline void AdvanceMs(u32 ms)
-{
-    Now() += i64(ms) * 1000;
-}
+inline void AdvanceMs(u32 ms) { Now() += i64(ms) * 1000; }
 
 // What recorded windows answer, and what they do, per message.
-struct BEHAVIOUR
-{
-    std::map<int, long> answers;                            // default 0 (MSG_CREATE 1)
-    std::map<int, std::function<void(WINDOW*, long)>> actions;  // run before answering
+struct BEHAVIOUR {
+    std::map<int, long> answers;                               // default 0 (MSG_CREATE 1)
+    std::map<int, std::function<void(WINDOW*, long)>> actions; // run before answering
 };
 
 inline std::map<WINDOW*, BEHAVIOUR>& Behaviours()
@@ -80,9 +73,12 @@ inline long Recorder(WINDOW* w, int message, long a, long b, long c)
     if (message != MSG_MOUSE_HIT) {
         std::string line = MessageText(message) + " " + name;
         bool pointer = message >= MSG_MOUSEMOVE && message <= MSG_MOUSE_HIT;
-        if (pointer && message != MSG_MOUSELEAVE) line += " " + std::to_string(b) + "," + std::to_string(c);
-        else if (message >= MSG_KEYDOWN && message <= MSG_CHAR) line += " " + std::to_string(a) + "," + std::to_string(b);
-        else if (message == MSG_HIGHLIGHT || message == MSG_COMMAND || message == MSG_SETFOCUS) line += " " + std::to_string(a);
+        if (pointer && message != MSG_MOUSELEAVE)
+            line += " " + std::to_string(b) + "," + std::to_string(c);
+        else if (message >= MSG_KEYDOWN && message <= MSG_CHAR)
+            line += " " + std::to_string(a) + "," + std::to_string(b);
+        else if (message == MSG_HIGHLIGHT || message == MSG_COMMAND || message == MSG_SETFOCUS)
+            line += " " + std::to_string(a);
         Log().push_back(line);
     }
     auto it = Behaviours().find(w);
@@ -109,8 +105,7 @@ inline std::vector<std::string> Only(const std::vector<std::string>& prefixes)
     return out;
 }
 
-class LiveTest : public ::testing::Test
-{
+class LiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -157,4 +152,4 @@ protected:
     WINDOW* root = nullptr;
 };
 
-}  // namespace live
+} // namespace live

@@ -29,7 +29,7 @@ TEST_F(WinSysTest, StartSetsUpRootMouseAndClasses)
     EXPECT_EQ(root->clientRect.height, 1080);
     CURSOR* mouse = Cursor_GetMouse();
     ASSERT_NE(mouse, nullptr);
-    EXPECT_EQ(Cursor_GetWindow(mouse), nullptr);  // routed before the root had its size
+    EXPECT_EQ(Cursor_GetWindow(mouse), nullptr); // routed before the root had its size
     EXPECT_EQ(Window_ClassList.first, &Hint_Prototype);
     EXPECT_EQ(Hint_Prototype.next, &Bkg_Prototype);
     EXPECT_EQ(Hint_Prototype.flags, 0u);
@@ -56,16 +56,16 @@ TEST_F(WinSysTest, KeysGoToTheFocusAndBubble)
     Behaviours()[panel].answers[MSG_KEYDOWN] = 1;
     Log().clear();
     Event(MSG_KEYDOWN, 65);
-    Event(MSG_KEYDOWN, 65);  // held: the repeat flag
+    Event(MSG_KEYDOWN, 65); // held: the repeat flag
     Event(MSG_CHAR, 97);
     Event(MSG_KEYUP, 65);
-    EXPECT_EQ(Only({"KEY", "CHAR"}), (Lines{"KEYDOWN F 65,0", "KEYDOWN P 65,0", "KEYDOWN F 65,1", "KEYDOWN P 65,1",
-                                            "CHAR F 97,0", "CHAR P 97,0", "CHAR M 97,0", "KEYUP F 65,1",
-                                            "KEYUP P 65,1", "KEYUP M 65,1"}));
+    EXPECT_EQ(Only({"KEY", "CHAR"}),
+              (Lines{"KEYDOWN F 65,0", "KEYDOWN P 65,0", "KEYDOWN F 65,1", "KEYDOWN P 65,1", "CHAR F 97,0",
+                     "CHAR P 97,0", "CHAR M 97,0", "KEYUP F 65,1", "KEYUP P 65,1", "KEYUP M 65,1"}));
     EXPECT_FALSE(Sys_IsKeyDown(65));
     Window_SetFocus(nullptr, 0);
     Log().clear();
-    Event(MSG_KEYDOWN, 66);  // no focus: the main window
+    Event(MSG_KEYDOWN, 66); // no focus: the main window
     EXPECT_EQ(Only({"KEY"}), Lines{"KEYDOWN M 66,0"});
     Window_Enable(main, 0);
     Log().clear();
@@ -117,7 +117,7 @@ TEST_F(WinSysTest, MainWindowReceivesCloseCommandAndDocuments)
     ASSERT_EQ(root->first, main);
     Window_Show(main, 0, 0);
     Window_Show(main, 1, 0);
-    Window_InsertBefore(other, main);  // now the root's first child
+    Window_InsertBefore(other, main); // now the root's first child
     ASSERT_EQ(root->first, other);
     Log().clear();
     Event(MSG_CLOSE);
@@ -129,7 +129,7 @@ TEST_F(WinSysTest, MainWindowReceivesCloseCommandAndDocuments)
     EXPECT_EQ(Only({"CLOSE", "COMMAND", "DOCUMENT"}), (Lines{"CLOSE M", "COMMAND M 1001", "DOCUMENT_DROP M"}));
     EXPECT_EQ(path, "/tmp/a b.tvk");
     Window_Destroy(main);
-    Event(MSG_CLOSE);  // dropped: no main window until the next top-level one
+    Event(MSG_CLOSE); // dropped: no main window until the next top-level one
     WINDOW* next = Make(nullptr, "N", 0, 0, 10, 10);
     EXPECT_EQ(Window_GetMainWindow(), next);
 }
@@ -137,7 +137,7 @@ TEST_F(WinSysTest, MainWindowReceivesCloseCommandAndDocuments)
 TEST_F(WinSysTest, SizeEvents)
 {
     WINDOW* main = Make(nullptr, "M", 10, 10, 300, 300);
-    HostPump_PostSize(main->osWindow, {20, 30, 0, 200});  // width 0: nothing
+    HostPump_PostSize(main->osWindow, {20, 30, 0, 200}); // width 0: nothing
     HostPump_PostSize(nullptr, {20, 30, 400, 200});
     Mac_PumpEvents();
     EXPECT_EQ(main->rect.x, 10);
@@ -169,10 +169,7 @@ TEST_F(WinSysTest, FocusLeavesAndComesBackWithTheApplication)
 
 namespace {
 // A second display to the left of the main one.
-int TwoDisplays()
-{
-    return 2;
-}
+int TwoDisplays() { return 2; }
 bool GetDisplay(int index, HOSTDISPLAY* out)
 {
     if (index < 0 || index > 1) return false;
@@ -186,21 +183,21 @@ bool GetDisplay(int index, HOSTDISPLAY* out)
     return true;
 }
 const HOSTDISPLAY_BACKEND g_twoDisplays = {TwoDisplays, GetDisplay};
-}  // namespace
+} // namespace
 
 TEST_F(WinSysTest, HostWindowMessages)
 {
     WINDOW* main = Make(nullptr, "M", 0, 0, 300, 300);
     Window_RenderFrame(0);
     HostDisplay_SetBackend(&g_twoDisplays);
-    Event(MSG_OSWINDOW_MESSAGE, 0);  // the screens changed
+    Event(MSG_OSWINDOW_MESSAGE, 0); // the screens changed
     HostDisplay_SetBackend(nullptr);
     EXPECT_EQ(root->rect.x, -1280);
     EXPECT_EQ(root->screenX, -1280);
     EXPECT_EQ(root->clientRect.width, 3200);
     EXPECT_TRUE(main->flags & WINDOW_DIRTY);
     main->flags &= ~WINDOW_DIRTY;
-    Event(MSG_OSWINDOW_MESSAGE, 2);  // refresh
+    Event(MSG_OSWINDOW_MESSAGE, 2); // refresh
     EXPECT_TRUE(main->flags & WINDOW_DIRTY);
     HostPump_PostContentRect({5, 6, 320, 240});
     Mac_PumpEvents();
@@ -208,7 +205,7 @@ TEST_F(WinSysTest, HostWindowMessages)
     EXPECT_EQ(main->layout.x, 5);
     EXPECT_EQ(main->layout.flags, 0u);
     EXPECT_EQ(main->screenX, 5);
-    Event(MSG_OSWINDOW_MESSAGE, 1, 0);  // no rectangle
+    Event(MSG_OSWINDOW_MESSAGE, 1, 0); // no rectangle
     Event(MSG_OSWINDOW_MESSAGE, 9);
 }
 

@@ -14,10 +14,9 @@
 
 static int Tool_Usage()
 {
-    std::fprintf(stderr,
-                 "usage: tvscript -e EXPRESSION\n"
-                 "       tvscript -s SCRIPT\n"
-                 "       tvscript -f FILE\n");
+    std::fprintf(stderr, "usage: tvscript -e EXPRESSION\n"
+                         "       tvscript -s SCRIPT\n"
+                         "       tvscript -f FILE\n");
     return 2;
 }
 
@@ -26,31 +25,23 @@ int main(int argc, char** argv)
     if (argc != 3) return Tool_Usage();
     bool script;
     std::string text;
-    if (!std::strcmp(argv[1], "-e"))
-    {
+    if (!std::strcmp(argv[1], "-e")) {
         script = false;
         text = argv[2];
-    }
-    else if (!std::strcmp(argv[1], "-s"))
-    {
+    } else if (!std::strcmp(argv[1], "-s")) {
         script = true;
         text = argv[2];
-    }
-    else if (!std::strcmp(argv[1], "-f"))
-    {
+    } else if (!std::strcmp(argv[1], "-f")) {
         script = true;
         std::ifstream file(argv[2], std::ios::binary);
-        if (!file)
-        {
+        if (!file) {
             std::fprintf(stderr, "tvscript: cannot read %s\n", argv[2]);
             return 2;
         }
         std::ostringstream all;
         all << file.rdbuf();
         text = all.str();
-    }
-    else
-    {
+    } else {
         return Tool_Usage();
     }
 
@@ -61,13 +52,10 @@ int main(int argc, char** argv)
     i32 ok = script ? Parser_CompileScript(ctx, &ctx->global, &block, text.c_str(), nullptr, nullptr, nullptr)
                     : Parser_CompileExpression(ctx, &ctx->global, &block, text.c_str(), nullptr);
     int status = 0;
-    if (!ok && block.state == CODE_ERROR)
-    {
+    if (!ok && block.state == CODE_ERROR) {
         std::fprintf(stderr, "tvscript: %s (position %u)\n", ctx->error.text, ctx->errorPosition);
         status = 1;
-    }
-    else
-    {
+    } else {
         // A text without code runs as an empty block: the integer 0.
         u32 n = 0;
         SCRIPT_VALUE* values = Parser_Run(ctx, &block, &n, nullptr, nullptr, 0);
