@@ -5,7 +5,7 @@
 
 #include "foundation/ffs_local.h"
 #include "foundation/mem.h"
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "foundation/text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/ffs_local.h"
-#include "foundation/sys.h"
+#include "foundation/error.h"
 
 namespace {
 constexpr u32 NO_SIZE = 0xFFFFFFFFu;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "foundation/ffs_local.h"
-#include "foundation/sys.h"
+#include "foundation/error.h"
 
 int Ffs_Remove(FILESYSTEM* fs, const char* path)
 {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "foundation/ffs_local.h"
-#include "foundation/sys.h"
-#include "host/mac.h"
+#include "foundation/clock.h"
+#include "foundation/error.h"
 
 bool Ffs_IsDataBlock(const FFS_VOLUME* v, u32 block) { return block >= 4 && block < v->blockCount; }
 

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "foundation/ffs_local.h"
-#include "foundation/sys.h"
-#include "host/mac.h"
+#include "foundation/clock.h"
+#include "foundation/error.h"
+#include "foundation/progress.h"
 
 namespace {
 constexpr u32 IDLE_BEFORE_ERASE_MS = 1000;

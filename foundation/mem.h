@@ -57,3 +57,9 @@ void* Sys_Calloc(size_t count, size_t size);
 void Sys_Free(void* p);
 void* Sys_Memset(void* dst, int value, size_t n);
 void* Sys_Memcpy(void* dst, const void* src, size_t n);
+
+// Copies n bytes, overlap allowed; nothing when the areas are the same, either
+// pointer is null or n is 0.
+void Mac_MemMove(void* dst, const void* src, size_t n);
+// memcmp, but 0 when either pointer is null or n is 0.
+int Mac_MemCompare(const void* a, const void* b, size_t n);

@@ -71,3 +71,15 @@ void Mem_Set(void* dst, int value, u32 n)
     }
     if (n) *d = b;
 }
+
+void Mac_MemMove(void* dst, const void* src, size_t n)
+{
+    if (dst == src || !dst || !src || !n) return;
+    std::memmove(dst, src, n);
+}
+
+int Mac_MemCompare(const void* a, const void* b, size_t n)
+{
+    if (!a || !b || !n) return 0;
+    return std::memcmp(a, b, n);
+}

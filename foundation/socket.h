@@ -63,12 +63,6 @@ u32 Net_GetLocalPort(void* net, SOCKET* s);
 // also loses its descriptor). A USB socket connects to the port of the first
 // attached device that accepts; ip must only be non-zero.
 int Net_Connect(void* net, SOCKET* s, u32 ip, u32 port);
-// USB sockets: connects to the port of the device with that identifier (null
-// or empty: the first device that accepts). 1 or 0.
-int Net_ConnectUsb(void* net, SOCKET* s, u32 port, const char* deviceName);
-// Identifiers of up to max attached USB devices into names; their number, 0
-// when max < 1 or usbmux cannot be reached.
-int Net_ListUsbDevices(void* net, dstring* names, i32 max);
 // The connected USB device's identifier; "" for a null socket.
 const char* Net_GetDeviceName(void* net, SOCKET* s);
 // Bytes sent, negative on error (never raises SIGPIPE).
@@ -110,3 +104,22 @@ void Net_CancelResolve(void* net, HOSTLOOKUP* lookup);
 int Net_PollResolves();
 // This computer's host name.
 void Net_GetHostName(void* net, string* name);
+
+// ---- USB transport ---------------------------------------------------------------------
+
+// USB sockets reach devices through a transport that the device-link layer
+// installs at start-up (link/usb.h). Until one is installed, USB sockets
+// cannot connect, and their sends and receives fail.
+struct NET_USB_TRANSPORT {
+    // Connects: every attached device in list order, or with byName and a
+    // non-empty name only the device with that identifier; sets s->usb and
+    // s->deviceName. 1 or 0.
+    int (*connect)(SOCKET* s, u32 port, const char* name, bool byName);
+    i32 (*send)(SOCKET* s, const void* bytes, i32 length);
+    i32 (*recv)(SOCKET* s, void* buffer, i32 length);
+    void (*disconnect)(i32 connection);
+};
+
+// Installs the transport; null removes it.
+void Net_SetUsbTransport(const NET_USB_TRANSPORT* transport);
+const NET_USB_TRANSPORT* Net_GetUsbTransport();

@@ -8,11 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <usbmuxd.h>
-
 #include "foundation/mem.h"
 #include "foundation/socket_local.h"
-#include "foundation/sys.h"
+#include "foundation/error.h"
 
 static char g_netContext;
 void* const Net_Context = &g_netContext;
@@ -79,10 +77,7 @@ void Net_Close(void* net, SOCKET* s)
         close(s->fd);
         s->fd = -1;
     }
-    if (s->usb) {
-        usbmuxd_disconnect(s->usb);
-        s->usb = 0;
-    }
+    Net_UsbDisconnect(s);
     Sys_Free(s);
 }
 

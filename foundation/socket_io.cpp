@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <time.h>
 
+#include "foundation/clock.h"
 #include "foundation/mem.h"
 #include "foundation/os.h"
 #include "foundation/socket_local.h"

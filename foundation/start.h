@@ -10,9 +10,10 @@
 typedef int (*SYS_APPMAIN)(int argc, char** argv);
 
 // The calls that start-up and the main-loop step make into the layers above
-// the foundation library. The defaults are the window system, the host's event
-// pump, the flash file system and the application main chosen with
-// Sys_SetAppMain.
+// the foundation library. The foundation fills in only its own flash file
+// system; the program installs the rest at launch (apps/), before Sys_Init.
+// An entry left null is skipped, except windowInit: without it Sys_Main cannot
+// start (result 1), and pumpEvents: without it every step reports quit.
 struct SYS_LAYERS {
     int (*windowInit)();
     void (*windowShutdown)();
@@ -20,7 +21,9 @@ struct SYS_LAYERS {
     int (*pumpEvents)();
     void (*fileSystemRegister)();
     void (*fileSystemUnregister)();
-    void (*fileSystemPoll)(); // polls every mounted storage medium
+    void (*fileSystemPoll)();                     // polls every mounted storage medium
+    void (*addResourceSources)();                 // folder handler first, then skin archives
+    void (*setDefaultFontName)(const char* name); // the resource manager's default font
     SYS_APPMAIN appMain;
 };
 

@@ -3,15 +3,13 @@
 #include "foundation/start.h"
 #include "foundation/ffs.h"
 #include "foundation/vfs.h"
-#include "host/pump.h"
-#include "windows/render_pass.h"
-#include "windows/winsys.h"
 
 static void RegisterFileSystem() { Ffs_Register(); }
 
+// Only the foundation's own parts are filled in here; the program installs the
+// window system, the event pump and the resource manager.
 static SYS_LAYERS s_layers = {
-    Window_Init,        Window_Shutdown, Window_RenderFrame, Mac_PumpEvents,
-    RegisterFileSystem, Ffs_Unregister,  Vfs_PollAll,        nullptr,
+    nullptr, nullptr, nullptr, nullptr, RegisterFileSystem, Ffs_Unregister, Vfs_PollAll, nullptr, nullptr, nullptr,
 };
 
 SYS_LAYERS* Sys_GetLayers() { return &s_layers; }

@@ -1,27 +1,26 @@
 // Sys_Init and the portable main.
 #include "foundation/start.h"
-#include "foundation/sys.h"
-#include "render/resource.h"
+#include "foundation/math_tables.h"
 
 void Sys_Init()
 {
     // The CRC-32 table is built at compile time; nothing to do for it here.
-    Sys_GetLayers()->fileSystemRegister();
+    SYS_LAYERS* layers = Sys_GetLayers();
+    if (layers->fileSystemRegister) layers->fileSystemRegister();
     // Folders are tried before skin archives.
-    Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerDir);
-    Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerArchive);
+    if (layers->addResourceSources) layers->addResourceSources();
 }
 
 int Sys_Main(int argc, char** argv)
 {
     SYS_LAYERS* layers = Sys_GetLayers();
     Math_BuildCircleTable();
-    Resource_SetDefaultFontName(&Resource_Manager, "tahoma");
-    if (!layers->windowInit()) return 1;
+    if (layers->setDefaultFontName) layers->setDefaultFontName("tahoma");
+    if (!layers->windowInit || !layers->windowInit()) return 1;
     Math_BuildTrigTables();
     Math_BuildRecipTable();
     int result = layers->appMain ? layers->appMain(argc, argv) : 0;
-    layers->fileSystemUnregister();
-    layers->windowShutdown();
+    if (layers->fileSystemUnregister) layers->fileSystemUnregister();
+    if (layers->windowShutdown) layers->windowShutdown();
     return result;
 }

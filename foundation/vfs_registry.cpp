@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/mem.h"
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "foundation/text.h"
 #include "foundation/vfs.h"
 #include "foundation/vfs_local.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "foundation/xml.h"
 #include "foundation/xml_local.h"
 

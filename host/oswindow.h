@@ -5,7 +5,9 @@
 #pragma once
 
 #include "foundation/base.h"
-#include "windows/gfx.h"
+#include "foundation/geometry.h"
+
+struct GFX_DRIVER;
 
 struct WINDOW;
 
@@ -44,7 +46,33 @@ bool Mac_MakeOSWindowCurrent(GFX_DRIVER* gfx, OSWindow* window);
 int Mac_BeginOSWindowRender(GFX_DRIVER* gfx, OSWindow* window);
 void Mac_EndOSWindowRender(GFX_DRIVER* gfx);
 void Mac_PresentOSWindow(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count);
-void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect);
+
+// The calls above go to the installed backend's table (host/backend.h); each
+// field is the call of the same name without its prefix.
+struct HOSTWINDOW_BACKEND {
+    OSWindow* (*createOSWindow)(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height, WINDOW* owner);
+    void (*destroyOSWindow)(GFX_DRIVER* gfx, OSWindow* window);
+    void (*showOSWindow)(GFX_DRIVER* gfx, OSWindow* window);
+    void (*restoreOSWindow)(GFX_DRIVER* gfx, OSWindow* window, int visible);
+    void (*minimizeOSWindow)(GFX_DRIVER* gfx, OSWindow* window);
+    void (*moveOSWindow)(GFX_DRIVER* gfx, OSWindow* window, int x, int y);
+    void (*resizeOSWindow)(GFX_DRIVER* gfx, OSWindow* window, int width, int height);
+    int (*beginOSWindowDrag)(GFX_DRIVER* gfx, OSWindow* window);
+    void (*setMouseCapture)(GFX_DRIVER* gfx, OSWindow* window);
+    bool (*isOSWindowVisible)(GFX_DRIVER* gfx, OSWindow* window);
+    void (*getDesktopRect)(GFX_DRIVER* gfx, int* x, int* y, int* width, int* height);
+    void (*getOSWindowScreenRect)(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height);
+    void (*getOSWindowWorkArea)(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height);
+    void (*setCursorShape)(int shape);
+    bool (*oSWindowMayRender)(GFX_DRIVER* gfx, OSWindow* window);
+    bool (*makeOSWindowCurrent)(GFX_DRIVER* gfx, OSWindow* window);
+    int (*beginOSWindowRender)(GFX_DRIVER* gfx, OSWindow* window);
+    void (*endOSWindowRender)(GFX_DRIVER* gfx);
+    void (*presentOSWindow)(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count);
+};
+
+// Installs the table of OS-window calls; null goes back to the headless one.
+void HostWindow_SetBackend(const HOSTWINDOW_BACKEND* backend);
 
 // Settings of the record backend: the desktop and work area used while the
 // host lists no display (displays come from host/display.h), whether a native

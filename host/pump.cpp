@@ -1,12 +1,14 @@
 // The frame-paced event pump over whichever backend is installed.
-#include "host/mac.h"
-#include "host/pump.h"
-#include "windows/winsys.h"
+#include <atomic>
 
-const HOSTPUMP_BACKEND* HostPump_HeadlessBackend();
+#include "foundation/clock.h"
+#include "host/headless/headless.h"
+#include "host/pump.h"
 
 static const HOSTPUMP_BACKEND* s_backend;
-static bool s_quit;
+static HOSTPUMP_DISPATCH s_dispatch;
+// Atomic so that a signal handler may request quit.
+static std::atomic<bool> s_quit;
 static bool s_gridStarted;
 static i64 s_gridOrigin; // microseconds
 static i64 s_gridFrame;  // the deadline is frame 1/60 s after the origin
@@ -18,6 +20,8 @@ static i64 Deadline()
 }
 
 void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend) { s_backend = backend; }
+
+void HostPump_SetDispatch(HOSTPUMP_DISPATCH dispatch) { s_dispatch = dispatch; }
 
 void Mac_RequestQuit() { s_quit = true; }
 
@@ -42,8 +46,8 @@ int Mac_PumpEvents()
         if (!backend->next(Deadline(), &event)) break;
         if (event.code == HOSTEVENT_QUIT)
             s_quit = true;
-        else
-            Window_DispatchOSEvent(event.code, event.p1, event.p2);
+        else if (s_dispatch)
+            s_dispatch(event.code, event.p1, event.p2);
         if (Mac_GetMicroseconds() >= Deadline()) break;
     }
     i64 now = Mac_GetMicroseconds();

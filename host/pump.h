@@ -6,7 +6,7 @@
 #pragma once
 
 #include "foundation/base.h"
-#include "windows/gfx.h"
+#include "foundation/geometry.h"
 
 struct OSWindow;
 
@@ -28,6 +28,12 @@ struct HOSTPUMP_BACKEND {
 // Installs a backend; null goes back to the headless one.
 void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend);
 
+// Where the pump hands each event: the window system installs its dispatcher
+// when it starts and removes it (null) when it shuts down. Without one, events
+// are taken and dropped.
+typedef void (*HOSTPUMP_DISPATCH)(int code, long p1, long p2);
+void HostPump_SetDispatch(HOSTPUMP_DISPATCH dispatch);
+
 // Processes platform events until the next frame deadline: 0 once quit has
 // been requested, else 1.
 int Mac_PumpEvents();
@@ -40,6 +46,15 @@ bool Mac_IsQuitRequested();
 // Queue codes that are not window messages.
 enum : int {
     HOSTEVENT_QUIT = -1, // a quit request arriving as an event
+};
+
+// Event codes the host itself produces; they are the window system's message
+// numbers for the same events (its dispatcher checks that they agree).
+enum : int {
+    HOSTEVENT_SIZE = 0x4,            // p1 = the OS window, p2 = its rectangle
+    HOSTEVENT_DOCUMENT_OPEN = 0x200, // p1 = the path, p2 = its length
+    HOSTEVENT_DOCUMENT_DROP = 0x201,
+    HOSTEVENT_OSWINDOW = 0xF001, // sub-code in p1 (1 = the main window's content rectangle)
 };
 
 // Appends an event that may be taken once the host clock reaches due

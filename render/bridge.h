@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/base.h"
-#include "windows/gfx.h"
+#include "render/gfx.h"
 
 namespace zvOskelBridge {
 

@@ -4,7 +4,7 @@
 
 #include "foundation/mem.h"
 #include "render/resource.h"
-#include "windows/bitmap_font.h"
+#include "render/bitmap_font.h"
 
 RESOURCEMANAGER Resource_Manager;
 

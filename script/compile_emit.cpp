@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/mem.h"
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "script/compile_local.h"
 
 COMPILE_STATE Compile;

@@ -1,5 +1,6 @@
 // Registration of the math, vector and text library, and the math functions.
-#include "host/mac.h"
+#include "foundation/clock.h"
+#include "foundation/math_tables.h"
 #include "script/mathlib.h"
 #include "script/operators.h"
 #include "script/vm.h"

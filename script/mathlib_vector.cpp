@@ -1,6 +1,6 @@
 // Vector built-ins. Those that keep their argument's size work in place and
 // only add a register; those that change it write a new run at the value top.
-#include "host/mac.h"
+#include "foundation/numeric.h"
 #include "script/mathlib.h"
 #include "script/operators.h"
 #include "script/vm.h"

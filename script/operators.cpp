@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/mac.h"
+#include "foundation/numeric.h"
 #include "script/operators.h"
 
 static bool Op_IsNumber(const SCRIPT_VALUE* v) { return v->type == VALUE_INT || v->type == VALUE_FLOAT; }

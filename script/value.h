@@ -81,6 +81,8 @@ i32 Parser_FloatToInt(float f);
 // Text form of a value-kind-1 symbol's values: "3,0.50,'abc'". decimals of
 // 10 or more write floats as "%f".
 void Parser_FormatValue(const SYMBOL* symbol, string* text, u32 decimals);
+// The same text form for n values that belong to no symbol (a run's result).
+void Parser_FormatValues(SCRIPT_VALUE* values, u32 n, string* text, u32 decimals);
 // Reads comma-separated numbers and quoted texts into the symbol's slots;
 // numbers are limited to [min, max], a number without digits gives def.
 // Returns where reading stopped (null for a missing symbol, array or text).

@@ -120,3 +120,14 @@ void Parser_EmitConstants(PARSER* ctx, u64** writer, u32 n, const u64* entries)
     }
     *writer = w;
 }
+
+void Parser_FormatValues(SCRIPT_VALUE* values, u32 n, string* text, u32 decimals)
+{
+    // A view that borrows the values: it must not free them when it goes.
+    SYMBOL view;
+    view.valueKind = SYMBOL_VALUES;
+    view.values = values;
+    view.count = view.capacity = n;
+    Parser_FormatValue(&view, text, decimals);
+    view.values = nullptr;
+}

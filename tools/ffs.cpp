@@ -16,7 +16,7 @@
 #include "foundation/file.h"
 #include "foundation/flash_sim.h"
 #include "foundation/mem.h"
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "foundation/text.h"
 #include "foundation/vfs.h"
 

@@ -1,6 +1,6 @@
 // The pool of 64 cursors: acquisition, release, accessors.
 #include "foundation/mem.h"
-#include "host/mac.h"
+#include "foundation/clock.h"
 #include "host/oswindow.h"
 #include "windows/input.h"
 #include "windows/window.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "foundation/str.h"
-#include "host/mac.h"
+#include "foundation/clock.h"
 #include "render/bridge.h"
 #include "render/resource.h"
 #include "windows/render_pass.h"

@@ -1,5 +1,5 @@
 // When hints open and close.
-#include "host/mac.h"
+#include "foundation/clock.h"
 #include "windows/hint.h"
 #include "windows/window.h"
 

@@ -9,7 +9,7 @@
 
 #include "foundation/base.h"
 #include "windows/cursor.h"
-#include "windows/gfx.h"
+#include "render/gfx.h"
 
 struct WINDOW;
 

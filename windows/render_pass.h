@@ -8,7 +8,7 @@
 #pragma once
 
 #include "foundation/base.h"
-#include "windows/gfx.h"
+#include "render/gfx.h"
 
 struct WINDOW;
 struct RESOURCE;

@@ -5,7 +5,7 @@
 // Also two older anti-aliased rasterisers that draw through the driver.
 #pragma once
 
-#include "windows/gfx.h"
+#include "render/gfx.h"
 
 // Every maker returns one tracked block (tag 0, free it with Mem_Free(bitmap, 0)):
 // a BITMAP header of format 0x8888 followed by N x N grey pixels, where

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/mem.h"
-#include "foundation/sys.h"
+#include "foundation/math_tables.h"
 #include "windows/sprite.h"
 
 // Colour at coverage i of 31: with a blend mode the alpha fades, otherwise

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "foundation/mem.h"
-#include "host/mac.h"
+#include "foundation/clock.h"
 #include "windows/timer.h"
 #include "windows/window.h"
 

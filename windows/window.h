@@ -13,7 +13,7 @@
 #include "foundation/list.h"
 #include "foundation/str.h"
 #include "windows/cursor.h"
-#include "windows/gfx.h"
+#include "render/gfx.h"
 #include "windows/window_msg.h"
 
 struct WINDOW;

@@ -1,5 +1,5 @@
 // Window creation by class name.
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "host/oswindow.h"
 #include "render/resource.h"
 #include "windows/window.h"

@@ -1,7 +1,7 @@
 // Focus, focus cycling, the marked window and opening the hint window.
-#include "host/mac.h"
+#include "foundation/clock.h"
 #include "render/resource.h"
-#include "windows/bitmap_font.h"
+#include "render/bitmap_font.h"
 #include "windows/window.h"
 
 WINDOW* Window_SetFocus(WINDOW* window, int reason)

@@ -1,7 +1,7 @@
 // The window tree: parents, siblings, z-order, ids and groups.
 #include <vector>
 
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "host/oswindow.h"
 #include "windows/window.h"
 

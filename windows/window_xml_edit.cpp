@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "foundation/text.h"
 #include "render/resource.h"
 #include "windows/window_xml.h"

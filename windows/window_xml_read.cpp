@@ -2,7 +2,7 @@
 // tree as they come, with the current window following the WINDOW nesting.
 #include <cstring>
 
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "windows/window_xml.h"
 #include "windows/window_xml_local.h"
 

@@ -1,5 +1,5 @@
 // Writing window trees: start tags, whole subtrees, paths and close tags.
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "render/resource.h"
 #include "windows/window_xml.h"
 #include "windows/window_xml_local.h"

@@ -1,10 +1,16 @@
 // Platform events: what each message number from the host does.
-#include "foundation/sys.h"
+#include "foundation/keys.h"
+#include "host/pump.h"
 #include "windows/hint.h"
 #include "windows/input.h"
 #include "windows/modal.h"
 #include "windows/window.h"
 #include "windows/winsys.h"
+
+// The host produces these events under the window system's message numbers.
+static_assert(HOSTEVENT_SIZE == MSG_SIZE);
+static_assert(HOSTEVENT_DOCUMENT_OPEN == MSG_DOCUMENT_OPEN && HOSTEVENT_DOCUMENT_DROP == MSG_DOCUMENT_DROP);
+static_assert(HOSTEVENT_OSWINDOW == MSG_OSWINDOW_MESSAGE);
 
 static WINDOW* s_main;            // receives close, command and document events
 static WINDOW* s_keyWindow;       // the window being offered a key

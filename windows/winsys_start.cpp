@@ -1,5 +1,6 @@
 // Window-system start-up and shutdown.
 #include "host/oswindow.h"
+#include "host/pump.h"
 #include "render/resource.h"
 #include "windows/hint.h"
 #include "windows/input.h"
@@ -27,6 +28,8 @@ int Window_Init()
     Window_UpdateRootFromScreen();
     Window_SetOverlayFont(Resource_GetFont(&Resource_Manager, nullptr, 10, 1));
     Hint_RegisterClasses();
+    // From now on the host's event pump delivers to the window system.
+    HostPump_SetDispatch(Window_DispatchOSEvent);
     return 1;
 }
 
@@ -42,6 +45,7 @@ static void ReleaseAll(CURSORLIST* list)
 void Window_Shutdown()
 {
     WINDOWGLOBALS& g = Window_Globals;
+    HostPump_SetDispatch(nullptr);
     if (WINDOW* root = g.root) {
         ReleaseAll(&root->cursors);
         Window_DestroyChildren(root);

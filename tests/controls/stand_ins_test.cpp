@@ -1,5 +1,5 @@
 #include "controls/controls.h"
-#include "panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 
 namespace {
 

@@ -1,47 +1,28 @@
 #include <gtest/gtest.h>
 
-#include "daemon/daemon.h"
 #include "editor/editor.h"
 #include "foundation/start.h"
-#include "host/mac.h"
 #include "host/pump.h"
+#include "tests/support/fake_clock.h"
 #include "windows/modal.h"
 #include "windows/window.h"
 #include "windows/winsys.h"
 
 namespace {
 
-i64 g_now;
-i64 Clock() { return g_now; }
-void Wait(i64 until)
-{
-    if (until > g_now) g_now = until;
-}
-
-struct MAIN {
-    const char* name;
-    SYS_APPMAIN main;
-};
-
-void PrintTo(const MAIN& m, std::ostream* os) { *os << m.name; }
-
-class MainLoopTest : public ::testing::TestWithParam<MAIN> {
+class MainLoopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Window_Globals = WINDOWGLOBALS();
-        g_now = i64(100) * 1000000;
-        Mac_SetClockHook(Clock);
-        HostPump_SetWait(Wait);
+        FakeClock_Install(i64(100) * 1000000);
         HostPump_Reset();
     }
     void TearDown() override
     {
         Window_SetIdleHook(nullptr, nullptr);
         HostPump_Reset();
-        HostPump_SetWait(nullptr);
-        Mac_SetClockHook(nullptr);
-        Sys_SetAppMain(nullptr);
+        FakeClock_Remove();
     }
 };
 
@@ -56,32 +37,18 @@ void CountRounds(WINDOW*, void*)
 } // namespace
 
 // The loop runs one main-loop step and the idle work per round until quit.
-TEST_P(MainLoopTest, QuitsAfterNPumps)
+TEST_F(MainLoopTest, QuitsAfterNPumps)
 {
+    SYS_LAYERS saved = *Sys_GetLayers();
+    Sys_GetLayers()->pumpEvents = Mac_PumpEvents;
     ASSERT_EQ(Window_Init(), 1);
     g_rounds = 0;
     g_quitAfter = 5;
     Window_SetIdleHook(CountRounds, nullptr);
-    i64 start = g_now;
-    EXPECT_EQ(GetParam().main(0, nullptr), 0);
+    i64 start = FakeClock_Now();
+    EXPECT_EQ(Editor_Main(0, nullptr), 0);
     EXPECT_EQ(g_rounds, 5);
-    EXPECT_EQ((g_now - start) / 16666, 5); // five frame periods
+    EXPECT_EQ((FakeClock_Now() - start) / 16666, 5); // five frame periods
     Window_Shutdown();
+    *Sys_GetLayers() = saved;
 }
-
-// The whole start: window system, the application's loop until a quit event
-// arrives from the platform, then shutdown.
-TEST_P(MainLoopTest, RunsFromStartToQuit)
-{
-    Sys_SetAppMain(GetParam().main);
-    HostPump_Post(HOSTEVENT_QUIT, 0, 0, g_now + 100000);
-    char arg0[] = "tavik";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(Sys_Main(1, argv), 0);
-    EXPECT_EQ(Window_Globals.root, nullptr); // shut down again
-    EXPECT_GE(g_now, i64(100) * 1000000 + 100000);
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, MainLoopTest,
-                         ::testing::Values(MAIN{"Editor", Editor_Main}, MAIN{"Daemon", DaemonApp_Main}),
-                         [](const ::testing::TestParamInfo<MAIN>& info) { return std::string(info.param.name); });

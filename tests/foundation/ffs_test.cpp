@@ -14,9 +14,10 @@
 
 #include "foundation/ffs.h"
 #include "foundation/flash_sim.h"
-#include "foundation/sys.h"
+#include "foundation/clock.h"
+#include "foundation/error.h"
+#include "foundation/progress.h"
 #include "foundation/vfs.h"
-#include "host/mac.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/device.h"
 #include "foundation/list.h"
 #include "foundation/mem.h"
 

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "foundation/clock.h"
 #include "foundation/os.h"
+#include "host/display_list.h"
 #include "host/display.h"
 
 namespace {

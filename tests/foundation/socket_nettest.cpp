@@ -13,8 +13,10 @@
 
 #include "foundation/os.h"
 #include "foundation/socket.h"
+#include "link/usb.h"
 #include "foundation/str.h"
-#include "foundation/sys.h"
+#include "foundation/clock.h"
+#include "foundation/error.h"
 #include "foundation/thread.h"
 #include "syscall_fault.h"
 

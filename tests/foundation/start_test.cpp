@@ -6,20 +6,23 @@
 #include "foundation/ffs.h"
 #include "foundation/start.h"
 #include "foundation/vfs.h"
-#include "foundation/sys.h"
-#include "host/mac.h"
-#include "render/resource.h"
+#include "foundation/clock.h"
+#include "foundation/math_tables.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
 std::vector<std::string> g_log;
 int g_initResult = 1;
 
+void AddSources() { g_log.push_back("sources"); }
+std::string g_fontName;
+void SetFontName(const char* name) { g_fontName = name; }
+
 int Init()
 {
     // The circle table and the font name come before the window system.
-    g_log.push_back(std::string("init ") + Resource_Manager.defaultFontName + " " +
-                    std::to_string(Math_CircleTable[2048]));
+    g_log.push_back(std::string("init ") + g_fontName + " " + std::to_string(Math_CircleTable[2048]));
     return g_initResult;
 }
 void Shutdown() { g_log.push_back("shutdown"); }
@@ -34,7 +37,7 @@ void FsRegister() { g_log.push_back("fs on"); }
 void FsUnregister() { g_log.push_back("fs off"); }
 void FsPoll() { g_log.push_back("fs poll"); }
 int g_pumpResult = 1;
-i64 g_now;
+i64& g_now = FakeClock_Now();
 int Pump()
 {
     g_log.push_back("pump");
@@ -42,24 +45,24 @@ int Pump()
     return g_pumpResult;
 }
 void Render(int force) { g_log.push_back("frame " + std::to_string(force)); }
-i64 Clock() { return g_now; }
 
 class StartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         saved = *Sys_GetLayers();
-        *Sys_GetLayers() = {Init, Shutdown, Render, Pump, FsRegister, FsUnregister, FsPoll, AppMain};
+        *Sys_GetLayers() = {Init,         Shutdown, Render,     Pump,        FsRegister,
+                            FsUnregister, FsPoll,   AddSources, SetFontName, AppMain};
         g_log.clear();
         g_initResult = 1;
         g_pumpResult = 1;
-        g_now = 0;
-        Mac_SetClockHook(Clock);
+        g_fontName.clear();
+        FakeClock_Install(0);
     }
     void TearDown() override
     {
         *Sys_GetLayers() = saved;
-        Mac_SetClockHook(nullptr);
+        FakeClock_Remove();
     }
     SYS_LAYERS saved;
 };
@@ -84,18 +87,23 @@ TEST_F(StartTest, NothingRunsAfterTheWindowSystemFailsToStart)
     EXPECT_EQ(g_log[0].rfind("init", 0), 0u);
 }
 
-TEST_F(StartTest, InitRegistersTheFileSystemThenFolderAndArchiveHandlers)
+TEST_F(StartTest, InitRegistersTheFileSystemThenTheResourceSources)
 {
-    SourceHandler** tail = &Resource_Manager.handlers;
-    while (*tail) tail = &(*tail)->next;
     Sys_Init();
-    EXPECT_EQ(g_log, Lines{"fs on"});
-    // Folders are asked before archives.
-    ASSERT_NE(*tail, nullptr);
-    EXPECT_NE(dynamic_cast<SourceHandlerDir*>(*tail), nullptr);
-    ASSERT_NE((*tail)->next, nullptr);
-    EXPECT_NE(dynamic_cast<SourceHandlerArchive*>((*tail)->next), nullptr);
-    EXPECT_EQ((*tail)->next->next, nullptr);
+    EXPECT_EQ(g_log, (Lines{"fs on", "sources"}));
+}
+
+// Without the program's layers nothing above the foundation is called: the
+// main cannot start and every step reports quit.
+TEST_F(StartTest, WithoutInstalledLayersMainDoesNotStartAndPumpQuits)
+{
+    SYS_LAYERS bare = {};
+    bare.appMain = AppMain;
+    *Sys_GetLayers() = bare;
+    EXPECT_EQ(Sys_Main(0, nullptr), 1);
+    EXPECT_EQ(Sys_Pump(), 0);
+    Sys_Init();
+    EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(StartTest, DefaultLayersUseTheFlashFileSystem)

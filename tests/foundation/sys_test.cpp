@@ -7,7 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/sys.h"
+#include "foundation/error.h"
+#include "foundation/progress.h"
+#include "foundation/keys.h"
+#include "foundation/platform.h"
+#include "foundation/math_tables.h"
+#include "foundation/crc32.h"
 
 namespace {
 

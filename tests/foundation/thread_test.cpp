@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "foundation/clock.h"
 #include "foundation/os.h"
 #include "foundation/thread.h"
 

@@ -9,7 +9,7 @@
 
 #include "foundation/mem.h"
 #include "foundation/str.h"
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "foundation/vfs.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/mem.h"
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "foundation/xml.h"
 #include "tests/foundation/xml_test_util.h"
 

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "foundation/mem.h"
-#include "host/mac.h"
+#include "foundation/clock.h"
+#include "foundation/numeric.h"
+#include "foundation/base64.h"
 
 namespace {
 

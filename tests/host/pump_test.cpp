@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "foundation/sys.h"
-#include "host/mac.h"
+#include "foundation/clock.h"
+#include "foundation/keys.h"
 #include "host/pump.h"
+#include "tests/support/fake_clock.h"
 #include "windows/window.h"
 #include "windows/window_msg.h"
 #include "windows/winsys.h"
 
 namespace {
 
-i64 g_now;
-i64 Clock() { return g_now; }
-void Wait(i64 until)
-{
-    if (until > g_now) g_now = until;
-}
+i64& g_now = FakeClock_Now();
 
 constexpr i64 START = i64(5000) * 1000000;
 
@@ -24,9 +20,7 @@ protected:
     void SetUp() override
     {
         Window_Globals = WINDOWGLOBALS();
-        g_now = START;
-        Mac_SetClockHook(Clock);
-        HostPump_SetWait(Wait);
+        FakeClock_Install(START);
         HostPump_Reset();
         for (u32& word : Sys_KeyState) word = 0;
         ASSERT_EQ(Window_Init(), 1);
@@ -35,8 +29,7 @@ protected:
     {
         Window_Shutdown();
         HostPump_Reset();
-        HostPump_SetWait(nullptr);
-        Mac_SetClockHook(nullptr);
+        FakeClock_Remove();
         Window_Globals = WINDOWGLOBALS();
     }
 };

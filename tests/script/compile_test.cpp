@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "script_run.h"
 
 namespace {

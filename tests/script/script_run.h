@@ -36,13 +36,8 @@ struct SCRIPT_CONTEXT {
 // The value text form of n values, as Parser_FormatValue writes it.
 inline std::string Script_Format(SCRIPT_VALUE* values, u32 n)
 {
-    SYMBOL view;
-    view.valueKind = SYMBOL_VALUES;
-    view.values = values;
-    view.count = view.capacity = n;
     dstring text;
-    Parser_FormatValue(&view, &text, 10);
-    view.values = nullptr;
+    Parser_FormatValues(values, n, &text, 10);
     return text.text ? text.text : "";
 }
 

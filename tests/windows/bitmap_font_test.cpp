@@ -4,9 +4,9 @@
 #include <string>
 
 #include "foundation/str.h"
-#include "recording_driver.h"
-#include "test_fonts.h"
-#include "windows/bitmap_font.h"
+#include "tests/support/recording_driver.h"
+#include "tests/support/test_fonts.h"
+#include "render/bitmap_font.h"
 
 namespace {
 // advance 6, space 4 (tab width 16), ellipsis 5, height 12, 'g' reaching 14

@@ -1,4 +1,4 @@
-#include "panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 #include "windows/builder.h"
 #include "windows/hint.h"
 #include "windows/separator.h"

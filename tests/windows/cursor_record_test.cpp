@@ -1,6 +1,6 @@
 // Cursor record helpers.
 #include "host/oswindow.h"
-#include "window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 TEST_F(WindowTest, CursorRecordsStartCleanAndDetach)
 {

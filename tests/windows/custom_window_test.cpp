@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "host/oswindow.h"
-#include "panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 #include "windows/custom_window.h"
 
 namespace {

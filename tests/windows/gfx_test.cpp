@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "host/oswindow.h"
-#include "recording_driver.h"
-#include "windows/gfx.h"
+#include "tests/support/recording_driver.h"
+#include "render/gfx.h"
 
 TEST(GfxColor, AddColors)
 {

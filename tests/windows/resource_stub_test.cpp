@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "foundation/mem.h"
-#include "recording_driver.h"
+#include "tests/support/recording_driver.h"
 #include "render/bridge.h"
 #include "render/resource.h"
-#include "test_fonts.h"
+#include "tests/support/test_fonts.h"
 
 namespace {
 int g_loads = 0;

@@ -1,4 +1,4 @@
-#include "panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 #include "windows/separator.h"
 
 namespace {

@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "foundation/mem.h"
-#include "foundation/sys.h"
-#include "recording_driver.h"
+#include "foundation/math_tables.h"
+#include "foundation/crc32.h"
+#include "tests/support/recording_driver.h"
 #include "windows/sprite.h"
 
 namespace {

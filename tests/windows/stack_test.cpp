@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 #include "windows/stack.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Screen transforms under zoom and scroll, and the conversions built on them.
 #include "host/display.h"
 #include "host/oswindow.h"
-#include "window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 TEST_F(WindowTest, ScreenTransformTable)
 {

@@ -1,3 +1,4 @@
+#include "foundation/error.h"
 #include "winsys_fixture.h"
 
 using namespace live;

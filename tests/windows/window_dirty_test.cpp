@@ -1,5 +1,5 @@
 // Dirty marking (flags, pending rectangles, stale layers) and the background fill.
-#include "window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 namespace {
 void ClearDirt(WINDOW* w)

@@ -1,6 +1,6 @@
 // Layout computation, rectangles, sizing and their notifications.
 #include "host/oswindow.h"
-#include "window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 namespace {
 WINDOWLAYOUT L(int x, int y, int w, int h, u32 flags) { return Window_MakeLayout(x, y, w, h, flags); }

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "foundation/mem.h"
-#include "window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 namespace {
 long ProtoMessage(WINDOW* w, int msg, long a, long b, long c)

@@ -1,6 +1,6 @@
 // Scrolling, the scroll-bar rule, zoom and the layer fields.
 #include "foundation/mem.h"
-#include "window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 TEST_F(WindowTest, ScrollPositionBoundsDifferByFamily)
 {

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "foundation/mem.h"
-#include "test_fonts.h"
-#include "window_test_util.h"
+#include "tests/support/test_fonts.h"
+#include "tests/support/window_test_util.h"
 
 namespace {
 // Serves generated font files of any name and size.

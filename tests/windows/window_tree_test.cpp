@@ -1,7 +1,7 @@
 // The window tree: search by id, reparenting, z-order and groups.
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "host/oswindow.h"
-#include "window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 TEST_F(WindowTest, FindByIdIsBreadthFirst)
 {

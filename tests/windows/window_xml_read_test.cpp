@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "foundation/mem.h"
-#include "foundation/sys.h"
-#include "test_fonts.h"
+#include "foundation/error.h"
+#include "tests/support/test_fonts.h"
 #include "window_xml_test_util.h"
 
 namespace {

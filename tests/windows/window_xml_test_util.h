@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "fuzz/window_xml_fuzz_harness.h"
-#include "window_test_util.h"
+#include "tests/support/window_test_util.h"
 #include "windows/window_xml.h"
 
 class WindowXmlTest : public WindowTest {

@@ -4,7 +4,7 @@
 // inverse with the writer before it applies the edit, as the cases here do.
 #include <functional>
 
-#include "foundation/sys.h"
+#include "foundation/error.h"
 #include "window_xml_test_util.h"
 
 namespace {

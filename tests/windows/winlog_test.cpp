@@ -1,7 +1,7 @@
 // The window log: golden lines with the time and pointers masked.
 #include <regex>
 
-#include "window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 namespace {
 std::string Masked(const std::string& s)

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "foundation/start.h"
-#include "foundation/sys.h"
-#include "host/mac.h"
+#include "foundation/clock.h"
+#include "foundation/keys.h"
 #include "host/oswindow.h"
 #include "host/pump.h"
-#include "recording_driver.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/recording_driver.h"
 #include "windows/hint.h"
 #include "windows/input.h"
 #include "windows/modal.h"
@@ -27,17 +28,8 @@
 namespace live {
 
 // Microseconds of the test clock.
-inline i64& Now()
-{
-    static i64 now;
-    return now;
-}
-inline i64 ClockHook() { return Now(); }
-inline void WaitHook(i64 until)
-{
-    if (until > Now()) Now() = until;
-}
-inline void AdvanceMs(u32 ms) { Now() += i64(ms) * 1000; }
+inline i64& Now() { return FakeClock_Now(); }
+inline void AdvanceMs(u32 ms) { FakeClock_AdvanceMs(ms); }
 
 // What recorded windows answer, and what they do, per message.
 struct BEHAVIOUR {
@@ -107,6 +99,7 @@ inline std::vector<std::string> Only(const std::vector<std::string>& prefixes)
 
 class LiveTest : public ::testing::Test {
 protected:
+    SYS_LAYERS savedLayers;
     void SetUp() override
     {
         Window_Globals = WINDOWGLOBALS();
@@ -114,9 +107,12 @@ protected:
         RecordingDriver_Install(&Gfx_Driver);
         Gfx_Driver.context = GFXCONTEXT();
         Gfx_Driver.context.viewScale = 1.0f;
-        Now() = i64(1000) * 1000000;
-        Mac_SetClockHook(ClockHook);
-        HostPump_SetWait(WaitHook);
+        FakeClock_Install(i64(1000) * 1000000);
+        // The main-loop step reaches the pump and the frame through the
+        // start-up record, as the programs install it.
+        savedLayers = *Sys_GetLayers();
+        Sys_GetLayers()->pumpEvents = Mac_PumpEvents;
+        Sys_GetLayers()->renderFrame = Window_RenderFrame;
         HostPump_Reset();
         for (u32& word : Sys_KeyState) word = 0;
         ASSERT_EQ(Window_Init(), 1);
@@ -131,9 +127,9 @@ protected:
         Window_SetIdleHook(nullptr, nullptr);
         Window_Shutdown();
         Behaviours().clear();
-        Mac_SetClockHook(nullptr);
-        HostPump_SetWait(nullptr);
+        FakeClock_Remove();
         HostPump_Reset();
+        *Sys_GetLayers() = savedLayers;
         Window_Globals = WINDOWGLOBALS();
     }
 

@@ -59,13 +59,8 @@ int main(int argc, char** argv)
         // A text without code runs as an empty block: the integer 0.
         u32 n = 0;
         SCRIPT_VALUE* values = Parser_Run(ctx, &block, &n, nullptr, nullptr, 0);
-        SYMBOL view;
-        view.valueKind = SYMBOL_VALUES;
-        view.values = values;
-        view.count = view.capacity = n;
         dstring out;
-        Parser_FormatValue(&view, &out, 10);
-        view.values = nullptr;
+        Parser_FormatValues(values, n, &out, 10);
         std::printf("%s\n", out.text);
     }
     Parser_FreeCode(&block);

@@ -1,0 +1,5 @@
+// Tavik Editor.
+#include "apps/startup.h"
+#include "editor/editor.h"
+
+int main(int argc, char** argv) { return App_Run("Tavik Editor", Editor_Main, argc, argv); }

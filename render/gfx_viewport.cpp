@@ -1,0 +1,15 @@
+// The viewport of the drawing context: the rectangle that drawing is cut to,
+// kept in device coordinates of the surface being painted.
+#include <algorithm>
+
+#include "render/gfx.h"
+
+void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect)
+{
+    GFXCONTEXT& c = gfx->context;
+    i64 left = std::max<i64>(i64(rect.x) + c.originX, c.clip.x);
+    i64 top = std::max<i64>(i64(rect.y) + c.originY, c.clip.y);
+    i64 right = std::min<i64>(i64(rect.x) + c.originX + rect.width, i64(c.clip.x) + c.clip.width);
+    i64 bottom = std::min<i64>(i64(rect.y) + c.originY + rect.height, i64(c.clip.y) + c.clip.height);
+    c.scissor = {i32(left), i32(top), i32(std::max<i64>(right - left, 0)), i32(std::max<i64>(bottom - top, 0))};
+}
