@@ -20,7 +20,11 @@ struct BITMAP {
     u16 scaleShift; // drawn at pixel size >> scaleShift
     u32 flags;      // BITMAP_STENCIL, BITMAP_MIPMAP
     void* pixels;   // null: rows follow the header
-    u8 reserved2[8];
+    // Frees what the drawing driver made for this bitmap (texture, framebuffer,
+    // stencil); set by the driver, called by the bitmap's owner through
+    // Bitmap_ReleaseTexture before it frees the bitmap.
+    void (*release)(void* arg);
+    void* releaseArg;
     void* texture; // the driver's cached texture, null until first upload
 };
 
@@ -117,6 +121,10 @@ static_assert(offsetof(GFX_DRIVER, CreateProgram) == 29 * sizeof(void*));
 static_assert(offsetof(GFX_DRIVER, DrawVertexArrays) == 37 * sizeof(void*));
 static_assert(offsetof(GFX_DRIVER, DrawBitmapFontText) == 38 * sizeof(void*));
 static_assert(offsetof(GFX_DRIVER, context) == 39 * sizeof(void*));
+
+// Calls the bitmap's release function, if any, and forgets it and the cached
+// texture; the bitmap itself stays. Null does nothing.
+void Bitmap_ReleaseTexture(BITMAP* bitmap);
 
 // The one drawing driver of the program; the installer fills its slots.
 extern GFX_DRIVER Gfx_Driver;

@@ -123,3 +123,24 @@ TEST(GfxState, DrawHookUnpacksThePosition)
     EXPECT_EQ(Gfx_CallDrawHook(&d, nullptr, u64(u32(-5)) | (u64(9) << 32)), 7);
     EXPECT_EQ(RecordingDriver_Log(), (std::vector<std::string>{"DrawGlyphRun((nil),-5,9)"}));
 }
+
+namespace {
+int g_released;
+void CountRelease(void* arg) { g_released += *static_cast<int*>(arg); }
+} // namespace
+
+TEST(Bitmap, ReleaseTextureCallsTheDriversReleaseOnce)
+{
+    BITMAP b = {};
+    int weight = 3;
+    b.release = CountRelease;
+    b.releaseArg = &weight;
+    b.texture = &weight;
+    g_released = 0;
+    Bitmap_ReleaseTexture(&b);
+    Bitmap_ReleaseTexture(&b);
+    Bitmap_ReleaseTexture(nullptr);
+    EXPECT_EQ(g_released, 3);
+    EXPECT_EQ(b.texture, nullptr);
+    EXPECT_EQ(b.release, nullptr);
+}
