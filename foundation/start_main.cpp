@@ -5,6 +5,7 @@
 
 void Sys_Init()
 {
+    Base_InitGlobals(1); // freed at exit
     // The CRC-32 table is built at compile time; nothing to do for it here.
     Sys_GetLayers()->fileSystemRegister();
     // Folders are tried before skin archives.
