@@ -19,3 +19,13 @@ constexpr u32 FOURCC(const char (&c)[5])
 {
     return (u32(u8(c[0])) << 24) | (u32(u8(c[1])) << 16) | (u32(u8(c[2])) << 8) | u32(u8(c[3]));
 }
+
+// ---- Process-wide globals ----------------------------------------------------------------
+
+// Creates (create != 0) or frees (create == 0) the globals of the foundation
+// library: the XML reader's shared buffers and the last-error text. Sys_Init
+// creates them; the first creation also has them freed at exit. Each is
+// created on first use as well, so tools and tests that never call Sys_Init
+// work the same, and a message reported after the freeing is still kept.
+// Creating what exists or freeing what is gone does nothing.
+void Base_InitGlobals(int create);

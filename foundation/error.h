@@ -10,3 +10,5 @@ int Sys_SetLastError(const char* format, ...) __attribute__((format(printf, 1, 2
 // per thread: it stays valid and unchanged until this thread's next call, so a
 // message set meanwhile by another thread never tears it.
 const char* Sys_GetLastError();
+// Creates or frees the last-error text (part of Base_InitGlobals).
+void Sys_InitLastError(int create);

@@ -9,6 +9,7 @@
 
 #include "foundation/mem.h"
 #include "foundation/socket.h"
+#include "foundation/socket_local.h"
 #include "foundation/str.h"
 
 // The worker's half of a lookup. Whoever finishes last frees it: the worker
@@ -28,6 +29,8 @@ struct HOSTLOOKUP {
     u64 serial; // order of starting; a poll delivers only lookups older than itself
     HOSTLOOKUP* next;
 };
+
+void (*Net_ResolveHook)(const char* name, int stage);
 
 static pthread_mutex_t g_resolveLock = PTHREAD_MUTEX_INITIALIZER;
 static HOSTLOOKUP* g_lookups; // pending, main thread only
@@ -65,11 +68,15 @@ static void Net_FreeJob(HOSTJOB* job)
 static void* Net_ResolveWorker(void* argument)
 {
     HOSTJOB* job = (HOSTJOB*)argument;
+    void (*hook)(const char*, int) = Net_ResolveHook;
+    if (hook) hook(job->name, NET_RESOLVE_STARTING);
     u32 ip = Net_LookUp(job->name);
     pthread_mutex_lock(&g_resolveLock);
     bool cancelled = job->cancelled;
     job->ip = ip;
     job->done = true;
+    // Under the lock: once it is released the main thread may free the job.
+    if (hook) hook(job->name, NET_RESOLVE_STORED);
     pthread_mutex_unlock(&g_resolveLock);
     if (cancelled) Net_FreeJob(job);
     return nullptr;

@@ -4,6 +4,7 @@
 
 void Sys_Init()
 {
+    Base_InitGlobals(1); // freed at exit
     // The CRC-32 table is built at compile time; nothing to do for it here.
     SYS_LAYERS* layers = Sys_GetLayers();
     if (layers->fileSystemRegister) layers->fileSystemRegister();

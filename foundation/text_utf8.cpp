@@ -55,6 +55,8 @@ u32 Utf8_CharAt(const char* s, i32 index, i32 byteCount)
 {
     if (index < 0) return 0;
     u32 code = 0;
+    // Found is the one outcome that counts past index; comparing without
+    // index + 1 keeps INT_MAX from overflowing.
     i32 n = Utf8_Walk(s, byteCount, index, &code);
-    return n == index + 1 ? code : 0;
+    return n > index ? code : 0;
 }

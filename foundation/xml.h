@@ -141,3 +141,6 @@ void Xml_WriteTag(const XML_TAG* tag, string* out, u32 flags);
 void Xml_WriteTree(const XML_TAG* tag, string* out);
 // Xml_WriteTree for every top-level tag in order; returns 1.
 int Xml_Write(const XML_DOCUMENT* document, string* out);
+
+// Creates or frees the reader's shared buffers (part of Base_InitGlobals).
+void Xml_InitBuffers(int create);

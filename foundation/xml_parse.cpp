@@ -38,7 +38,9 @@ inline const char* SkipSpace(const char* p)
 }
 
 // The parser's shared buffers, one set for the process: names and contents
-// keep at most 255 characters, values grow as needed.
+// keep at most 255 characters, values grow as needed. Made at start-up and
+// freed at exit by Base_InitGlobals, or on first use; main thread only, like
+// the parser.
 struct XML_BUFFERS {
     cstring<256> tagName;
     cstring<256> content;
@@ -46,10 +48,12 @@ struct XML_BUFFERS {
     dstring attrValue{16384};
 };
 
+XML_BUFFERS* g_buffers;
+
 XML_BUFFERS& Buffers()
 {
-    static XML_BUFFERS buffers;
-    return buffers;
+    if (!g_buffers) g_buffers = new XML_BUFFERS;
+    return *g_buffers;
 }
 
 // Writes the terminator and zeroes the rest of its 4-byte word.
@@ -244,6 +248,16 @@ bool LinkPending(XML_TAG* tag, PENDING* pending)
     return cut == UINT32_MAX;
 }
 } // namespace
+
+void Xml_InitBuffers(int create)
+{
+    if (create) {
+        Buffers();
+    } else {
+        delete g_buffers;
+        g_buffers = nullptr;
+    }
+}
 
 void Xml_SetEscapes(XML_DOCUMENT* document, int flag)
 {

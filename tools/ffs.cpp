@@ -2,7 +2,7 @@
 // into a simulated NOR flash chip, the command runs through the virtual file
 // system, and a changed image is saved back atomically.
 //
-//   ffs IMAGE format [LABEL] [BLOCKS]   new image of BLOCKS x 64 KiB (default 16)
+//   ffs IMAGE format [LABEL] [BLOCKS]   new image of BLOCKS x 64 KiB (5 to 32767, default 16)
 //   ffs IMAGE ls [PATH]                 list a directory
 //   ffs IMAGE put HOSTFILE [PATH]       copy a host file in (PATH defaults to its name)
 //   ffs IMAGE get PATH HOSTFILE         copy a file out
@@ -68,12 +68,33 @@ bool CheckFlash(const FLASHSIM* sim)
     return false;
 }
 
+// Reads a block count: decimal digits only, within what the file system can
+// hold. Anything else is refused rather than clamped, so a typing error never
+// turns into a 2 GiB image or a misleading "Disk too small".
+bool ParseBlocks(const char* text, u32* blocks)
+{
+    u32 v = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + u32(*p - '0');
+        if (v > FFS_MAX_BLOCKS) break;
+    }
+    if (p == text || *p || v < FFS_MIN_BLOCKS) {
+        fprintf(stderr, "ffs: bad block count '%s': give a whole number from %u to %u\n", text, FFS_MIN_BLOCKS,
+                FFS_MAX_BLOCKS);
+        return false;
+    }
+    *blocks = v;
+    return true;
+}
+
 int Format(const char* image, int argc, char** argv)
 {
     const char* label = argc > 0 ? argv[0] : "FLASH";
-    i32 blocks = argc > 1 ? Str_ToInt(argv[1], 0, i32(FFS_MAX_BLOCKS), -1) : 16;
-    if (blocks < 0) return Usage();
-    FLASHSIM* sim = FlashSim_Create(u32(blocks) * FFS_MIN_BLOCK_SIZE, FFS_MIN_BLOCK_SIZE);
+    u32 blocks = 16;
+    if (argc > 2) return Usage();
+    if (argc > 1 && !ParseBlocks(argv[1], &blocks)) return 2;
+    FLASHSIM* sim = FlashSim_Create(blocks * FFS_MIN_BLOCK_SIZE, FFS_MIN_BLOCK_SIZE);
     if (!sim) return Fail("out of memory");
     int rc = 0;
     if (!FlashSim_Register(sim, MEDIUM, SECTOR, 0) || !Vfs_Format(MEDIUM, label, "FFS"))

@@ -980,13 +980,16 @@ TEST_F(Ffs, RemountAfterEveryOperationShowsTheSameTree)
 // ---- The image tool ------------------------------------------------------------------------
 
 #ifdef TAVIK_FFS_TOOL
-int RunTool(const std::vector<std::string>& args, std::string* out)
+// Runs the tool with standard output (and standard error too, when err is
+// given) read into out.
+int RunTool(const std::vector<std::string>& args, std::string* out, bool err = false)
 {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
+        if (err) dup2(fds[1], 2);
         close(fds[0]);
         std::vector<char*> argv = {const_cast<char*>(TAVIK_FFS_TOOL)};
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -1041,6 +1044,28 @@ TEST(FfsTool, FormatsPutsListsAndGets)
     img.read(magic, 4);
     EXPECT_EQ(std::string(magic, 4), std::string("FFS\0", 4));
     EXPECT_EQ(RunTool({image, "bogus"}, &out), 2);
+    fs::remove_all(dir);
+}
+
+// A block count the file system cannot take is refused with the range, and no
+// image is written: never clamped to the largest size, never reported as a
+// disk that is too small.
+TEST(FfsTool, FormatRefusesBadBlockCounts)
+{
+    namespace fs = std::filesystem;
+    char tmp[] = "/tmp/tavik-ffs-XXXXXX";
+    ASSERT_NE(mkdtemp(tmp), nullptr);
+    fs::path dir = tmp;
+    std::string image = (dir / "flash.img").string();
+    std::string out;
+    for (const char* count : {"100000", "32768", "4294967301", "abc", "-5", "4", "0", "", "12x", " 8", "+8"}) {
+        EXPECT_EQ(RunTool({image, "format", "L", count}, &out, true), 2) << count;
+        EXPECT_NE(out.find("from 5 to 32767"), std::string::npos) << count << ": " << out;
+        EXPECT_FALSE(fs::exists(image)) << count;
+    }
+    // The smallest count is taken as given.
+    ASSERT_EQ(RunTool({image, "format", "L", "5"}, &out, true), 0) << out;
+    EXPECT_EQ(fs::file_size(image), 5u * B);
     fs::remove_all(dir);
 }
 #endif

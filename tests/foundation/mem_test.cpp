@@ -64,25 +64,38 @@ TEST(TrackedAlloc, RefusesWrongTagsAndDoubleFrees)
     MEMSTATS before = Stats();
     void* w = Mem_Alloc(16, WND);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(Mem_Free(w, CUR), 0); // wrong tag: still live and counted
+    Mem_Free(w, CUR); // wrong tag: refused, still live and counted
     EXPECT_TRUE(Mem_IsTagged(w, WND));
     EXPECT_FALSE(Mem_IsTagged(w, CUR));
     EXPECT_EQ(Mem_GetSize(w, WND), 16u);
     EXPECT_EQ(Mem_GetSize(w, CUR), 0u);
     EXPECT_EQ(Stats().blocks, before.blocks + 1);
+    EXPECT_EQ(Stats().bytes, before.bytes + 16);
 
+    // Allocated before the free below, so that it cannot take w's address.
+    void* other = Mem_Alloc(8, WND);
+    ASSERT_NE(other, nullptr);
     Mem_Free(w, WND);
     // The block is gone: every query is refused without reading it (the
     // address sanitizer would report a read of the freed header).
     EXPECT_FALSE(Mem_IsTagged(w, WND));
     EXPECT_EQ(Mem_GetSize(w, WND), 0u);
-    EXPECT_EQ(Mem_Free(w, WND), 0);
+    EXPECT_EQ(Stats().blocks, before.blocks + 1);
+    // A second free is refused: it uncounts nothing more and leaves the other
+    // block live.
+    Mem_Free(w, WND);
+    EXPECT_EQ(Stats().blocks, before.blocks + 1);
+    EXPECT_EQ(Stats().bytes, before.bytes + 8);
+    EXPECT_TRUE(Mem_IsTagged(other, WND));
+    Mem_Free(other, WND);
     EXPECT_EQ(Stats().blocks, before.blocks);
     EXPECT_EQ(Stats().bytes, before.bytes);
 
     EXPECT_FALSE(Mem_IsTagged(nullptr, 0));
     EXPECT_EQ(Mem_GetSize(nullptr, 0), 0u);
-    EXPECT_EQ(Mem_Free(nullptr, 0), 0);
+    Mem_Free(nullptr, 0);
+    EXPECT_EQ(Stats().blocks, before.blocks);
+    EXPECT_EQ(Stats().bytes, before.bytes);
 }
 
 TEST(TrackedAlloc, RefusesForeignMemoryThatLooksLikeALiveBlock)

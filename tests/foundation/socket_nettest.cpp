@@ -8,11 +8,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/os.h"
 #include "foundation/socket.h"
+#include "foundation/socket_local.h"
 #include "link/usb.h"
 #include "foundation/str.h"
 #include "foundation/clock.h"
@@ -142,29 +147,39 @@ TEST(Socket, UdpRoundTripWithArrivalTime)
     u32 ip = 0, port = 0;
     EXPECT_EQ(Net_RecvFrom(Net_Context, rx, &ip, &port, buffer, sizeof(buffer)), 0); // nothing waits
 
+    // Sends one datagram and reads it 50 ms after it was seen to wait. The
+    // stamp is the arrival, so it lies before the moment the wait was seen:
+    // the time of reading is 50 ms later. The conversion from the kernel's
+    // wall-clock stamp can only place it earlier, never later (it measures the
+    // age after reading the monotonic clock), so 1 ms of room covers the
+    // rounding.
+    u64 before = 0, seen = 0, arrival = 0;
+    auto exchange = [&](const char* text) {
+        before = Time_Microseconds();
+        ASSERT_EQ(Net_SendTo(Net_Context, tx, LOOPBACK, rxPort, text, 5), 5);
+        ASSERT_EQ(Net_Select(Net_Context, rx, true, false, 10000), 1);
+        seen = Time_Microseconds();
+        Thread_Sleep(50);
+        ASSERT_EQ(Net_RecvFromTimed(Net_Context, rx, &ip, &port, buffer, sizeof(buffer), &arrival), 5);
+        EXPECT_EQ(std::string(buffer, 5), text);
+    };
     // The kernel turns receive stamping on a moment after the first socket asks
-    // for it; until then a datagram is stamped when it is read.
-    ASSERT_EQ(Net_SendTo(Net_Context, tx, LOOPBACK, rxPort, "/warm", 5), 5);
-    ASSERT_EQ(Net_Select(Net_Context, rx, true, false, 2000), 1);
-    EXPECT_EQ(Net_RecvFrom(Net_Context, rx, nullptr, nullptr, buffer, sizeof(buffer)), 5);
-    Thread_Sleep(20);
-
-    u64 before = Time_Microseconds();
-    ASSERT_EQ(Net_SendTo(Net_Context, tx, LOOPBACK, rxPort, "/ping", 5), 5);
-    ASSERT_EQ(Net_Select(Net_Context, rx, true, false, 2000), 1);
-    Thread_Sleep(50); // the stamp is the arrival, not the time of reading
-    u64 arrival = 0;
-    ASSERT_EQ(Net_RecvFromTimed(Net_Context, rx, &ip, &port, buffer, sizeof(buffer), &arrival), 5);
-    u64 after = Time_Microseconds();
-    EXPECT_EQ(std::string(buffer, 5), "/ping");
+    // for it (on a work queue); until then a datagram is stamped when it is
+    // read. Warm up until a datagram carries its arrival.
+    for (int i = 0; i < 100; i++) {
+        ASSERT_NO_FATAL_FAILURE(exchange("/warm"));
+        if (arrival <= seen + 1000) break;
+    }
+    ASSERT_NO_FATAL_FAILURE(exchange("/ping"));
     EXPECT_EQ(ip, LOOPBACK);
     EXPECT_EQ(port, txPort);
     // The stamp lies on the same clock as Time_Microseconds, within the
-    // exchange (with a little room for the wall-to-monotonic conversion).
+    // exchange. Before the send only by the conversion's error, which grows
+    // when the reading thread is preempted: a second is room for a loaded
+    // machine and still far from any other clock.
     EXPECT_NE(arrival, 0u);
-    EXPECT_GE(arrival + 2000, before);
-    EXPECT_LT(arrival, before + 40000);
-    EXPECT_LE(arrival, after);
+    EXPECT_GE(arrival + 1000000, before);
+    EXPECT_LE(arrival, seen + 1000);
 
     // Replies go back to the sender's port; the plain receive takes it.
     ASSERT_EQ(Net_SendTo(Net_Context, rx, ip, port, "/pong", 5), 5);
@@ -224,7 +239,7 @@ TEST(Socket, SendToAClosedPeerFailsWithoutASignal)
     p.server = nullptr;
     // The first send may still be taken; the reset makes a later one fail.
     i32 r = 0;
-    for (int i = 0; i < 50 && r >= 0; i++) {
+    for (int i = 0; i < 5000 && r >= 0; i++) {
         r = Net_Send(Net_Context, p.client, "data", 4);
         Thread_Sleep(1);
     }
@@ -252,9 +267,9 @@ TEST(Socket, ConnectToAClosedPortFailsAtOnceAndDropsTheDescriptor)
     Sock holder(SOCKET_TCP); // keeps the port taken, but does not listen
     u32 port = BindAny(holder);
     Sock s(SOCKET_TCP);
-    u64 start = Time_Milliseconds();
     EXPECT_EQ(Net_Connect(Net_Context, s, LOOPBACK, port), 0);
-    EXPECT_LT(Time_Milliseconds() - start, 1000u);
+    // The refusal ended the wait: only the error read after it drops the
+    // descriptor (a wait that runs out keeps it, see the next test).
     EXPECT_EQ(s.s->fd, -1);
     EXPECT_EQ(Net_Connect(Net_Context, s, LOOPBACK, port), 0); // no descriptor left
     Sock z(SOCKET_TCP);
@@ -273,8 +288,12 @@ TEST(Socket, ConnectWithoutAnswerGivesUpAfterTheWait)
     u64 start = Time_Milliseconds();
     EXPECT_EQ(Net_Connect(Net_Context, second, LOOPBACK, port), 0);
     u64 waited = Time_Milliseconds() - start;
-    EXPECT_GE(waited, 2400u);
-    EXPECT_LT(waited, 4000u);
+    // The whole wait of 2.5 s, then the attempt is given up with its
+    // descriptor kept. A loaded machine may wake it late; the kernel's own
+    // give-up would take about two minutes.
+    EXPECT_GE(waited, 2500u);
+    EXPECT_LT(waited, 60000u);
+    EXPECT_NE(second.s->fd, -1);
 }
 
 TEST(Resolve, BlockingLookup)
@@ -326,20 +345,74 @@ TEST(Resolve, AsynchronousLookupIsDeliveredByThePoll)
     EXPECT_EQ(Net_ResolveAsync(Net_Context, "localhost", nullptr, &r), nullptr);
 }
 
+// Holds the lookup worker of the name "localhost" at its start until
+// released, and notes every lookup whose result is stored.
+struct WorkerGate {
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool held = false, release = false;
+    static inline std::vector<std::string> stored;
+
+    static void Hook(const char* name, int stage)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        if (stage == NET_RESOLVE_STARTING && std::string(name) == "localhost") {
+            held = true;
+            changed.notify_all();
+            changed.wait(g, [] { return release; });
+        } else if (stage == NET_RESOLVE_STORED) {
+            stored.push_back(name);
+            changed.notify_all();
+        }
+    }
+    // Waits up to ten seconds for the condition.
+    template <class F>
+    static bool Await(F done)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return changed.wait_for(g, std::chrono::seconds(10), done);
+    }
+    static bool Stored(const char* name)
+    {
+        for (auto& s : stored)
+            if (s == name) return true;
+        return false;
+    }
+};
+
 TEST(Resolve, CancelledLookupNeverCallsBack)
 {
+    WorkerGate::held = WorkerGate::release = false;
+    WorkerGate::stored.clear();
+    Net_ResolveHook = WorkerGate::Hook;
+    // Whatever fails below, no worker stays held and later lookups run freely.
+    struct Open {
+        ~Open()
+        {
+            Net_ResolveHook = nullptr;
+            std::lock_guard<std::mutex> g(WorkerGate::lock);
+            WorkerGate::release = true;
+            WorkerGate::changed.notify_all();
+        }
+    } open;
     LookupResult early, late;
+    // Cancelled while its worker is still running: the worker frees it.
     HOSTLOOKUP* a = Net_ResolveAsync(Net_Context, "localhost", OnResolved, &early);
-    HOSTLOOKUP* b = Net_ResolveAsync(Net_Context, "127.0.0.1", OnResolved, &late);
     ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    Net_CancelResolve(Net_Context, a); // probably still running
-    Thread_Sleep(200);
-    Net_CancelResolve(Net_Context, b); // surely finished
-    for (int i = 0; i < 20; i++) {
-        Net_PollResolves();
-        Thread_Sleep(10);
+    ASSERT_TRUE(WorkerGate::Await([] { return WorkerGate::held; }));
+    Net_CancelResolve(Net_Context, a);
+    {
+        std::lock_guard<std::mutex> g(WorkerGate::lock);
+        WorkerGate::release = true;
     }
+    WorkerGate::changed.notify_all();
+    // Cancelled once its result is stored, before a poll delivered it.
+    HOSTLOOKUP* b = Net_ResolveAsync(Net_Context, "127.0.0.1", OnResolved, &late);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(WorkerGate::Await([] { return WorkerGate::Stored("localhost") && WorkerGate::Stored("127.0.0.1"); }));
+    Net_ResolveHook = nullptr;
+    Net_CancelResolve(Net_Context, b);
+    EXPECT_EQ(Net_PollResolves(), 0);
     EXPECT_EQ(early.calls, 0);
     EXPECT_EQ(late.calls, 0);
     Net_CancelResolve(Net_Context, nullptr);

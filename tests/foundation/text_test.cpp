@@ -382,6 +382,10 @@ TEST(TextUtf8, LengthAndCharAt)
     EXPECT_EQ(Utf8_CharAt(mixed, -1, -1), 0u);
     EXPECT_EQ(Utf8_CharAt("\xC3x", 0, -1), 0u);
     EXPECT_EQ(Utf8_CharAt("\x80z", 0, -1), u32('z'));
+    // The largest index is past every text, well-formed or not.
+    EXPECT_EQ(Utf8_CharAt(mixed, INT_MAX, -1), 0u);
+    EXPECT_EQ(Utf8_CharAt("\xC3x", INT_MAX, -1), 0u);
+    EXPECT_EQ(Utf8_CharAt("", INT_MAX, -1), 0u);
 }
 
 TEST(TextPaths, SplitReplaceFolderAndName)

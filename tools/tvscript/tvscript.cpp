@@ -2,6 +2,9 @@
 // in a fresh context with the math library, runs it once and prints the
 // result on one line in the value text form ("1,2.500000,'text'").
 // A compile error goes to standard error with its position; status 1.
+// A run that the step budget stopped still prints what the language gives
+// for it (the integer 0), says so on standard error and ends with status 3.
+// Usage errors end with status 2.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -62,6 +65,14 @@ int main(int argc, char** argv)
         dstring out;
         Parser_FormatValues(values, n, &out, 10);
         std::printf("%s\n", out.text);
+        // The machine reports nothing itself; a budget used up to the last
+        // step is the only way a run ends with no steps left.
+        if (ctx->steps < 1) {
+            std::fprintf(stderr,
+                         "tvscript: stopped by the step budget (%d instructions); the result is not the script's\n",
+                         VM_STEP_BUDGET);
+            status = 3;
+        }
     }
     Parser_FreeCode(&block);
     Parser_Destroy(ctx);
