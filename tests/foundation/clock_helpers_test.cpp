@@ -173,6 +173,19 @@ TEST_F(MacClock, MillisecondsWrapAt32Bits)
     EXPECT_EQ(u32(Mac_GetMilliseconds() - before), 10u);
 }
 
+// One clock: the Time_* calls read the same hook, so a test moves every time
+// in the program together.
+TEST_F(MacClock, TimeCallsFollowTheSameHook)
+{
+    fakeNow = 7000123456;
+    EXPECT_EQ(Time_Microseconds(), 7000123456u);
+    EXPECT_EQ(Time_Milliseconds(), 7000123u);
+    EXPECT_EQ(Mac_GetMicroseconds(), 7000123456);
+    fakeNow += 2500;
+    EXPECT_EQ(Time_Microseconds() - u64(Mac_GetMicroseconds()), 0u);
+    EXPECT_EQ(Time_Milliseconds(), 7000125u);
+}
+
 TEST(MacClockReal, FollowsTheMonotonicClock)
 {
     Mac_InitClock();
