@@ -21,7 +21,8 @@ void MidiRing_Init(MIDIRING* ring)
 
 void MidiRing_Destroy(MIDIRING* ring)
 {
-    if (ring->mutex) Mutex_Destroy(ring->mutex);
+    // Mutex_Destroy releases the lock it is handed: take it first.
+    if (ring->mutex && Mutex_Lock(ring->mutex)) Mutex_Destroy(ring->mutex);
     ring->mutex = nullptr;
 }
 
