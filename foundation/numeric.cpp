@@ -22,3 +22,20 @@ float Mac_Atan2(float x, float y)
     if (x < 0.0f) return y < 0.0f ? a - MAC_PI : a + MAC_PI;
     return a;
 }
+
+i32 Mac_TruncToI32(double x)
+{
+    if (x != x) return 0;
+    if (x <= -2147483648.0) return INT32_MIN;
+    if (x >= 2147483647.0) return INT32_MAX;
+    return i32(x);
+}
+
+i64 Mac_TruncToI64(double x)
+{
+    if (x != x) return 0;
+    // 2^63 is exact in a double; the largest double below it converts safely.
+    if (x <= -9223372036854775808.0) return INT64_MIN;
+    if (x >= 9223372036854775808.0) return INT64_MAX;
+    return i64(x);
+}

@@ -16,3 +16,8 @@ float Mac_ClampF(float x, float a, float b);
 // The angle of the vector (x, y) in radians, arguments in that order:
 // atan(y / x) corrected by pi for x < 0; for x = 0, -pi/2 when y < 0, else pi/2.
 float Mac_Atan2(float x, float y);
+
+// x truncated toward zero into the integer range: values beyond it give the
+// nearest end (infinities too) and NaN gives 0, where a plain cast is undefined.
+i32 Mac_TruncToI32(double x);
+i64 Mac_TruncToI64(double x);
