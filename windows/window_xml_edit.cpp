@@ -143,8 +143,13 @@ bool ApplySetId(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
         cstring<256> scratch;
         const string* text = Window_GetText(w, &scratch);
         if (!text || !Window_IsWindow(w)) return false;
-        // The undo names the window by its new id: it must find this window.
-        if (!WindowXml_NamesWindow(w, WindowXml_ClassName(w), text, id)) {
+        // The undo names the window by its new id: that must find this window.
+        u32 old = w->id;
+        w->id = id;
+        bool named = Window_FindChildByClass(parent, WindowXml_ClassName(w), text, id) == w;
+        if (!Window_IsWindow(w)) return false;
+        w->id = old;
+        if (!named) {
             WindowXml_Fail(r, WINDOW_XML_UNNAMEABLE);
             return false;
         }
@@ -190,9 +195,10 @@ bool ApplyRename(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
         cstring<256> scratch;
         const string* text = Window_GetText(w, &scratch);
         if (!text || !Window_IsWindow(w)) return false;
-        if (!WindowXml_NamesWindow(w, className, text, w->id)) {
+        if (Window_FindChildByClass(w->owner, className, text, w->id) != w) {
             // The class answers with a text that does not tell it apart: the
             // rename is taken back.
+            if (!Window_IsWindow(w)) return false;
             Window_SetTextString(w, &oldText);
             WindowXml_Fail(r, WINDOW_XML_UNNAMEABLE);
             return false;
@@ -297,9 +303,9 @@ WINDOW* Create(WINDOW_XML_READER* r, XML_TAG* tag, const ELEMENT* e, bool pastin
         cstring<256> scratch;
         const string* text = Window_GetText(w, &scratch);
         if (!text || !Window_IsWindow(w)) return nullptr;
-        if (!WindowXml_NamesWindow(w, WindowXml_ClassName(w), text, w->id)) {
+        if (Window_FindChildByClass(parent, WindowXml_ClassName(w), text, w->id) != w) {
             // Its DELETE would take another window, or none: the paste is not applied.
-            Window_Destroy(w);
+            if (Window_IsWindow(w)) Window_Destroy(w);
             WindowXml_Fail(r, WINDOW_XML_UNNAMEABLE);
             return nullptr;
         }

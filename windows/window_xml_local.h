@@ -31,8 +31,9 @@ void WindowXml_AddUndo(WINDOW_XML_READER* reader, const string* fragment);
 int WindowXml_WriteUndoPath(WINDOW_XML_READER* reader, WINDOW* window, string* out);
 
 // True when a WINDOW element with this class, text and id, read below the
-// window's parent, would find window itself: the window matches and no
-// sibling before it does. Undo texts name windows this way.
+// window's parent, would find window itself once it answers with that text
+// and id: it is of the class and no sibling before it matches. An edit checks
+// this before it renames a window, so that its undo can name it.
 bool WindowXml_NamesWindow(WINDOW* window, const char* className, const string* text, u32 id);
 
 // The reason given when an edit's undo text could not tell the edited window

@@ -56,7 +56,8 @@ int WindowXml_WriteUndoPath(WINDOW_XML_READER* reader, WINDOW* window, string* o
     for (int i = 0; i < depth; i++, level = level->owner) {
         cstring<256> scratch;
         const string* text = level->id ? nullptr : Window_GetText(level, &scratch);
-        if (!Window_IsWindow(level) || !WindowXml_NamesWindow(level, WindowXml_ClassName(level), text, level->id)) {
+        if (!Window_IsWindow(level) ||
+            Window_FindChildByClass(level->owner, WindowXml_ClassName(level), text, level->id) != level) {
             WindowXml_Fail(reader, WINDOW_XML_UNNAMEABLE);
             return -1;
         }
