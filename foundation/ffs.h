@@ -13,6 +13,14 @@
 //                one per copy)
 // A directory block is B / 48 slots of 48 bytes: all 0xFF = erased, first byte
 // 0 = deleted; an entry takes one slot per 16 name characters (at most 8).
+// Only finished entries count: a first slot with the file, directory or hidden flag
+// (flags 0xFF: cut while being written) and every continuation slot its flags
+// promise, none of which carries any of these flags.
+//
+// A power cut affects only the call it hits. Every write goes to the medium
+// before anything names it (chain, then table, then entry; first block, then
+// size), and a mount frees the blocks no entry holds and, of two entries on
+// one chain (a rename cut half way), keeps the newer.
 #pragma once
 
 #include "foundation/base.h"

@@ -13,6 +13,17 @@ u32 SlotOffset(const FFS_VOLUME* v, u16 block, u32 slot) { return block * v->blo
 
 bool IsDeletedSlot(const void* slot) { return static_cast<const u8*>(slot)[0] == 0; }
 
+// The flags only a first slot carries. A hidden entry is kept whole like any
+// other, whatever else its flags say.
+constexpr u8 ENTRY_FLAGS = FFS_FLAG_FILE | FFS_FLAG_DIR | FFS_FLAG_HIDDEN;
+
+// A slot that carries the rest of a name: written, not deleted, and without
+// the file or directory flag (an unfinished slot, flags 0xFF, carries both).
+bool IsContinuation(const FFS_ENTRY* e)
+{
+    return !Ffs_IsErasedSlot(e) && !IsDeletedSlot(e) && !(e->flags & ENTRY_FLAGS);
+}
+
 u8 NameChecksum(const char* name)
 {
     u32 sum = 0;
@@ -97,11 +108,12 @@ bool Compact(FFS_VOLUME* v, u16 dirBlock, const FFS_COPIES& c, const u8* slots, 
             ok = false;
             break;
         }
-        if (Ffs_IsErasedSlot(e) || IsDeletedSlot(e)) {
-            slot++;
+        u32 n;
+        if (!Ffs_EntryAt(&scan, slot, &n)) {
+            // Deleted, erased and unfinished slots are left behind.
+            slot += n;
             continue;
         }
-        u32 n = Ffs_EntrySpan(&scan, slot);
         for (u32 i = 0; ok && i < n; i++) {
             const FFS_ENTRY* part = Ffs_ScanSlot(&scan, slot + i);
             if (part)
@@ -224,16 +236,29 @@ const FFS_ENTRY* Ffs_ScanSlot(FFS_SCAN* scan, u32 slot)
     return reinterpret_cast<const FFS_ENTRY*>(scan->window + (slot - scan->first) * FFS_SLOT_SIZE);
 }
 
-u32 Ffs_EntrySpan(FFS_SCAN* scan, u32 slot)
+bool Ffs_IsEntryStart(const FFS_ENTRY* e)
 {
+    return !Ffs_IsErasedSlot(e) && !IsDeletedSlot(e) && e->flags != 0xFF && (e->flags & ENTRY_FLAGS);
+}
+
+bool Ffs_EntryAt(FFS_SCAN* scan, u32 slot, u32* span)
+{
+    *span = 1;
     const FFS_ENTRY* e = Ffs_ScanSlot(scan, slot);
+    if (!e || !Ffs_IsEntryStart(e)) return false;
+    // Slots are written first to last: a name that stops short of the slot
+    // its flag promises belongs to a write that was cut off.
     u32 n = 1;
-    while (e && (e->flags & FFS_FLAG_MORE) && n < FFS_MAX_SLOTS) {
+    while ((e->flags & FFS_FLAG_MORE) && n < FFS_MAX_SLOTS) {
         e = Ffs_ScanSlot(scan, slot + n);
-        if (!e || Ffs_IsErasedSlot(e) || IsDeletedSlot(e)) break;
+        if (!e || !IsContinuation(e)) {
+            *span = n;
+            return false;
+        }
         n++;
     }
-    return n;
+    *span = n;
+    return true;
 }
 
 void Ffs_JoinName(FFS_SCAN* scan, u32 slot, u32 slots, char* name)
@@ -262,12 +287,12 @@ bool Ffs_FindEntry(FFS_VOLUME* v, u16 dirBlock, const char* name, FFS_FOUND* out
     for (u32 slot = 1; slot < v->slotCount;) {
         const FFS_ENTRY* e = Ffs_ScanSlot(&scan, slot);
         if (!e) return false;
-        if (Ffs_IsErasedSlot(e) || IsDeletedSlot(e)) {
-            slot++;
+        FFS_ENTRY first = *e;
+        u32 n;
+        if (!Ffs_EntryAt(&scan, slot, &n)) {
+            slot += n;
             continue;
         }
-        FFS_ENTRY first = *e;
-        u32 n = Ffs_EntrySpan(&scan, slot);
         if (first.checksum == sum) {
             Ffs_JoinName(&scan, slot, n, joined);
             if (Str_CompareNoCase(joined, name) == 0) {
@@ -286,24 +311,29 @@ bool Ffs_AddEntry(FFS_VOLUME* v, u16 dirBlock, const char* name, u8 flags, u32 s
     u32 count = BuildEntry(name, flags, size, firstBlock, slots);
     FFS_COPIES c;
     if (!Ffs_GetCopies(v, dirBlock, &c)) return Sys_SetLastError("Path Not Found");
-    u32 run = 0, deleted = 0;
+    // Slots that no finished entry holds (deleted ones, the remains of cut
+    // writes) come back when the directory is compacted.
+    u32 run = 0, reclaimable = 0;
     FFS_SCAN scan;
     Ffs_ScanStart(&scan, v, c.current);
-    for (u32 slot = 1; slot < v->slotCount; slot++) {
+    for (u32 slot = 1; slot < v->slotCount;) {
         const FFS_ENTRY* s = Ffs_ScanSlot(&scan, slot);
         if (!s) return Sys_SetLastError("Directory is Full");
         if (!Ffs_IsErasedSlot(s)) {
             run = 0;
-            if (IsDeletedSlot(s)) deleted++;
+            u32 n;
+            if (!Ffs_EntryAt(&scan, slot, &n)) reclaimable += n;
+            slot += n;
             continue;
         }
+        slot++;
         if (++run < count) continue;
-        u32 at = slot + 1 - count;
+        u32 at = slot - count;
         if (!Ffs_WriteSlot(v, c.current, at, slots, count)) return Sys_SetLastError("Directory is Full");
         *slotOut = at;
         return true;
     }
-    if (deleted < count) return Sys_SetLastError("Directory is Full");
+    if (reclaimable < count) return Sys_SetLastError("Directory is Full");
     return Compact(v, dirBlock, c, slots, count, slotOut);
 }
 
@@ -335,9 +365,11 @@ bool Ffs_DirIsEmpty(FFS_VOLUME* v, u16 dirBlock)
     if (!Ffs_GetCopies(v, dirBlock, &c)) return false;
     FFS_SCAN scan;
     Ffs_ScanStart(&scan, v, c.current);
-    for (u32 slot = 1; slot < v->slotCount; slot++) {
-        const FFS_ENTRY* s = Ffs_ScanSlot(&scan, slot);
-        if (!s || (!Ffs_IsErasedSlot(s) && !IsDeletedSlot(s))) return false;
+    for (u32 slot = 1; slot < v->slotCount;) {
+        if (!Ffs_ScanSlot(&scan, slot)) return false;
+        u32 n;
+        if (Ffs_EntryAt(&scan, slot, &n)) return false;
+        slot += n;
     }
     return true;
 }

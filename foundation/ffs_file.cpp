@@ -74,11 +74,17 @@ int Ffs_Close(VFILE* file)
     FFS_ENTRY e;
     if (!h->detached && Ffs_GetCopies(v, h->dirBlock, &c) && Ffs_ReadSlot(v, c.current, h->slot, &e) && e.name[0] &&
         e.size == NO_SIZE && e.firstBlock == FFS_NO_BLOCK) {
+        // The chain is on the medium before the entry names it: a cut in
+        // between leaves blocks that no entry owns (the next mount takes them
+        // back), never an entry on blocks the stored table counts as free.
+        if (v->tableChanged && !Ffs_SaveTable(v)) return Sys_SetLastError("Invalid Parameter");
         u32 at = c.current * v->blockSize + h->slot * FFS_SLOT_SIZE;
         u32 size = file->size;
-        ok = Vfs_MediaWrite(v->fs.medium, at + offsetof(FFS_ENTRY, size), &size, 4);
-        if (ok && h->firstBlock != FFS_NO_BLOCK)
+        // The first block before the size: a cut in between leaves a file
+        // that is still unfinished, never a size its chain does not hold.
+        if (h->firstBlock != FFS_NO_BLOCK)
             ok = Vfs_MediaWrite(v->fs.medium, at + offsetof(FFS_ENTRY, firstBlock), &h->firstBlock, 2);
+        ok = ok && Vfs_MediaWrite(v->fs.medium, at + offsetof(FFS_ENTRY, size), &size, 4);
         if (!ok) Sys_SetLastError("Invalid Parameter");
     } else {
         // The entry went away while the file was open: its blocks would

@@ -94,8 +94,13 @@ struct FFS_SCAN {
 void Ffs_ScanStart(FFS_SCAN* scan, FFS_VOLUME* v, u16 block);
 // The 48 bytes of the slot, or null when the medium cannot be read.
 const FFS_ENTRY* Ffs_ScanSlot(FFS_SCAN* scan, u32 slot);
-// Slots of the live entry that starts at `slot` (1..8).
-u32 Ffs_EntrySpan(FFS_SCAN* scan, u32 slot);
+// True when the slot starts an entry: written, not deleted, finished (flags
+// not 0xFF) and carrying the file, directory or hidden flag.
+bool Ffs_IsEntryStart(const FFS_ENTRY* e);
+// True when a finished entry starts at `slot`: it starts an entry and every
+// continuation its flags promise is there. *span: the slots it takes (1..8),
+// or the slots to pass over when it is no finished entry (at least 1).
+bool Ffs_EntryAt(FFS_SCAN* scan, u32 slot, u32* span);
 // The entry's joined name into name (FFS_MAX_NAME + 1 bytes).
 void Ffs_JoinName(FFS_SCAN* scan, u32 slot, u32 slots, char* name);
 // Looks a cleaned name up in the directory; false when absent.
@@ -129,6 +134,16 @@ u16 Ffs_DirBlockOf(const FFS_VOLUME* v, const FFS_ENTRY* e);
 // B with at most maxBlocks blocks (at least FFS_MIN_BLOCKS), or a sequence of
 // the wrong parity or sign.
 i32 Ffs_CheckSuperblock(const FFS_SUPERBLOCK* sb, u32 copy, u32 blockSize, u32 maxBlocks);
+
+// ---- Repair (ffs_repair.cpp) ------------------------------------------------------------------
+
+// Run at mount, with the table loaded and before the free lists are built:
+// frees every data block that no entry's chain holds, keeps one of two
+// entries on one chain (the newer) and takes a first block that the table
+// counts as free off the free lists. Changes the table and directories on the
+// medium the usual way (bits cleared in place, the table saved whole when
+// that cannot be done).
+void Ffs_Repair(FFS_VOLUME* v);
 
 // ---- Driver operations (ffs_file.cpp, ffs_ops.cpp) ------------------------------------------
 

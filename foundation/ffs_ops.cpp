@@ -82,10 +82,13 @@ int Ffs_MakeDir(FILESYSTEM* fs, const char* path)
     memcpy(header + 46, &mark, 2);
     u32 slot;
     int ok = Ffs_WriteSlot(v, first, 0, header, 1) ? 1 : Sys_SetLastError("Disk is full");
+    // Blocks that the eraser made writable are still free in the stored
+    // table: it is saved before the entry names them, so that a cut leaves
+    // blocks nobody owns (taken back at mount) rather than a listed
+    // directory that cannot be opened.
+    if (ok && v->tableChanged && !Ffs_SaveTable(v)) ok = Sys_SetLastError("Disk is full");
     ok = ok && Ffs_AddEntry(v, w.dirBlock, w.name, FFS_FLAG_DIR, 0, first, &slot);
     if (!ok) Ffs_FreeChain(v, first);
-    // Blocks that the eraser made writable are not yet free in the stored
-    // table; without saving it the new directory would be lost at remount.
     if (v->tableChanged) Ffs_SaveTable(v);
     return ok;
 }
@@ -127,13 +130,13 @@ VDIR* Ffs_ReadDir(VDIR* dir)
             // The header lists as an entry of its own ("FFS" in the root, ".." below).
             memcpy(h->name, e.name, FFS_NAME_CHUNK);
             h->name[FFS_NAME_CHUNK] = 0;
-        } else if (Ffs_IsErasedSlot(&e) || e.name[0] == 0) {
-            h->nextSlot++;
-            continue;
         } else {
-            u32 n = Ffs_EntrySpan(&scan, slot);
+            // Only finished entries list: deleted and erased slots, the
+            // remains of cut writes and stray name continuations do not.
+            u32 n;
+            bool live = Ffs_EntryAt(&scan, slot, &n);
             h->nextSlot += n;
-            if (e.flags & FFS_FLAG_HIDDEN) continue;
+            if (!live || (e.flags & FFS_FLAG_HIDDEN)) continue;
             Ffs_JoinName(&scan, slot, n, h->name);
         }
         if (slot == 0) h->nextSlot = 1;

@@ -61,6 +61,8 @@ int Mount(FILESYSTEM* fs)
     if (!Vfs_MediaRead(m, v->tableBlock * B, v->table, v->blockCount * 2u))
         return Sys_SetLastError("Invalid Parameter");
     memcpy(v->onMedium, v->table, v->blockCount * sizeof(u16));
+    // What a power cut left half done is put right before the free lists are built.
+    Ffs_Repair(v);
     v->erasedCount = v->dirtyCount = 0;
     for (u32 b = v->blockCount - 1; b >= 4; b--) {
         if (v->table[b] == FFS_ERASED)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "foundation/str.h"
@@ -142,9 +143,88 @@ inline void CheckTree(WINDOW* parent)
     if (count != parent->count) __builtin_trap();
 }
 
+// Decides whether a text holds only edits whose inverse the reader writes
+// itself: renames, re-numbering and pastes, reached through WINDOW elements
+// that only name windows. Deleting, moving, re-styling, class elements on
+// existing windows and the like are undone by the editor, not by the read.
+struct UNDOABLE {
+    bool undoable = true;
+    int copyDepth = 0;
+    int pasteNesting = 0;  // elements open inside a COPY
+    int namingWindows = 0; // WINDOW elements outside any COPY
+};
+
+inline int Undoable_Tag(XML_TAG* tag, void* context, i32 event)
+{
+    UNDOABLE* u = static_cast<UNDOABLE*>(context);
+    const char* name = tag->text ? tag->text : "";
+    bool opens = event == XML_EVENT_OPEN || event == XML_EVENT_EMPTY;
+    bool closes = event == XML_EVENT_CLOSE || event == XML_EVENT_EMPTY;
+    bool isCopy = std::strcmp(name, "COPY") == 0;
+    bool structural =
+        isCopy || std::strcmp(name, "VDML") == 0 || std::strcmp(name, "RENAME") == 0 || std::strcmp(name, "SETID") == 0;
+    if (opens) {
+        if (std::strcmp(name, "DELETE") == 0) u->undoable = false;
+        if (!u->copyDepth && !structural) {
+            if (std::strcmp(name, "WINDOW") != 0) u->undoable = false;
+            // A WINDOW element outside a paste only names a window.
+            for (const XML_ATTRIBUTE* a = tag->attributes.first; a; a = a->next)
+                if (std::strcmp(a->text, "class") != 0 && std::strcmp(a->text, "text") != 0 &&
+                    std::strcmp(a->text, "id") != 0)
+                    u->undoable = false;
+            u->namingWindows++;
+        }
+        // KILL handed to an existing window destroys it.
+        if (u->copyDepth && !u->pasteNesting && std::strcmp(name, "KILL") == 0) u->undoable = false;
+        if (u->copyDepth && !isCopy) u->pasteNesting++;
+        if (isCopy) u->copyDepth++;
+    }
+    if (closes) {
+        if (isCopy && u->copyDepth) u->copyDepth--;
+        if (u->copyDepth && !isCopy && u->pasteNesting) u->pasteNesting--;
+        delete tag;
+    }
+    return 0;
+}
+
+// The number of WINDOW elements outside pastes when the text holds only
+// edits the reader can undo, else -1.
+inline int UndoableEdits(const char* text)
+{
+    UNDOABLE u;
+    XML_DOCUMENT document;
+    if (!Xml_Parse(&document, text, Undoable_Tag, &u) || !u.undoable) return -1;
+    return u.namingWindows;
+}
+
+inline void CollectWindows(WINDOW* parent, std::set<WINDOW*>* out)
+{
+    for (WINDOW* c = parent->first; c; c = c->next) {
+        out->insert(c);
+        CollectWindows(c, out);
+    }
+}
+
+inline std::string WriteTree(WINDOW* root)
+{
+    dstring out(4096);
+    for (WINDOW* w = root->first; w; w = w->next)
+        if (!Window_WriteXml(w, &out, WINDOW_XML_ALL, 0, 0)) break;
+    return out.text ? out.text : "";
+}
+
+// The windows that existed before the read and were matched by it.
+struct MATCHES {
+    const std::set<WINDOW*>* before;
+    int matched;
+};
+
 // One run: a fresh root and tree, the input applied with an undo text, then
 // the undo text applied and the tree written. The first byte picks the read
-// parent, the read flags and the offsets.
+// parent, the read flags and the offsets. When the input holds only edits the
+// reader undoes itself, every WINDOW element outside a paste matched an
+// existing window and the read accepted it, the undo gives back the tree byte
+// for byte.
 inline void Run(const u8* data, size_t size)
 {
     RegisterClasses();
@@ -166,18 +246,30 @@ inline void Run(const u8* data, size_t size)
 
     int calls = 0;
     auto count = [](WINDOW* window, void* context, int kind) { ++*static_cast<int*>(context); };
+    // Pastes with the paste flag but outside a COPY leave no undo text.
+    int naming = flags ? -1 : UndoableEdits(text.c_str());
+    std::string start = naming >= 0 ? WriteTree(root) : std::string();
+    std::set<WINDOW*> before;
+    if (naming >= 0) CollectWindows(root, &before);
+    MATCHES matches = {&before, 0};
+    auto match = [](WINDOW* window, void* context, int kind) {
+        MATCHES* m = static_cast<MATCHES*>(context);
+        if (kind == 0 && m->before->count(window)) m->matched++;
+    };
     dstring undo(256);
-    Window_ReadXml(parent, text.c_str(), count, &calls, &undo, flags, dx, dy);
+    int accepted = Window_ReadXml(parent, text.c_str(), match, &matches, &undo, flags, dx, dy);
     CheckTree(root);
     // Every undo text is one the parser reads to its end.
     XML_DOCUMENT document;
     if (!Xml_Parse(&document, undo.text, nullptr, nullptr)) __builtin_trap();
-    if (Window_IsWindow(parent) || !parent) Window_ReadXml(parent, undo.text, count, &calls, nullptr, 0, 0, 0);
+    bool undone = Window_IsWindow(parent) || !parent;
+    if (undone) Window_ReadXml(parent, undo.text, count, &calls, nullptr, 0, 0, 0);
     CheckTree(root);
 
-    dstring out(4096);
-    for (WINDOW* w = root->first; w; w = w->next)
-        if (!Window_WriteXml(w, &out, WINDOW_XML_ALL, 0, 0)) break;
+    std::string end = WriteTree(root);
+    // An accepted edit whose undo did not give the tree back acted on the
+    // wrong window or created one.
+    if (accepted && undone && naming >= 0 && matches.matched == naming && end != start) __builtin_trap();
 
     Window_DestroyChildren(root);
     delete root;

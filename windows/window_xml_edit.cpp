@@ -125,7 +125,9 @@ bool ApplySetId(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
     if (w->id == r->setId) return true;
     WINDOW* parent = w->owner;
     u32 id = r->setId;
-    if (parent) {
+    // Id 0 means "no id": any number of siblings may lack one, so taking an id
+    // away is never raised (it would make the undo of giving one impossible).
+    if (parent && id) {
         while (SiblingHasId(parent, id)) {
             if (id == UINT_MAX) {
                 WindowXml_Fail(r, "Window id overflow");
@@ -141,6 +143,16 @@ bool ApplySetId(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
         cstring<256> scratch;
         const string* text = Window_GetText(w, &scratch);
         if (!text || !Window_IsWindow(w)) return false;
+        // The undo names the window by its new id: that must find this window.
+        u32 old = w->id;
+        w->id = id;
+        bool named = Window_FindChildByClass(parent, WindowXml_ClassName(w), text, id) == w;
+        if (!Window_IsWindow(w)) return false;
+        w->id = old;
+        if (!named) {
+            WindowXml_Fail(r, WINDOW_XML_UNNAMEABLE);
+            return false;
+        }
         undo.AppendFormat("<SETID id=\"%u\">\n", w->id);
         Window_XmlWriteIdentity(&undo, WindowXml_ClassName(w), text, id);
         undo.Append("</SETID>\n");
@@ -155,12 +167,21 @@ bool ApplySetId(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
 bool ApplyRename(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
 {
     dstring undo(256);
+    dstring oldText(64);
     int depth = 0;
+    const char* className = WindowXml_ClassName(w);
     if (r->undo) {
+        // The undo names the window by its new text: refused before anything
+        // changes when that would find another window or none.
+        if (!WindowXml_NamesWindow(w, className, &r->renameText, w->id)) {
+            WindowXml_Fail(r, WINDOW_XML_UNNAMEABLE);
+            return false;
+        }
         if (!WritePath(r, w->owner, &undo, &depth)) return false;
         cstring<256> old;
         const string* text = Window_GetText(w, &old);
         if (!text || !Window_IsWindow(w)) return false;
+        oldText.AssignString(text);
         undo.Append("<RENAME text=\"");
         // Escaped like every text value, so that the old name comes back as it was.
         undo.AppendEscapedString(text, WINDOW_XML_ESCAPES);
@@ -174,6 +195,14 @@ bool ApplyRename(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
         cstring<256> scratch;
         const string* text = Window_GetText(w, &scratch);
         if (!text || !Window_IsWindow(w)) return false;
+        if (Window_FindChildByClass(w->owner, className, text, w->id) != w) {
+            // The class answers with a text that does not tell it apart: the
+            // rename is taken back.
+            if (!Window_IsWindow(w)) return false;
+            Window_SetTextString(w, &oldText);
+            WindowXml_Fail(r, WINDOW_XML_UNNAMEABLE);
+            return false;
+        }
         Window_XmlWriteIdentity(&undo, WindowXml_ClassName(w), text, w->id);
         undo.Append("</RENAME>\n");
         Window_XmlWriteCloseTags(&undo, depth);
@@ -274,6 +303,12 @@ WINDOW* Create(WINDOW_XML_READER* r, XML_TAG* tag, const ELEMENT* e, bool pastin
         cstring<256> scratch;
         const string* text = Window_GetText(w, &scratch);
         if (!text || !Window_IsWindow(w)) return nullptr;
+        if (Window_FindChildByClass(parent, WindowXml_ClassName(w), text, w->id) != w) {
+            // Its DELETE would take another window, or none: the paste is not applied.
+            if (Window_IsWindow(w)) Window_Destroy(w);
+            WindowXml_Fail(r, WINDOW_XML_UNNAMEABLE);
+            return nullptr;
+        }
         path.Append("<DELETE>\n");
         Window_XmlWriteIdentity(&path, WindowXml_ClassName(w), text, w->id);
         path.Append("</DELETE>\n");
@@ -311,6 +346,37 @@ void ApplyFont(WINDOW* w, XML_TAG* tag)
     Resource_Release(&Resource_Manager, font);
 }
 } // namespace
+
+bool WindowXml_NamesWindow(WINDOW* window, const char* className, const string* text, u32 id)
+{
+    WINDOW* parent = Window_IsWindow(window) ? window->owner : nullptr;
+    if (!Window_IsWindow(parent)) return false;
+    // Neither text nor id: the element would create a window.
+    bool byId = IsEmpty(text);
+    if (byId && !id) return false;
+    bool anyClass = !className || !*className;
+    WINDOW* klass = anyClass ? nullptr : FindClass(className);
+    if (!anyClass && window->klass != klass) return false;
+    // The window is taken to answer with text and id; only the siblings
+    // before it could be found first.
+    for (WINDOW* c = parent->first; c; c = c->next) {
+        if (c == window) return true;
+        if (!anyClass && c->klass != klass) continue;
+        if (byId) {
+            if (c->id == id) return false;
+            continue;
+        }
+        if (id && c->id != id) continue;
+        WINDOW* next = c->next;
+        const string* t = Window_GetText(c, nullptr);
+        // Asking for the text runs class code, which may change the tree.
+        if (!Window_IsWindow(window) || !Window_IsWindow(c) || window->owner != parent || c->owner != parent ||
+            c->next != next)
+            return false;
+        if (SameText(t, text)) return false;
+    }
+    return false;
+}
 
 WINDOW* Window_FindChildByClass(WINDOW* parent, const char* className, const string* text, u32 id)
 {

@@ -27,5 +27,15 @@ void WindowXml_AddUndo(WINDOW_XML_READER* reader, const string* fragment);
 
 // Writes the path of window relative to the read parent for an undo text and
 // returns its depth; -1, with the read stopped, when no undo text read there
-// could name the window.
+// could name the window, or a level of the path would find another window.
 int WindowXml_WriteUndoPath(WINDOW_XML_READER* reader, WINDOW* window, string* out);
+
+// True when a WINDOW element with this class, text and id, read below the
+// window's parent, would find window itself once it answers with that text
+// and id: it is of the class and no sibling before it matches. An edit checks
+// this before it renames a window, so that its undo can name it.
+bool WindowXml_NamesWindow(WINDOW* window, const char* className, const string* text, u32 id);
+
+// The reason given when an edit's undo text could not tell the edited window
+// from its siblings.
+#define WINDOW_XML_UNNAMEABLE "Edit cannot be undone: window cannot be told apart from its siblings"

@@ -46,7 +46,22 @@ int WindowXml_WriteUndoPath(WINDOW_XML_READER* reader, WINDOW* window, string* o
     // A read parent that vanished cannot anchor an undo text any more.
     bool live = Window_IsWindow(reader->readParent) && Window_IsWindow(window);
     int depth = live ? Window_XmlWritePath(window, out, reader->readParent) : -1;
-    if (depth < 0) WindowXml_Fail(reader, "Edit cannot be undone: window not reachable from the read parent");
+    if (depth < 0) {
+        WindowXml_Fail(reader, "Edit cannot be undone: window not reachable from the read parent");
+        return depth;
+    }
+    // Each level is named as the path wrote it: by id when it has one, else by
+    // its text. A sibling before it with the same name would be found instead.
+    WINDOW* level = window;
+    for (int i = 0; i < depth; i++, level = level->owner) {
+        cstring<256> scratch;
+        const string* text = level->id ? nullptr : Window_GetText(level, &scratch);
+        if (!Window_IsWindow(level) ||
+            Window_FindChildByClass(level->owner, WindowXml_ClassName(level), text, level->id) != level) {
+            WindowXml_Fail(reader, WINDOW_XML_UNNAMEABLE);
+            return -1;
+        }
+    }
     return depth;
 }
 

@@ -210,6 +210,106 @@ TEST_F(WindowXmlUndo, EditsWhoseUndoCannotNameTheWindowAreRefused)
     EXPECT_STREQ(host->last->text.text, "n");
 }
 
+struct NamingCase {
+    const char* name;
+    WINDOW* (*readParent)(WindowXmlUndo& t); // null: the root
+    const char* edit;
+    bool accepted; // false: refused, nothing applied
+};
+
+// Edits of windows that an undo text could mistake for a sibling: the edited
+// window shares its text with an earlier sibling, has neither text nor id, or
+// sits at the root beside a window of the same name. Each edit is either
+// refused with nothing applied, or its undo gives the tree back byte for byte.
+TEST_F(WindowXmlUndo, UndoTextsNeverActOnAnotherWindow)
+{
+    auto inHost = [](WindowXmlUndo& t) { return t.host; };
+    const NamingCase cases[] = {
+        {"RENAME to the text of an earlier sibling", inHost,
+         "<RENAME text=\"A\"><WINDOW class=\"\" text=\"D\"/></RENAME>", false},
+        {"RENAME to an empty text, id 0", inHost, "<RENAME text=\"\"><WINDOW class=\"\" text=\"D\"/></RENAME>", false},
+        {"RENAME to an empty text, named by its id", inHost,
+         "<RENAME text=\"\"><WINDOW class=\"\" text=\"A\" id=\"21\"/></RENAME>", true},
+        {"RENAME to an earlier sibling's text, told apart by class and id", inHost,
+         "<RENAME text=\"A\"><WINDOW text=\"B\" id=\"7\"/></RENAME>", true},
+        {"RENAME of the first of two names to the second's", nullptr,
+         "<RENAME text=\"S\"><WINDOW text=\"R\"/></RENAME>", true},
+        {"RENAME at the root to the text of an earlier window", nullptr,
+         "<RENAME text=\"R\"><WINDOW text=\"S\"/></RENAME>", false},
+        {"SETID to 0 without a text", inHost, "<SETID id=\"0\"><WINDOW class=\"Knob\" id=\"20\"/></SETID>", false},
+        {"SETID to 0 with an earlier sibling's text", inHost, "<SETID id=\"0\"><WINDOW text=\"A\" id=\"21\"/></SETID>",
+         false},
+        {"SETID with an earlier sibling's text", inHost, "<SETID id=\"5\"><WINDOW text=\"A\" id=\"21\"/></SETID>",
+         true},
+        {"SETID from 0 beside other windows without an id", nullptr, "<SETID id=\"9\"><WINDOW text=\"S\"/></SETID>",
+         true},
+        {"paste at the root beside a window of the same name", nullptr,
+         "<COPY><WINDOW class=\"\" text=\"R\" x=\"4\"/></COPY>", false},
+        {"paste at the root of a copy of the host", nullptr,
+         "<COPY><WINDOW class=\"Panel\" text=\"Host\" id=\"1\"/></COPY>", false},
+        {"paste at the root without text or id", nullptr, "<COPY><WINDOW class=\"Knob\"/></COPY>", false},
+        {"paste of a same-named window into an auto-id parent", inHost,
+         "<COPY><WINDOW class=\"\" text=\"A\"/><WINDOW class=\"Knob\"/></COPY>", true},
+        {"paste inside a path level that an earlier sibling shadows", nullptr,
+         "<WINDOW text=\"S\"><COPY><WINDOW text=\"n\"/></COPY></WINDOW>", true},
+        {"DELETE of a window named by its id beside a same-named one", inHost,
+         "<DELETE><WINDOW class=\"\" text=\"A\" id=\"21\"/></DELETE>", true},
+        {"DELETE naming a window without text or id", inHost, "<DELETE><WINDOW class=\"Knob\"/></DELETE>", true},
+    };
+    for (const NamingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        // Beside the host's children: a knob with an id and no text, and a
+        // second "A" told apart by its id; at the root, R and S.
+        ASSERT_EQ(Read(host, "<WINDOW class=\"Knob\" id=\"20\"/><WINDOW class=\"\" text=\"A\" id=\"21\"/>"), 1);
+        ASSERT_EQ(Read(nullptr, "<WINDOW class=\"\" text=\"R\"/><WINDOW class=\"\" text=\"S\"/>"), 1);
+        WINDOW* parent = c.readParent ? c.readParent(*this) : nullptr;
+        const std::string before = WriteAll();
+        // The editor writes the inverse of a DELETE itself, before the edit.
+        std::string editorUndo;
+        if (std::string(c.edit).rfind("<DELETE>", 0) == 0) {
+            cstring<16> text;
+            text.Assign("A");
+            WINDOW* gone = Window_FindChildByClass(host, "", &text, 21);
+            ASSERT_NE(gone, nullptr);
+            editorUndo = Write(gone) + Tag(gone, 0, "z=\"5\"");
+        }
+        std::string undo;
+        int result = Read(parent, c.edit, &undo);
+        if (!c.accepted) {
+            EXPECT_EQ(result, 0);
+            EXPECT_STREQ(Sys_GetLastError(), "Edit cannot be undone: window cannot be told apart from its siblings");
+            EXPECT_EQ(undo, "");
+            EXPECT_EQ(WriteAll(), before);
+            continue;
+        }
+        ASSERT_EQ(result, 1) << Sys_GetLastError();
+        if (WriteAll() == before && undo.empty()) continue;
+        if (!editorUndo.empty()) undo = editorUndo;
+        ASSERT_EQ(Read(parent, undo), 1) << undo;
+        EXPECT_EQ(WriteAll(), before) << "undo:\n" << undo;
+    }
+}
+
+TEST_F(WindowXmlUndo, PathLevelsShadowedByAnEarlierSiblingAreRefused)
+{
+    // Two panels with id 9 at the root (it gives no ids of its own). The path
+    // of an undo names a level by its id, which finds the first panel.
+    ASSERT_EQ(Read(nullptr, "<WINDOW class=\"Panel\" text=\"P1\" id=\"9\"/>"
+                            "<WINDOW class=\"Panel\" text=\"P2\" id=\"9\"><WINDOW text=\"c\"/></WINDOW>"),
+              1);
+    const std::string before = WriteAll();
+    const std::string edit = "<WINDOW text=\"P2\"><RENAME text=\"y\"><WINDOW text=\"c\"/></RENAME></WINDOW>";
+    std::string undo;
+    EXPECT_EQ(Read(nullptr, edit, &undo), 0);
+    EXPECT_STREQ(Sys_GetLastError(), "Edit cannot be undone: window cannot be told apart from its siblings");
+    EXPECT_EQ(undo, "");
+    EXPECT_EQ(WriteAll(), before);
+    // Without an undo text the rename goes ahead.
+    EXPECT_EQ(Read(nullptr, edit), 1);
+    EXPECT_STREQ(root->last->first->text.text, "y");
+}
+
 TEST_F(WindowXmlUndo, UnmatchedDeleteCreatesNothing)
 {
     const std::string before = WriteAll();
