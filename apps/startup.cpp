@@ -6,7 +6,7 @@
 #include "host/backend.h"
 #include "host/pump.h"
 #include "link/usb.h"
-#include "render/resource.h"
+#include "render/resources/sources.h"
 #include "windows/render_pass.h"
 #include "windows/winsys.h"
 
