@@ -423,3 +423,24 @@ TEST(SourceHandlers, ListSubFoldersAndSkinArchives)
     EXPECT_EQ(std::string(d->name.text), dir / "skins/Dark");
     EXPECT_EQ(dirs.createSource((dir / "absent").c_str()), nullptr);
 }
+
+// Sizes are measured in 64 bits: a file larger than the u32 fields hold is
+// refused before anything is allocated (sparse files, so no disk is used).
+TEST(ResourceSourceDir, FilesTooLargeForTheSizeFieldsAreRefused)
+{
+    TempDir dir;
+    for (const char* name : {"big.png", "big", "big_11_0"}) {
+        FILE* f = std::fopen((dir / name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(ftruncate(fileno(f), off_t(5) << 30), 0);
+        std::fclose(f);
+    }
+    ResourceSourceDir source(dir.path.c_str());
+    Entry e;
+    for (u32 kind : {RESOURCE_BITMAP, RESOURCE_DATA, RESOURCE_FONT}) {
+        Sys_SetLastError(nullptr);
+        EXPECT_FALSE(e.Open(&source, "big", kind, {11, 0, 0})) << kind;
+        ASSERT_NE(Sys_GetLastError(), nullptr);
+        EXPECT_NE(std::string(Sys_GetLastError()).find("too large"), std::string::npos);
+    }
+}
