@@ -253,6 +253,20 @@ TEST_F(WindowXmlRead, FontFamilyIsAlwaysTheSame)
     Resource_RemoveSource(&Resource_Manager, &source);
 }
 
+// Entries are never null: a font that cannot be had is one without data, and
+// it leaves the window's font as it was.
+TEST_F(WindowXmlRead, AFontThatCannotBeHadKeepsTheWindowsFont)
+{
+    TestFontSource source;
+    source.missingName = "tahoma";
+    Resource_AddSource(&Resource_Manager, &source);
+    ASSERT_EQ(Read(host, "<WINDOW text=\"B\" font=\"tahoma,15,0\"/><WINDOW text=\"C\"/>"), 1);
+    EXPECT_EQ(Child(host, "B")->font, Child(host, "C")->font);
+    EXPECT_EQ(source.opened, 0);
+    Window_DestroyChildren(root);
+    Resource_RemoveSource(&Resource_Manager, &source);
+}
+
 TEST_F(WindowXmlRead, FailuresReportZeroAndKeepWhatWasApplied)
 {
     EXPECT_EQ(Window_ReadXml(host, nullptr, nullptr, nullptr, nullptr, 0, 0, 0), 0);
