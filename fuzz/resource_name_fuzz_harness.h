@@ -40,11 +40,9 @@ struct World {
         ResourceSourceArchive* a = new ResourceSourceArchive(archive.c_str());
         if (!a->ReadIndex()) abort();
         Resource_AddSource(&manager, a);
-        ResourceFile_SetOpenHook(Check);
     }
     ~World()
     {
-        ResourceFile_SetOpenHook(nullptr);
         std::string command = "rm -rf " + base;
         std::system(command.c_str());
     }
@@ -88,7 +86,10 @@ inline void Run(const u8* data, size_t size)
     RESOURCE_REQUEST request = {11, data[0] >> 6, data[1] % 3};
     std::string name(reinterpret_cast<const char*>(data + 2), size - 2);
     Resource_SetOption(&w.manager, RESOURCE_OPTION_SCALE, request.scale);
+    // Only the opens of this acquire are checked.
+    ResourceFile_SetOpenHook(World::Check);
     RESOURCE_ENTRY* e = Resource_Acquire(&w.manager, name.c_str(), kind, &request);
+    ResourceFile_SetOpenHook(nullptr);
     if (!e) abort();
     Resource_Release(&w.manager, e);
 }

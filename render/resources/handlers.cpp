@@ -1,5 +1,7 @@
 // The source handlers: folders become folder sources, "<path>.skin" files
 // archive sources; both list the skins a folder holds.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "foundation/file.h"
@@ -8,8 +10,13 @@
 
 // ---- Folders ---------------------------------------------------------------------------
 
+// A source's name holds 255 characters; a longer path would be cut into
+// another folder's name.
+static bool FitsSourceName(const char* path, size_t suffix) { return path && strlen(path) + suffix <= 255; }
+
 ResourceSource* SourceHandlerDir::createSource(const char* path)
 {
+    if (!FitsSourceName(path, 0)) return nullptr;
     HOSTDIR* dir = File_OpenDir(path);
     if (!dir) return nullptr;
     File_CloseDir(dir);
@@ -70,16 +77,19 @@ bool SourceHandlerDir::entryName(const char* folder, i32 n, string* out)
 
 // ---- Skin archives ---------------------------------------------------------------------------
 
+// The C library also opens a folder for reading; only files count.
 static bool OpensAsFile(const char* path)
 {
     FILE* f = ResourceFile_Open(path);
+    struct stat st;
+    bool file = f && fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
     File_Close(f);
-    return f != nullptr;
+    return file;
 }
 
 ResourceSource* SourceHandlerArchive::createSource(const char* path)
 {
-    if (!path) return nullptr;
+    if (!FitsSourceName(path, 5)) return nullptr;
     cstring<512> file;
     file.Format("%s.skin", path);
     if (file.length + 1 >= file.capacity || !OpensAsFile(file.text)) return nullptr;

@@ -444,3 +444,22 @@ TEST(ResourceSourceDir, FilesTooLargeForTheSizeFieldsAreRefused)
         EXPECT_NE(std::string(Sys_GetLastError()).find("too large"), std::string::npos);
     }
 }
+
+// A source's name holds 255 characters: longer paths make no source rather
+// than one named after another folder; a folder named like an archive is none.
+TEST(SourceHandlers, RefuseLongPathsAndFoldersNamedLikeArchives)
+{
+    TempDir dir;
+    std::string deep = dir.path;
+    while (deep.size() < 300) deep += "/abcdefghijklmnopqrstuvwxyz";
+    std::filesystem::create_directories(deep);
+    WriteFile(deep + "/s.skin", Bytes(1024, 0));
+    SourceHandlerDir dirs;
+    SourceHandlerArchive archives;
+    EXPECT_EQ(dirs.createSource(deep.c_str()), nullptr);
+    EXPECT_EQ(archives.createSource((deep + "/s").c_str()), nullptr);
+    std::filesystem::create_directories(dir / "Fake.skin");
+    EXPECT_FALSE(archives.exists(dir.path.c_str(), "Fake"));
+    EXPECT_EQ(archives.createSource((dir / "Fake").c_str()), nullptr);
+    EXPECT_EQ(archives.countEntries(dir.path.c_str()), 0);
+}
