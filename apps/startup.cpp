@@ -2,11 +2,12 @@
 #include <csignal>
 #include <cstdio>
 
+#include "apps/bundle.h"
 #include "apps/startup.h"
 #include "host/backend.h"
 #include "host/pump.h"
 #include "link/usb.h"
-#include "render/resource.h"
+#include "render/resources/sources.h"
 #include "windows/render_pass.h"
 #include "windows/winsys.h"
 
@@ -33,10 +34,12 @@ void App_InstallLayers()
 
 static void OnQuitSignal(int) { Mac_RequestQuit(); }
 
-int App_Run(const char* programName, SYS_APPMAIN appMain, int argc, char** argv)
+int App_Run(const char* programName, const char* bundleFolder, bool watchResources, SYS_APPMAIN appMain, int argc,
+            char** argv)
 {
     App_InstallLayers();
     Sys_Init();
+    App_AddBundleSources(bundleFolder, watchResources);
     const HOST_BACKEND* backend = Host_HeadlessBackend();
     Host_SetBackend(backend);
     std::fprintf(stderr,

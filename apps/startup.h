@@ -7,6 +7,8 @@
 // Fills the start-up record with the window system, the host's event pump and
 // the resource manager, and installs the USB transport of the device link.
 void App_InstallLayers();
-// The whole launch of a program: layers, Sys_Init, the host backend, then
+// The whole launch of a program: layers, Sys_Init, the bundle's resource
+// folders (Fonts and bundleFolder, watched when asked), the host backend, then
 // Sys_Main handing over to appMain. Returns the program's exit status.
-int App_Run(const char* programName, SYS_APPMAIN appMain, int argc, char** argv);
+int App_Run(const char* programName, const char* bundleFolder, bool watchResources, SYS_APPMAIN appMain, int argc,
+            char** argv);

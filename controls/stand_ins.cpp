@@ -5,7 +5,7 @@
 
 #include "controls/controls.h"
 #include "render/bridge.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/stack.h"
 #include "windows/window.h"
 
@@ -109,8 +109,8 @@ void Controls_RegisterClasses()
 
 int Frame_GetTitleBarHeight(WINDOW* window)
 {
-    RESOURCE* font = Window_GetFont(window);
-    zvOskelBridge::FontMetrics metrics(font ? float(font->size) : 0.0f);
+    RESOURCE_ENTRY* font = Window_GetFont(window);
+    zvOskelBridge::FontMetrics metrics(font ? float(font->request.size) : 0.0f);
     return metrics.lineMetrics() + 8;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/hint.h"
 #include "windows/separator.h"
 #include "windows/stack.h"
@@ -12,7 +12,7 @@ WINDOWLAYOUT StackBuilder_DefaultLayout() { return Window_MakeLayout(0, 0, 0, 0,
 
 static void SetDefaultFontSize(i32 size)
 {
-    RESOURCE* font = Resource_GetFont(&Resource_Manager, nullptr, size, 0);
+    RESOURCE_ENTRY* font = Resource_GetFont(&Resource_Manager, nullptr, size, 0);
     Window_SetDefaultFont(font);
     if (font) Resource_Release(&Resource_Manager, font);
 }

@@ -3,7 +3,7 @@
 #include "windows/custom_window.h"
 
 #include "host/oswindow.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 
 void CUSTOMWINDOW::OnCreate() {}
 

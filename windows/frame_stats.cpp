@@ -5,7 +5,7 @@
 #include "foundation/str.h"
 #include "foundation/clock.h"
 #include "render/bridge.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/render_pass.h"
 
 namespace {
@@ -23,7 +23,7 @@ struct STATS {
 
 u32 s_on;
 STATS s_stats;
-RESOURCE* s_overlayFont;
+RESOURCE_ENTRY* s_overlayFont;
 std::unique_ptr<zvOskelBridge::LabelView> s_label;
 
 constexpr float SLOW_FRAME = 0.025f;
@@ -34,21 +34,21 @@ void Window_SetFrameStats(int on) { s_on = on ? 1 : 0; }
 
 int Window_GetFrameStats() { return int(s_on); }
 
-void Window_SetOverlayFont(RESOURCE* font)
+void Window_SetOverlayFont(RESOURCE_ENTRY* font)
 {
     if (s_overlayFont) Resource_Release(&Resource_Manager, s_overlayFont);
     s_overlayFont = font;
     if (!font) s_label.reset();
 }
 
-RESOURCE* Window_GetOverlayFont() { return s_overlayFont; }
+RESOURCE_ENTRY* Window_GetOverlayFont() { return s_overlayFont; }
 
 void Window_InitStatsText()
 {
     if (s_label) return;
     s_label = std::make_unique<zvOskelBridge::LabelView>();
     s_label->setMaxSize({0, 0, 32767, 32767});
-    s_label->setFontSize(s_overlayFont ? float(s_overlayFont->size) : 0.0f);
+    s_label->setFontSize(s_overlayFont ? float(s_overlayFont->request.size) : 0.0f);
     s_label->setAlignment(0x50);
     s_label->setWrapping(0);
 }

@@ -1,5 +1,5 @@
 // The HINT window class (the tooltip) and the BKG background class.
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/hint.h"
 #include "windows/window.h"
 
@@ -29,7 +29,7 @@ static HINT* AsHint(WINDOW* window)
     return Window_IsWindow(window) && window->klass == &Hint_Prototype ? static_cast<HINT*>(window) : nullptr;
 }
 
-static float FontSize(WINDOW* window) { return window->font ? float(window->font->size) : 0.0f; }
+static float FontSize(WINDOW* window) { return window->font ? float(window->font->request.size) : 0.0f; }
 
 static void TakeText(HINT* hint, const string* text)
 {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/render_pass.h"
 #include "windows/window.h"
 

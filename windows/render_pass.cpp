@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "host/oswindow.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/render_geometry.h"
 
 using namespace render_detail;

@@ -11,7 +11,7 @@
 #include "render/gfx.h"
 
 struct WINDOW;
-struct RESOURCE;
+struct RESOURCE_ENTRY;
 
 constexpr int REGION_CAPACITY = 1024;
 
@@ -50,7 +50,7 @@ int Window_GetFrameStats();
 void Window_InitStatsText();
 // The overlay's font (the window system takes it at start; the reference is
 // handed over, a previous one released).
-void Window_SetOverlayFont(RESOURCE* font);
-RESOURCE* Window_GetOverlayFont();
+void Window_SetOverlayFont(RESOURCE_ENTRY* font);
+RESOURCE_ENTRY* Window_GetOverlayFont();
 // Draws the overlay over the window being rendered and updates the statistics.
 void Window_DrawFrameStats();

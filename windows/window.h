@@ -19,7 +19,7 @@
 struct WINDOW;
 struct TIMER;
 struct OSWindow;
-struct RESOURCE;
+struct RESOURCE_ENTRY;
 class PROPERTY;
 
 constexpr u32 WINDOW_TAG = FOURCC("_WND");
@@ -139,7 +139,7 @@ struct WINDOW : list<WINDOW, WINDOW>, element<WINDOW, WINDOW> {
     TIMER* timer = nullptr;
     u32 id = 0;
     u32 group = 0; // 1..255, 0 = none
-    RESOURCE* font = nullptr;
+    RESOURCE_ENTRY* font = nullptr;
     u32 style = 0;
     u64 userData[4] = {};
     OSWindow* osWindow = nullptr; // top-level windows only
@@ -171,7 +171,7 @@ struct WINDOWGLOBALS {
     WINDOW* hintWindow = nullptr; // the open hint window
     WINDOW* hintTarget = nullptr;
     u32 hintCloseTime = 0; // ms
-    RESOURCE* defaultFont = nullptr;
+    RESOURCE_ENTRY* defaultFont = nullptr;
     CURSOR* mouse = nullptr; // the system mouse cursor
     CURSORLIST windowless;   // cursors over no window
     CURSORLIST spare;
@@ -261,10 +261,10 @@ void Window_GetUserDataRange(WINDOW* window, int first, u64* out, int count);
 void Window_SetText(WINDOW* window, const char* text);
 void Window_SetTextString(WINDOW* window, const string* text);
 string* Window_GetText(WINDOW* window, string* out);
-void Window_SetDefaultFont(RESOURCE* font);
-RESOURCE* Window_GetDefaultFont();
-void Window_SetFont(WINDOW* window, RESOURCE* font);
-RESOURCE* Window_GetFont(WINDOW* window);
+void Window_SetDefaultFont(RESOURCE_ENTRY* font);
+RESOURCE_ENTRY* Window_GetDefaultFont();
+void Window_SetFont(WINDOW* window, RESOURCE_ENTRY* font);
+RESOURCE_ENTRY* Window_GetFont(WINDOW* window);
 void Window_SetStyle(WINDOW* window, u32 style);
 u32 Window_GetStyle(WINDOW* window);
 void Window_SetTextAlign(WINDOW* window, u32 align);

@@ -1,7 +1,7 @@
 // Window creation by class name.
 #include "foundation/error.h"
 #include "host/oswindow.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/window.h"
 #include "windows/winsys.h"
 

@@ -2,7 +2,7 @@
 // told with MSG_DESTROY, hand their cursors to the parent, drop every global
 // reference and are freed.
 #include "host/oswindow.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/hint.h"
 #include "windows/input.h"
 #include "windows/modal.h"

@@ -1,6 +1,6 @@
 // Focus, focus cycling, the marked window and opening the hint window.
 #include "foundation/clock.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "render/bitmap_font.h"
 #include "windows/window.h"
 
@@ -77,7 +77,7 @@ void Window_ShowHint(WINDOW* target, const string* text)
     WINDOW* top = target;
     while (top->owner && top->owner != g.root) top = top->owner;
 
-    const BITMAPFONT* font = g.defaultFont ? g.defaultFont->font : nullptr;
+    const BITMAPFONT* font = g.defaultFont ? static_cast<const BITMAPFONT*>(g.defaultFont->data) : nullptr;
     FONTSIZE size = {};
     Font_MeasureText(&Gfx_Driver, font, &size, text->text, -1, 0);
     int hw = size.width + 4, hh = size.height + 4;
@@ -99,7 +99,7 @@ void Window_ShowHint(WINDOW* target, const string* text)
     WINDOW* hint = Window_CreateFromString("HINT", text, top, 0, WINDOW_INIT(), Window_MakeLayout(x, y, hw, hh, 0));
     if (!hint) return;
     g.hintWindow = hint;
-    if (RESOURCE* f = Resource_GetFont(&Resource_Manager, nullptr, 10, 0)) {
+    if (RESOURCE_ENTRY* f = Resource_GetFont(&Resource_Manager, nullptr, 10, 0)) {
         Window_SetFont(hint, f);
         Resource_Release(&Resource_Manager, f);
     }

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "host/oswindow.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/window.h"
 
 int PropertyList_Set(WINDOW* window, const string* name, u64 value)
@@ -98,23 +98,23 @@ string* Window_GetText(WINDOW* window, string* out)
     return &window->text;
 }
 
-void Window_SetDefaultFont(RESOURCE* font)
+void Window_SetDefaultFont(RESOURCE_ENTRY* font)
 {
     if (!font)
         font = Resource_GetFont(&Resource_Manager, nullptr, 11, 0);
     else
         Resource_AddRef(&Resource_Manager, font);
-    RESOURCE* old = Window_Globals.defaultFont;
+    RESOURCE_ENTRY* old = Window_Globals.defaultFont;
     Window_Globals.defaultFont = font;
     if (old) Resource_Release(&Resource_Manager, old);
 }
 
-RESOURCE* Window_GetDefaultFont() { return Window_Globals.defaultFont; }
+RESOURCE_ENTRY* Window_GetDefaultFont() { return Window_Globals.defaultFont; }
 
-void Window_SetFont(WINDOW* window, RESOURCE* font)
+void Window_SetFont(WINDOW* window, RESOURCE_ENTRY* font)
 {
     if (!Window_IsWindow(window) || window->font == font) return;
-    RESOURCE* old = window->font;
+    RESOURCE_ENTRY* old = window->font;
     window->font = font;
     if (font) Resource_AddRef(&Resource_Manager, font);
     if (old) Resource_Release(&Resource_Manager, old);
@@ -122,7 +122,7 @@ void Window_SetFont(WINDOW* window, RESOURCE* font)
     Window_SendMessage(window, MSG_SETFONT, long(font), 0, 0);
 }
 
-RESOURCE* Window_GetFont(WINDOW* window) { return Window_IsWindow(window) ? window->font : nullptr; }
+RESOURCE_ENTRY* Window_GetFont(WINDOW* window) { return Window_IsWindow(window) ? window->font : nullptr; }
 
 void Window_SetStyle(WINDOW* window, u32 style)
 {

@@ -20,7 +20,7 @@
 #include "foundation/xml.h"
 #include "windows/window.h"
 
-struct RESOURCE;
+struct RESOURCE_ENTRY;
 
 // Writer mask (Window_WriteXml, Window_XmlWriteTag). The class attribute is
 // always written.
@@ -113,7 +113,7 @@ int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy);
 // empty), ended by ">\n" or "/>\n".
 // rect is x, y, width, height (null reads as zeros). Nothing when out is null.
 void Window_XmlWriteTag(string* out, const char* className, const string* text, const WINDOWRECT* rect, u32 id,
-                        u32 flags, u32 group, const string* extras, const RESOURCE* font, u32 mask);
+                        u32 flags, u32 group, const string* extras, const RESOURCE_ENTRY* font, u32 mask);
 
 // Appends the start tags that lead from below top (the root when null) down to
 // and including window, each naming its window by class and text (id 0) or by

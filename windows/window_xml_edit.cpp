@@ -7,7 +7,7 @@
 
 #include "foundation/error.h"
 #include "foundation/text.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/window_xml.h"
 #include "windows/window_xml_local.h"
 
@@ -339,10 +339,9 @@ void ApplyFont(WINDOW* w, XML_TAG* tag)
         while (p && *p && std::strchr(delimiters, *p)) p++;
         p = Str_ParseUInt(p, &n, 0, UINT_MAX, 0);
     }
-    RESOURCE* font = Resource_GetFont(&Resource_Manager, "tahoma", int(numbers[0]), int(numbers[1]));
+    RESOURCE_ENTRY* font = Resource_GetFont(&Resource_Manager, "tahoma", int(numbers[0]), int(numbers[1]));
     // A font that cannot be had leaves the window's font as it was.
-    if (!font) return;
-    Window_SetFont(w, font);
+    if (font->data) Window_SetFont(w, font);
     Resource_Release(&Resource_Manager, font);
 }
 } // namespace

@@ -1,6 +1,6 @@
 // Writing window trees: start tags, whole subtrees, paths and close tags.
 #include "foundation/error.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/window_xml.h"
 #include "windows/window_xml_local.h"
 
@@ -34,7 +34,7 @@ const char* WindowXml_ClassName(WINDOW* window)
 }
 
 void Window_XmlWriteTag(string* out, const char* className, const string* text, const WINDOWRECT* rect, u32 id,
-                        u32 flags, u32 group, const string* extras, const RESOURCE* font, u32 mask)
+                        u32 flags, u32 group, const string* extras, const RESOURCE_ENTRY* font, u32 mask)
 {
     if (!out) return;
     WINDOWRECT r = rect ? *rect : WINDOWRECT{};
@@ -50,7 +50,7 @@ void Window_XmlWriteTag(string* out, const char* className, const string* text, 
     if (mask & WINDOW_XML_STATE) AppendAttribute(out, "state", "%lld", flags & 0xFF);
     if (mask & WINDOW_XML_GROUP) AppendAttribute(out, "group", "%lld", group);
     if ((mask & WINDOW_XML_FONT) && font)
-        out->AppendFormat(" font=\"%s,%d,%u\"", font->name, int(font->size), font->style);
+        out->AppendFormat(" font=\"%s,%d,%u\"", font->name.text, int(font->request.size), u32(font->request.style));
     // The separating blank goes with any extras given, empty ones too.
     if ((mask & WINDOW_XML_CLASS_HOOKS) && extras) {
         out->AppendChar(' ');

@@ -1,7 +1,7 @@
 // Window-system start-up and shutdown.
 #include "host/oswindow.h"
 #include "host/pump.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/hint.h"
 #include "windows/input.h"
 #include "windows/modal.h"

@@ -5,7 +5,7 @@
 #include "editor/editor.h"
 #include "foundation/socket.h"
 #include "host/pump.h"
-#include "render/resource.h"
+#include "render/resources/sources.h"
 #include "tests/support/fake_clock.h"
 #include "windows/render_pass.h"
 #include "windows/window.h"
@@ -45,14 +45,14 @@ TEST_F(StartupTest, InstallsTheLayersAboveTheFoundation)
     EXPECT_NE(Net_GetUsbTransport(), nullptr);
 
     // Sys_Init then adds the folder handler before the archive handler.
-    SourceHandler** tail = &Resource_Manager.handlers;
-    while (*tail) tail = &(*tail)->next;
+    SourceHandler* before = Resource_Manager.handlers.last;
     Sys_Init();
-    ASSERT_NE(*tail, nullptr);
-    EXPECT_NE(dynamic_cast<SourceHandlerDir*>(*tail), nullptr);
-    ASSERT_NE((*tail)->next, nullptr);
-    EXPECT_NE(dynamic_cast<SourceHandlerArchive*>((*tail)->next), nullptr);
-    EXPECT_EQ((*tail)->next->next, nullptr);
+    SourceHandler* added = before ? before->next : Resource_Manager.handlers.first;
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(dynamic_cast<SourceHandlerDir*>(added), nullptr);
+    ASSERT_NE(added->next, nullptr);
+    EXPECT_NE(dynamic_cast<SourceHandlerArchive*>(added->next), nullptr);
+    EXPECT_EQ(added->next->next, nullptr);
 }
 
 // Each program's whole start: window system, its loop until a quit event
@@ -70,6 +70,6 @@ TEST_F(StartupTest, EachProgramRunsFromStartToQuit)
         EXPECT_EQ(Sys_Main(1, argv), 0);
         EXPECT_EQ(Window_Globals.root, nullptr); // shut down again
         EXPECT_GE(FakeClock_Now(), start + 100000);
-        EXPECT_EQ(std::string(Resource_Manager.defaultFontName), "tahoma");
+        EXPECT_EQ(std::string(Resource_Manager.defaultFontName.text), "tahoma");
     }
 }

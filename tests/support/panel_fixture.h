@@ -10,7 +10,8 @@
 #include "controls/controls.h"
 #include "foundation/mem.h"
 #include "foundation/start.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
+#include "tests/support/test_font_source.h"
 #include "tests/support/test_fonts.h"
 #include "tests/support/window_test_util.h"
 #include "windows/modal.h"
@@ -24,7 +25,6 @@ protected:
     {
         WindowTest::SetUp();
         Controls_RegisterClasses();
-        source = RESOURCESOURCE{LoadFont, nullptr, nullptr};
         Resource_AddSource(&Resource_Manager, &source);
         saved = *Sys_GetLayers();
         Sys_GetLayers()->pumpEvents = [] { return 1; };
@@ -46,29 +46,17 @@ protected:
     // Sets the default font for new windows to the given size.
     static void UseDefaultFont(int size)
     {
-        RESOURCE* font = Resource_GetFont(&Resource_Manager, nullptr, size, 0);
+        RESOURCE_ENTRY* font = Resource_GetFont(&Resource_Manager, nullptr, size, 0);
         Window_SetDefaultFont(font);
         Resource_Release(&Resource_Manager, font);
     }
 
     static int FontSizeOf(WINDOW* window)
     {
-        RESOURCE* font = Window_GetFont(window);
-        return font ? int(font->size) : -1;
+        RESOURCE_ENTRY* font = Window_GetFont(window);
+        return font ? int(font->request.size) : -1;
     }
 
-    static int LoadFont(RESOURCESOURCE*, u32 kind, const char*, int size, int, void** data, u32* bytes)
-    {
-        if (kind != RESOURCE_FONT) return 0;
-        std::vector<u8> file = MakeTestFont();
-        void* copy = Sys_Malloc(file.size());
-        if (!copy) return 0;
-        memcpy(copy, file.data(), file.size());
-        *data = copy;
-        *bytes = u32(file.size());
-        return 1;
-    }
-
-    RESOURCESOURCE source{};
+    TestFontSource source;
     SYS_LAYERS saved{};
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/recording_driver.h"
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "windows/window.h"
 
 // Every test starts with a fresh root covering 1000 x 800 and default globals.

@@ -1,4 +1,4 @@
-#include "render/resource.h"
+#include "render/resources/resource_manager.h"
 #include "winsys_fixture.h"
 
 using namespace live;
@@ -221,7 +221,7 @@ void MakeTarget(BITMAP* b)
 TEST_F(RenderTest, ZoomLayersRenderOnceAndRespectSizeLimits)
 {
     Gfx_Driver.CreateRenderTarget = MakeTarget;
-    Resource_Manager.options[0] = 1;
+    Resource_SetOption(&Resource_Manager, RESOURCE_OPTION_SCALE, 1);
     WINDOW* top = Painted(nullptr, "T", 0, 0, 600, 600);
     WINDOW* zoomed = Painted(top, "Z", 0, 0, 200, 200);
     Painted(zoomed, "inside", 0, 0, 20, 20);
@@ -251,7 +251,7 @@ TEST_F(RenderTest, ZoomLayersRenderOnceAndRespectSizeLimits)
     Window_RenderFrame(1);
     for (const std::string& l : RecordingDriver_Log()) EXPECT_EQ(l.rfind("target", 0), std::string::npos) << l;
     EXPECT_EQ(huge->layer, nullptr);
-    Resource_Manager.options[0] = 0;
+    Resource_SetOption(&Resource_Manager, RESOURCE_OPTION_SCALE, 0);
 }
 
 TEST(RegionSubtract, Cases)

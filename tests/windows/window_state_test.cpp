@@ -2,27 +2,42 @@
 #include <cstring>
 
 #include "foundation/mem.h"
+#include "render/bitmap_font.h"
 #include "tests/support/test_fonts.h"
 #include "tests/support/window_test_util.h"
 
 namespace {
 // Serves generated font files of any name and size.
-int LoadTestFont(RESOURCESOURCE*, u32 kind, const char*, int size, int, void** data, u32* bytes)
-{
-    if (kind != RESOURCE_FONT) return 0;
-    TestFontSpec spec;
-    spec.advance = u8(size); // a font's advance equals its size
-    spec.height = u16(size);
-    spec.gHeight = size;
-    std::vector<u8> file = MakeTestFont(spec);
-    *data = Sys_Malloc(file.size());
-    memcpy(*data, file.data(), file.size());
-    *bytes = u32(file.size());
-    return 1;
-}
+class SizedFonts : public ResourceSource {
+public:
+    bool open(RESOURCE_ENTRY* entry, const char*, u32 kind, const RESOURCE_REQUEST* request) override
+    {
+        if (kind != RESOURCE_FONT) return false;
+        TestFontSpec spec;
+        spec.advance = u8(request->size); // a font's advance equals its size
+        spec.height = u16(request->size);
+        spec.gHeight = request->size;
+        std::vector<u8> file = MakeTestFont(spec);
+        void* data = Sys_Malloc(file.size());
+        memcpy(data, file.data(), file.size());
+        if (!Font_Validate(data, u32(file.size()))) {
+            Sys_Free(data);
+            return false;
+        }
+        entry->kind = kind;
+        entry->source = this;
+        entry->data = data;
+        return true;
+    }
+    void close(RESOURCE_ENTRY* entry) override
+    {
+        Sys_Free(entry->data);
+        entry->data = nullptr;
+    }
+};
 
 struct FontSource {
-    RESOURCESOURCE source = {LoadTestFont, nullptr, nullptr};
+    SizedFonts source;
     FontSource() { Resource_AddSource(&Resource_Manager, &source); }
     ~FontSource() { Resource_RemoveSource(&Resource_Manager, &source); }
 };
@@ -119,28 +134,28 @@ TEST_F(WindowTest, FontsAreReferenceCountedAndNotifyOnChange)
 {
     FontSource source;
     Window_SetDefaultFont(nullptr);
-    RESOURCE* def = Window_GetDefaultFont();
+    RESOURCE_ENTRY* def = Window_GetDefaultFont();
     ASSERT_NE(def, nullptr);
-    EXPECT_EQ(def->size, 11u);
-    EXPECT_NE(def->font, nullptr);
-    EXPECT_EQ(def->refs, 1u);
+    EXPECT_EQ(def->request.size, 11);
+    EXPECT_NE(def->data, nullptr);
+    EXPECT_EQ(def->refCount, 1);
 
     WINDOW* w = Make(nullptr, 0, 0, 1, 1);
     w->Message = LoggingMessage;
-    RESOURCE* f = Resource_GetFont(&Resource_Manager, "tahoma", 12, 0);
+    RESOURCE_ENTRY* f = Resource_GetFont(&Resource_Manager, "tahoma", 12, 0);
     Window_SetFont(w, f);
     Window_SetFont(w, f); // the current font: no message
-    EXPECT_EQ(f->refs, 2u);
+    EXPECT_EQ(f->refCount, 2);
     EXPECT_EQ(MessageLog(), (std::vector<std::string>{"MSG_SETFONT::" + std::to_string(long(f))}));
     Window_SetFont(w, nullptr);
-    EXPECT_EQ(f->refs, 1u);
+    EXPECT_EQ(f->refCount, 1);
     Resource_Release(&Resource_Manager, f);
 
     // Handing a font to the default keeps a reference of the window system's own.
-    RESOURCE* g = Resource_GetFont(&Resource_Manager, nullptr, 14, 0);
+    RESOURCE_ENTRY* g = Resource_GetFont(&Resource_Manager, nullptr, 14, 0);
     Window_SetDefaultFont(g);
     Resource_Release(&Resource_Manager, g);
-    EXPECT_EQ(g->refs, 1u);
+    EXPECT_EQ(g->refCount, 1);
     EXPECT_EQ(Window_GetDefaultFont(), g);
     Window_SetDefaultFont(nullptr);
     Resource_Release(&Resource_Manager, Window_GetDefaultFont());
@@ -292,8 +307,8 @@ TEST_F(WindowTest, HintWindowIsPlacedBelowTheTargetAndKeptInside)
         EXPECT_EQ(hint->owner, top);
         EXPECT_EQ((std::vector<int>{hint->rect.x, hint->rect.y, hint->rect.width, hint->rect.height}),
                   (std::vector<int>{c.x, c.y, 48, 17}));
-        EXPECT_EQ(hint->font->size, 10u);
-        EXPECT_EQ(hint->font->refs, 1u); // the hint holds the only reference
+        EXPECT_EQ(hint->font->request.size, 10);
+        EXPECT_EQ(hint->font->refCount, 1); // the hint holds the only reference
         EXPECT_EQ(hint->flags & WINDOW_TEXTALIGN, 0xF0u);
         EXPECT_EQ(Window_Globals.hintTarget, target);
     }

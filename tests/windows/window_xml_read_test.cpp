@@ -5,6 +5,7 @@
 
 #include "foundation/mem.h"
 #include "foundation/error.h"
+#include "tests/support/test_font_source.h"
 #include "tests/support/test_fonts.h"
 #include "window_xml_test_util.h"
 
@@ -235,26 +236,33 @@ TEST_F(WindowXmlRead, WindowsThatDestroyThemselvesEndTheirElement)
 
 TEST_F(WindowXmlRead, FontFamilyIsAlwaysTheSame)
 {
-    static std::vector<u8> file = MakeTestFont();
-    static RESOURCESOURCE source = {[](RESOURCESOURCE*, u32 kind, const char*, int, int, void** data, u32* bytes) {
-                                        *data = Sys_Malloc(file.size());
-                                        std::memcpy(*data, file.data(), file.size());
-                                        *bytes = u32(file.size());
-                                        return 1;
-                                    },
-                                    nullptr, nullptr};
+    TestFontSource source;
     Resource_AddSource(&Resource_Manager, &source);
     ASSERT_EQ(Read(host, "<WINDOW text=\"A\" font=\"arial,14,2\"/><WINDOW text=\"B\" font=\"'Courier'; 14 ; 2\"/>"), 1);
-    RESOURCE* fa = Child(host, "A")->font;
+    RESOURCE_ENTRY* fa = Child(host, "A")->font;
     ASSERT_NE(fa, nullptr);
     EXPECT_EQ(fa, Child(host, "B")->font);
-    EXPECT_STREQ(fa->name, "tahoma");
-    EXPECT_EQ(fa->size, 14u);
-    EXPECT_EQ(fa->style, 2u);
-    EXPECT_EQ(fa->refs, 2u);
+    EXPECT_STREQ(fa->name.text, "tahoma");
+    EXPECT_EQ(fa->request.size, 14);
+    EXPECT_EQ(fa->request.style, 2);
+    EXPECT_EQ(fa->refCount, 2);
     EXPECT_EQ(Write(Child(host, "A"), 0x400), "<WINDOW class=\"Panel\" font=\"tahoma,14,2\">\n</WINDOW>\n");
     ASSERT_EQ(Read(host, "<WINDOW text=\"A\" font=\"x\"/>"), 1);
-    EXPECT_EQ(Child(host, "A")->font->size, 0u);
+    EXPECT_EQ(Child(host, "A")->font->request.size, 0);
+    Window_DestroyChildren(root);
+    Resource_RemoveSource(&Resource_Manager, &source);
+}
+
+// Entries are never null: a font that cannot be had is one without data, and
+// it leaves the window's font as it was.
+TEST_F(WindowXmlRead, AFontThatCannotBeHadKeepsTheWindowsFont)
+{
+    TestFontSource source;
+    source.missingName = "tahoma";
+    Resource_AddSource(&Resource_Manager, &source);
+    ASSERT_EQ(Read(host, "<WINDOW text=\"B\" font=\"tahoma,15,0\"/><WINDOW text=\"C\"/>"), 1);
+    EXPECT_EQ(Child(host, "B")->font, Child(host, "C")->font);
+    EXPECT_EQ(source.opened, 0);
     Window_DestroyChildren(root);
     Resource_RemoveSource(&Resource_Manager, &source);
 }

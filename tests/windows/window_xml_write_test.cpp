@@ -13,10 +13,9 @@ TEST(WindowXmlWriteTag, EveryMaskBitWritesItsAttributeInOrder)
     cstring<64> text, extras;
     text.Assign("Fa\"d\\er");
     extras.Assign("value=\"7\"");
-    RESOURCE font = {};
-    std::strcpy(font.name, "tahoma");
-    font.size = 12;
-    font.style = 1;
+    RESOURCE_ENTRY font;
+    font.name.Assign("tahoma");
+    font.request = {12, 1, 0};
     WINDOWRECT rect = {10, -20, 30, 40};
     const TagCase cases[] = {
         {0x0, "<WINDOW class=\"Knob\">\n"},

@@ -1,0 +1,49 @@
+// The bundle's resource folders.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "apps/bundle.h"
+#include "render/resources/resource_manager.h"
+
+static bool IsFolder(const char* path)
+{
+    struct stat st;
+    return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool App_GetBundleFolder(string* out)
+{
+    const char* env = std::getenv("TAVIK_RESOURCES");
+    if (env && *env) {
+        out->Assign(env);
+        return IsFolder(out->text);
+    }
+    char exe[1024];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        cstring<1024> program;
+        program.Assign(exe);
+        program.GetFolder(out);
+        out->Append("/resources");
+        if (IsFolder(out->text)) return true;
+    }
+    out->Assign(TAVIK_BUNDLE_FALLBACK);
+    return IsFolder(out->text);
+}
+
+int App_AddBundleSources(const char* program, bool watch)
+{
+    cstring<512> bundle, path;
+    if (!App_GetBundleFolder(&bundle)) return 0;
+    if (watch) Resource_SetOption(&Resource_Manager, RESOURCE_OPTION_WATCH, 1);
+    int added = 0;
+    for (const char* folder : {"Fonts", program}) {
+        path.Format("%s/%s", bundle.text, folder);
+        if (IsFolder(path.text) && Resource_AddSourcePath(&Resource_Manager, path.text)) added++;
+    }
+    return added;
+}

@@ -1,0 +1,13 @@
+// The program's bundle of resources: a resources/ folder beside the program
+// (found through /proc/self/exe), or the one TAVIK_RESOURCES names, or else the
+// source tree's. Each program adds the shared fonts and its own folder
+// ("Editor", "Daemon") as resource sources.
+#pragma once
+
+#include "foundation/str.h"
+
+// The bundle folder; false when none exists.
+bool App_GetBundleFolder(string* out);
+// Turns watching on when asked, then adds <bundle>/Fonts and <bundle>/<program>
+// (the program's own folder in front). The number of folders added.
+int App_AddBundleSources(const char* program, bool watch);
