@@ -34,8 +34,8 @@ struct BITMAPFONT {
     u16 cellWidth;
     u16 height; // nominal line height in font pixels
     u16 pixelFormat;
-    u16 scaleShift; // low 5 bits: font pixels >> shift = logical pixels
-    u8 reserved[8];
+    u16 scaleShift;    // low 5 bits: font pixels >> shift = logical pixels
+    u8 reserved[8];    // the driver's release function for driverCache
     u8 driverCache[8]; // the driver's glyph texture once drawn
     BITMAPGLYPH glyphs[BITMAPFONT_GLYPHS];
 };
@@ -61,8 +61,13 @@ struct FONTSIZE {
 };
 
 // Returns the block as a font when it is safe to read: at least the fixed
-// header, and every glyph image inside the block. Null otherwise.
+// header, and every glyph image inside the block. Null otherwise. A valid
+// block's driver fields (reserved, driverCache) are cleared, since bytes read
+// from a file mean nothing there: check a block once, before it is drawn.
 BITMAPFONT* Font_Validate(void* data, u32 size);
+// Frees the texture the drawing driver made for the font (the font's owner
+// calls it before freeing the block); null or a font without one does nothing.
+void Font_ReleaseTexture(BITMAPFONT* font);
 
 i32 Font_MeasureText(GFX_DRIVER* gfx, const BITMAPFONT* font, FONTSIZE* size, const char* text, i32 count, i32 flags);
 i32 Font_GetCharWidth(GFX_DRIVER* gfx, const BITMAPFONT* font, i32 code);

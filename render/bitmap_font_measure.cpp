@@ -18,7 +18,18 @@ BITMAPFONT* Font_Validate(void* data, u32 size)
         u64 bytes = u64(g.imageWidth) * g.imageHeight * bytesPerPixel;
         if (bytes && offset + bytes > images) return nullptr;
     }
+    std::memset(font->reserved, 0, sizeof font->reserved);
+    std::memset(font->driverCache, 0, sizeof font->driverCache);
     return font;
+}
+
+void Font_ReleaseTexture(BITMAPFONT* font)
+{
+    if (!font) return;
+    void (*release)(BITMAPFONT*);
+    std::memcpy(&release, font->reserved, sizeof release);
+    std::memset(font->reserved, 0, sizeof font->reserved);
+    if (release) release(font);
 }
 
 i32 Font_LineHeightRaw(const BITMAPFONT* font)
