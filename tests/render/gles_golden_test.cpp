@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/fill_polygon.h"
 #include "render/bitmap_font.h"
 #include "render/screen_rotation.h"
 #include "tests/render/gl_test_env.h"
@@ -375,6 +376,52 @@ TEST_F(GoldenTest, BitmapFontCharacters)
     EXPECT_TRUE(Near(Pixel(f, 10, 10), kBlackOpaque)) << "8 rows";
     ExpectGolden("bitmap_font");
     Font_ReleaseTexture(font);
+}
+
+TEST_F(GoldenTest, HostPolygonsAndScaledCopies)
+{
+    OpenWindow(64, 32);
+    Background(0);
+    // A triangle fan from the host, and a textured one in the bitmap's logical units.
+    const float square[8] = {0, 0, 16, 0, 16, 16, 0, 16};
+    Mac_FillPolygon(&D, 4, square, 0);          // the word 0 fills white
+    BITMAP* b = MakeBitmap(8, 8, Quadrants, 1); // 4 x 4 logical
+    const float quad[8] = {16, 0, 32, 0, 32, 16, 16, 16};
+    const float texture[8] = {0, 0, 4, 0, 4, 4, 0, 4};
+    Mac_FillTexturedPolygon(&D, 4, quad, b, texture, 0);
+    // The opaque copy draws nothing until the bitmap has a texture.
+    BITMAP* fresh = MakeBitmap(4, 4, [](int, int) { return 0x00FF0000u; });
+    D.DrawBitmapScaled(32, 0, fresh, 16, 16, 0, GFX_NO_UPLOAD);
+    EXPECT_EQ(fresh->texture, nullptr);
+    D.UploadBitmap(fresh);
+    D.DrawBitmapScaled(48, 0, fresh, 16, 16, 0, GFX_NO_UPLOAD); // alpha 0, yet copied opaque
+    auto f = ReadFrame();
+    EXPECT_TRUE(Near(Pixel(f, 8, 8), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 18, 2), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 30, 14), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 40, 8), kBlackOpaque));
+    EXPECT_TRUE(Near(Pixel(f, 56, 8), {255, 0, 0, 0}));
+    ExpectGolden("host_polygons_scaled_copy");
+    FreeBitmap(b);
+    FreeBitmap(fresh);
+}
+
+TEST_F(GoldenTest, ScaledClampInsetsHalfATexel)
+{
+    OpenWindow(64, 16);
+    Background(0);
+    // 3 columns (red, green, blue) in a 4-wide texture: the inset keeps the
+    // padding column out of a linear stretch.
+    BITMAP* b = MakeBitmap(3, 1, [](int x, int) { return x == 0 ? 0xFFFF0000u : x == 1 ? 0xFF00FF00u : 0xFF0000FFu; });
+    D.DrawBitmapScaled(0, 0, b, 60, 16, 0, GFX_CLAMP_X | GFX_CLAMP_Y | GFX_SMOOTH);
+    auto f = ReadFrame();
+    EXPECT_TRUE(Near(Pixel(f, 1, 8), {255, 0, 0, 255}, 12));
+    EXPECT_TRUE(Near(Pixel(f, 59, 8), {0, 0, 255, 255}, 12));
+    // Column 30 samples 30.5 / 60 x 2.5 = 1.27 texels: between red and green
+    // (without the inset it would be 1.53: green and a little blue).
+    EXPECT_TRUE(Near(Pixel(f, 30, 8), {59, 196, 0, 255}, 8));
+    ExpectGolden("scaled_clamp_inset");
+    FreeBitmap(b);
 }
 
 } // namespace
