@@ -1,7 +1,8 @@
 // Slot 38: one character of a bitmap font, drawn from a 16 x 16 grid texture
 // made from the whole font when its first character is drawn. The texture
-// record sits in the font block's driver field, its release function in the
-// field before it (Font_ReleaseTexture calls it).
+// record sits in the font block's driver field; Font_ReleaseTexture frees it.
+// Only blocks that passed Font_Validate are converted, since the conversion
+// reads glyph images by their offsets.
 #include <cstring>
 
 #include "render/bitmap_font_local.h"
@@ -111,24 +112,11 @@ static void ReleaseFontTexture(BITMAPFONT* font)
     Gles_ReleaseTexture(t);
 }
 
-// The block's size is not kept with the font: the images end where the last
-// glyph image ends, which Font_Validate has checked.
-static u32 FontSize(const BITMAPFONT* font)
-{
-    u32 bpp = BytesPerPixel(font->pixelFormat);
-    u64 end = 0;
-    for (const BITMAPGLYPH& g : font->glyphs) {
-        u64 offset = u64(g.imageOffset[0]) | (u64(g.imageOffset[1]) << 8) | (u64(g.imageOffset[2]) << 16);
-        u64 bytes = u64(g.imageWidth) * g.imageHeight * bpp;
-        if (bytes && offset + bytes > end) end = offset + bytes;
-    }
-    return u32(BITMAPFONT_IMAGES + end);
-}
-
 static GLES_TEXTURE* MakeFontTexture(GLES_CONTEXT* c, BITMAPFONT* font)
 {
     GLES_FONTGRID grid;
-    if (!Gles_ConvertBitmapFont(font, FontSize(font), &grid)) return nullptr;
+    u32 size = Font_CheckedSize(font);
+    if (!size || !Gles_ConvertBitmapFont(font, size, &grid)) return nullptr;
     i32 max = Gles_MaxTextureSize();
     if (max >= 1 && (grid.width > u32(max) || grid.height > u32(max))) return nullptr;
     GLuint name = 0;
@@ -149,8 +137,6 @@ static GLES_TEXTURE* MakeFontTexture(GLES_CONTEXT* c, BITMAPFONT* font)
     Gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(grid.width), GLsizei(grid.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                   grid.rgba.data());
     std::memcpy(font->driverCache, &t, sizeof t);
-    void (*release)(BITMAPFONT*) = ReleaseFontTexture;
-    std::memcpy(font->reserved, &release, sizeof release);
     return t;
 }
 
@@ -184,4 +170,8 @@ static int DrawBitmapFontText(int x, int y, BITMAPFONT* font, int code, COLOR co
     return advance;
 }
 
-void Gles_InstallFontSlot(GFX_DRIVER* d) { d->DrawBitmapFontText = DrawBitmapFontText; }
+void Gles_InstallFontSlot(GFX_DRIVER* d)
+{
+    d->DrawBitmapFontText = DrawBitmapFontText;
+    Font_SetTextureRelease(ReleaseFontTexture);
+}

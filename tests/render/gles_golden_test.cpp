@@ -376,6 +376,14 @@ TEST_F(GoldenTest, BitmapFontCharacters)
     EXPECT_TRUE(Near(Pixel(f, 10, 10), kBlackOpaque)) << "8 rows";
     ExpectGolden("bitmap_font");
     Font_ReleaseTexture(font);
+    u8 none[8] = {};
+    EXPECT_EQ(std::memcmp(font->driverCache, none, 8), 0);
+    // A block that never passed the check is not converted.
+    std::vector<u8> unchecked = file;
+    auto* raw = reinterpret_cast<BITMAPFONT*>(unchecked.data());
+    std::memset(raw->reserved, 0, sizeof raw->reserved);
+    EXPECT_EQ(D.DrawBitmapFontText(2, 2, raw, 'A', kRed), 6);
+    EXPECT_EQ(std::memcmp(raw->driverCache, none, 8), 0);
 }
 
 TEST_F(GoldenTest, HostPolygonsAndScaledCopies)
