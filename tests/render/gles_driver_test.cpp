@@ -83,6 +83,24 @@ TEST_F(DriverTest, TargetWithoutLogicalPixelsGetsAZeroViewport)
     FreeBitmap(b);
 }
 
+TEST_F(DriverTest, ViewportInsideATargetLargerThanTheWindow)
+{
+    BITMAP* b = MakeBitmap(
+        256, 128, [](int, int) { return 0u; }, 1); // 128 x 64 logical
+    D.CreateRenderTarget(b);
+    ASSERT_NE(b->texture, nullptr);
+    D.BeginRenderTarget(b);
+    CaptureViewport();
+    Gles_SetViewport(0, 0, 128, 64); // the whole target, though the window is 64 x 64
+    EXPECT_EQ((std::vector<int>(lastViewport, lastViewport + 4)), (std::vector<int>{0, 0, 256, 128}));
+    Gles_SetViewport(100, 10, 28, 20); // rows counted from the top inside a target
+    EXPECT_EQ((std::vector<int>(lastViewport, lastViewport + 4)), (std::vector<int>{200, 20, 56, 40}));
+    D.EndRenderTarget(b);
+    EXPECT_EQ(context->inTarget, 0u);
+    EXPECT_EQ(context->scale, 1.0f);
+    FreeBitmap(b);
+}
+
 TEST_F(DriverTest, FailedContextLeavesThePreviousOneCurrent)
 {
     GLES_PROGRAM* kept = Gles_Programs[GLES_VERTEX_COLOR];
