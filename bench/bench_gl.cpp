@@ -1,7 +1,10 @@
 // One 1920 x 1080 frame through the GL drawing driver on headless EGL
 // (llvmpipe): N objects, each a 24 x 24 rounded rectangle, a 24 x 24 bitmap
 // and a line. The peer draws the same geometry with raw GL: one program,
-// client arrays, one draw call per shape. Both end with glFinish, so the
+// client arrays, one draw call per shape (second argument 0); with argument 1
+// it switches to a textured program for the bitmap and back, as the driver's
+// flat and textured programs must. llvmpipe's memory warms up over the
+// first benchmarks of a process: compare figures from one filter per run. Both end with glFinish, so the
 // figures include the rasteriser's work.
 #include <benchmark/benchmark.h>
 
@@ -88,16 +91,13 @@ void BM_DriverFrame(benchmark::State& state)
 // The raw loop's one program and the same shapes.
 struct Raw {
     GLuint program = 0;
-    GLint position = -1, color = -1, matrix = -1;
+    GLint position = -1, texcoord = -1, color = -1, matrix = -1;
 };
 
-Raw& RawProgram()
+Raw MakeRaw(const char* vs, const char* fs)
 {
-    static Raw r = [] {
-        Raw r;
-        const char* vs = "#version 120\nattribute vec2 position;\nuniform mat4 m;\n"
-                         "void main() { gl_Position = m * vec4(position, 0.0, 1.0); }\n";
-        const char* fs = "#version 120\nuniform vec4 color;\nvoid main() { gl_FragColor = color; }\n";
+    Raw r;
+    {
         GLuint v = Gl.CreateShader(GL_VERTEX_SHADER), f = Gl.CreateShader(GL_FRAGMENT_SHADER);
         Gl.ShaderSource(v, 1, &vs, nullptr);
         Gl.ShaderSource(f, 1, &fs, nullptr);
@@ -108,10 +108,29 @@ Raw& RawProgram()
         Gl.AttachShader(r.program, f);
         Gl.LinkProgram(r.program);
         r.position = Gl.GetAttribLocation(r.program, "position");
+        r.texcoord = Gl.GetAttribLocation(r.program, "texcoord");
         r.color = Gl.GetUniformLocation(r.program, "color");
         r.matrix = Gl.GetUniformLocation(r.program, "m");
-        return r;
-    }();
+    }
+    return r;
+}
+
+Raw& RawProgram()
+{
+    static Raw r = MakeRaw("#version 120\nattribute vec2 position;\nuniform mat4 m;\n"
+                           "void main() { gl_Position = m * vec4(position, 0.0, 1.0); }\n",
+                           "#version 120\nuniform vec4 color;\nvoid main() { gl_FragColor = color; }\n");
+    return r;
+}
+
+// The second program of the two-program peer: textured and tinted.
+Raw& RawTexturedProgram()
+{
+    static Raw r = MakeRaw("#version 120\nattribute vec2 position;\nattribute vec2 texcoord;\nuniform mat4 m;\n"
+                           "varying vec2 t;\n"
+                           "void main() { t = texcoord; gl_Position = m * vec4(position, 0.0, 1.0); }\n",
+                           "#version 120\nuniform sampler2D tex;\nuniform vec4 color;\nvarying vec2 t;\n"
+                           "void main() { gl_FragColor = texture2D(tex, t) * color; }\n");
     return r;
 }
 
@@ -123,8 +142,17 @@ void BM_RawFrame(benchmark::State& state)
         return;
     }
     int n = int(state.range(0));
+    bool two = state.range(1) != 0;
     GlContext_MakeCurrent(s.surface);
     Raw& r = RawProgram();
+    Raw& t = RawTexturedProgram();
+    GLuint texture = 0;
+    Gl.GenTextures(1, &texture);
+    Gl.BindTexture(GL_TEXTURE_2D, texture);
+    Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    Gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const float uv[8] = {0, 0, 0.75f, 0, 0, 0.75f, 0.75f, 0.75f};
     const float m[16] = {2.0f / kWidth, 0, 0, 0, 0, -2.0f / kHeight, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
     // A rounded rectangle's 36 outline points around the origin.
     std::vector<float> round;
@@ -159,26 +187,47 @@ void BM_RawFrame(benchmark::State& state)
             Gl.VertexAttribPointer(GLuint(r.position), 2, GL_FLOAT, GL_FALSE, 0, points.data());
             Gl.DrawArrays(GL_TRIANGLE_FAN, 0, 36);
             const float quad[8] = {x + 24, y, x + 48, y, x + 24, y + 24, x + 48, y + 24};
-            Gl.Uniform4f(r.color, 1, 1, 1, 0.75f);
-            Gl.VertexAttribPointer(GLuint(r.position), 2, GL_FLOAT, GL_FALSE, 0, quad);
-            Gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            if (two) {
+                Gl.UseProgram(t.program);
+                Gl.UniformMatrix4fv(t.matrix, 1, GL_FALSE, m);
+                Gl.EnableVertexAttribArray(GLuint(t.position));
+                Gl.EnableVertexAttribArray(GLuint(t.texcoord));
+                Gl.Uniform4f(t.color, 1, 1, 1, 1);
+                Gl.VertexAttribPointer(GLuint(t.position), 2, GL_FLOAT, GL_FALSE, 0, quad);
+                Gl.VertexAttribPointer(GLuint(t.texcoord), 2, GL_FLOAT, GL_FALSE, 0, uv);
+                Gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+                Gl.UseProgram(r.program);
+                Gl.UniformMatrix4fv(r.matrix, 1, GL_FALSE, m);
+            } else {
+                Gl.Uniform4f(r.color, 1, 1, 1, 0.75f);
+                Gl.VertexAttribPointer(GLuint(r.position), 2, GL_FLOAT, GL_FALSE, 0, quad);
+                Gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            }
             const float line[4] = {x, y + 24, x + 48, y + 24};
             Gl.Uniform4f(r.color, 1, 1, 1, 1);
             Gl.VertexAttribPointer(GLuint(r.position), 2, GL_FLOAT, GL_FALSE, 0, line);
             Gl.DrawArrays(GL_LINES, 0, 2);
         }
         Gl.Finish();
-        // The driver's cache must not trust what this loop changed.
-        if (s.context) {
-            s.context->currentProgram = nullptr;
-            s.context->blending = 0;
-            s.context->blendSource = s.context->blendDest = 0;
-        }
+    }
+    Gl.DeleteTextures(1, &texture);
+    // The driver's cache must not trust what this loop changed.
+    if (s.context) {
+        s.context->currentProgram = nullptr;
+        s.context->boundTexture = 0;
+        s.context->blending = 0;
+        s.context->blendSource = s.context->blendDest = 0;
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
 
 BENCHMARK(BM_DriverFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawFrame)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -69,6 +69,11 @@ struct GLES_PROGRAM {
     i32 colorAttrib;
     std::unordered_map<std::string, i32> uniformCache;
     std::unordered_map<std::string, i32> attribCache;
+    // The matrices last uploaded to this program (uniforms are program state,
+    // shared by every context), so that a switch back uploads only changes.
+    float uploadedProjection[16];
+    float uploadedModelView[16];
+    u8 uploaded; // bit 0: projection known, bit 1: model-view known
 };
 
 // Driver state.

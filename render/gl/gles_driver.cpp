@@ -30,14 +30,25 @@ void Gles_SetProjection(GLES_CONTEXT* c, float m0, float m5, float m12, float m1
     Gles_UploadProjection(c);
 }
 
+// Uploads a matrix unless the program already holds exactly these values.
+static void UploadMatrix(GLES_PROGRAM* p, i32 location, const float* m, float* uploaded, u8 bit)
+{
+    if ((p->uploaded & bit) && std::memcmp(uploaded, m, 16 * sizeof(float)) == 0) return;
+    Gl.UniformMatrix4fv(location, 1, GL_FALSE, m);
+    std::memcpy(uploaded, m, 16 * sizeof(float));
+    p->uploaded |= bit;
+}
+
 void Gles_UploadProjection(GLES_CONTEXT* c)
 {
-    if (c->currentProgram) Gl.UniformMatrix4fv(c->currentProgram->projectionMatrix, 1, GL_FALSE, c->projection);
+    GLES_PROGRAM* p = c->currentProgram;
+    if (p) UploadMatrix(p, p->projectionMatrix, c->projection, p->uploadedProjection, 1);
 }
 
 void Gles_UploadModelView(GLES_CONTEXT* c)
 {
-    if (c->currentProgram) Gl.UniformMatrix4fv(c->currentProgram->modelViewMatrix, 1, GL_FALSE, c->modelView);
+    GLES_PROGRAM* p = c->currentProgram;
+    if (p) UploadMatrix(p, p->modelViewMatrix, c->modelView, p->uploadedModelView, 2);
 }
 
 void Gles_ZeroViewport(GLES_CONTEXT* c) { Gl.Viewport(0, 0, 0, 0); }

@@ -114,8 +114,8 @@ void Gles_BindProgram(GLES_CONTEXT* c, GLES_PROGRAM* p)
     if (!c || !p || c->currentProgram == p) return;
     Gl.UseProgram(p->program);
     c->currentProgram = p;
-    Gl.UniformMatrix4fv(p->projectionMatrix, 1, GL_FALSE, c->projection);
-    Gl.UniformMatrix4fv(p->modelViewMatrix, 1, GL_FALSE, c->modelView);
+    Gles_UploadProjection(c);
+    Gles_UploadModelView(c);
     Gl.ActiveTexture(GL_TEXTURE0);
     Gl.Uniform1i(p->tex, 0);
     if (p->position >= 0) Gl.EnableVertexAttribArray(GLuint(p->position));
