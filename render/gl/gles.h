@@ -152,7 +152,14 @@ public:
         u8 premultiplied;
     };
     static TextureCache& shared();
+    // The upload description of glyph atlas pages: luminance bytes, linear
+    // filters, clamp-to-edge, unpack alignment 1, not premultiplied.
+    static const Description& pageDescription();
     u64 createTexture(const Description& description, const void* pixels, int width, int height);
+    // What textureForAtlas does with an atlas's key and page: a key of 0 gets
+    // a new texture from the page (the key is stored back); returns the cache
+    // entry of the key, null when it has none.
+    GLES_TEXTURE* textureForPage(u64* key, int width, int height, const void* pixels);
     GLES_TEXTURE* texture(u64 key) const;
     static void releaseTexture(u64* key);
     void flushPendingDeletes();

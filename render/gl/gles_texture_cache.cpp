@@ -47,6 +47,20 @@ u64 TextureCache::createTexture(const Description& d, const void* pixels, int wi
     return name;
 }
 
+const TextureCache::Description& TextureCache::pageDescription()
+{
+    static const Description page = {
+        GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 1, 0};
+    return page;
+}
+
+GLES_TEXTURE* TextureCache::textureForPage(u64* key, int width, int height, const void* pixels)
+{
+    if (!key) return nullptr;
+    if (*key == 0) *key = createTexture(pageDescription(), pixels, width, height);
+    return texture(*key);
+}
+
 GLES_TEXTURE* TextureCache::texture(u64 key) const
 {
     auto found = textures.find(key);
