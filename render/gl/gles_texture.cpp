@@ -162,18 +162,30 @@ static void UpdateBitmap(BITMAP* b, const void* pixels, int width, int height)
     GLES_TEXTURE* t = Gles_TextureOf(b);
     if (!t) return;
     if (u32(width) > t->width || u32(height) > t->height) return;
-    GLenum format;
-    if (b->format == 0x8888) {
-        format = GL_RGBA;
-    } else if (b->format == 0x0888) {
-        format = GL_RGB;
-    } else {
+    if (b->format != 0x8888 && b->format != 0x0888) {
         Mac_Log("GLES: Unsupported texture format when updating bitmap\n");
         return;
     }
     Gles_BindTexture(Gles_Current(), t->texture);
     Gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    Gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+    if (b->format == 0x8888) {
+        Gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        return;
+    }
+    // Packed RGB bytes into the RGBA texture the upload made: GL ES takes
+    // sub-images only in the texture's own format, so they are widened here.
+    size_t count = size_t(width) * size_t(height);
+    u8* rgba = static_cast<u8*>(std::malloc(count * 4 + 1));
+    if (!rgba) return;
+    const u8* in = static_cast<const u8*>(pixels);
+    for (size_t i = 0; i < count; i++) {
+        rgba[i * 4] = in[i * 3];
+        rgba[i * 4 + 1] = in[i * 3 + 1];
+        rgba[i * 4 + 2] = in[i * 3 + 2];
+        rgba[i * 4 + 3] = 255;
+    }
+    Gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    std::free(rgba);
 }
 
 void Gles_InstallTextureSlots(GFX_DRIVER* d)

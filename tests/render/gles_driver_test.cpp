@@ -186,6 +186,22 @@ TEST_F(DriverTest, UpdateBitmapReplacesPixelsAndRefusesWhatItCannot)
     auto f = ReadFrame();
     EXPECT_TRUE(Near(Pixel(f, 1, 1), {255, 0, 0, 255}));
 
+    // Packed 8-bit RGB, at upload and at update.
+    u8 rgbPixels[2 * 2 * 3] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255};
+    BITMAP rgb = {};
+    rgb.format = 0x0888;
+    rgb.width = rgb.height = 2;
+    rgb.pixels = rgbPixels;
+    D.DrawBitmap(8, 0, &rgb, 0, 0);
+    const u8 green[2 * 2 * 3] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+    D.UpdateBitmap(&rgb, green, 1, 2); // the left column
+    D.DrawBitmap(12, 0, &rgb, 0, 0);
+    f = ReadFrame();
+    EXPECT_TRUE(Near(Pixel(f, 9, 1), {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 12, 1), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 13, 1), {0, 0, 255, 255}));
+    Bitmap_ReleaseTexture(&rgb);
+
     BITMAP other = {};
     other.format = 0x3454;
     other.width = other.height = 1;
@@ -194,7 +210,7 @@ TEST_F(DriverTest, UpdateBitmapReplacesPixelsAndRefusesWhatItCannot)
     testing::internal::CaptureStderr();
     D.UpdateBitmap(&other, &pixel, 1, 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "GLES: Unsupported texture format when updating bitmap\n");
-    EXPECT_EQ(GlCounter_Get("TexSubImage2D"), 1);
+    EXPECT_EQ(GlCounter_Get("TexSubImage2D"), 2);
     Bitmap_ReleaseTexture(&other);
     FreeBitmap(b);
 }
