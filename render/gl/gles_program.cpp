@@ -136,7 +136,7 @@ static void UseProgram(void* program)
     if (!c) return;
     GLES_PROGRAM* p = static_cast<GLES_PROGRAM*>(program);
     c->userProgram = p;
-    Gles_BindProgram(c, p ? p : c->flatProgram);
+    Gles_BindProgram(c, p ? p : Gles_Programs[GLES_FLAT]);
 }
 
 static void DeleteProgram(void* program)
