@@ -101,6 +101,20 @@ TEST_F(DriverTest, ViewportInsideATargetLargerThanTheWindow)
     FreeBitmap(b);
 }
 
+TEST_F(DriverTest, ViewScaleAndOffsetMoveWhatTheViewportShows)
+{
+    D.ClearRect(0, 0, 64, 64, 0);
+    Gfx_SetViewTransform(&D, 2.0f, 8.0f, 4.0f);
+    Gles_SetViewport(0, 0, 16, 16); // device 8..40 x 4..36
+    D.FillRect(0, 0, 8, 8, 0x3F7F0000);
+    Gfx_ResetViewTransform(&D);
+    auto f = ReadFrame();
+    EXPECT_TRUE(Near(Pixel(f, 9, 5), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 23, 19), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 25, 10), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 7, 5), {0, 0, 0, 255}));
+}
+
 TEST_F(DriverTest, FailedContextLeavesThePreviousOneCurrent)
 {
     GLES_PROGRAM* kept = Gles_Programs[GLES_VERTEX_COLOR];
