@@ -46,9 +46,14 @@ static void ClearRect(int x, int y, int w, int h, COLOR color)
     GLES_CONTEXT* c = Gles_Current();
     if (!c) return;
     float s = c->scale;
+    GLint top = GLint(float(y + Gfx_Driver.context.originY) * s);
+    GLsizei rows = GLsizei(float(h) * s);
+    // GL counts scissor rows from the bottom: on screen the box is turned
+    // over, so that a partial clear lands where it was asked for (inside a
+    // render target the rows already match).
+    if (!c->inTarget) top = GLint(float(Gfx_Driver.context.osWindowHeight) * s) - top - rows;
     Gl.Enable(GL_SCISSOR_TEST);
-    Gl.Scissor(GLint(float(x + Gfx_Driver.context.originX) * s), GLint(float(y + Gfx_Driver.context.originY) * s),
-               GLsizei(float(w) * s), GLsizei(float(h) * s));
+    Gl.Scissor(GLint(float(x + Gfx_Driver.context.originX) * s), top, GLsizei(float(w) * s), rows);
     float rgba[4];
     Gles_FlatColor(color, true, rgba);
     Gl.ClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);

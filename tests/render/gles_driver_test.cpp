@@ -115,6 +115,16 @@ TEST_F(DriverTest, ViewScaleAndOffsetMoveWhatTheViewportShows)
     EXPECT_TRUE(Near(Pixel(f, 7, 5), {0, 0, 0, 255}));
 }
 
+TEST_F(DriverTest, PartialClearOnScreenLandsWhereAsked)
+{
+    D.ClearRect(0, 0, 64, 64, 0);
+    D.ClearRect(0, 0, 16, 8, 0x7F0000); // the top left corner
+    auto f = ReadFrame();
+    EXPECT_TRUE(Near(Pixel(f, 2, 2), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 2, 60), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(f, 2, 9), {0, 0, 0, 255}));
+}
+
 TEST_F(DriverTest, FailedContextLeavesThePreviousOneCurrent)
 {
     GLES_PROGRAM* kept = Gles_Programs[GLES_VERTEX_COLOR];
