@@ -26,7 +26,8 @@ enum : u32 {
     BITMAPFONT_GLYPHS = 224,  // codes 32..255
     BITMAPFONT_IMAGES = 1816, // the glyph images start here
     BITMAPFONT_ELLIPSIS = 0x85,
-    BITMAPFONT_HIDDEN = 31, // written over text the wrapper hides
+    BITMAPFONT_HIDDEN = 31,          // written over text the wrapper hides
+    BITMAPFONT_CHECKED = 0x4B434654, // "TFCK": the block passed Font_Validate
 };
 
 // The fixed part of a font file; the glyph images follow it.
@@ -34,8 +35,8 @@ struct BITMAPFONT {
     u16 cellWidth;
     u16 height; // nominal line height in font pixels
     u16 pixelFormat;
-    u16 scaleShift; // low 5 bits: font pixels >> shift = logical pixels
-    u8 reserved[8];
+    u16 scaleShift;    // low 5 bits: font pixels >> shift = logical pixels
+    u8 reserved[8];    // set by Font_Validate: BITMAPFONT_CHECKED, then the block size (both u32)
     u8 driverCache[8]; // the driver's glyph texture once drawn
     BITMAPGLYPH glyphs[BITMAPFONT_GLYPHS];
 };
@@ -61,8 +62,18 @@ struct FONTSIZE {
 };
 
 // Returns the block as a font when it is safe to read: at least the fixed
-// header, and every glyph image inside the block. Null otherwise.
+// header, and every glyph image inside the block. Null otherwise. A valid
+// block is marked as checked with its size in the reserved field, and its
+// driver cache is cleared, since bytes read from a file mean nothing there:
+// check a block once, when it is loaded, before it is drawn.
 BITMAPFONT* Font_Validate(void* data, u32 size);
+// The size of a block that passed Font_Validate; 0 for one that did not.
+u32 Font_CheckedSize(const BITMAPFONT* font);
+// Frees the texture the drawing driver made for the font (the font's owner
+// calls it before freeing the block); null or a font without one does nothing.
+void Font_ReleaseTexture(BITMAPFONT* font);
+// Installed by the drawing driver that fills driverCache; null removes it.
+void Font_SetTextureRelease(void (*release)(BITMAPFONT* font));
 
 i32 Font_MeasureText(GFX_DRIVER* gfx, const BITMAPFONT* font, FONTSIZE* size, const char* text, i32 count, i32 flags);
 i32 Font_GetCharWidth(GFX_DRIVER* gfx, const BITMAPFONT* font, i32 code);

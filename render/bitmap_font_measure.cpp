@@ -18,7 +18,26 @@ BITMAPFONT* Font_Validate(void* data, u32 size)
         u64 bytes = u64(g.imageWidth) * g.imageHeight * bytesPerPixel;
         if (bytes && offset + bytes > images) return nullptr;
     }
+    const u32 mark[2] = {BITMAPFONT_CHECKED, size};
+    std::memcpy(font->reserved, mark, sizeof mark);
+    std::memset(font->driverCache, 0, sizeof font->driverCache);
     return font;
+}
+
+u32 Font_CheckedSize(const BITMAPFONT* font)
+{
+    u32 mark[2];
+    std::memcpy(mark, font->reserved, sizeof mark);
+    return mark[0] == BITMAPFONT_CHECKED ? mark[1] : 0;
+}
+
+static void (*textureRelease)(BITMAPFONT*) = nullptr;
+
+void Font_SetTextureRelease(void (*release)(BITMAPFONT* font)) { textureRelease = release; }
+
+void Font_ReleaseTexture(BITMAPFONT* font)
+{
+    if (font && textureRelease) textureRelease(font);
 }
 
 i32 Font_LineHeightRaw(const BITMAPFONT* font)

@@ -146,7 +146,11 @@ void Gfx_SetClipRect(GFX_DRIVER* gfx, GFXRECT rect);
 void Gfx_ApplyClipRect(GFX_DRIVER* gfx);
 // Sets the viewport (logical rectangle relative to the origin): the context's
 // scissor becomes that rectangle moved by the origin and cut to the clip.
+// The installed driver's viewport hook then gets the scissor.
 void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect);
+// Installed by a drawing driver that restricts drawing itself (the GL driver);
+// null removes it.
+void Gfx_SetViewportHook(void (*hook)(GFXRECT scissor));
 
 // Hands a laid-out glyph run to slot 0; position packs x in the low and y in
 // the high 32 bits.

@@ -4,6 +4,10 @@
 
 #include "render/gfx.h"
 
+static void (*viewportHook)(GFXRECT scissor) = nullptr;
+
+void Gfx_SetViewportHook(void (*hook)(GFXRECT scissor)) { viewportHook = hook; }
+
 void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect)
 {
     GFXCONTEXT& c = gfx->context;
@@ -12,4 +16,5 @@ void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect)
     i64 right = std::min<i64>(i64(rect.x) + c.originX + rect.width, i64(c.clip.x) + c.clip.width);
     i64 bottom = std::min<i64>(i64(rect.y) + c.originY + rect.height, i64(c.clip.y) + c.clip.height);
     c.scissor = {i32(left), i32(top), i32(std::max<i64>(right - left, 0)), i32(std::max<i64>(bottom - top, 0))};
+    if (viewportHook && gfx == &Gfx_Driver) viewportHook(c.scissor);
 }

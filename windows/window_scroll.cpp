@@ -149,6 +149,8 @@ static void ReleaseLayer(WINDOW* window, long a, long b, long c)
     WINDOWLAYER* layer = window->layer;
     window->layer = nullptr;
     if (layer->release) layer->release(layer->context, a, b, c);
+    // The texture, framebuffer and stencil the driver made for the layer.
+    Bitmap_ReleaseTexture(&layer->bitmap);
     Sys_Free(layer);
     window->layerScaleLevel = -1;
 }

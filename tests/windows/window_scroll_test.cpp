@@ -142,3 +142,21 @@ TEST_F(WindowTest, LayerSwitchesAndFrees)
     Window_SetLayer(w, 0, 0, 0); // already off without a record: not marked
     EXPECT_FALSE(w->flags & WINDOW_DIRTY);
 }
+
+static int g_textureReleases = 0;
+
+TEST_F(WindowTest, FreeingALayerReleasesItsTexture)
+{
+    WINDOW* w = Make(nullptr, 0, 0, 100, 100);
+    Window_SetLayer(w, 1, 50, 40);
+    g_textureReleases = 0;
+    w->layer = static_cast<WINDOWLAYER*>(Sys_Calloc(1, sizeof(WINDOWLAYER)));
+    // What the drawing driver hangs on a render target.
+    w->layer->bitmap.release = [](void* arg) { g_textureReleases += *static_cast<int*>(arg); };
+    static int one = 1;
+    w->layer->bitmap.releaseArg = &one;
+    w->layer->bitmap.texture = &one;
+    Window_FreeLayer(w, 0, 0, 0);
+    EXPECT_EQ(g_textureReleases, 1);
+    EXPECT_EQ(w->layer, nullptr);
+}
