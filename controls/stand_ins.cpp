@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "controls/controls.h"
-#include "render/bridge.h"
+#include "render/bridge/font_metrics.h"
 #include "render/resource.h"
 #include "windows/stack.h"
 #include "windows/window.h"
@@ -110,7 +110,7 @@ void Controls_RegisterClasses()
 int Frame_GetTitleBarHeight(WINDOW* window)
 {
     RESOURCE* font = Window_GetFont(window);
-    zvOskelBridge::FontMetrics metrics(font ? float(font->size) : 0.0f);
+    zvOskelBridge::FontMetrics metrics(font ? u32(font->size) : 0u);
     return metrics.lineMetrics() + 8;
 }
 
