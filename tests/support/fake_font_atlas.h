@@ -20,6 +20,7 @@ public:
     bool hasEllipsis = true;
     float defaultAdvance = 10;
     u64 texture = 0;
+    mutable int metricsCalls = 0; // one per layout or metrics request
 
     explicit FakeFontAtlas(const zv::Font& font = {"Fake", 10, 400, 0})
     {
@@ -27,7 +28,11 @@ public:
     }
     const FontKey& fontKey() const override { return key; }
     const Page& page() const override { return pageData; }
-    const Metrics& metrics() const override { return metricsData; }
+    const Metrics& metrics() const override
+    {
+        metricsCalls++;
+        return metricsData;
+    }
     Resolution resolution() const override { return {72, 72}; }
     float kerning(u32 left, u32 right) override
     {
