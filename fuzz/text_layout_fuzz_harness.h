@@ -87,7 +87,7 @@ inline void Run(const u8* data, size_t size)
     TEXT_HOST saved = Text_Host;
     Text_Host.loadFont = Load;
     zv::TypeSetter setter;
-    setter.setFont({"Fuzz", 10, 400, data[5] & 3});
+    setter.setFont({"Fuzz", 10, 400, u32(data[5] & 3)});
     setter.setMaxSize({float(i8(data[0])) / 4, float(i8(data[1])) / 4, Dimension(data[2]), Dimension(data[3])});
     setter.setHorizontalAlignment(data[4] & 3);
     setter.setVerticalAlignment((data[4] >> 2) & 3);

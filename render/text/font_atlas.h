@@ -128,4 +128,4 @@ void FontAtlas_SetMaxPageSize(u32 pixels);
 u32 FontAtlas_GetMaxPageSize();
 // Glyphs are rendered at most this many pixels high; larger requests keep
 // their size in points and are drawn from the smaller rendering.
-enum : u32 { FONTATLAS_MAX_PIXEL_SIZE = 128 };
+constexpr u32 FONTATLAS_MAX_PIXEL_SIZE = 128;

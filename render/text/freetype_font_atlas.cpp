@@ -177,6 +177,8 @@ struct FreeTypeFontAtlas::Impl {
     void build(const zv::CharSet& charSet)
     {
         if (!face) return;
+        codepoints.reserve(charSet.size());
+        glyphs.reserve((charSet.size() + 1) * options.variants);
         for (u32 c : charSet) {
             u32 g = FT_Get_Char_Index(face, c);
             codepoints[c] = g;
