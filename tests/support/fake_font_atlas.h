@@ -48,7 +48,8 @@ public:
         g.advance = it == advances.end() ? defaultAdvance : it->second;
         return g;
     }
-    Quad quad(float x, float y, u32 index) const override { return {x, y, 0, 0, 0, 0, 0, 0}; }
+    // A 4 x 6 quad at the pen, the whole page as its texture.
+    Quad quad(float x, float y, u32 index) const override { return {x, y, 4, 6, 0, 0, 1, 1}; }
     std::vector<Uniform> uniforms(const float color[4]) const override { return {}; }
     void setTextureKey(u64& k) override
     {
