@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/text/freetype_font_atlas.h"
+#include "render/text/glyph_run_vertices.h"
 #include "render/text/text_host.h"
 #include "render/text/type_setter.h"
 
@@ -91,5 +92,30 @@ void BM_LayoutLabels(benchmark::State& state)
     g_atlas.reset();
 }
 BENCHMARK(BM_LayoutLabels)->Unit(benchmark::kMicrosecond);
+
+// The CPU side of drawing those labels: the glyph vertices of 1000 laid-out runs.
+void BM_GlyphRunVertices(benchmark::State& state)
+{
+    g_atlas = zvinternal::FontAtlas::create(zvinternal::FilePath(kSans), Source());
+    Text_Host.loadFont = Loader;
+    std::vector<zv::TextRun> runs(1000);
+    for (int i = 0; i < 1000; i++) {
+        zv::TypeSetter setter;
+        setter.setFont({"Tahoma", 12, 400, 0});
+        runs[i].glyphs = setter.layout("Label" + std::to_string(100 + i)).glyphs;
+    }
+    std::vector<GLYPH_VERTEX> vertices;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; i++) {
+            vertices.clear();
+            GlyphRun_AppendGlyphQuads(vertices, *g_atlas, runs[i].glyphs, runs[i].colors, runs[i].tailColors,
+                                      runs[i].defaultColor, float(i % 20) * 96, float(i / 20) * 21);
+            benchmark::DoNotOptimize(vertices.data());
+        }
+    }
+    Text_Host.loadFont = nullptr;
+    g_atlas.reset();
+}
+BENCHMARK(BM_GlyphRunVertices)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -159,6 +159,8 @@ TEST(FreeTypeFontAtlas, RowsArePackedWithPaddingTwo)
     const FontAtlas::Page& page = atlas->page();
     ASSERT_GE(page.width, 1024u);
     ASSERT_EQ(page.pixels.size(), size_t(page.width) * page.height);
+    // Only the rows in use are kept, not a square page reserved up front.
+    EXPECT_LT(page.pixels.capacity(), size_t(page.width) * page.width / 4);
     std::vector<FontAtlas::Glyph> cells;
     for (u32 c : zv::CharSet::latin1())
         for (u32 v = 0; v < 4; v++) cells.push_back(atlas->glyph(atlas->glyphIndex(c), v));
