@@ -31,6 +31,8 @@ struct LabelView::Impl {
         run.ellipsis = std::move(r.ellipsis);
         run.lines = std::move(r.lines);
         run.bounds = r.bounds;
+        // The layout may have fallen back to the default family; the run is drawn with what laid it out.
+        run.font = typeSetter.font();
         layoutDirty = 0;
     }
 

@@ -242,6 +242,8 @@ TEST_F(BridgeTest, AMissingFontFallsBackToTheDefaultFamily)
     EXPECT_EQ(err, "Failed to load TTF font from the application bundle: Menlo-Regular\n"); // once
     EXPECT_EQ(RecordingDriver_Log(), (std::vector<std::string>{"DrawGlyphRun(\"x\",0,0)"}));
     EXPECT_EQ(g_atlas->key.family, "Tahoma");
+    EXPECT_EQ(label.run().font, zv::Font({"Tahoma", 12, 400, 2})); // drawn in the face that laid it out
+    EXPECT_EQ(label.font(), makeRegularFont(12));
 
     // Without any font the label lays out empty and measures nothing.
     Text_Host.loadFont = nullptr;
