@@ -179,6 +179,15 @@ struct FreeTypeFontAtlas::Impl {
         if (!face) return;
         codepoints.reserve(charSet.size());
         glyphs.reserve((charSet.size() + 1) * options.variants);
+        // Room for the rows the set will need at most, so that the page does
+        // not move while it grows; untouched room costs no memory.
+        u64 cells = u64(charSet.size() + 1) * options.variants;
+        u64 cellWidth = u64((face->size->metrics.max_advance + 63) >> 6) + padding;
+        u64 rowPixels = u64((face->size->metrics.height + 63) >> 6) + padding;
+        u64 perRow = cellWidth && pageWidth > cellWidth ? pageWidth / cellWidth : 1;
+        u64 rows = ((cells + perRow - 1) / perRow) * rowPixels;
+        u64 cap = s_maxPageSize.load();
+        page.pixels.reserve(size_t((rows < cap ? rows : cap) * pageWidth));
         for (u32 c : charSet) {
             u32 g = FT_Get_Char_Index(face, c);
             codepoints[c] = g;

@@ -159,8 +159,8 @@ TEST(FreeTypeFontAtlas, RowsArePackedWithPaddingTwo)
     const FontAtlas::Page& page = atlas->page();
     ASSERT_GE(page.width, 1024u);
     ASSERT_EQ(page.pixels.size(), size_t(page.width) * page.height);
-    // Only the rows in use are kept, not a square page reserved up front.
-    EXPECT_LT(page.pixels.capacity(), size_t(page.width) * page.width / 4);
+    // Room is kept for the rows the set can need, not for a square page.
+    EXPECT_LT(page.pixels.capacity(), size_t(page.width) * page.width / 2);
     std::vector<FontAtlas::Glyph> cells;
     for (u32 c : zv::CharSet::latin1())
         for (u32 v = 0; v < 4; v++) cells.push_back(atlas->glyph(atlas->glyphIndex(c), v));
@@ -206,6 +206,7 @@ TEST(FreeTypeFontAtlas, HugeSizesAreClampedAndPagesCapped)
     EXPECT_LE(page.width, FontAtlas_GetMaxPageSize());
     EXPECT_LE(page.height, FontAtlas_GetMaxPageSize());
     EXPECT_EQ(page.pixels.size(), size_t(page.width) * page.height);
+    EXPECT_LE(page.pixels.capacity(), size_t(page.width) * FontAtlas_GetMaxPageSize());
     // Rendered at 128 pixels; sizes stay in points.
     EXPECT_FLOAT_EQ(atlas->resolution().rendering / atlas->resolution().base, 128.0f / 1000);
     FontAtlas::Glyph h = atlas->glyph(atlas->glyphIndex('H'));
