@@ -5,6 +5,7 @@
 #include "apps/bundle.h"
 #include "apps/startup.h"
 #include "host/backend.h"
+#include "host/bundle_fonts.h"
 #include "host/pump.h"
 #include "link/usb.h"
 #include "render/resources/sources.h"
@@ -29,6 +30,8 @@ void App_InstallLayers()
     layers->pumpEvents = Mac_PumpEvents;
     layers->addResourceSources = AddResourceSources;
     layers->setDefaultFontName = SetDefaultFontName;
+    // The text engine's font loader (bundle fonts) and file hooks.
+    Mac_InstallTextHooks();
     Usb_Install();
 }
 

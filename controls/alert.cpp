@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "controls/controls.h"
-#include "render/bridge.h"
+#include "render/bridge/font_metrics.h"
 #include "windows/builder.h"
 #include "windows/modal.h"
 
@@ -60,7 +60,7 @@ int AlertBuilder::present()
 
     WINDOWLAYOUT inset = Window_MakeLayout(8, 8, 8, 8, LAYOUT_STRETCH);
     StackBuilder content = StackBuilder::vertical(frame, 0, inset);
-    zvOskelBridge::FontMetrics metrics(12.0f);
+    zvOskelBridge::FontMetrics metrics(12u);
     i32 line = metrics.lineMetrics();
     metrics.setMaxSize(284, metrics.maxSize().height);
 

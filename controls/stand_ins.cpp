@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "controls/controls.h"
-#include "render/bridge.h"
+#include "render/bridge/font_metrics.h"
 #include "render/resources/resource_manager.h"
 #include "windows/stack.h"
 #include "windows/window.h"
@@ -110,7 +110,7 @@ void Controls_RegisterClasses()
 int Frame_GetTitleBarHeight(WINDOW* window)
 {
     RESOURCE_ENTRY* font = Window_GetFont(window);
-    zvOskelBridge::FontMetrics metrics(font ? float(font->request.size) : 0.0f);
+    zvOskelBridge::FontMetrics metrics(font ? u32(font->request.size) : 0u);
     return metrics.lineMetrics() + 8;
 }
 

@@ -4,7 +4,7 @@
 
 #include "foundation/str.h"
 #include "foundation/clock.h"
-#include "render/bridge.h"
+#include "render/bridge/label_view.h"
 #include "render/resources/resource_manager.h"
 #include "windows/render_pass.h"
 
@@ -47,10 +47,10 @@ void Window_InitStatsText()
 {
     if (s_label) return;
     s_label = std::make_unique<zvOskelBridge::LabelView>();
-    s_label->setMaxSize({0, 0, 32767, 32767});
-    s_label->setFontSize(s_overlayFont ? float(s_overlayFont->request.size) : 0.0f);
-    s_label->setAlignment(0x50);
-    s_label->setWrapping(0);
+    s_label->setMaxSize(0, 0, 32767, 32767);
+    s_label->setFontSize(s_overlayFont ? u32(s_overlayFont->request.size) : 0);
+    s_label->setAlignment(zvOskelBridge::Alignment::fromRaw(0x50));
+    s_label->setWrapping(zvOskelBridge::Wrapping(0, 0));
 }
 
 static void Update()

@@ -4,7 +4,7 @@
 
 #include "foundation/base.h"
 #include "foundation/str.h"
-#include "render/bridge.h"
+#include "render/bridge/label_view.h"
 #include "windows/window.h"
 
 // The HINT window: the text it shows, a second copy, and the label that lays

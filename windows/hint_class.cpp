@@ -11,7 +11,7 @@ HINT::HINT()
     // Instances take the class's procedures.
     Message = nullptr;
     Redraw = nullptr;
-    label.setWrapping(10);
+    label.setWrapping(zvOskelBridge::Wrapping(1, 2)); // words, ellipsis
     label.setColor(0);
 }
 
@@ -29,7 +29,7 @@ static HINT* AsHint(WINDOW* window)
     return Window_IsWindow(window) && window->klass == &Hint_Prototype ? static_cast<HINT*>(window) : nullptr;
 }
 
-static float FontSize(WINDOW* window) { return window->font ? float(window->font->request.size) : 0.0f; }
+static u32 FontSize(WINDOW* window) { return window->font ? u32(window->font->request.size) : 0; }
 
 static void TakeText(HINT* hint, const string* text)
 {
@@ -75,9 +75,9 @@ int Hint_Redraw(WINDOW* window, int width, int height)
         Gfx_Driver.FillRect(width - 1, 1, 1, height - 2, 0);
         Gfx_Driver.FillRect(0, height - 1, width, 1, 0);
     }
-    hint->label.setMaxSize({0, 0, width - 2, height - 2});
+    hint->label.setMaxSize(0, 0, width - 2, height - 2);
     hint->label.setFontSize(FontSize(hint));
-    hint->label.setAlignment(hint->flags & WINDOW_TEXTALIGN);
+    hint->label.setAlignment(zvOskelBridge::Alignment::fromRaw(hint->flags & WINDOW_TEXTALIGN));
     hint->label.draw(1, 1);
     return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "foundation/base.h"
 #include "foundation/geometry.h"
-#include "render/bridge.h"
+#include "render/bridge/font_metrics.h"
 
 struct RESOURCE_ENTRY;
 

@@ -47,21 +47,22 @@ protected:
         Window_SendMessage(button, MSG_LBUTTONUP, 0, 2, 2);
     }
 
-    static const int L = 15;          // line height of the builder's size-12 font
-    static const int kTitle = 14 + 8; // the frame's size-11 font plus 8
+    // The bundle's regular face (DejaVu Sans): 2384 / 2048 of the size per line.
+    static const int L = 14;          // 12 pt: 13.97 rounded up
+    static const int kTitle = 13 + 8; // the frame's 11 pt font (12.8 rounded up) plus 8
 };
 
 TEST_F(AlertTest, MessageAndOkGeometry)
 {
     AlertBuilder alert;
     alert.title.Assign("Notice");
-    alert.message("Factory resolutions cannot be deleted.").ok();
+    alert.message("Factory resolutions cannot be deleted. Make a copy first.").ok();
     int height = 0;
     int result = Present(alert, [&](WINDOW* frame) {
         EXPECT_STREQ(frame->text.text, "Notice");
         EXPECT_EQ(Window_GetStyle(frame), 0xCDu);
-        // 38 characters of 8 pixels wrap at 284 pixels into two lines.
-        const int messageExtent = 2 * L + 12, rowExtent = L + 12;
+        // The message wraps at 284 points into two lines: ceil(2 x 13.97) + 1 high.
+        const int messageExtent = 29 + 12, rowExtent = L + 12;
         height = messageExtent + rowExtent + 5 + kTitle + 16;
         EXPECT_EQ(Window_GetWidth(frame), 300);
         EXPECT_EQ(Window_GetHeight(frame), height);

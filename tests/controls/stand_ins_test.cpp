@@ -19,17 +19,17 @@ TEST_F(ControlsTest, EveryClassTakesItsText)
 
 TEST_F(ControlsTest, FrameStyleSetsTheClientMargins)
 {
-    UseDefaultFont(11); // title bar: a 14-pixel line plus 8
+    UseDefaultFont(11); // title bar: the 11 pt line (12.8 rounded up) plus 8
     struct Case {
         u32 style;
         int left, top, right, bottom;
     };
     const Case cases[] = {
-        {0xCD, 1, 22, 1, 1}, {0x01, 0, 22, 0, 0}, {0x100, 1, 1, 1, 1}, {0x00, 0, 0, 0, 0}, {0xFF000080, 1, 1, 1, 1},
+        {0xCD, 1, 21, 1, 1}, {0x01, 0, 21, 0, 0}, {0x100, 1, 1, 1, 1}, {0x00, 0, 0, 0, 0}, {0xFF000080, 1, 1, 1, 1},
     };
     WINDOW* frame =
         Window_Create("FRAME", "f", Make(nullptr, 0, 0, 500, 500), 0, {}, Window_MakeLayout(0, 0, 100, 80, 0));
-    EXPECT_EQ(Frame_GetTitleBarHeight(frame), 22);
+    EXPECT_EQ(Frame_GetTitleBarHeight(frame), 21);
     for (const Case& c : cases) {
         Frame_SetStyle(frame, c.style);
         EXPECT_EQ(Window_GetStyle(frame), c.style & 0xFFFFFF);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "render/bitmap_font.h"
+#include "render/text/text_run.h"
 
 namespace {
 std::vector<std::string> g_log;
@@ -19,9 +20,39 @@ void Log(const char* format, ...)
     g_log.emplace_back(buf);
 }
 
+void AppendUtf8(std::string& out, u32 c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// A run is logged as its drawn text (visible glyphs, then the ellipsis) and position.
 long DrawGlyphRun(const void* run, int x, int y)
 {
-    Log("DrawGlyphRun(%p,%d,%d)", run, x, y);
+    if (!run) {
+        Log("DrawGlyphRun(%p,%d,%d)", run, x, y);
+        return 7;
+    }
+    const zv::TextRun* r = static_cast<const zv::TextRun*>(run);
+    std::string text;
+    for (const auto& g : r->glyphs)
+        if (g.visible) AppendUtf8(text, g.codepoint);
+    for (const auto& g : r->ellipsis)
+        if (g.visible) AppendUtf8(text, g.codepoint);
+    g_log.push_back("DrawGlyphRun(\"" + text + "\"," + std::to_string(x) + "," + std::to_string(y) + ")");
     return 7;
 }
 void ClearRect(int x, int y, int w, int h, COLOR c) { Log("ClearRect(%d,%d,%d,%d,0x%06X)", x, y, w, h, c); }

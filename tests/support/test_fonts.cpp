@@ -1,6 +1,9 @@
 #include "tests/support/test_fonts.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "host/bundle_fonts.h"
 
 std::vector<u8> MakeTestFont(const TestFontSpec& spec)
 {
@@ -32,4 +35,12 @@ std::vector<u8> MakeTestFont(const TestFontSpec& spec)
         g.imageOffset[2] = u8(offset >> 16);
     }
     return file;
+}
+
+const char* TestFonts_ResourcesPath() { return TAVIK_BUILD_RESOURCES; }
+
+void TestFonts_UseBundleFonts()
+{
+    setenv("TAVIK_RESOURCES", TAVIK_BUILD_RESOURCES, 1);
+    Mac_InstallTextHooks();
 }

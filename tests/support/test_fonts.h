@@ -23,3 +23,9 @@ std::vector<u8> MakeTestFont(const TestFontSpec& spec = {});
 
 // The font file as a font record (the vector must outlive it).
 inline BITMAPFONT* AsFont(std::vector<u8>& file) { return Font_Validate(file.data(), u32(file.size())); }
+
+// Points the bundle at the build's resources (TrueType fonts) and installs the
+// host's font loader and file hooks for the text engine.
+void TestFonts_UseBundleFonts();
+// The build's bundle resources folder.
+const char* TestFonts_ResourcesPath();

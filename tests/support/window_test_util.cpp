@@ -1,9 +1,12 @@
 #include "tests/support/window_test_util.h"
 
+#include "tests/support/test_fonts.h"
+
 #include "windows/window_msg.h"
 
 void WindowTest::SetUp()
 {
+    TestFonts_UseBundleFonts();
     Window_Globals = WINDOWGLOBALS();
     RecordingDriver_Install(&Gfx_Driver);
     Gfx_Driver.context = GFXCONTEXT();

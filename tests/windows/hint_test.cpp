@@ -185,6 +185,8 @@ TEST_F(HintTest, HintAndBackgroundClasses)
     EXPECT_EQ(fills, (std::vector<std::string>{"FillRect(0,0,40,16,0x807A5F)", "FillRect(0,0,40,1,0x000000)",
                                                "FillRect(0,1,1,14,0x000000)", "FillRect(39,1,1,14,0x000000)",
                                                "FillRect(0,15,40,1,0x000000)"}));
+    // The text is laid out in the frame and drawn one pixel in.
+    EXPECT_EQ(RecordingDriver_Log().back(), "DrawGlyphRun(\"tip\",1,1)");
     RecordingDriver_Clear();
     Hint_Redraw(a, 40, 16); // not a HINT: refused, nothing drawn
     EXPECT_TRUE(RecordingDriver_Log().empty());

@@ -6,7 +6,6 @@
 #include "foundation/mem.h"
 #include "render/bitmap_font.h"
 #include "tests/support/recording_driver.h"
-#include "render/bridge.h"
 #include "render/resources/resource_manager.h"
 #include "tests/support/test_fonts.h"
 
@@ -76,29 +75,4 @@ TEST(ResourceManager, FontsAreSharedWhileReferencedAndCheckedOnLoad)
     i32 level = -1;
     EXPECT_TRUE(Resource_GetOption(&Resource_Manager, 0, &level));
     EXPECT_EQ(level, 0);
-}
-
-TEST(LabelView, DrawsThroughTheGlyphRunSlot)
-{
-    RecordingDriver_Install(&Gfx_Driver);
-    zvOskelBridge::LabelView label;
-    EXPECT_EQ(label.fontSize(), 17.0f);
-    label.setText("hint");
-    label.setWrapping(10);
-    label.setAlignment(0xF0);
-    label.draw(3, -4);
-    ASSERT_EQ(RecordingDriver_Log().size(), 1u);
-    char expected[64];
-    snprintf(expected, sizeof expected, "DrawGlyphRun(%p,3,-4)", static_cast<void*>(&label));
-    EXPECT_EQ(RecordingDriver_Log()[0], expected);
-    EXPECT_STREQ(label.text(), "hint");
-    Gfx_Driver = GFX_DRIVER();
-    Gfx_Driver.context.viewScale = 1.0f;
-
-    zvOskelBridge::FontMetrics metrics(10);
-    EXPECT_EQ(metrics.lineMetrics(), 12);
-    metrics.setMaxSize(60, 100);
-    zvOskelBridge::Size s = metrics.measure("abcdefghijkl"); // 6 per character, 10 per line
-    EXPECT_EQ(s.width, 60);
-    EXPECT_EQ(s.height, 24);
 }

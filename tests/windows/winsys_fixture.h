@@ -15,6 +15,7 @@
 #include "foundation/keys.h"
 #include "host/oswindow.h"
 #include "host/pump.h"
+#include "tests/support/test_fonts.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_driver.h"
 #include "windows/hint.h"
@@ -102,6 +103,7 @@ protected:
     SYS_LAYERS savedLayers;
     void SetUp() override
     {
+        TestFonts_UseBundleFonts();
         Window_Globals = WINDOWGLOBALS();
         Mac_Headless = MAC_HEADLESS{{0, 0, 1920, 1080}, {0, 25, 1920, 1055}, 0, 0, 0, 0, nullptr};
         RecordingDriver_Install(&Gfx_Driver);

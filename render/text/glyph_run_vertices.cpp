@@ -1,0 +1,45 @@
+#include "render/text/glyph_run_vertices.h"
+
+const float* GlyphRun_GlyphColor(const std::vector<zv::TextColorEntry>& first,
+                                 const std::vector<zv::TextColorEntry>& second, const float defaultColor[4], size_t i)
+{
+    const zv::TextColorEntry* entry = nullptr;
+    if (i < first.size())
+        entry = &first[i];
+    else if (i - first.size() < second.size())
+        entry = &second[second.size() - 1 - (i - first.size())];
+    return entry && entry->set ? entry->color : defaultColor;
+}
+
+void GlyphRun_AppendGlyphQuads(std::vector<GLYPH_VERTEX>& out, zvinternal::FontAtlas& atlas,
+                               const std::vector<zv::TypeSetter::Glyph>& glyphs,
+                               const std::vector<zv::TextColorEntry>& first,
+                               const std::vector<zv::TextColorEntry>& second, const float defaultColor[4],
+                               float offsetX, float offsetY)
+{
+    for (size_t i = 0; i < glyphs.size(); i++) {
+        const zv::TypeSetter::Glyph& g = glyphs[i];
+        u32 index = atlas.glyphIndex(g.codepoint);
+        const float* c = GlyphRun_GlyphColor(first, second, defaultColor, i);
+        if (g.visible != 1) continue;
+        zvinternal::FontAtlas::Quad q = atlas.quad(g.rect.x + offsetX, g.rect.y + offsetY, index);
+        float x0 = q.x, y0 = q.y, x1 = q.x + q.width, y1 = q.y + q.height;
+        GLYPH_VERTEX tl{x0, y0, q.left, q.top, c[0], c[1], c[2], c[3]};
+        GLYPH_VERTEX tr{x1, y0, q.right, q.top, c[0], c[1], c[2], c[3]};
+        GLYPH_VERTEX bl{x0, y1, q.left, q.bottom, c[0], c[1], c[2], c[3]};
+        GLYPH_VERTEX br{x1, y1, q.right, q.bottom, c[0], c[1], c[2], c[3]};
+        out.insert(out.end(), {tl, tr, bl, tr, br, bl});
+    }
+}
+
+void GlyphRun_AppendRects(std::vector<COLOR_VERTEX>& out, const std::vector<zv::Rect>& rects, const float color[4],
+                          float offsetX, float offsetY)
+{
+    const float* c = color;
+    for (const zv::Rect& r : rects) {
+        float x0 = r.x + offsetX, y0 = r.y + offsetY, x1 = x0 + r.width, y1 = y0 + r.height;
+        COLOR_VERTEX tl{x0, y0, c[0], c[1], c[2], c[3]}, tr{x1, y0, c[0], c[1], c[2], c[3]};
+        COLOR_VERTEX bl{x0, y1, c[0], c[1], c[2], c[3]}, br{x1, y1, c[0], c[1], c[2], c[3]};
+        out.insert(out.end(), {tl, tr, bl, tr, br, bl});
+    }
+}

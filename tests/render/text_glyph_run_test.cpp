@@ -1,0 +1,92 @@
+// The vertices of a glyph run: colours from both lists, invisible glyphs,
+// quads at the atlas's positions and the rectangle layers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/text/glyph_run_vertices.h"
+#include "tests/support/fake_font_atlas.h"
+
+namespace {
+
+zv::TextColorEntry Entry(float r, u8 set = 1)
+{
+    zv::TextColorEntry e;
+    e.color[0] = r;
+    e.set = set;
+    return e;
+}
+
+zv::TypeSetter::Glyph At(u32 c, float x, u8 visible = 1)
+{
+    zv::TypeSetter::Glyph g;
+    g.codepoint = c;
+    g.rect = {x, 2, 10, 20};
+    g.visible = visible;
+    return g;
+}
+
+} // namespace
+
+TEST(GlyphRunVertices, ColoursComeFromBothListsInOrder)
+{
+    std::vector<zv::TextColorEntry> first = {Entry(0.1f), Entry(0.2f, 0)};
+    std::vector<zv::TextColorEntry> second = {Entry(0.7f), Entry(0.8f), Entry(0.9f)};
+    const float def[4] = {0.5f, 0, 0, 1};
+    // Glyphs 2, 3, 4 read the second list from its end; glyph 5 has no entry.
+    const float expected[] = {0.1f, 0.5f, 0.9f, 0.8f, 0.7f, 0.5f};
+    for (size_t i = 0; i < 6; i++) EXPECT_EQ(GlyphRun_GlyphColor(first, second, def, i)[0], expected[i]) << i;
+}
+
+TEST(GlyphRunVertices, InvisibleGlyphsTakeAColourEntryButNoVertices)
+{
+    FakeFontAtlas atlas;
+    zv::TextRun run;
+    run.glyphs = {At('a', 0), At('\t', 10, 0), At('b', 30)};
+    run.colors = {Entry(0.1f), Entry(0.2f), Entry(0.3f)};
+    std::vector<GLYPH_VERTEX> v;
+    GlyphRun_AppendGlyphQuads(v, atlas, run.glyphs, run.colors, run.tailColors, run.defaultColor, 100, 200);
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(v[0].r, 0.1f);
+    EXPECT_EQ(v[6].r, 0.3f); // the tab took entry 1
+    // Top left, top right, bottom left; top right, bottom right, bottom left.
+    const float xs[] = {100, 104, 100, 104, 104, 100}, ys[] = {202, 202, 208, 202, 208, 208};
+    const float us[] = {0, 1, 0, 1, 1, 0}, vs[] = {0, 0, 1, 0, 1, 1};
+    for (int k = 0; k < 6; k++) {
+        EXPECT_EQ(v[k].x, xs[k]);
+        EXPECT_EQ(v[k].y, ys[k]);
+        EXPECT_EQ(v[k].u, us[k]);
+        EXPECT_EQ(v[k].v, vs[k]);
+    }
+    EXPECT_EQ(v[6].x, 130);
+}
+
+TEST(GlyphRunVertices, TwoGlyphsWithAnUnsetEntryUseTheDefaultColour)
+{
+    FakeFontAtlas atlas;
+    zv::TextRun run;
+    run.glyphs = {At('a', 0), At('b', 10)};
+    run.colors = {Entry(0.9f, 0)};
+    std::vector<GLYPH_VERTEX> v;
+    GlyphRun_AppendGlyphQuads(v, atlas, run.glyphs, run.colors, run.tailColors, run.defaultColor, 0, 0);
+    ASSERT_EQ(v.size(), 12u);
+    for (const GLYPH_VERTEX& x : v)
+        EXPECT_EQ((std::vector<float>{x.r, x.g, x.b, x.a}), (std::vector<float>{0, 0, 0, 1}));
+}
+
+TEST(GlyphRunVertices, RectanglesAreMovedByTheOffsetInTheirColour)
+{
+    zv::TextRun run;
+    run.backRects = {{1, 2, 3, 4}, {0, 0, 1, 1}};
+    std::vector<COLOR_VERTEX> v;
+    GlyphRun_AppendRects(v, run.backRects, run.backColor, 10, 20);
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(v[0].x, 11);
+    EXPECT_EQ(v[0].y, 22);
+    EXPECT_EQ(v[4].x, 14);
+    EXPECT_EQ(v[4].y, 26);
+    EXPECT_EQ((std::vector<float>{v[0].r, v[0].g, v[0].b, v[0].a}), (std::vector<float>{0.5f, 0.5f, 0.6f, 0.7f}));
+    v.clear();
+    GlyphRun_AppendRects(v, run.frontRects, run.frontColor, 0, 0);
+    EXPECT_TRUE(v.empty());
+}
