@@ -66,3 +66,5 @@ int Resource_GetOption(RESOURCEMANAGER* manager, int option, i32* value);
 void Resource_AddSourceHandler(RESOURCEMANAGER* manager, SourceHandler* handler);
 void Resource_AddSource(RESOURCEMANAGER* manager, RESOURCESOURCE* source);
 void Resource_RemoveSource(RESOURCEMANAGER* manager, RESOURCESOURCE* source);
+// Reloads every loaded bitmap, so that changed project resources take effect.
+void Resource_ReloadAll(RESOURCEMANAGER* manager);

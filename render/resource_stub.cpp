@@ -129,3 +129,6 @@ void Resource_RemoveSource(RESOURCEMANAGER* manager, RESOURCESOURCE* source)
             return;
         }
 }
+
+// No project bitmap is decoded yet, so nothing cached needs reloading.
+void Resource_ReloadAll(RESOURCEMANAGER* manager) { (void)manager; }

@@ -1,0 +1,238 @@
+// Writing the object elements: the common attributes of the WINDOW tag and
+// the VARIABLE, PARAM, FUNCTION, MIDIOUT and SCRIPT elements. Every text that
+// a user or a peer can set is escaped (a backslash before '"' and '\'), the
+// form the reader already reads, so no value breaks the file on reload.
+#include "runtime/attribute.h"
+#include "runtime/engine.h"
+#include "runtime/object_xml.h"
+
+const OBJECT_XML_NAMES& ObjectXml_Names()
+{
+    static OBJECT_XML_NAMES* names = [] {
+        OBJECT_XML_NAMES* n = new OBJECT_XML_NAMES();
+        n->variable.Assign("VARIABLE");
+        n->param.Assign("PARAM");
+        n->function.Assign("FUNCTION");
+        n->midiout.Assign("MIDIOUT");
+        n->script.Assign("SCRIPT");
+        n->resource.Assign("RESOURCE");
+        n->name.Assign("name");
+        n->value.Assign("value");
+        n->send.Assign("send");
+        n->oscTarget.Assign("osc_target");
+        n->oscTrigger.Assign("osc_trigger");
+        n->oscMessage.Assign("osc_message");
+        n->midiTarget.Assign("midi_target");
+        n->midiTrigger.Assign("midi_trigger");
+        n->midiMessage.Assign("midi_message");
+        n->midiScale.Assign("midi_scale");
+        n->oscScale.Assign("osc_scale");
+        n->kbmouseTarget.Assign("kbmouse_target");
+        n->kbmouseTrigger.Assign("kbmouse_trigger");
+        n->kbmouseMessage.Assign("kbmouse_message");
+        n->kbmouseScale.Assign("kbmouse_scale");
+        n->message.Assign("message");
+        n->data1.Assign("data1");
+        n->data2.Assign("data2");
+        n->channel.Assign("channel");
+        n->triggerScript.Assign("trigger_script");
+        n->target.Assign("target");
+        n->trigger.Assign("trigger");
+        n->scale.Assign("scale");
+        n->flag.Assign("flag");
+        n->scriptText.Assign("script");
+        n->triggerType.Assign("trigger_type");
+        n->triggerName.Assign("trigger_name");
+        n->clock.Assign("clock");
+        n->clockDiv.Assign("clock_div");
+        n->type.Assign("type");
+        n->data.Assign("data");
+        n->rename.Assign("rename");
+        n->rescale.Assign("rescale");
+        return n;
+    }();
+    return *names;
+}
+
+void ObjectXml_AppendEscaped(string* out, const char* text) { out->AppendEscaped(text ? text : "", "\"\\"); }
+
+// '" name="' between attributes of a child element.
+static void Attr(string* out, const char* name)
+{
+    out->Append("\" ");
+    out->Append(name);
+    out->Append("=\"");
+}
+
+static void AppendMidiMessage(string* out, const MIDI_ROUTE* midi)
+{
+    out->AppendFormat("0x%X,0x%X,%d,%d", midi->firstStatus, midi->lastStatus, midi->firstNumber, midi->lastNumber);
+    for (i32 i = 0; i < midi->extraCount && i < 254; i++) out->AppendFormat(",%d", midi->extra[i]);
+}
+
+string* Object_WriteCommonXml(OBJECT* object, string* out)
+{
+    if (!out || !object) return out;
+    out->Format("send=\"%d\" osc_target=\"%d\" midi_target=\"%d\" kbmouse_target=\"%d\"",
+                i32(object->objectFlags & 0x81), object->oscTarget, object->midiTarget, object->kbMouseTarget);
+    ATTRIBUTE_LIST* list = Object_GetAttributes(object);
+    if (!list) return out;
+    for (ATTRIBUTE* a = list->first; a; a = a->next) {
+        if ((a->flags & ATTRIBUTE_NOT_STORED) || a->type == ATTRIBUTE_ACCESSOR) continue;
+        if (a->type > ATTRIBUTE_FLOAT) continue;
+        void* field = Attribute_Field(a, object);
+        out->AppendChar(' ');
+        out->AppendString(a);
+        out->Append("=\"");
+        if (a->type == ATTRIBUTE_STRING) {
+            ObjectXml_AppendEscaped(out, static_cast<string*>(field)->text);
+        } else {
+            for (u32 i = 0; i < a->count; i++) {
+                if (i) out->AppendChar(',');
+                if (a->type == ATTRIBUTE_INT)
+                    out->AppendFormat("%d", static_cast<i32*>(field)[i]);
+                else
+                    out->AppendFormat("%f", double(static_cast<float*>(field)[i]));
+            }
+        }
+        out->AppendChar('"');
+    }
+    return out;
+}
+
+static void AppendScriptValues(string* out, const VARIABLE* variable)
+{
+    const SYMBOL* s = &variable->symbol;
+    const SCRIPT_VALUE* v = static_cast<const SCRIPT_VALUE*>(variable->values);
+    for (u32 i = 0; i < s->count; i++) {
+        if (i) out->AppendChar(',');
+        const SCRIPT_VALUE* x = &v[i];
+        if (x->handler) {
+            x->handler->Format(out, x);
+        } else if (x->type == VALUE_TEXT) {
+            out->AppendChar('\'');
+            ObjectXml_AppendEscaped(out, Parser_ValueText(x));
+            out->AppendChar('\'');
+        } else if (x->type == VALUE_FLOAT) {
+            out->AppendFormat("%f", double(Parser_ToFloat(x)));
+        } else {
+            out->AppendFormat("%d", i32(u32(x->payload)));
+        }
+    }
+}
+
+string* Variable_WriteXml(VARIABLE* variable, string* out, u32 mask)
+{
+    if (!out || !variable) return out;
+    const OBJECT_XML_NAMES& n = ObjectXml_Names();
+    const string* element;
+    if (variable->flags & VARIABLE_BUILTIN) {
+        element = &n.param;
+    } else if (variable->symbol.flags & SYMBOL_FUNCTION) {
+        element = &n.function;
+        mask &= XMLMASK_FUNCTION;
+    } else {
+        element = &n.variable;
+        u32 reduced = mask & XMLMASK_VARIABLE;
+        if (variable->symbol.code.state != CODE_COMPILED) reduced |= mask & XMLMASK_VALUE;
+        mask = reduced;
+    }
+    out->AppendChar('<');
+    out->AppendString(element);
+    out->Append(" name=\"");
+    out->AppendString(&variable->name);
+    if (mask & XMLMASK_EXPRESSION) {
+        out->AppendChar('=');
+        ObjectXml_AppendEscaped(out, variable->expression.text);
+    }
+    if (mask & XMLMASK_VALUE) {
+        Attr(out, "value");
+        if (!variable->values)
+            out->AppendChar('0');
+        else if (variable->symbol.valueKind == SYMBOL_VALUES)
+            AppendScriptValues(out, variable);
+        else
+            out->AppendFloatList(static_cast<float*>(variable->values), i32(variable->symbol.count));
+    }
+    if (mask & XMLMASK_SEND) Attr(out, "send"), out->AppendFormat("%d", i32(variable->flags & 0xFF));
+    if (mask & XMLMASK_OSC_TARGET) Attr(out, "osc_target"), out->AppendFormat("%d", variable->oscTarget);
+    if (mask & XMLMASK_OSC_TRIGGER) Attr(out, "osc_trigger"), out->AppendFormat("%d", variable->oscTrigger);
+    if (mask & XMLMASK_OSC_MESSAGE) Attr(out, "osc_message"), ObjectXml_AppendEscaped(out, variable->oscAddress.text);
+    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "midi_target"), out->AppendFormat("%d", variable->midi.target);
+    if (mask & XMLMASK_MIDI_TRIGGER) Attr(out, "midi_trigger"), out->AppendFormat("%d", variable->midi.trigger);
+    if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "midi_message"), AppendMidiMessage(out, &variable->midi);
+    if (mask & XMLMASK_MIDI_SCALE)
+        Attr(out, "midi_scale"), out->AppendFormat("%d,%d", variable->midi.scaleMin, variable->midi.scaleMax);
+    if (mask & XMLMASK_OSC_SCALE)
+        Attr(out, "osc_scale"),
+            out->AppendFormat("%f,%f", double(variable->oscScaleMin), double(variable->oscScaleMax));
+    if (mask & XMLMASK_KBMOUSE_TARGET) Attr(out, "kbmouse_target"), out->AppendFormat("%d", variable->kbMouseTarget);
+    if (mask & XMLMASK_KBMOUSE_TRIGGER)
+        Attr(out, "kbmouse_trigger"), out->AppendFormat("%d", i32(variable->kbMouseTrigger));
+    if (mask & XMLMASK_KBMOUSE_MESSAGE)
+        Attr(out, "kbmouse_message"), out->AppendFormat("%d,%d,%d", variable->kbMouseMessage[0],
+                                                        variable->kbMouseMessage[1], variable->kbMouseMessage[2]);
+    if (mask & XMLMASK_KBMOUSE_SCALE)
+        Attr(out, "kbmouse_scale"),
+            out->AppendFormat("%d,%d,%d,%d", variable->kbMouseScale[0], variable->kbMouseScale[1],
+                              variable->kbMouseScale[2], variable->kbMouseScale[3]);
+    out->Append("\"/>\n");
+    return out;
+}
+
+string* CustomMidi_WriteXml(CUSTOMMIDI* record, string* out, u32 mask)
+{
+    if (!out || !record) return out;
+    out->Append("<MIDIOUT name=\"");
+    out->AppendString(record);
+    if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "message"), out->AppendFormat("0x%02X", record->status);
+    if (mask & XMLMASK_EXPRESSION) {
+        Attr(out, "data1"), ObjectXml_AppendEscaped(out, record->data1.text);
+        Attr(out, "data2"), ObjectXml_AppendEscaped(out, record->data2.text);
+        Attr(out, "channel"), ObjectXml_AppendEscaped(out, record->channel.text);
+        Attr(out, "trigger_script"), ObjectXml_AppendEscaped(out, record->triggerScript.text);
+    }
+    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "target"), out->AppendFormat("%d", record->target);
+    if (mask & XMLMASK_MIDI_TRIGGER)
+        Attr(out, "trigger"), out->AppendFormat("%d,%d,%d,%d", record->trigger[0], record->trigger[1],
+                                                record->trigger[2], record->trigger[3]);
+    if (mask & XMLMASK_MIDI_SCALE) Attr(out, "scale"), out->AppendFormat("%d,%d", record->scaleMin, record->scaleMax);
+    if (mask & XMLMASK_SEND) Attr(out, "flag"), out->AppendFormat("%d", i32(record->flag & 0xFF));
+    out->Append("\"/>\n");
+    return out;
+}
+
+string* Script_WriteXml(SCRIPT* script, string* out, u32 mask)
+{
+    if (!out || !script) return out;
+    out->Append("<SCRIPT name=\"");
+    out->Append(Script_Header(script));
+    if (mask & XMLMASK_EXPRESSION) {
+        Attr(out, "script"), ObjectXml_AppendEscaped(out, script->source.text);
+        Attr(out, "trigger_script"), ObjectXml_AppendEscaped(out, script->triggerScript.text);
+    }
+    if (mask & XMLMASK_TRIGGER) {
+        Attr(out, "trigger_type"), out->AppendFormat("%d", i32(script->triggerType));
+        SCRIPT_HOOK* hook = Script_GetSubscribedHook(script);
+        if (script->triggerType == TRIGGER_HOOK && hook && hook->functionName)
+            Attr(out, "trigger_name"), ObjectXml_AppendEscaped(out, hook->functionName->text);
+        Attr(out, "trigger"), out->AppendFormat("%d", i32(script->trigger));
+        Attr(out, "clock"), out->AppendFormat("%d", script->clock);
+        Attr(out, "clock_div"), out->AppendFormat("%d", script->clockDiv);
+    }
+    if (mask & XMLMASK_OSC_MESSAGE) Attr(out, "osc_message"), ObjectXml_AppendEscaped(out, script->oscAddress.text);
+    if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "midi_message"), AppendMidiMessage(out, &script->midi);
+    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "midi_target"), out->AppendFormat("%d", script->midi.target);
+    if (mask & XMLMASK_SEND) Attr(out, "flag"), out->AppendFormat("%d", i32(script->flag & 0xFF));
+    out->Append("\"/>\n");
+    return out;
+}
+
+long Object_WriteXmlTags(OBJECT* object, string* out)
+{
+    if (!out || !object) return 0;
+    for (VARIABLE* v = object->variables.first; v; v = v->next) Variable_WriteXml(v, out, XMLMASK_ALL);
+    for (CUSTOMMIDI* m = object->midiOutputs.first; m; m = m->next) CustomMidi_WriteXml(m, out, XMLMASK_ALL);
+    for (SCRIPT* s = object->scripts.first; s; s = s->next) Script_WriteXml(s, out, XMLMASK_ALL);
+    return 1;
+}
