@@ -38,8 +38,11 @@ static i32 Object_Resolve(OBJECT* object, TARGET_KIND kind)
         v = Object_Stored(scope->object, kind);
     }
     if (v == TARGET_DEFAULT) {
+        // The project default is taken as stored; a root storing a code
+        // itself (-2, -3) gives no target.
         OBJECT* root = Object_Root(object);
-        return root ? Object_Stored(root, kind) : TARGET_NONE;
+        i32 r = root ? Object_Stored(root, kind) : TARGET_NONE;
+        return r < 0 ? TARGET_NONE : r;
     }
     return v;
 }

@@ -274,7 +274,9 @@ long Variable_ReadXml(OBJECT* object, XML_TAG* tag, u32 flags, string* undo)
     if (TakeInt(tag, n.midiTrigger, &trigger, 1, 6)) v->midi.trigger = i8(trigger);
     if (Get(tag, n.midiMessage)) {
         ReadMidiMessage(tag, &v->midi);
-        if (v->midi.target != TARGET_NONE) Variable_RebuildMidiMapping(engine, &v->midi, 1);
+        // Built only for a target that resolves: a stored -2 under an
+        // object without a target maps nothing.
+        if (v->midi.target != TARGET_NONE) Variable_RebuildMidiMapping(engine, &v->midi, v->midi.targetResolved >= 0);
     }
     if (const string* s = Get(tag, n.midiScale)) ReadPair(s, &v->midi.scaleMin, &v->midi.scaleMax, 0, 65535);
     if (const string* s = Get(tag, n.oscScale)) {
@@ -495,7 +497,7 @@ long Script_ReadXml(OBJECT* object, XML_TAG* tag, u32 flags, string* undo)
         compiled = true;
         ScriptSubscriber_Attach(&script->subscriber, hook);
         if (type == TRIGGER_MIDI && script->midi.target != TARGET_NONE)
-            Variable_RebuildMidiMapping(engine, &script->midi, 1);
+            Variable_RebuildMidiMapping(engine, &script->midi, script->midi.targetResolved >= 0);
         else
             Variable_FreeMidiMapping(&script->midi);
         BsTree_Remove<OSC_ADDRESS_LIST, OSC_ADDRESS>(&script->oscAddress);
@@ -513,7 +515,7 @@ long Script_ReadXml(OBJECT* object, XML_TAG* tag, u32 flags, string* undo)
     if (Get(tag, n.midiMessage)) {
         ReadMidiMessage(tag, &script->midi);
         if (script->midi.target != TARGET_NONE && script->triggerType == TRIGGER_MIDI)
-            Variable_RebuildMidiMapping(engine, &script->midi, 1);
+            Variable_RebuildMidiMapping(engine, &script->midi, script->midi.targetResolved >= 0);
     }
     if (compiled) Script_RecompileDependants(script);
     if (const string* s = Get(tag, n.oscMessage))

@@ -60,13 +60,16 @@ TEST_F(BudgetRuntimeTest, OverfilledProjectLosesNothing)
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(Read("<WINDOW class=\"TestObject\" text=\"Keep\"><VARIABLE name=\"v=\" value=\"7\"/></WINDOW>"), 1);
     std::string before = Tree();
-    engine->budgetCapacity = engine->budgetUsed + 2000;
+    engine->budgetCapacity = engine->budgetUsed + 3 * u32(sizeof(TESTOBJECT)) + 20000;
     std::string text;
     for (int i = 0; i < 20; i++)
         text += "<WINDOW class=\"TestObject\" text=\"F\" x=\"0\" y=\"0\" width=\"10\" height=\"10\">"
                 "<VARIABLE name=\"a=\" value=\"1\"/><SCRIPT name=\"s()\" script=\"x=1;\"/></WINDOW>";
     Read("<COPY>" + text + "</COPY>");
     // Whatever fitted was created; then creations failed without harm.
+    WINDOW* page = a->owner;
+    EXPECT_GT(page->count, 1u);
+    EXPECT_LT(page->count, 21u);
     EXPECT_LE(engine->budgetUsed, engine->budgetCapacity);
     dstring keep;
     Window_WriteXml(a, &keep, WINDOW_XML_ALL, 0, 0);

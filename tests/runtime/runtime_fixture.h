@@ -51,7 +51,8 @@ protected:
     {
         return static_cast<TESTOBJECT*>(Create("TestObject", text, parent));
     }
-    // Applies an edit text to the tree below the host; undo receives its inverse.
+    // Applies an edit text to the tree below the shown interface (the host
+    // when there is none); undo receives its inverse.
     int Read(const std::string& text, std::string* undo = nullptr, u32 flags = 0);
     // The object's elements as MSG_XML_WRITE_TAG writes them.
     static std::string Elements(OBJECT* object);

@@ -153,7 +153,8 @@ OBJECT* RuntimeTest::Create(const char* className, const char* text, WINDOW* par
 int RuntimeTest::Read(const std::string& text, std::string* undo, u32 flags)
 {
     dstring u;
-    int r = Window_ReadXml(host, text.c_str(), nullptr, nullptr, undo ? &u : nullptr, flags, 0, 0);
+    WINDOW* parent = engine->currentInterface ? engine->currentInterface : host;
+    int r = Window_ReadXml(parent, text.c_str(), nullptr, nullptr, undo ? &u : nullptr, flags, 0, 0);
     if (undo) *undo = Str(&u);
     return r;
 }
