@@ -193,7 +193,7 @@ long Variable_ReadXml(OBJECT* object, XML_TAG* tag, u32 flags, string* undo)
     const string* nameAttr = Get(tag, n.name);
     if (!nameAttr || !engine) return 0;
     bool paste = flags & WINDOW_XML_READ_PASTE, inDelete = flags & WINDOW_XML_READ_IN_DELETE;
-    cstring<256> stripped;
+    dstring stripped;
     Parser_StripTabs(&stripped, nameAttr->text);
     cstring<256> header;
     const char* after = header.ReadToken(stripped.text, "=", true);

@@ -31,6 +31,9 @@ struct TESTOBJECT : OBJECT {
     float weights[2] = {0.5f, 0.25f};
     i32 changeEnds = 0;
     SCRIPT_HOOK* pressed = nullptr;
+    // Touch messages received: "down 5,6", "move ...", "up ..." and the cursors.
+    std::vector<std::string> touches;
+    std::vector<CURSOR*> cursors;
 };
 
 // "TestContainer" ('vdo ', window flag 0x800): holds objects.

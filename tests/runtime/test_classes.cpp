@@ -22,6 +22,14 @@ static long TestObject_Message(WINDOW* window, int message, long a, long b, long
     case MSG_XML_READ: Object_ReadCommonXml(self, reinterpret_cast<XML_TAG*>(a), 1); break;
     case MSG_XML_WRITE: Object_WriteCommonXml(self, reinterpret_cast<string*>(a)); return 1;
     case MSG_CHANGE_END: self->changeEnds++; return 1;
+    case MSG_LBUTTONDOWN:
+    case MSG_MOUSEMOVE:
+    case MSG_LBUTTONUP: {
+        const char* kind = message == MSG_LBUTTONDOWN ? "down " : message == MSG_MOUSEMOVE ? "move " : "up ";
+        self->touches.push_back(kind + std::to_string(b) + "," + std::to_string(c));
+        self->cursors.push_back(reinterpret_cast<CURSOR*>(a));
+        return 1;
+    }
     default: break;
     }
     return Object_Message(window, message, a, b, c);
