@@ -2,6 +2,9 @@
 // the VARIABLE, PARAM, FUNCTION, MIDIOUT and SCRIPT elements. Every text that
 // a user or a peer can set is escaped (a backslash before '"' and '\'), the
 // form the reader already reads, so no value breaks the file on reload.
+#include <initializer_list>
+
+#include "foundation/text.h"
 #include "runtime/attribute.h"
 #include "runtime/engine.h"
 #include "runtime/object_xml.h"
@@ -56,6 +59,43 @@ const OBJECT_XML_NAMES& ObjectXml_Names()
 
 void ObjectXml_AppendEscaped(string* out, const char* text) { out->AppendEscaped(text ? text : "", "\"\\"); }
 
+// Numbers without the formatter: the writers run for every record of a
+// project, and these give the same text as "%d", "%f" and "%X".
+static void AppendInt(string* out, i32 v)
+{
+    char b[16];
+    char* e = Str_FormatIntEnd(b, v);
+    out->AppendBytes(b, i32(e - b));
+}
+
+static void AppendInts(string* out, std::initializer_list<i32> values)
+{
+    bool first = true;
+    for (i32 v : values) {
+        if (!first) out->AppendChar(',');
+        AppendInt(out, v);
+        first = false;
+    }
+}
+
+static void AppendFixed(string* out, float f)
+{
+    char b[64];
+    out->Append(Str_FormatFloat(b, f));
+}
+
+static void AppendHex(string* out, u32 v, int minDigits)
+{
+    char b[16];
+    int n = 0;
+    do {
+        b[n++] = "0123456789ABCDEF"[v & 15];
+        v >>= 4;
+    } while (v || n < minDigits);
+    out->Append("0x");
+    while (n) out->AppendChar(b[--n]);
+}
+
 // '" name="' between attributes of a child element.
 static void Attr(string* out, const char* name)
 {
@@ -66,8 +106,15 @@ static void Attr(string* out, const char* name)
 
 static void AppendMidiMessage(string* out, const MIDI_ROUTE* midi)
 {
-    out->AppendFormat("0x%X,0x%X,%d,%d", midi->firstStatus, midi->lastStatus, midi->firstNumber, midi->lastNumber);
-    for (i32 i = 0; i < midi->extraCount && i < 254; i++) out->AppendFormat(",%d", midi->extra[i]);
+    AppendHex(out, midi->firstStatus, 1);
+    out->AppendChar(',');
+    AppendHex(out, midi->lastStatus, 1);
+    out->AppendChar(',');
+    AppendInts(out, {midi->firstNumber, midi->lastNumber});
+    for (i32 i = 0; i < midi->extraCount && i < 254; i++) {
+        out->AppendChar(',');
+        AppendInt(out, midi->extra[i]);
+    }
 }
 
 string* Object_WriteCommonXml(OBJECT* object, string* out)
@@ -90,9 +137,9 @@ string* Object_WriteCommonXml(OBJECT* object, string* out)
             for (u32 i = 0; i < a->count; i++) {
                 if (i) out->AppendChar(',');
                 if (a->type == ATTRIBUTE_INT)
-                    out->AppendFormat("%d", static_cast<i32*>(field)[i]);
+                    AppendInt(out, static_cast<i32*>(field)[i]);
                 else
-                    out->AppendFormat("%f", double(static_cast<float*>(field)[i]));
+                    AppendFixed(out, static_cast<float*>(field)[i]);
             }
         }
         out->AppendChar('"');
@@ -114,9 +161,9 @@ static void AppendScriptValues(string* out, const VARIABLE* variable)
             ObjectXml_AppendEscaped(out, Parser_ValueText(x));
             out->AppendChar('\'');
         } else if (x->type == VALUE_FLOAT) {
-            out->AppendFormat("%f", double(Parser_ToFloat(x)));
+            AppendFixed(out, Parser_ToFloat(x));
         } else {
-            out->AppendFormat("%d", i32(u32(x->payload)));
+            AppendInt(out, i32(u32(x->payload)));
         }
     }
 }
@@ -154,28 +201,26 @@ string* Variable_WriteXml(VARIABLE* variable, string* out, u32 mask)
         else
             out->AppendFloatList(static_cast<float*>(variable->values), i32(variable->symbol.count));
     }
-    if (mask & XMLMASK_SEND) Attr(out, "send"), out->AppendFormat("%d", i32(variable->flags & 0xFF));
-    if (mask & XMLMASK_OSC_TARGET) Attr(out, "osc_target"), out->AppendFormat("%d", variable->oscTarget);
-    if (mask & XMLMASK_OSC_TRIGGER) Attr(out, "osc_trigger"), out->AppendFormat("%d", variable->oscTrigger);
+    if (mask & XMLMASK_SEND) Attr(out, "send"), AppendInt(out, i32(variable->flags & 0xFF));
+    if (mask & XMLMASK_OSC_TARGET) Attr(out, "osc_target"), AppendInt(out, variable->oscTarget);
+    if (mask & XMLMASK_OSC_TRIGGER) Attr(out, "osc_trigger"), AppendInt(out, variable->oscTrigger);
     if (mask & XMLMASK_OSC_MESSAGE) Attr(out, "osc_message"), ObjectXml_AppendEscaped(out, variable->oscAddress.text);
-    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "midi_target"), out->AppendFormat("%d", variable->midi.target);
-    if (mask & XMLMASK_MIDI_TRIGGER) Attr(out, "midi_trigger"), out->AppendFormat("%d", variable->midi.trigger);
+    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "midi_target"), AppendInt(out, variable->midi.target);
+    if (mask & XMLMASK_MIDI_TRIGGER) Attr(out, "midi_trigger"), AppendInt(out, variable->midi.trigger);
     if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "midi_message"), AppendMidiMessage(out, &variable->midi);
     if (mask & XMLMASK_MIDI_SCALE)
-        Attr(out, "midi_scale"), out->AppendFormat("%d,%d", variable->midi.scaleMin, variable->midi.scaleMax);
+        Attr(out, "midi_scale"), AppendInts(out, {variable->midi.scaleMin, variable->midi.scaleMax});
     if (mask & XMLMASK_OSC_SCALE)
-        Attr(out, "osc_scale"),
-            out->AppendFormat("%f,%f", double(variable->oscScaleMin), double(variable->oscScaleMax));
-    if (mask & XMLMASK_KBMOUSE_TARGET) Attr(out, "kbmouse_target"), out->AppendFormat("%d", variable->kbMouseTarget);
-    if (mask & XMLMASK_KBMOUSE_TRIGGER)
-        Attr(out, "kbmouse_trigger"), out->AppendFormat("%d", i32(variable->kbMouseTrigger));
+        Attr(out, "osc_scale"), AppendFixed(out, variable->oscScaleMin), out->AppendChar(','),
+            AppendFixed(out, variable->oscScaleMax);
+    if (mask & XMLMASK_KBMOUSE_TARGET) Attr(out, "kbmouse_target"), AppendInt(out, variable->kbMouseTarget);
+    if (mask & XMLMASK_KBMOUSE_TRIGGER) Attr(out, "kbmouse_trigger"), AppendInt(out, i32(variable->kbMouseTrigger));
     if (mask & XMLMASK_KBMOUSE_MESSAGE)
-        Attr(out, "kbmouse_message"), out->AppendFormat("%d,%d,%d", variable->kbMouseMessage[0],
-                                                        variable->kbMouseMessage[1], variable->kbMouseMessage[2]);
+        Attr(out, "kbmouse_message"),
+            AppendInts(out, {variable->kbMouseMessage[0], variable->kbMouseMessage[1], variable->kbMouseMessage[2]});
     if (mask & XMLMASK_KBMOUSE_SCALE)
-        Attr(out, "kbmouse_scale"),
-            out->AppendFormat("%d,%d,%d,%d", variable->kbMouseScale[0], variable->kbMouseScale[1],
-                              variable->kbMouseScale[2], variable->kbMouseScale[3]);
+        Attr(out, "kbmouse_scale"), AppendInts(out, {variable->kbMouseScale[0], variable->kbMouseScale[1],
+                                                     variable->kbMouseScale[2], variable->kbMouseScale[3]});
     out->Append("\"/>\n");
     return out;
 }
@@ -185,19 +230,19 @@ string* CustomMidi_WriteXml(CUSTOMMIDI* record, string* out, u32 mask)
     if (!out || !record) return out;
     out->Append("<MIDIOUT name=\"");
     out->AppendString(record);
-    if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "message"), out->AppendFormat("0x%02X", record->status);
+    if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "message"), AppendHex(out, record->status, 2);
     if (mask & XMLMASK_EXPRESSION) {
         Attr(out, "data1"), ObjectXml_AppendEscaped(out, record->data1.text);
         Attr(out, "data2"), ObjectXml_AppendEscaped(out, record->data2.text);
         Attr(out, "channel"), ObjectXml_AppendEscaped(out, record->channel.text);
         Attr(out, "trigger_script"), ObjectXml_AppendEscaped(out, record->triggerScript.text);
     }
-    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "target"), out->AppendFormat("%d", record->target);
+    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "target"), AppendInt(out, record->target);
     if (mask & XMLMASK_MIDI_TRIGGER)
-        Attr(out, "trigger"), out->AppendFormat("%d,%d,%d,%d", record->trigger[0], record->trigger[1],
-                                                record->trigger[2], record->trigger[3]);
-    if (mask & XMLMASK_MIDI_SCALE) Attr(out, "scale"), out->AppendFormat("%d,%d", record->scaleMin, record->scaleMax);
-    if (mask & XMLMASK_SEND) Attr(out, "flag"), out->AppendFormat("%d", i32(record->flag & 0xFF));
+        Attr(out, "trigger"),
+            AppendInts(out, {record->trigger[0], record->trigger[1], record->trigger[2], record->trigger[3]});
+    if (mask & XMLMASK_MIDI_SCALE) Attr(out, "scale"), AppendInts(out, {record->scaleMin, record->scaleMax});
+    if (mask & XMLMASK_SEND) Attr(out, "flag"), AppendInt(out, i32(record->flag & 0xFF));
     out->Append("\"/>\n");
     return out;
 }
@@ -212,18 +257,18 @@ string* Script_WriteXml(SCRIPT* script, string* out, u32 mask)
         Attr(out, "trigger_script"), ObjectXml_AppendEscaped(out, script->triggerScript.text);
     }
     if (mask & XMLMASK_TRIGGER) {
-        Attr(out, "trigger_type"), out->AppendFormat("%d", i32(script->triggerType));
+        Attr(out, "trigger_type"), AppendInt(out, i32(script->triggerType));
         SCRIPT_HOOK* hook = Script_GetSubscribedHook(script);
         if (script->triggerType == TRIGGER_HOOK && hook && hook->functionName)
             Attr(out, "trigger_name"), ObjectXml_AppendEscaped(out, hook->functionName->text);
-        Attr(out, "trigger"), out->AppendFormat("%d", i32(script->trigger));
-        Attr(out, "clock"), out->AppendFormat("%d", script->clock);
-        Attr(out, "clock_div"), out->AppendFormat("%d", script->clockDiv);
+        Attr(out, "trigger"), AppendInt(out, i32(script->trigger));
+        Attr(out, "clock"), AppendInt(out, script->clock);
+        Attr(out, "clock_div"), AppendInt(out, script->clockDiv);
     }
     if (mask & XMLMASK_OSC_MESSAGE) Attr(out, "osc_message"), ObjectXml_AppendEscaped(out, script->oscAddress.text);
     if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "midi_message"), AppendMidiMessage(out, &script->midi);
-    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "midi_target"), out->AppendFormat("%d", script->midi.target);
-    if (mask & XMLMASK_SEND) Attr(out, "flag"), out->AppendFormat("%d", i32(script->flag & 0xFF));
+    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "midi_target"), AppendInt(out, script->midi.target);
+    if (mask & XMLMASK_SEND) Attr(out, "flag"), AppendInt(out, i32(script->flag & 0xFF));
     out->Append("\"/>\n");
     return out;
 }
