@@ -228,8 +228,9 @@ string* Variable_WriteXml(VARIABLE* variable, string* out, u32 mask)
 string* CustomMidi_WriteXml(CUSTOMMIDI* record, string* out, u32 mask)
 {
     if (!out || !record) return out;
+    // A MIDI output's name is any text the element carried: escaped too.
     out->Append("<MIDIOUT name=\"");
-    out->AppendString(record);
+    ObjectXml_AppendEscaped(out, record->text);
     if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "message"), AppendHex(out, record->status, 2);
     if (mask & XMLMASK_EXPRESSION) {
         Attr(out, "data1"), ObjectXml_AppendEscaped(out, record->data1.text);

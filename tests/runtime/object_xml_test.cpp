@@ -111,6 +111,18 @@ TEST_F(ObjectXmlTest, RoundTrip)
     EXPECT_EQ(Project(), first);
 }
 
+// A MIDI output's name is free text: it is escaped like every other text.
+TEST_F(ObjectXmlTest, MidiOutNamesAreEscaped)
+{
+    ASSERT_NE(CreateTest("P"), nullptr);
+    ASSERT_EQ(Read("<WINDOW class=\"TestObject\" text=\"P\"><MIDIOUT name=\"a\\\"b\\\\c\"/></WINDOW>"), 1);
+    std::string first = Project();
+    EXPECT_NE(first.find("<MIDIOUT name=\"a\\\"b\\\\c\""), std::string::npos) << first;
+    Window_DestroyChildren(host);
+    ASSERT_EQ(Window_ReadXml(host, first.c_str(), nullptr, nullptr, nullptr, 0, 0, 0), 1);
+    EXPECT_EQ(Project(), first);
+}
+
 TEST_F(ObjectXmlTest, ElementEdgeCases)
 {
     TESTOBJECT* o = CreateTest("P");
