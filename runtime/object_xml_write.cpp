@@ -168,6 +168,30 @@ static void AppendScriptValues(string* out, const VARIABLE* variable)
     }
 }
 
+static void AttrInt(string* out, const char* name, i32 value)
+{
+    Attr(out, name);
+    AppendInt(out, value);
+}
+
+static void AttrInts(string* out, const char* name, std::initializer_list<i32> values)
+{
+    Attr(out, name);
+    AppendInts(out, values);
+}
+
+static void AttrText(string* out, const char* name, const char* text)
+{
+    Attr(out, name);
+    ObjectXml_AppendEscaped(out, text);
+}
+
+static void AttrMidiMessage(string* out, const char* name, const MIDI_ROUTE* midi)
+{
+    Attr(out, name);
+    AppendMidiMessage(out, midi);
+}
+
 string* Variable_WriteXml(VARIABLE* variable, string* out, u32 mask)
 {
     if (!out || !variable) return out;
@@ -201,26 +225,27 @@ string* Variable_WriteXml(VARIABLE* variable, string* out, u32 mask)
         else
             out->AppendFloatList(static_cast<float*>(variable->values), i32(variable->symbol.count));
     }
-    if (mask & XMLMASK_SEND) Attr(out, "send"), AppendInt(out, i32(variable->flags & 0xFF));
-    if (mask & XMLMASK_OSC_TARGET) Attr(out, "osc_target"), AppendInt(out, variable->oscTarget);
-    if (mask & XMLMASK_OSC_TRIGGER) Attr(out, "osc_trigger"), AppendInt(out, variable->oscTrigger);
-    if (mask & XMLMASK_OSC_MESSAGE) Attr(out, "osc_message"), ObjectXml_AppendEscaped(out, variable->oscAddress.text);
-    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "midi_target"), AppendInt(out, variable->midi.target);
-    if (mask & XMLMASK_MIDI_TRIGGER) Attr(out, "midi_trigger"), AppendInt(out, variable->midi.trigger);
-    if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "midi_message"), AppendMidiMessage(out, &variable->midi);
-    if (mask & XMLMASK_MIDI_SCALE)
-        Attr(out, "midi_scale"), AppendInts(out, {variable->midi.scaleMin, variable->midi.scaleMax});
-    if (mask & XMLMASK_OSC_SCALE)
-        Attr(out, "osc_scale"), AppendFixed(out, variable->oscScaleMin), out->AppendChar(','),
-            AppendFixed(out, variable->oscScaleMax);
-    if (mask & XMLMASK_KBMOUSE_TARGET) Attr(out, "kbmouse_target"), AppendInt(out, variable->kbMouseTarget);
-    if (mask & XMLMASK_KBMOUSE_TRIGGER) Attr(out, "kbmouse_trigger"), AppendInt(out, i32(variable->kbMouseTrigger));
-    if (mask & XMLMASK_KBMOUSE_MESSAGE)
-        Attr(out, "kbmouse_message"),
-            AppendInts(out, {variable->kbMouseMessage[0], variable->kbMouseMessage[1], variable->kbMouseMessage[2]});
-    if (mask & XMLMASK_KBMOUSE_SCALE)
-        Attr(out, "kbmouse_scale"), AppendInts(out, {variable->kbMouseScale[0], variable->kbMouseScale[1],
-                                                     variable->kbMouseScale[2], variable->kbMouseScale[3]});
+    const MIDI_ROUTE* midi = &variable->midi;
+    if (mask & XMLMASK_SEND) AttrInt(out, "send", i32(variable->flags & 0xFF));
+    if (mask & XMLMASK_OSC_TARGET) AttrInt(out, "osc_target", variable->oscTarget);
+    if (mask & XMLMASK_OSC_TRIGGER) AttrInt(out, "osc_trigger", variable->oscTrigger);
+    if (mask & XMLMASK_OSC_MESSAGE) AttrText(out, "osc_message", variable->oscAddress.text);
+    if (mask & XMLMASK_MIDI_TARGET) AttrInt(out, "midi_target", midi->target);
+    if (mask & XMLMASK_MIDI_TRIGGER) AttrInt(out, "midi_trigger", midi->trigger);
+    if (mask & XMLMASK_MIDI_MESSAGE) AttrMidiMessage(out, "midi_message", midi);
+    if (mask & XMLMASK_MIDI_SCALE) AttrInts(out, "midi_scale", {midi->scaleMin, midi->scaleMax});
+    if (mask & XMLMASK_OSC_SCALE) {
+        Attr(out, "osc_scale");
+        AppendFixed(out, variable->oscScaleMin);
+        out->AppendChar(',');
+        AppendFixed(out, variable->oscScaleMax);
+    }
+    const i16* m = variable->kbMouseMessage;
+    const i16* k = variable->kbMouseScale;
+    if (mask & XMLMASK_KBMOUSE_TARGET) AttrInt(out, "kbmouse_target", variable->kbMouseTarget);
+    if (mask & XMLMASK_KBMOUSE_TRIGGER) AttrInt(out, "kbmouse_trigger", variable->kbMouseTrigger);
+    if (mask & XMLMASK_KBMOUSE_MESSAGE) AttrInts(out, "kbmouse_message", {m[0], m[1], m[2]});
+    if (mask & XMLMASK_KBMOUSE_SCALE) AttrInts(out, "kbmouse_scale", {k[0], k[1], k[2], k[3]});
     out->Append("\"/>\n");
     return out;
 }
@@ -231,19 +256,21 @@ string* CustomMidi_WriteXml(CUSTOMMIDI* record, string* out, u32 mask)
     // A MIDI output's name is any text the element carried: escaped too.
     out->Append("<MIDIOUT name=\"");
     ObjectXml_AppendEscaped(out, record->text);
-    if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "message"), AppendHex(out, record->status, 2);
-    if (mask & XMLMASK_EXPRESSION) {
-        Attr(out, "data1"), ObjectXml_AppendEscaped(out, record->data1.text);
-        Attr(out, "data2"), ObjectXml_AppendEscaped(out, record->data2.text);
-        Attr(out, "channel"), ObjectXml_AppendEscaped(out, record->channel.text);
-        Attr(out, "trigger_script"), ObjectXml_AppendEscaped(out, record->triggerScript.text);
+    if (mask & XMLMASK_MIDI_MESSAGE) {
+        Attr(out, "message");
+        AppendHex(out, record->status, 2);
     }
-    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "target"), AppendInt(out, record->target);
-    if (mask & XMLMASK_MIDI_TRIGGER)
-        Attr(out, "trigger"),
-            AppendInts(out, {record->trigger[0], record->trigger[1], record->trigger[2], record->trigger[3]});
-    if (mask & XMLMASK_MIDI_SCALE) Attr(out, "scale"), AppendInts(out, {record->scaleMin, record->scaleMax});
-    if (mask & XMLMASK_SEND) Attr(out, "flag"), AppendInt(out, i32(record->flag & 0xFF));
+    if (mask & XMLMASK_EXPRESSION) {
+        AttrText(out, "data1", record->data1.text);
+        AttrText(out, "data2", record->data2.text);
+        AttrText(out, "channel", record->channel.text);
+        AttrText(out, "trigger_script", record->triggerScript.text);
+    }
+    const i32* t = record->trigger;
+    if (mask & XMLMASK_MIDI_TARGET) AttrInt(out, "target", record->target);
+    if (mask & XMLMASK_MIDI_TRIGGER) AttrInts(out, "trigger", {t[0], t[1], t[2], t[3]});
+    if (mask & XMLMASK_MIDI_SCALE) AttrInts(out, "scale", {record->scaleMin, record->scaleMax});
+    if (mask & XMLMASK_SEND) AttrInt(out, "flag", i32(record->flag & 0xFF));
     out->Append("\"/>\n");
     return out;
 }
@@ -254,22 +281,22 @@ string* Script_WriteXml(SCRIPT* script, string* out, u32 mask)
     out->Append("<SCRIPT name=\"");
     out->Append(Script_Header(script));
     if (mask & XMLMASK_EXPRESSION) {
-        Attr(out, "script"), ObjectXml_AppendEscaped(out, script->source.text);
-        Attr(out, "trigger_script"), ObjectXml_AppendEscaped(out, script->triggerScript.text);
+        AttrText(out, "script", script->source.text);
+        AttrText(out, "trigger_script", script->triggerScript.text);
     }
     if (mask & XMLMASK_TRIGGER) {
-        Attr(out, "trigger_type"), AppendInt(out, i32(script->triggerType));
+        AttrInt(out, "trigger_type", i32(script->triggerType));
         SCRIPT_HOOK* hook = Script_GetSubscribedHook(script);
         if (script->triggerType == TRIGGER_HOOK && hook && hook->functionName)
-            Attr(out, "trigger_name"), ObjectXml_AppendEscaped(out, hook->functionName->text);
-        Attr(out, "trigger"), AppendInt(out, i32(script->trigger));
-        Attr(out, "clock"), AppendInt(out, script->clock);
-        Attr(out, "clock_div"), AppendInt(out, script->clockDiv);
+            AttrText(out, "trigger_name", hook->functionName->text);
+        AttrInt(out, "trigger", i32(script->trigger));
+        AttrInt(out, "clock", script->clock);
+        AttrInt(out, "clock_div", script->clockDiv);
     }
-    if (mask & XMLMASK_OSC_MESSAGE) Attr(out, "osc_message"), ObjectXml_AppendEscaped(out, script->oscAddress.text);
-    if (mask & XMLMASK_MIDI_MESSAGE) Attr(out, "midi_message"), AppendMidiMessage(out, &script->midi);
-    if (mask & XMLMASK_MIDI_TARGET) Attr(out, "midi_target"), AppendInt(out, script->midi.target);
-    if (mask & XMLMASK_SEND) Attr(out, "flag"), AppendInt(out, i32(script->flag & 0xFF));
+    if (mask & XMLMASK_OSC_MESSAGE) AttrText(out, "osc_message", script->oscAddress.text);
+    if (mask & XMLMASK_MIDI_MESSAGE) AttrMidiMessage(out, "midi_message", &script->midi);
+    if (mask & XMLMASK_MIDI_TARGET) AttrInt(out, "midi_target", script->midi.target);
+    if (mask & XMLMASK_SEND) AttrInt(out, "flag", i32(script->flag & 0xFF));
     out->Append("\"/>\n");
     return out;
 }
