@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "foundation/error.h"
 #include "foundation/mem.h"
 #include "render/gfx.h"
 #include "runtime/budget.h"
@@ -233,6 +234,12 @@ long Alias_Message(WINDOW* window, int message, long a, long b, long c)
         if (!pathName.length) pathName.Assign("path");
         cstring<512> path;
         if (Xml_TakeAttrString(&tag->attributes, &pathName, &path) && path.length) {
+            // A path longer than the field would name another object once
+            // cut: it is refused and the alias keeps its path.
+            if (path.length >= alias->path.capacity) {
+                Sys_SetLastError("Alias path too long (at most %u characters)", alias->path.capacity - 1);
+                return 1;
+            }
             alias->path.AssignString(&path);
             Alias_Link(alias);
         } else if (alias->engine && alias->engine->onAliasLinked) {

@@ -47,6 +47,11 @@ TEST_F(AliasTest, LinkedByPathAndDrawn)
     RecordingDriver_Clear();
     Alias_Redraw(alias, 30, 20);
     EXPECT_EQ(RecordingDriver_Log().size(), 1u);
+    // A path too long for the field is refused, not cut.
+    std::string longPath(300, 'a');
+    Read("<WINDOW class=\"ALIAS\" text=\"al\" path=\"" + longPath + "\"/>");
+    EXPECT_EQ(Str(&alias->path), "Target");
+    EXPECT_EQ(Alias_GetTarget(alias), target);
     dstring out;
     Window_WriteXml(alias, &out, WINDOW_XML_ALL, 0, 0);
     EXPECT_NE(Str(&out).find("path=\"Target\""), std::string::npos) << Str(&out);
