@@ -6,6 +6,7 @@
 
 #include "foundation/error.h"
 #include "foundation/mem.h"
+#include "foundation/text.h"
 #include "runtime/budget.h"
 #include "runtime/engine.h"
 #include "runtime/runtime_local.h"
@@ -76,6 +77,10 @@ SCRIPT* Object_AddScript(OBJECT* object, const char* header)
     if (!object) return nullptr;
     ENGINE* engine = object->engine ? object->engine : Engine_GetCurrent();
     if (!engine) return nullptr;
+    if (u32(Str_Length(header)) >= SCRIPT_NAME_CAPACITY) {
+        Sys_SetLastError("Name too long (at most %u characters)", SCRIPT_NAME_CAPACITY - 1);
+        return nullptr;
+    }
     SCRIPT* script = new SCRIPT();
     if (!script) return nullptr;
     script->Assign(header);
@@ -143,7 +148,7 @@ void Script_BuildHeader(SCRIPT* script, u32 type, SCRIPT_HOOK* hook, string* out
 int Script_Rename(SCRIPT* script, const char* header)
 {
     ENGINE* engine = Script_Engine(script);
-    if (!engine || !script->owner) return 0;
+    if (!engine || !script->owner || u32(Str_Length(header)) >= SCRIPT_NAME_CAPACITY) return 0;
     SYMBOL* f = &script->functionSymbol;
     SYMBOL_LIST* list = f->element<SYMBOL_LIST, SYMBOL>::owner;
     cstring<68> old;

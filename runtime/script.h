@@ -30,6 +30,7 @@ enum : u32 {
 };
 
 constexpr u32 SCRIPT_TEXT_CAPACITY = 4096;
+constexpr u32 SCRIPT_NAME_CAPACITY = 64; // the header, with its argument list
 
 struct NotificationSubscriber;
 struct NotificationSubscriberList : list<NotificationSubscriberList, NotificationSubscriber> {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "foundation/error.h"
+#include "foundation/text.h"
 #include "runtime/budget.h"
 #include "runtime/engine.h"
 #include "runtime/runtime_local.h"
@@ -72,6 +73,11 @@ int Object_DefineVariable(OBJECT* object, VARIABLE* variable, const char* name, 
     if (!object || !variable) return 0;
     if (capacity > VARIABLE_MAX_VALUES) capacity = VARIABLE_MAX_VALUES;
     if (capacity == 0) return 0;
+    // A header cut to the field would be saved as another (or no) header.
+    if (u32(Str_Length(name)) >= variable->name.capacity) {
+        Sys_SetLastError("Name too long (at most %u characters)", variable->name.capacity - 1);
+        return 0;
+    }
     u32 kind = scriptValues ? SYMBOL_VALUES : SYMBOL_FLOATS;
     u32 bytes = 2 * capacity * Variable_ElementSize(kind);
     void* block = Budget_Alloc(bytes);

@@ -180,6 +180,13 @@ TEST_F(ObjectXmlTest, OverlongTextsAreRefused)
     Read("<WINDOW class=\"TestObject\" text=\"P\"><SCRIPT name=\"s\" script=\"y = 2;\"/></WINDOW>");
     Read("<WINDOW class=\"TestObject\" text=\"P\"><SCRIPT name=\"s\" script=\"" + longScript + "\"/></WINDOW>");
     EXPECT_EQ(Str(&o->scripts.last->source), "y = 2;");
+    // Headers longer than their fields are refused too.
+    u32 variables = o->variables.count, scripts = o->scripts.count;
+    std::string longName(70, 'n');
+    Read("<WINDOW class=\"TestObject\" text=\"P\"><VARIABLE name=\"" + longName + "=1\"/><SCRIPT name=\"" + longName +
+         "\"/></WINDOW>");
+    EXPECT_EQ(o->variables.count, variables);
+    EXPECT_EQ(o->scripts.count, scripts);
     EXPECT_NE(std::string(Sys_GetLastError() ? Sys_GetLastError() : "").find("too long"), std::string::npos);
 }
 
