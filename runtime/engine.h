@@ -52,7 +52,8 @@ struct MIDI_MAP {
     MIDI_MAP_LIST system[16];        // 0xF0..0xFF
 };
 
-typedef void (*ENGINE_OBJECT_CB)(OBJECT* object, void* context, long a, long b);
+// removed is 1 when the object goes; b and c are what the notifying caller passes.
+typedef void (*ENGINE_OBJECT_CB)(OBJECT* object, void* context, long removed, long b, long c);
 typedef void (*ENGINE_WINDOW_CB)(WINDOW* window, void* context, long a, ENGINE* engine);
 typedef void (*ENGINE_SELECT_CB)(WINDOW* interface);
 typedef void (*ENGINE_VARIABLE_CB)(VARIABLE* variable, void* context, long removed);

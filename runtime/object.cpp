@@ -215,7 +215,7 @@ long Object_NotifyChanged(OBJECT* object, int message, long a, long b, long c)
 {
     ENGINE* engine = Object_Engine(object);
     if (!engine) return 1;
-    if (engine->onObjectChanged) engine->onObjectChanged(object, engine->context, b, c);
+    if (engine->onObjectChanged) engine->onObjectChanged(object, engine->context, 0, b, c);
     for (VARIABLE* v = object->variables.first; v; v = v->next)
         if (engine->onVariableChanged) engine->onVariableChanged(v, engine->context, 0);
     for (CUSTOMMIDI* m = object->midiOutputs.first; m; m = m->next)
@@ -252,7 +252,7 @@ static long Object_OnDestroy(OBJECT* object)
         Window_Invalidate(alias);
         if (engine->onAliasLinked) engine->onAliasLinked(alias, engine->context, 0, engine);
     }
-    if (engine->onObjectChanged) engine->onObjectChanged(object, engine->context, 1, 0);
+    if (engine->onObjectChanged) engine->onObjectChanged(object, engine->context, 1, 0, 0);
     return 1;
 }
 
@@ -281,7 +281,7 @@ long Object_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_XML_READ: {
         Object_Invalidate(object);
         ENGINE* engine = object->engine;
-        if (engine && engine->onObjectChanged) engine->onObjectChanged(object, engine->context, 0, 0);
+        if (engine && engine->onObjectChanged) engine->onObjectChanged(object, engine->context, 0, 0, 0);
         return 1;
     }
     case MSG_XML_READ_TAG:

@@ -141,7 +141,7 @@ int Object_SetName(OBJECT* object, const char* text)
     object->symbol.AssignString(&candidate);
     if (symbols) BsTree_Insert<SYMBOL_LIST, SYMBOL>(symbols, &object->symbol, false);
     if (engine->rootObject) Object_ForEachInTree(engine->rootObject, Object_RebuildOne, nullptr);
-    if (engine->onObjectChanged) engine->onObjectChanged(object, engine->context, 0, 0);
+    if (engine->onObjectChanged) engine->onObjectChanged(object, engine->context, 0, 0, 0);
     return 1;
 }
 
