@@ -179,3 +179,39 @@ TEST_F(ObjectNameTest, ReferencesFormatAsNameThenNil)
     Parser_ResetValue(&v);
     Parser_ResetValue(&copy);
 }
+
+// A container that shows tabs hands new objects to its first visible tab; an
+// object whose parent holds nothing goes up to the nearest holder.
+TEST_F(ObjectNameTest, HolderSelection)
+{
+    OBJECT* box = Create("TestContainer", "Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(Object_CanHoldChildren(box));
+    Window_SetMeta(box, 1);
+    EXPECT_TRUE(Object_IsMetaObject(box));
+    EXPECT_FALSE(Object_CanHoldChildren(box));
+    WINDOW* hidden = Window_Create("TestTab", "T1", box, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 10, 10, 0));
+    WINDOW* shown = Window_Create("TestTab", "T2", box, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 10, 10, 0));
+    ASSERT_TRUE(hidden && shown);
+    Window_Show(hidden, 0, 0);
+    OBJECT* inTab = Create("TestObject", "A", box);
+    ASSERT_NE(inTab, nullptr);
+    EXPECT_EQ(inTab->owner, shown);
+    // The owner is the container: the name lives in its scope.
+    EXPECT_EQ(Scope_Parent(&inTab->scope), &box->scope);
+    EXPECT_EQ(Object_FindOwner(inTab), inTab);
+    EXPECT_EQ(Object_FindOwner(shown), box);
+    // A plain object cannot hold children: the new one goes to its page.
+    OBJECT* leaf = Create("TestObject", "Leaf");
+    OBJECT* next = Create("TestObject", "Next", leaf);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->owner, leaf->owner);
+    EXPECT_EQ(Object_FindEngine(next), engine);
+    // Interfaces keep covering the page.
+    WINDOW* page = leaf->owner;
+    Window_SetLayout(page, 5, 5, 10, 10, 0);
+    EXPECT_EQ(page->rect.x, 0);
+    EXPECT_EQ(page->rect.width, 1000);
+    Engine_ShowInterface(engine, page);
+    EXPECT_EQ(Parser_ToInt(&engine->currentInterfaceValue), 0);
+}
