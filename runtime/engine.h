@@ -1,0 +1,158 @@
+// ENGINE: the runtime of a project. It owns the script context, the
+// device-memory budget, the OSC, MIDI and keyboard/mouse targets, the
+// built-in values, the root object and the callbacks through which the
+// editor hears about changes. Starting and stopping it, and its frame, come
+// with the engine's run loop; here are the record and its construction.
+#pragma once
+
+#include "foundation/str.h"
+#include "render/resources/resource_manager.h"
+#include "runtime/clock.h"
+#include "runtime/object.h"
+#include "runtime/project_resource.h"
+#include "runtime/variable.h"
+#include "script/symbol.h"
+#include "script/value.h"
+
+struct SOCKET;
+struct HOSTLOOKUP;
+struct CUSTOMMIDI;
+struct SCRIPT;
+struct ProjectResource;
+
+struct OSC_TARGET {
+    ENGINE* engine = nullptr;
+    cstring<64> hostName;
+    HOSTLOOKUP* lookup = nullptr;
+    u32 lookupTime = 0;
+    u32 ip = 0;
+    u32 port = 0;
+    u32 mode = 0;
+    u8 bundle[1472] = {};
+    u32 bundleLength = 0;
+};
+
+struct MIDI_PORT_PAIR {
+    ENGINE* engine = nullptr;
+    void* output = nullptr; // port records of the MIDI port handler
+    void* input = nullptr;
+    cstring<64> outputName;
+    cstring<64> inputName;
+};
+
+struct KBMOUSE_TARGET {
+    void* port = nullptr; // port record of the keyboard/mouse port handler
+    cstring<64> name;
+};
+
+// The MIDI input mapping lists by status.
+struct MIDI_MAP {
+    MIDI_MAP_LIST voice[4][16][128]; // 0x80..0xBF
+    MIDI_MAP_LIST channel[3][16];    // 0xC0..0xEF
+    MIDI_MAP_LIST system[16];        // 0xF0..0xFF
+};
+
+// removed is 1 when the object goes; b and c are what the notifying caller passes.
+typedef void (*ENGINE_OBJECT_CB)(OBJECT* object, void* context, long removed, long b, long c);
+typedef void (*ENGINE_WINDOW_CB)(WINDOW* window, void* context, long a, ENGINE* engine);
+typedef void (*ENGINE_SELECT_CB)(WINDOW* interface);
+typedef void (*ENGINE_VARIABLE_CB)(VARIABLE* variable, void* context, long removed);
+typedef void (*ENGINE_MIDIOUT_CB)(CUSTOMMIDI* record, void* context, long removed);
+typedef void (*ENGINE_SCRIPT_CB)(SCRIPT* script, void* context, long removed);
+typedef void (*ENGINE_RESOURCE_CB)(ProjectResource* resource, void* context, long removed);
+typedef void (*ENGINE_RECEIVED_CB)(void* context);
+typedef void (*ENGINE_LOADED_CB)(WINDOW* window, void* context, long flag);
+typedef void (*ENGINE_CONNECTION_CB)(long state, void* context);
+typedef void (*ENGINE_PEER_CB)(const void* payload, u32 length);
+
+constexpr u32 ENGINE_DEFAULT_SCHEMA = 5800;
+constexpr u32 ENGINE_EDITOR_BUDGET = 0x8000000;
+
+struct ENGINE {
+    PARSER vm; // first: an ENGINE is passed wherever a PARSER is expected
+    u32 editorMode = 0;
+    SOCKET* oscSocket = nullptr;
+    u32 deviceIp = 0, devicePort = 0;
+    u32 connectTime = 0;
+    cstring<256> title;
+    OSC_TARGET synchroTarget;
+    u32 budgetCapacity = 0;
+    u32 budgetUsed = 0;
+    u32 schemaVersion = ENGINE_DEFAULT_SCHEMA;
+    u32 midiMappingTriggerRule = 0;
+    u8 allowResize = 0;
+    u8 applyProjectSkin = 1;
+    SCRIPT_VALUE timeValue;
+    SCRIPT_VALUE frameValue;
+    SCRIPT_VALUE currentInterfaceValue;
+    SCRIPT_VALUE accelerometerValues[3];
+    SCRIPT_VALUE batteryValue;
+    SCRIPT_VALUE midiClockValues[8];
+    u64 eventTime = 0;
+    SCRIPT_VALUE oscArgs[256];
+    OSC_TARGET oscTargets[8];
+    OSC_ADDRESS_LIST oscAddresses;
+    MIDI_PORT_PAIR midiPorts[8];
+    MIDI_MAP midiMap;
+    KBMOUSE_TARGET kbMouseTargets[8];
+    WINDOW* dialogParent = nullptr;
+    WINDOW* hostWindow = nullptr;
+    u32 width = 0, height = 0;
+    WINDOW* currentInterface = nullptr;
+    OBJECT* rootObject = nullptr;
+    // Editor callbacks.
+    ENGINE_OBJECT_CB onObjectChanged = nullptr;
+    ENGINE_WINDOW_CB onInterfaceNameChanged = nullptr;
+    ENGINE_SELECT_CB onInterfaceSelected = nullptr;
+    ENGINE_VARIABLE_CB onVariableChanged = nullptr;
+    ENGINE_MIDIOUT_CB onMidiOutputChanged = nullptr;
+    ENGINE_SCRIPT_CB onScriptChanged = nullptr;
+    ENGINE_RESOURCE_CB onResourceLoaded = nullptr;
+    WINDOW_MESSAGEPROC savedHostMessage = nullptr;
+    WINDOW_REDRAWPROC savedHostRedraw = nullptr;
+    ENGINE_WINDOW_CB onTabNameChanged = nullptr;
+    ENGINE_WINDOW_CB onAliasLinked = nullptr;
+    void* context = nullptr;
+    ENGINE_RECEIVED_CB onProjectReceived = nullptr;
+    ENGINE_LOADED_CB onWindowLoaded = nullptr;
+    ENGINE_CONNECTION_CB onConnection = nullptr;
+    void* windowLoadedContext = nullptr;
+    void* projectReceivedContext = nullptr;
+    void* connectionContext = nullptr;
+    SOCKET* link = nullptr;
+    SOCKET* listener = nullptr;
+    u32 peerIp = 0, peerPort = 0;
+    ENGINE_PEER_CB onPeerMessage = nullptr;
+    // Link framing.
+    u8 receiveHeader[4] = {};
+    u8* receivePayload = nullptr;
+    u32 receiveHeaderRead = 0;
+    u32 receiveLength = 0;
+    u32 receiveRead = 0;
+    u8 sendHeader[256] = {};
+    u8* sendPayload = nullptr;
+    u32 sendHeaderLength = 0;
+    u32 sendHeaderSent = 0;
+    u32 sendLength = 0;
+    u32 sendSent = 0;
+    u32 lastSendTime = 0;
+    SYMBOL* builtinSymbols[7] = {};
+    u32 automap[3] = {0, 0, 176};
+    // The eight tempo clocks.
+    CLOCK clocks[8] = {};
+    RESOURCE_ENTRY* largeFont = nullptr;
+    RESOURCE_ENTRY* smallFont = nullptr;
+    // Skin manager: joins with the resource manager's skins.
+    TavikResourceSource resourceSource;
+    u8 clocksPaused = 0;
+};
+
+// Program-wide engine: constructed on first use, destructed at exit.
+ENGINE* Engine_Global();
+void Engine_StaticInit(ENGINE* engine);
+void Engine_Construct(ENGINE* engine);
+void Engine_Destruct(ENGINE* engine);
+
+// The frame evaluation of one variable and the editor-mode test used by the
+// script token marks.
+inline bool Engine_IsEditorMode(const ENGINE* engine) { return engine && engine->editorMode; }
