@@ -35,7 +35,8 @@ void RaisedCorner(SKIN_CANVAS* c, float radius)
     Canvas_Fill(c, Shape_Minus(Shape_RoundRect(0.0f, 0.0f, FAR, FAR, radius), inner), BORDER, 1.0f);
 }
 
-// Vertical fader: the images are the left half; the groove's centre is at x = 40.
+// Vertical fader: the images are the left half, mirrored for the right one; the
+// bar starts 21 units in, where the grid lines start, and widens with the fader.
 void FaderPanel(SKIN_CANVAS* c, float top, float bottom)
 {
     Canvas_Fill(c, Shape_Rect(3.0f, top, FAR, bottom), PANEL, PANEL_ALPHA);
@@ -48,15 +49,16 @@ void FaderEnd(SKIN_CANVAS* c, float grooveGrey)
     SKIN_SHAPE inner = Shape_RoundRect(3.0f, 3.0f, FAR, FAR, 7.0f);
     Canvas_Fill(c, inner, PANEL, PANEL_ALPHA);
     Canvas_Fill(c, Shape_Minus(outer, inner), 0.75f, 1.0f);
-    Canvas_Fill(c, Shape_RoundRect(32.0f, 10.0f, 48.0f, FAR, 8.0f), grooveGrey, 1.0f);
+    Canvas_Fill(c, Shape_RoundRect(21.0f, 10.0f, FAR, FAR, 8.0f), grooveGrey, 1.0f);
 }
 
-// Horizontal fader pieces: the upper 20 rows, the groove from row 12 down.
+// Horizontal fader pieces: the upper 20 rows, mirrored for the lower ones; the
+// bar starts at row 14 and fills the rows between.
 void HFaderUpper(SKIN_CANVAS* c, float grooveGrey)
 {
     Canvas_Fill(c, Shape_Rect(-1.0f, 3.0f, FAR, FAR), PANEL, PANEL_ALPHA);
     Canvas_Fill(c, Shape_Rect(-1.0f, 2.0f, FAR, 3.0f), 0.75f, 1.0f);
-    Canvas_Fill(c, Shape_Rect(-1.0f, 12.0f, FAR, FAR), grooveGrey, 1.0f);
+    Canvas_Fill(c, Shape_Rect(-1.0f, 14.0f, FAR, FAR), grooveGrey, 1.0f);
 }
 
 void Ball(SKIN_CANVAS* c, float size)
@@ -136,25 +138,26 @@ const ART ARTS[] = {
          SKIN_SHAPE inner = Shape_RoundRect(3.0f, -FAR, FAR, 17.0f, 7.0f);
          Canvas_Fill(c, inner, PANEL, PANEL_ALPHA);
          Canvas_Fill(c, Shape_Minus(outer, inner), 0.75f, 1.0f);
-         Canvas_Fill(c, Shape_RoundRect(32.0f, -FAR, 48.0f, 10.0f, 8.0f), LIT, 1.0f);
+         Canvas_Fill(c, Shape_RoundRect(21.0f, -FAR, FAR, 10.0f, 8.0f), LIT, 1.0f);
      }},
     {"object/fader_bar_upper",
      [](SKIN_CANVAS* c) {
          FaderPanel(c, -1.0f, FAR);
-         Canvas_Fill(c, Shape_Rect(32.0f, -1.0f, FAR, FAR), DARK, 1.0f);
+         Canvas_Fill(c, Shape_Rect(21.0f, -1.0f, FAR, FAR), DARK, 1.0f);
      }},
     {"object/fader_bar_lower",
      [](SKIN_CANVAS* c) {
          FaderPanel(c, -1.0f, FAR);
-         Canvas_Fill(c, Shape_Rect(32.0f, -1.0f, FAR, FAR), LIT, 1.0f);
-         Canvas_Fill(c, Shape_Rect(32.0f, 7.0f, FAR, 8.0f), 0.7f, 1.0f); // segments that move with the cap
+         Canvas_Fill(c, Shape_Rect(21.0f, -1.0f, FAR, FAR), LIT, 1.0f);
+         Canvas_Fill(c, Shape_Rect(21.0f, 7.0f, FAR, 8.0f), 0.7f, 1.0f); // segments that move with the cap
      }},
     {"object/fader_bar_lower_flat",
      [](SKIN_CANVAS* c) {
          FaderPanel(c, -1.0f, FAR);
-         Canvas_Fill(c, Shape_Rect(32.0f, -1.0f, FAR, FAR), 0.88f, 1.0f);
+         Canvas_Fill(c, Shape_Rect(21.0f, -1.0f, FAR, FAR), 0.88f, 1.0f);
      }},
-    {"object/fader_button_corner", [](SKIN_CANVAS* c) { Corner(c, 1.0f, 6.0f, 0.9f, 1.0f, LIT); }},
+    // The cap is drawn additively: a half-lit body with a bright rim.
+    {"object/fader_button_corner", [](SKIN_CANVAS* c) { Corner(c, 1.0f, 6.0f, 0.5f, 0.6f, LIT); }},
     {"object/fader_button_left",
      [](SKIN_CANVAS* c) {
          Canvas_Fill(c, Shape_RoundRect(1.0f, 1.0f, 15.0f, 31.0f, 5.0f), BORDER, 1.0f);
@@ -168,7 +171,7 @@ const ART ARTS[] = {
          SKIN_SHAPE inner = Shape_RoundRect(3.0f, 3.0f, FAR, FAR, 7.0f);
          Canvas_Fill(c, inner, PANEL, PANEL_ALPHA);
          Canvas_Fill(c, Shape_Minus(outer, inner), 0.75f, 1.0f);
-         Canvas_Fill(c, Shape_RoundRect(12.0f, 12.0f, FAR, FAR, 8.0f), LIT, 1.0f);
+         Canvas_Fill(c, Shape_RoundRect(14.0f, 14.0f, FAR, FAR, 6.0f), LIT, 1.0f);
      }},
     {"object/hfader_upper_right",
      [](SKIN_CANVAS* c) {
@@ -176,18 +179,18 @@ const ART ARTS[] = {
          SKIN_SHAPE inner = Shape_RoundRect(-FAR, 3.0f, 17.0f, FAR, 7.0f);
          Canvas_Fill(c, inner, PANEL, PANEL_ALPHA);
          Canvas_Fill(c, Shape_Minus(outer, inner), 0.75f, 1.0f);
-         Canvas_Fill(c, Shape_RoundRect(-FAR, 12.0f, 8.0f, FAR, 8.0f), DARK, 1.0f);
+         Canvas_Fill(c, Shape_RoundRect(-FAR, 14.0f, 6.0f, FAR, 6.0f), DARK, 1.0f);
      }},
     {"object/hfader_left",
      [](SKIN_CANVAS* c) {
          FaderPanel(c, -1.0f, FAR);
-         Canvas_Fill(c, Shape_Rect(12.0f, -1.0f, FAR, FAR), LIT, 1.0f);
+         Canvas_Fill(c, Shape_Rect(14.0f, -1.0f, FAR, FAR), LIT, 1.0f);
      }},
     {"object/hfader_right",
      [](SKIN_CANVAS* c) {
          Canvas_Fill(c, Shape_Rect(-1.0f, -1.0f, 17.0f, FAR), PANEL, PANEL_ALPHA);
          Canvas_Fill(c, Shape_Rect(17.0f, -1.0f, 18.0f, FAR), 0.75f, 1.0f);
-         Canvas_Fill(c, Shape_Rect(-1.0f, -1.0f, 8.0f, FAR), DARK, 1.0f);
+         Canvas_Fill(c, Shape_Rect(-1.0f, -1.0f, 6.0f, FAR), DARK, 1.0f);
      }},
     {"object/hfader_upper", [](SKIN_CANVAS* c) { HFaderUpper(c, DARK); }},
     {"object/hfader_upper_full", [](SKIN_CANVAS* c) { HFaderUpper(c, LIT); }},
