@@ -2,6 +2,9 @@
 // gain, the integrators that move an element one frame on, and the four-stage
 // envelope. Positions and velocities are pairs of floats (x then y) in
 // normalised coordinates; one-dimensional objects use x and leave y at 0.
+// The parameters come from script expressions: a step, rate or attraction
+// that is not a finite number moves nothing for that frame, so that no NaN
+// or infinity settles in an element's state.
 #pragma once
 
 #include "foundation/base.h"
@@ -25,8 +28,8 @@ void Physics_BuildTables();
 u32 Physics_TableIndex(float p);
 
 // Shortens (x, y) to the length max(0, limit) when it is at least that long
-// (answer 1), else leaves it (answer 0). A zero vector with limit 0 stays as
-// it is and answers 0.
+// (answer 1), else leaves it (answer 0). A limit that is not a number counts
+// as 0; a zero vector stays as it is and answers 0, also with limit 0.
 int Physics_LimitLength(float* x, float* y, float limit);
 // One step of a damped spring in one dimension; answers the new position,
 // clamped to 0..1 (the stored velocity is not clamped).
