@@ -1,0 +1,128 @@
+// mkskin: draws the object skin images at 1x and @2x and writes the style
+// files, into a resource folder (the build runs it into its resources/).
+//
+//   mkskin FOLDER      writes FOLDER/object/<name>.png, <name>@2x.png, knob.xml, ringarea.xml
+//   mkskin --list      prints the files it would write, one per line
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "objects/skin_names.h"
+#include "tools/mkskin/skin_art.h"
+#include "tools/mkskin/skin_png.h"
+
+namespace {
+
+const char STYLE_FILE[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<skin>\n"
+                          "  <style name=\"Pixel\"/>\n"
+                          "</skin>\n";
+
+struct JOB {
+    std::string name;
+    u16 width;
+    u16 height;
+    std::string pictogram; // empty for the drawn images
+};
+
+std::vector<JOB> AllImages()
+{
+    std::vector<JOB> jobs;
+    std::set<std::string> seen;
+    auto add = [&](const SKIN_IMAGE* images, size_t count) {
+        for (size_t i = 0; i < count; i++)
+            if (seen.insert(images[i].name).second)
+                jobs.push_back({images[i].name, images[i].width, images[i].height, ""});
+    };
+#define ADD(table) add(table, sizeof(table) / sizeof(table[0]))
+    ADD(Skin_FaderImages);
+    ADD(Skin_MultiballImages);
+    ADD(Skin_RingAreaImages);
+    ADD(Skin_BreakpointImages);
+    ADD(Skin_SignalScopeImages);
+    ADD(Skin_LedsImages);
+    ADD(Skin_MultiSliderImages);
+    ADD(Skin_PadsImages);
+    ADD(Skin_SwitchesImages);
+    ADD(Skin_ContainerImages);
+    ADD(Skin_GestureImages);
+#undef ADD
+    add(&Skin_ButtonCorner, 1);
+    for (const char* picto : Skin_PictogramNames) {
+        for (u16 size : {SKIN_PICTOGRAM_LARGE, SKIN_PICTOGRAM_SMALL})
+            jobs.push_back({std::string("object/button_") + picto + std::to_string(size), size, size, picto});
+    }
+    return jobs;
+}
+
+int MakeFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return 1;
+    std::fprintf(stderr, "mkskin: cannot make %s: %s\n", path.c_str(), std::strerror(errno));
+    return 0;
+}
+
+int WriteText(const std::string& path, const char* text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        return 0;
+    }
+    size_t n = std::strlen(text);
+    int ok = std::fwrite(text, 1, n, f) == n;
+    if (std::fclose(f) != 0) ok = 0;
+    if (!ok) std::fprintf(stderr, "mkskin: could not write %s\n", path.c_str());
+    return ok;
+}
+
+int Draw(const JOB& job, int scale, const std::string& path)
+{
+    SKIN_CANVAS canvas;
+    Canvas_Init(&canvas, job.width, job.height, scale);
+    if (job.pictogram.empty()) {
+        if (!SkinArt_Draw(job.name.c_str(), &canvas)) {
+            std::fprintf(stderr, "mkskin: no drawing for %s\n", job.name.c_str());
+            return 0;
+        }
+    } else {
+        SKIN_SHAPE shape = SkinArt_Pictogram(job.pictogram.c_str(), float(job.width));
+        if (!shape) {
+            std::fprintf(stderr, "mkskin: no pictogram %s\n", job.pictogram.c_str());
+            return 0;
+        }
+        Canvas_Fill(&canvas, shape, 1.0f, 1.0f);
+    }
+    return SkinPng_Write(path.c_str(), &canvas);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkskin FOLDER | --list\n");
+        return 2;
+    }
+    std::vector<JOB> jobs = AllImages();
+    if (std::strcmp(argv[1], "--list") == 0) {
+        for (const JOB& job : jobs)
+            std::printf("%s.png %d %d\n%s@2x.png %d %d\n", job.name.c_str(), job.width, job.height, job.name.c_str(),
+                        job.width * 2, job.height * 2);
+        std::printf("%s\n%s\n", Skin_KnobStyleFile, Skin_RingAreaStyleFile);
+        return 0;
+    }
+    std::string root = argv[1];
+    if (!MakeFolder(root) || !MakeFolder(root + "/object")) return 1;
+    for (const JOB& job : jobs) {
+        if (!Draw(job, 1, root + "/" + job.name + ".png")) return 1;
+        if (!Draw(job, 2, root + "/" + job.name + "@2x.png")) return 1;
+    }
+    if (!WriteText(root + "/" + Skin_KnobStyleFile, STYLE_FILE)) return 1;
+    if (!WriteText(root + "/" + Skin_RingAreaStyleFile, STYLE_FILE)) return 1;
+    return 0;
+}

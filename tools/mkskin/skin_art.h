@@ -1,0 +1,10 @@
+// The drawings of the skin images, by resource name.
+#pragma once
+
+#include "tools/mkskin/skin_canvas.h"
+
+// Paints the image of that name into a canvas of its size; 0 for a name
+// that has no drawing.
+int SkinArt_Draw(const char* name, SKIN_CANVAS* canvas);
+// The pictogram of that name ("square", "wavesine" ...) in a box of size x size.
+SKIN_SHAPE SkinArt_Pictogram(const char* name, float size);
