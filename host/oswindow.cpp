@@ -27,6 +27,13 @@ void HostWindow_GetOwnerMinimumSize(OSWindow* window, int* width, int* height)
     if (window && window->owner && s_minimumSize) s_minimumSize(window->owner, width, height);
 }
 
+bool Mac_OnOSWindowGeometry(OSWindow* window, GFXRECT* r)
+{
+    if (!window || !r) return false;
+    *r = {window->x, window->y, window->width, window->height};
+    return window == Mac_GetMainOSWindow();
+}
+
 OSWindow* Mac_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height, WINDOW* owner)
 {
     OSWindow* w = B()->createOSWindow(gfx, title, x, y, width, height, owner);

@@ -89,6 +89,12 @@ int HostWindow_Count();
 void HostWindow_SetMinimumSizeQuery(void (*query)(WINDOW* owner, int* width, int* height));
 void HostWindow_GetOwnerMinimumSize(OSWindow* window, int* width, int* height);
 
+// After a backend has stored a move or resize in the record: the window's
+// rectangle goes to r, and the result says whether the window system is to
+// be told (MSG_OSWINDOW_MESSAGE 1 with r), which is so for the main OS
+// window only.
+bool Mac_OnOSWindowGeometry(OSWindow* window, GFXRECT* r);
+
 // Settings of the record backend: the desktop and work area used while the
 // host lists no display (displays come from host/display.h), whether a native
 // drag starts, whether creation fails, the left-button interaction flag, the

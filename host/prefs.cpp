@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/file.h"
 #include "foundation/str.h"
@@ -47,6 +48,32 @@ bool Prefs_UseConfigFolder(const char* fileName)
         return false;
     Prefs_UseFolder((base + "/tavik").c_str(), fileName);
     return true;
+}
+
+static std::string s_temporary;
+
+bool Prefs_UseTemporaryFolder(const char* fileName)
+{
+    Prefs_RemoveTemporaryFolder();
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/tavik-prefs-XXXXXX";
+    if (!mkdtemp(pattern.data())) return false;
+    s_temporary = pattern;
+    Prefs_UseFolder(s_temporary.c_str(), fileName);
+    return true;
+}
+
+void Prefs_RemoveTemporaryFolder()
+{
+    if (s_temporary.empty()) return;
+    // Only what the store itself writes there.
+    if (s_path.rfind(s_temporary + "/", 0) == 0) {
+        unlink(s_path.c_str());
+        unlink((s_path + ".bad").c_str());
+        s_path.clear();
+    }
+    rmdir(s_temporary.c_str());
+    s_temporary.clear();
 }
 
 const char* Prefs_GetPath() { return s_path.c_str(); }

@@ -19,6 +19,10 @@ bool Prefs_UseConfigFolder(const char* fileName);
 // Keeps the file in the given folder instead (headless runs and tests use a
 // temporary folder). The folder is created when missing.
 void Prefs_UseFolder(const char* folder, const char* fileName);
+// Keeps the file in a new temporary folder (headless runs); false when none
+// could be made. Prefs_RemoveTemporaryFolder removes it with its files.
+bool Prefs_UseTemporaryFolder(const char* fileName);
+void Prefs_RemoveTemporaryFolder();
 // The file in use, "" before either call.
 const char* Prefs_GetPath();
 

@@ -33,6 +33,7 @@ void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend);
 // are taken and dropped.
 typedef void (*HOSTPUMP_DISPATCH)(int code, long p1, long p2);
 void HostPump_SetDispatch(HOSTPUMP_DISPATCH dispatch);
+HOSTPUMP_DISPATCH HostPump_GetDispatch();
 
 // Processes platform events until the next frame deadline: 0 once quit has
 // been requested, else 1.

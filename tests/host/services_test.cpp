@@ -7,6 +7,7 @@
 #include "foundation/base64.h"
 #include "foundation/mem.h"
 #include "foundation/str.h"
+#include "host/clipboard.h"
 #include "host/keys.h"
 #include "host/net.h"
 #include "host/status.h"
@@ -108,4 +109,32 @@ TEST(HostName, IsAlwaysEnded)
     EXPECT_TRUE(Mac_GetHostName(&name));
     EXPECT_LE(name.length, 256u);
     EXPECT_EQ(strlen(name.text ? name.text : ""), name.length);
+}
+
+TEST(Clipboard, CopiesWithinTheBufferOnCharacterBoundaries)
+{
+    char buffer[10];
+    Mac_SetClipboardText("", 0);
+    EXPECT_EQ(Mac_GetClipboardTextLength(), 0);
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(Mac_GetClipboardText(buffer, sizeof buffer), 0);
+    EXPECT_EQ(buffer[0], 0);
+
+    Mac_SetClipboardText("0123456789abc", 13);
+    EXPECT_EQ(Mac_GetClipboardTextLength(), 13);
+    EXPECT_EQ(Mac_GetClipboardText(buffer, 10), 9);
+    EXPECT_STREQ(buffer, "012345678");
+    buffer[0] = 'q';
+    EXPECT_EQ(Mac_GetClipboardText(buffer, 0), 0); // size below 1: nothing, not a -1 copy
+    EXPECT_EQ(Mac_GetClipboardText(buffer, -5), 0);
+    EXPECT_EQ(buffer[0], 'q');
+    EXPECT_EQ(Mac_GetClipboardText(buffer, 1), 0);
+    EXPECT_EQ(buffer[0], 0);
+
+    Mac_SetClipboardText("Grüße", 7); // ü and ß are two bytes each
+    EXPECT_EQ(Mac_GetClipboardTextLength(), 7);
+    EXPECT_EQ(Mac_GetClipboardText(buffer, 4), 2); // "Gr" and not half of ü
+    EXPECT_STREQ(buffer, "Gr");
+    EXPECT_EQ(Mac_GetClipboardText(buffer, 10), 7);
+    EXPECT_STREQ(buffer, "Grüße");
 }
