@@ -17,7 +17,7 @@ TEST(GtkPanels, OpensAndIsCancelled)
     std::thread cancel([] {
         std::string display = getenv("DISPLAY");
         system(("DISPLAY=" + display +
-                " xdotool search --sync --onlyvisible --name 'Tavik open test' windowfocus --sync key Escape"
+                " timeout 10 xdotool search --sync --onlyvisible --name 'Tavik open test' windowfocus --sync key Escape"
                 " >/dev/null 2>&1")
                    .c_str());
     });

@@ -35,7 +35,8 @@ public:
     {
         // Mesa's libraries stay loaded after SDL lets them go, so that the
         // leak checker can name what they keep (tests/lsan.supp).
-        for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "swrast_dri.so", "libEGL.so.1", "libGL.so.1",
+        for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so", "libEGL.so.1", "libGL.so.1",
                                 "libGLX.so.0", "libGLdispatch.so.0", "libX11.so.6", "libXext.so.6", "libXcursor.so.1",
                                 "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libX11-xcb.so.1"})
             dlopen(lib, RTLD_NOW | RTLD_NODELETE);
@@ -254,7 +255,7 @@ TEST_P(SdlInput, XInputReachesTheWindowSystemMapped)
     ASSERT_NE(w, nullptr);
     Sdl2_ClearWindow(w, 0, 0, 0);
     Mac_PresentOSWindow(nullptr, w, nullptr, 0);
-    g_server->Run("xdotool search --sync --name 'tavik input' windowfocus --sync");
+    g_server->Run("timeout 5 xdotool search --sync --name 'tavik input' windowfocus --sync");
     ASSERT_EQ(g_server->Run("xdotool mousemove 150 160"), 0);
     PumpFor(100);
     g_got.clear();
