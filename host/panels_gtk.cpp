@@ -2,18 +2,8 @@
 // portal where one runs. GTK starts lazily at the first panel.
 #include <gtk/gtk.h>
 
+#include "host/gtk_start.h"
 #include "host/panels.h"
-
-static bool s_gtkTried, s_gtkReady;
-
-static bool StartGtk()
-{
-    if (!s_gtkTried) {
-        s_gtkTried = true;
-        s_gtkReady = gtk_init_check(nullptr, nullptr);
-    }
-    return s_gtkReady;
-}
 
 static void Drain()
 {
@@ -23,7 +13,7 @@ static void Drain()
 
 static bool GtkRun(int kind, const char* title, const char* pattern, std::vector<std::string>* chosen)
 {
-    if (!StartGtk()) return false;
+    if (!HostGtk_Start()) return false;
     GtkFileChooserAction action = kind == PANEL_SAVE ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
     GtkFileChooserNative* native =
         gtk_file_chooser_native_new(title, nullptr, action, kind == PANEL_SAVE ? "_Save" : "_Open", "_Cancel");

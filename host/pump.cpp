@@ -35,8 +35,13 @@ void HostPump_RestartGrid()
     s_quit = false;
 }
 
+static void (*s_poll)();
+
+void HostPump_SetPoll(void (*poll)()) { s_poll = poll; }
+
 int Mac_PumpEvents()
 {
+    if (s_poll && !s_quit) s_poll();
     const HOSTPUMP_BACKEND* backend = s_backend ? s_backend : HostPump_HeadlessBackend();
     if (!s_gridStarted) {
         s_gridStarted = true;

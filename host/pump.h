@@ -35,6 +35,10 @@ typedef void (*HOSTPUMP_DISPATCH)(int code, long p1, long p2);
 void HostPump_SetDispatch(HOSTPUMP_DISPATCH dispatch);
 HOSTPUMP_DISPATCH HostPump_GetDispatch();
 
+// A step run at the start of every pump (one at most; null removes it): the
+// status menu iterates GLib's main context here.
+void HostPump_SetPoll(void (*poll)());
+
 // Processes platform events until the next frame deadline: 0 once quit has
 // been requested, else 1.
 int Mac_PumpEvents();
