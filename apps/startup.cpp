@@ -11,6 +11,7 @@
 #include "apps/startup.h"
 #include "host/backend.h"
 #include "host/entry.h"
+#include "host/midi_client.h"
 #include "host/prefs.h"
 #include "host/pump.h"
 #include "host/sdl2/sdl2.h"
@@ -104,6 +105,10 @@ int App_Run(const char* programName, SYS_APPMAIN appMain, int argc, char** argv)
     Host_SetBackend(backend);
     int result = 1;
     if (Mac_Init()) {
+        // The MIDI client exists before the portable system starts; headless
+        // runs keep it in memory.
+        MidiClient_SetBackend(headless ? MidiClient_MemoryBackend() : MidiClient_Alsa());
+        MidiClient_Start();
         Sys_Init();
         if (headless) {
             Sys_SetAppMain(appMain);
@@ -112,6 +117,7 @@ int App_Run(const char* programName, SYS_APPMAIN appMain, int argc, char** argv)
             Sys_SetAppMain(Placeholder_Main);
         }
         result = Sys_Main(argc, argv);
+        MidiClient_Stop();
     }
     Host_SetBackend(nullptr);
     if (!headless) Sdl2_Stop();
