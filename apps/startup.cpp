@@ -116,7 +116,11 @@ int App_Run(const char* programName, SYS_APPMAIN appMain, int argc, char** argv)
             Placeholder_SetAppMain(appMain, programName);
             Sys_SetAppMain(Placeholder_Main);
         }
-        result = Sys_Main(argc, argv);
+        // The portable main sees {"App"} or {"App", the launch document}; the
+        // document's path is passed as it came (UTF-8 on this system).
+        char app[] = "App";
+        char* args[] = {app, argc > 1 ? argv[1] : nullptr, nullptr};
+        result = Sys_Main(argc > 1 ? 2 : 1, args);
         MidiClient_Stop();
     }
     Host_SetBackend(nullptr);

@@ -15,6 +15,8 @@ static const HOSTWINDOW_BACKEND* B() { return s_backend ? s_backend : &Host_Head
 static std::vector<OSWindow*> s_windows;
 static void (*s_minimumSize)(WINDOW* owner, int* width, int* height);
 
+u32 Mac_GetScreenRotation(GFX_DRIVER*) { return 0; }
+
 OSWindow* Mac_GetMainOSWindow() { return s_windows.empty() ? nullptr : s_windows.front(); }
 
 int HostWindow_Count() { return int(s_windows.size()); }

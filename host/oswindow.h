@@ -80,6 +80,9 @@ struct HOSTWINDOW_BACKEND {
 // Installs the table of OS-window calls; null goes back to the headless one.
 void HostWindow_SetBackend(const HOSTWINDOW_BACKEND* backend);
 
+// The screen rotation the drawing driver reads: always 0 here.
+u32 Mac_GetScreenRotation(GFX_DRIVER* gfx);
+
 // The OS windows that exist, oldest first; the oldest is the main OS window.
 OSWindow* Mac_GetMainOSWindow();
 int HostWindow_Count();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 #include "daemon/daemon.h"
 #include "editor/editor.h"
 #include "foundation/socket.h"
+#include "host/prefs.h"
 #include "host/pump.h"
 #include "render/resource.h"
 #include "tests/support/fake_clock.h"
@@ -108,4 +110,20 @@ TEST_F(StartupTest, WithoutADisplayTheProgramSaysSoAndFails)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Tavik Editor: no display"), std::string::npos) << err;
     for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+}
+
+TEST_F(StartupTest, AHeadlessRunQuitsAndLeavesNoPreferencesBehind)
+{
+    setenv("TAVIK_HEADLESS", "1", 1);
+    HostPump_Post(HOSTEVENT_QUIT, 0, 0, FakeClock_Now() + 50000);
+    char a0[] = "tavik";
+    char* argv[] = {a0, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(App_Run("Tavik Daemon", DaemonApp_Main, 1, argv), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("TAVIK_HEADLESS");
+    EXPECT_NE(err.find("running headless"), std::string::npos) << err;
+    EXPECT_STREQ(Prefs_GetPath(), ""); // the temporary folder is gone
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
