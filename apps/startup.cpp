@@ -12,6 +12,8 @@
 #include "host/backend.h"
 #include "host/entry.h"
 #include "host/midi_client.h"
+#include "host/panels.h"
+#include "host/status_menu.h"
 #include "host/prefs.h"
 #include "host/pump.h"
 #include "host/sdl2/sdl2.h"
@@ -103,6 +105,10 @@ int App_Run(const char* programName, SYS_APPMAIN appMain, int argc, char** argv)
         std::signal(SIGTERM, OnQuitSignal);
     }
     Host_SetBackend(backend);
+    // Panels and the status menu come from the desktop's toolkit; headless
+    // they answer from scripts and records.
+    HostPanels_SetBackend(headless ? nullptr : HostPanels_Gtk());
+    HostStatusMenu_SetBackend(headless ? nullptr : HostStatusMenu_Gtk());
     int result = 1;
     if (Mac_Init()) {
         // The MIDI client exists before the portable system starts; headless
@@ -123,6 +129,9 @@ int App_Run(const char* programName, SYS_APPMAIN appMain, int argc, char** argv)
         result = Sys_Main(argc > 1 ? 2 : 1, args);
         MidiClient_Stop();
     }
+    Mac_SetStatusMenu(nullptr, nullptr, 0, nullptr);
+    HostStatusMenu_SetBackend(nullptr);
+    HostPanels_SetBackend(nullptr);
     Host_SetBackend(nullptr);
     if (!headless) Sdl2_Stop();
     Prefs_RemoveTemporaryFolder();

@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "foundation/clock.h"
@@ -43,10 +44,17 @@ void Reader()
     if (decoder) snd_midi_event_free(decoder);
 }
 
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
 bool Open(const char* client, const char* output, const char* input)
 {
-    if (snd_seq_open(&s_seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
+    // ALSA's own messages are replaced by one line of ours.
+    snd_lib_error_set_handler(Quiet);
+    int err = snd_seq_open(&s_seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+    snd_lib_error_set_handler(nullptr);
+    if (err < 0) {
         s_seq = nullptr;
+        fprintf(stderr, "MIDI: no ALSA sequencer (%s); running without MIDI ports.\n", snd_strerror(err));
         return false;
     }
     snd_seq_set_client_name(s_seq, client);
