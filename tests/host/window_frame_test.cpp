@@ -233,3 +233,21 @@ TEST_F(WindowFrame, SaveStoresTheFrameRelativeToItsDisplay)
     EXPECT_EQ(Mac_ReadPrefData("WindowV2", &f, sizeof f), 0);
     Mac_DestroyOSWindow(nullptr, w);
 }
+
+TEST_F(WindowFrame, OnlyTheMainWindowsGeometryIsReported)
+{
+    OSWindow* main = Mac_CreateOSWindow(nullptr, "main", 10, 20, 800, 600, nullptr);
+    OSWindow* second = Mac_CreateOSWindow(nullptr, "second", 0, 0, 300, 200, nullptr);
+    GFXRECT r;
+    second->x = 5;
+    EXPECT_FALSE(Mac_OnOSWindowGeometry(second, &r)); // recorded, not sent
+    EXPECT_EQ(r.x, 5);
+    EXPECT_TRUE(Mac_OnOSWindowGeometry(main, &r));
+    EXPECT_EQ(r.width, 800);
+    // When the main OS window goes, the next oldest takes its place.
+    Mac_DestroyOSWindow(nullptr, main);
+    EXPECT_EQ(Mac_GetMainOSWindow(), second);
+    EXPECT_TRUE(Mac_OnOSWindowGeometry(second, &r));
+    Mac_DestroyOSWindow(nullptr, second);
+    EXPECT_EQ(Mac_GetMainOSWindow(), nullptr);
+}
