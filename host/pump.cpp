@@ -35,6 +35,10 @@ void HostPump_RestartGrid()
     s_quit = false;
 }
 
+i64 HostPump_GridOrigin() { return s_gridStarted ? s_gridOrigin : 0; }
+
+i64 HostPump_NextDeadline() { return s_gridStarted ? Deadline() : 0; }
+
 static void (*s_poll)();
 
 void HostPump_SetPoll(void (*poll)()) { s_poll = poll; }

@@ -39,6 +39,11 @@ HOSTPUMP_DISPATCH HostPump_GetDispatch();
 // status menu iterates GLib's main context here.
 void HostPump_SetPoll(void (*poll)());
 
+// The grid: its origin (the first pump's time) and the next deadline, in
+// microseconds of the monotonic clock; 0 before the first pump.
+i64 HostPump_GridOrigin();
+i64 HostPump_NextDeadline();
+
 // Processes platform events until the next frame deadline: 0 once quit has
 // been requested, else 1.
 int Mac_PumpEvents();

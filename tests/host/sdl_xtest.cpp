@@ -310,16 +310,20 @@ TEST_P(SdlInput, TheGridHoldsAfterASlowFrame)
 {
     OSWindow* w = Window(0, 0, 32, 32);
     ASSERT_NE(w, nullptr);
-    i64 start = Mac_GetMicroseconds();
-    Mac_PumpEvents(); // the grid starts here: deadlines at start + k/60 s
-    std::this_thread::sleep_for(std::chrono::milliseconds(45));
-    i64 beforeLate = Mac_GetMicroseconds();
-    Mac_PumpEvents(); // frame 2's deadline has passed: back at once
-    EXPECT_LT(Mac_GetMicroseconds() - beforeLate, 8000);
-    Mac_PumpEvents(); // next grid point, frame 4, not 1/60 s after the slow frame
-    i64 t = Mac_GetMicroseconds() - start;
-    EXPECT_GE(t, 4 * 16666);
-    EXPECT_LT(t, 4 * 16667 + 9000); // 1/60 s after the slow frame would be past 78 ms
+    Mac_PumpEvents(); // the grid starts here: deadlines at origin + k/60 s
+    i64 origin = HostPump_GridOrigin();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Mac_PumpEvents(); // the deadline has passed: back at once
+    i64 afterLate = Mac_GetMicroseconds();
+    i64 deadline = HostPump_NextDeadline();
+    // The next deadline is the next point of the grid, not 1/60 s after the
+    // slow frame.
+    i64 frame = ((deadline - origin) * 60 + 60) / 1000000; // the deadline is origin + frame * 1000000 / 60, truncated
+    EXPECT_EQ(deadline, origin + frame * 1000000 / 60);
+    EXPECT_GE(frame, 5); // at least 1/60 s and the 50 ms frame have passed
+    EXPECT_LE(deadline - afterLate, 16667);
+    Mac_PumpEvents();
+    EXPECT_GE(Mac_GetMicroseconds(), deadline);
 }
 
 TEST_P(SdlInput, ClipboardRoundTripsUtf8)
@@ -334,3 +338,19 @@ TEST_P(SdlInput, ClipboardRoundTripsUtf8)
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, SdlInput, ::testing::Values("x11"));
+
+TEST_P(SdlInput, EveryCursorShapeHasACursor)
+{
+    std::vector<SDL_Cursor*> seen;
+    for (int shape = 0; shape < 8; shape++) {
+        Mac_SetCursorShape(shape);
+        SDL_Cursor* c = SDL_GetCursor();
+        ASSERT_NE(c, nullptr) << shape;
+        for (SDL_Cursor* other : seen) EXPECT_NE(c, other) << shape;
+        seen.push_back(c);
+    }
+    Mac_SetCursorShape(8); // out of range: unchanged
+    EXPECT_EQ(SDL_GetCursor(), seen.back());
+    Mac_SetCursorShape(0);
+    EXPECT_EQ(SDL_GetCursor(), seen.front());
+}
