@@ -354,3 +354,31 @@ TEST_P(SdlInput, EveryCursorShapeHasACursor)
     Mac_SetCursorShape(0);
     EXPECT_EQ(SDL_GetCursor(), seen.front());
 }
+
+TEST_P(SdlInput, MovesOfTheMainWindowAreReportedAndOthersOnlyRecorded)
+{
+    OSWindow* main = Window(100, 100, 200, 150, "tavik main");
+    OSWindow* other = Window(400, 100, 100, 100, "tavik other");
+    ASSERT_TRUE(main && other);
+    for (OSWindow* w : {main, other}) {
+        Sdl2_ClearWindow(w, 0, 0, 0);
+        Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+    }
+    PumpFor(1000); // settle
+    g_got.clear();
+    Mac_MoveOSWindow(nullptr, other, 420, 130);
+    Mac_MoveOSWindow(nullptr, main, 150, 120);
+    Mac_ResizeOSWindow(nullptr, main, 260, 170);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end && main->width != 260) Mac_PumpEvents();
+    for (int i = 0; i < 10; i++) Mac_PumpEvents();
+    EXPECT_EQ(other->x, 420);
+    EXPECT_EQ(other->y, 130);
+    EXPECT_EQ(main->x, 150);
+    EXPECT_EQ(main->width, 260);
+    EXPECT_EQ(main->height, 170);
+    // Only the main window's changes reach the window system.
+    for (const Msg& m : g_got)
+        if (m.code == MSG_OSWINDOW_MESSAGE) EXPECT_EQ(m.p1, 1);
+    EXPECT_FALSE(Only({MSG_OSWINDOW_MESSAGE}).empty());
+}
