@@ -3,11 +3,13 @@
 #include "host/entry.h"
 #include "host/oswindow.h"
 #include "host/status.h"
+#include "host/window_frame.h"
 
 int Mac_Init()
 {
     HostStatus_Init();
     Mac_SetCursorShape(0);
+    Mac_InitBackingScale();
     Mac_InitClock();
     return 1;
 }

@@ -131,3 +131,34 @@ void Mac_SaveWindowFrame(OSWindow* window)
     frame.height = window->height;
     Mac_WritePrefData(KEY, &frame, sizeof frame);
 }
+
+static float s_backingScale = 1.0f;
+static void (*s_scaleChanged)(float scale);
+
+float Mac_GetBackingScale() { return s_backingScale; }
+
+void HostWindow_SetBackingScaleHook(void (*changed)(float scale)) { s_scaleChanged = changed; }
+
+static void SetScale(float scale)
+{
+    if (!(scale > 0.0f) || scale == s_backingScale) return;
+    s_backingScale = scale;
+    if (s_scaleChanged) s_scaleChanged(scale);
+}
+
+void Mac_InitBackingScale()
+{
+    WINDOWFRAME frame;
+    HOSTDISPLAY d;
+    bool valid = Mac_ReadPrefData(KEY, &frame, sizeof frame) == 1 && frame.width >= 1 && frame.height >= 1;
+    if (valid) frame.uuid[sizeof frame.uuid - 1] = 0;
+    if (!(valid && frame.uuid[0] && FindDisplay(frame.uuid, &d)) &&
+        (HostDisplay_Count() < 1 || !HostDisplay_Get(0, &d)))
+        return; // no display information: the factor stays
+    SetScale(d.scale > 0.0f ? d.scale : 1.0f);
+}
+
+void HostWindow_BackingScaleSeen(OSWindow* window, float scale)
+{
+    if (window && window == Mac_GetMainOSWindow()) SetScale(scale);
+}

@@ -30,6 +30,16 @@ bool WindowFrame_Initial(const void* saved, size_t savedSize, WINDOWLAYOUT* out,
 void Mac_KeepOSWindowOnScreen(OSWindow* window);
 // Saves the window's frame as "WindowV2".
 void Mac_SaveWindowFrame(OSWindow* window);
+// The backing scale (device pixels per point) of the display that shows the
+// main window, 1.0 until known. Mac_InitBackingScale reads it at start-up
+// from the display "WindowV2" names, else the main display; backends report
+// a window's own scale (drawable size / window size) with
+// HostWindow_BackingScaleSeen, and the installed hook hears of changes.
+float Mac_GetBackingScale();
+void Mac_InitBackingScale();
+void HostWindow_BackingScaleSeen(OSWindow* window, float scale);
+void HostWindow_SetBackingScaleHook(void (*changed)(float scale));
+
 // The display that shows the largest part of the rectangle, else the main
 // one: its index in the host's display list, -1 when there is none.
 int WindowFrame_DisplayOf(i32 x, i32 y, i32 width, i32 height);

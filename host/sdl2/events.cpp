@@ -59,6 +59,7 @@ void WindowEvent(const SDL_WindowEvent& e, std::vector<SDL2_MESSAGE>* out)
         if (w->width != e.data1 || w->height != e.data2) w->resized = 1;
         w->width = e.data1;
         w->height = e.data2;
+        Sdl2_ReportScale(w);
         Geometry(w, out);
         break;
     case SDL_WINDOWEVENT_CLOSE: Add(out, 0xD /* MSG_CLOSE */, 0, 0); break;

@@ -14,6 +14,8 @@ extern const HOSTCLIPBOARD_BACKEND Sdl2_Clipboard;
 
 // The OS window of an SDL window id, null for none.
 OSWindow* Sdl2_WindowFromId(u32 id);
+// Reports the window's drawable size / window size as its backing scale.
+void Sdl2_ReportScale(OSWindow* window);
 void Sdl2_InitCursors();
 void Sdl2_FreeCursors();
 void Sdl2_SetCursorShape(int shape);

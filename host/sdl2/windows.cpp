@@ -57,6 +57,14 @@ static OSWindow* Create(GFX_DRIVER*, const char* title, int x, int y, int width,
     return w;
 }
 
+void Sdl2_ReportScale(OSWindow* w)
+{
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(Native(w), &ww, &wh);
+    SDL_GL_GetDrawableSize(Native(w), &dw, &dh);
+    if (ww > 0 && dw > 0) HostWindow_BackingScaleSeen(w, float(dw) / float(ww));
+}
+
 static void Destroy(GFX_DRIVER*, OSWindow* w)
 {
     if (!w) return;
@@ -218,6 +226,7 @@ static void Present(GFX_DRIVER*, OSWindow* w, const GFXRECT* rects, int count)
         w->presented = 1;
     }
     if (!w->shown) {
+        Sdl2_ReportScale(w);
         w->shown = 1;
         SDL_ShowWindow(Native(w));
         SDL_RaiseWindow(Native(w));

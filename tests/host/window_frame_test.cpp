@@ -251,3 +251,36 @@ TEST_F(WindowFrame, OnlyTheMainWindowsGeometryIsReported)
     Mac_DestroyOSWindow(nullptr, second);
     EXPECT_EQ(Mac_GetMainOSWindow(), nullptr);
 }
+
+namespace {
+float g_heard;
+void Heard(float scale) { g_heard = scale; }
+} // namespace
+
+TEST_F(WindowFrame, BackingScaleComesFromTheSavedDisplayOrTheMainOne)
+{
+    g_displays[0].scale = 1.0f;
+    g_displays[1].scale = 2.0f;
+    HostWindow_SetBackingScaleHook(Heard);
+    g_heard = 0;
+    Mac_InitBackingScale();
+    EXPECT_EQ(Mac_GetBackingScale(), 1.0f);
+    WINDOWFRAME f = Saved("Side 1440,0 1920x1080", 10, 10, 800, 600);
+    Mac_WritePrefData("WindowV2", &f, sizeof f);
+    Mac_InitBackingScale();
+    EXPECT_EQ(Mac_GetBackingScale(), 2.0f);
+    EXPECT_EQ(g_heard, 2.0f);
+    // A window reports its own scale; only the main one counts.
+    OSWindow* main = Mac_CreateOSWindow(nullptr, "main", 0, 0, 10, 10, nullptr);
+    OSWindow* other = Mac_CreateOSWindow(nullptr, "other", 0, 0, 10, 10, nullptr);
+    HostWindow_BackingScaleSeen(other, 3.0f);
+    EXPECT_EQ(Mac_GetBackingScale(), 2.0f);
+    HostWindow_BackingScaleSeen(main, 1.0f);
+    EXPECT_EQ(Mac_GetBackingScale(), 1.0f);
+    EXPECT_EQ(g_heard, 1.0f);
+    HostWindow_BackingScaleSeen(main, 0.0f); // not positive: ignored
+    EXPECT_EQ(Mac_GetBackingScale(), 1.0f);
+    Mac_DestroyOSWindow(nullptr, other);
+    Mac_DestroyOSWindow(nullptr, main);
+    HostWindow_SetBackingScaleHook(nullptr);
+}
