@@ -1,15 +1,28 @@
 // Start-up of the programs.
+#include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "apps/bundle.h"
+#include "apps/placeholder.h"
 #include "apps/startup.h"
 #include "host/backend.h"
 #include "host/bundle_fonts.h"
+#include "host/entry.h"
+#include "host/midi_client.h"
+#include "host/panels.h"
+#include "host/prefs.h"
+#include "host/status_menu.h"
 #include "host/pump.h"
+#include "host/sdl2/sdl2.h"
 #include "link/usb.h"
 #include "render/resources/sources.h"
 #include "windows/render_pass.h"
+#include "windows/window.h"
 #include "windows/winsys.h"
 
 static void AddResourceSources()
@@ -20,6 +33,13 @@ static void AddResourceSources()
 }
 
 static void SetDefaultFontName(const char* name) { Resource_SetDefaultFontName(&Resource_Manager, name); }
+
+static void OwnerMinimumSize(WINDOW* owner, int* width, int* height)
+{
+    if (!Window_IsWindow(owner)) return;
+    *width = owner->layout.minWidth;
+    *height = owner->layout.minHeight;
+}
 
 void App_InstallLayers()
 {
@@ -32,25 +52,94 @@ void App_InstallLayers()
     layers->setDefaultFontName = SetDefaultFontName;
     // The text engine's font loader (bundle fonts) and file hooks.
     Mac_InstallTextHooks();
+    HostWindow_SetMinimumSizeQuery(OwnerMinimumSize);
     Usb_Install();
 }
 
 static void OnQuitSignal(int) { Mac_RequestQuit(); }
 
+// "Tavik Editor" keeps its preferences in "tavik-editor".
+static std::string FileName(const char* programName)
+{
+    std::string name;
+    for (const char* p = programName; *p; p++) name += *p == ' ' ? '-' : char(tolower(u8(*p)));
+    return name;
+}
+
+bool App_HeadlessAsked(int* argc, char** argv)
+{
+    bool asked = false;
+    const char* env = getenv("TAVIK_HEADLESS");
+    if (env && strcmp(env, "1") == 0) asked = true;
+    int out = 1;
+    for (int i = 1; i < *argc; i++) {
+        if (strcmp(argv[i], "--headless") == 0)
+            asked = true;
+        else
+            argv[out++] = argv[i];
+    }
+    if (*argc > 0) {
+        *argc = out;
+        argv[out] = nullptr;
+    }
+    return asked;
+}
+
 int App_Run(const char* programName, const char* bundleFolder, bool watchResources, SYS_APPMAIN appMain, int argc,
             char** argv)
 {
     App_InstallLayers();
-    Sys_Init();
-    App_AddBundleSources(bundleFolder, watchResources);
+    std::string file = FileName(programName);
+    bool headless = App_HeadlessAsked(&argc, argv);
     const HOST_BACKEND* backend = Host_HeadlessBackend();
+    if (!headless) {
+        std::string why = "DISPLAY and WAYLAND_DISPLAY are unset";
+        if (!Sdl2_DisplayNamed() || !Sdl2_Start(&why)) {
+            fprintf(stderr, "%s: no display (%s). Start it on a desktop, or with --headless to run without one.\n",
+                    programName, why.c_str());
+            return 1;
+        }
+        backend = Host_Sdl2Backend();
+        if (!Prefs_UseConfigFolder(file.c_str())) Prefs_UseTemporaryFolder(file.c_str());
+    } else {
+        Prefs_UseTemporaryFolder(file.c_str());
+        fprintf(stderr, "%s: running headless (backend \"%s\"); it shows no window. Press Ctrl+C to quit.\n",
+                programName, backend->name);
+        // SDL turns these signals into a quit event itself; headless, they quit at once.
+        std::signal(SIGINT, OnQuitSignal);
+        std::signal(SIGTERM, OnQuitSignal);
+    }
     Host_SetBackend(backend);
-    std::fprintf(stderr,
-                 "%s: no display backend exists yet, so it runs headless (backend \"%s\") and shows no window. "
-                 "Press Ctrl+C to quit.\n",
-                 programName, backend->name);
-    std::signal(SIGINT, OnQuitSignal);
-    std::signal(SIGTERM, OnQuitSignal);
-    Sys_SetAppMain(appMain);
-    return Sys_Main(argc, argv);
+    // Panels and the status menu come from the desktop's toolkit; headless
+    // they answer from scripts and records.
+    HostPanels_SetBackend(headless ? nullptr : HostPanels_Gtk());
+    HostStatusMenu_SetBackend(headless ? nullptr : HostStatusMenu_Gtk());
+    int result = 1;
+    if (Mac_Init()) {
+        // The MIDI client exists before the portable system starts; headless
+        // runs keep it in memory.
+        MidiClient_SetBackend(headless ? MidiClient_MemoryBackend() : MidiClient_Alsa());
+        MidiClient_Start();
+        Sys_Init();
+        App_AddBundleSources(bundleFolder, watchResources);
+        if (headless) {
+            Sys_SetAppMain(appMain);
+        } else {
+            Placeholder_SetAppMain(appMain, programName);
+            Sys_SetAppMain(Placeholder_Main);
+        }
+        // The portable main sees {"App"} or {"App", the launch document}; the
+        // document's path is passed as it came (UTF-8 on this system).
+        char app[] = "App";
+        char* args[] = {app, argc > 1 ? argv[1] : nullptr, nullptr};
+        result = Sys_Main(argc > 1 ? 2 : 1, args);
+        MidiClient_Stop();
+    }
+    Mac_SetStatusMenu(nullptr, nullptr, 0, nullptr);
+    HostStatusMenu_SetBackend(nullptr);
+    HostPanels_SetBackend(nullptr);
+    Host_SetBackend(nullptr);
+    if (!headless) Sdl2_Stop();
+    Prefs_RemoveTemporaryFolder();
+    return result;
 }

@@ -7,8 +7,13 @@
 // Fills the start-up record with the window system, the host's event pump and
 // the resource manager, and installs the USB transport of the device link.
 void App_InstallLayers();
-// The whole launch of a program: layers, Sys_Init, the bundle's resource
-// folders (Fonts and bundleFolder, watched when asked), the host backend, then
-// Sys_Main handing over to appMain. Returns the program's exit status.
+// True when the program is to run without a display: "--headless" among the
+// arguments (which is taken out of them) or TAVIK_HEADLESS=1.
+bool App_HeadlessAsked(int* argc, char** argv);
+// The whole launch of a program: layers, the host backend (SDL when a display
+// exists, headless when asked for; otherwise "no display" and exit status 1),
+// Mac_Init, Sys_Init, the bundle's resource folders (Fonts and bundleFolder,
+// watched when asked), then Sys_Main handing over to appMain. Returns the
+// program's exit status.
 int App_Run(const char* programName, const char* bundleFolder, bool watchResources, SYS_APPMAIN appMain, int argc,
             char** argv);

@@ -1,8 +1,10 @@
 // Base64 decoding (RFC 4648 alphabet).
 #include <cstring>
+#include <string>
 
 #include "foundation/mem.h"
 #include "foundation/base64.h"
+#include "foundation/str.h"
 
 static int Base64Value(u8 c)
 {
@@ -37,5 +39,42 @@ bool Mac_Base64Decode(const char* text, u8** data, u32* size)
     }
     *data = out;
     *size = len;
+    return true;
+}
+
+bool Mac_Base64Encode(string* out, const void* bytes, u32 n)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (!out || (!bytes && n)) return false;
+    const u8* p = static_cast<const u8*>(bytes);
+    u64 chars = (u64(n) + 2) / 3 * 4;
+    u64 total = chars + (chars ? (chars - 1) / 64 * 2 : 0);
+    if (u64(out->length) + total + 1 > 0x7FFFFFFFu) return false;
+    u32 before = out->length;
+    std::string text;
+    text.reserve(size_t(total));
+    u32 column = 0;
+    auto put = [&](char c) {
+        if (column == 64) {
+            text += "\r\n";
+            column = 0;
+        }
+        text += c;
+        column++;
+    };
+    for (u32 i = 0; i < n; i += 3) {
+        u32 v = u32(p[i]) << 16;
+        if (i + 1 < n) v |= u32(p[i + 1]) << 8;
+        if (i + 2 < n) v |= p[i + 2];
+        put(alphabet[v >> 18 & 63]);
+        put(alphabet[v >> 12 & 63]);
+        put(i + 1 < n ? alphabet[v >> 6 & 63] : '=');
+        put(i + 2 < n ? alphabet[v & 63] : '=');
+    }
+    out->AppendBytes(text.data(), i32(text.size()));
+    if (out->length != before + text.size()) {
+        out->SetLength(i32(before));
+        return false;
+    }
     return true;
 }

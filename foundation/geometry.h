@@ -23,3 +23,25 @@ struct GFXRECT {
     i32 width;
     i32 height;
 };
+
+// A window's layout request; the window system computes its rect from it
+// against the parent's client area, and the host fills one for the main window.
+struct WINDOWLAYOUT {
+    i32 x;
+    i32 y;
+    i32 width;
+    i32 height;
+    i32 minWidth;
+    i32 minHeight;
+    i32 maxWidth; // INT_MAX when unbounded
+    i32 maxHeight;
+    u32 flags;
+    i32 marginLeft;
+    i32 marginTop;
+    i32 marginRight;
+    i32 marginBottom;
+    i32 offsetX; // added to the final position only
+    i32 offsetY;
+};
+
+static_assert(sizeof(WINDOWLAYOUT) == 15 * 4);

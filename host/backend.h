@@ -3,6 +3,7 @@
 // without a display use the headless backend, which is also the default.
 #pragma once
 
+#include "host/clipboard.h"
 #include "host/display.h"
 #include "host/oswindow.h"
 #include "host/pump.h"
@@ -12,6 +13,7 @@ struct HOST_BACKEND {
     const HOSTWINDOW_BACKEND* windows;
     const HOSTDISPLAY_BACKEND* displays;
     const HOSTPUMP_BACKEND* events;
+    const HOSTCLIPBOARD_BACKEND* clipboard;
 };
 
 // The backend that needs nothing of the machine.

@@ -1,4 +1,7 @@
 // The OS-window calls, forwarded to the installed backend.
+#include <algorithm>
+#include <vector>
+
 #include "host/headless/headless.h"
 #include "host/oswindow.h"
 
@@ -8,12 +11,42 @@ void HostWindow_SetBackend(const HOSTWINDOW_BACKEND* backend) { s_backend = back
 
 static const HOSTWINDOW_BACKEND* B() { return s_backend ? s_backend : &Host_HeadlessWindows; }
 
-OSWindow* Mac_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height, WINDOW* owner)
+// Creation order: the first is the main OS window.
+static std::vector<OSWindow*> s_windows;
+static void (*s_minimumSize)(WINDOW* owner, int* width, int* height);
+
+OSWindow* Mac_GetMainOSWindow() { return s_windows.empty() ? nullptr : s_windows.front(); }
+
+int HostWindow_Count() { return int(s_windows.size()); }
+
+void HostWindow_SetMinimumSizeQuery(void (*query)(WINDOW* owner, int* width, int* height)) { s_minimumSize = query; }
+
+void HostWindow_GetOwnerMinimumSize(OSWindow* window, int* width, int* height)
 {
-    return B()->createOSWindow(gfx, title, x, y, width, height, owner);
+    *width = *height = 0;
+    if (window && window->owner && s_minimumSize) s_minimumSize(window->owner, width, height);
 }
 
-void Mac_DestroyOSWindow(GFX_DRIVER* gfx, OSWindow* window) { B()->destroyOSWindow(gfx, window); }
+bool Mac_OnOSWindowGeometry(OSWindow* window, GFXRECT* r)
+{
+    if (!window || !r) return false;
+    *r = {window->x, window->y, window->width, window->height};
+    return window == Mac_GetMainOSWindow();
+}
+
+OSWindow* Mac_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height, WINDOW* owner)
+{
+    OSWindow* w = B()->createOSWindow(gfx, title, x, y, width, height, owner);
+    if (w) s_windows.push_back(w);
+    return w;
+}
+
+void Mac_DestroyOSWindow(GFX_DRIVER* gfx, OSWindow* window)
+{
+    if (!window) return;
+    s_windows.erase(std::remove(s_windows.begin(), s_windows.end(), window), s_windows.end());
+    B()->destroyOSWindow(gfx, window);
+}
 
 void Mac_ShowOSWindow(GFX_DRIVER* gfx, OSWindow* window) { B()->showOSWindow(gfx, window); }
 

@@ -24,6 +24,12 @@ struct OSWindow {
     // eight of them) and their count.
     i32 presentRectCount;
     GFXRECT presentRects[8];
+    // Platform backends: the native window and its GL context, and whether it
+    // has been shown (a window appears with its first present).
+    void* native;
+    void* glContext;
+    u8 shown;
+    i64 lastPresent; // microseconds of the last present, 0 before the first
 };
 
 OSWindow* Mac_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height, WINDOW* owner);
@@ -73,6 +79,21 @@ struct HOSTWINDOW_BACKEND {
 
 // Installs the table of OS-window calls; null goes back to the headless one.
 void HostWindow_SetBackend(const HOSTWINDOW_BACKEND* backend);
+
+// The OS windows that exist, oldest first; the oldest is the main OS window.
+OSWindow* Mac_GetMainOSWindow();
+int HostWindow_Count();
+
+// What the host asks of a top-level window it shows: its layout's minimum
+// size. The window system installs this at start; without it the minimum is 0.
+void HostWindow_SetMinimumSizeQuery(void (*query)(WINDOW* owner, int* width, int* height));
+void HostWindow_GetOwnerMinimumSize(OSWindow* window, int* width, int* height);
+
+// After a backend has stored a move or resize in the record: the window's
+// rectangle goes to r, and the result says whether the window system is to
+// be told (MSG_OSWINDOW_MESSAGE 1 with r), which is so for the main OS
+// window only.
+bool Mac_OnOSWindowGeometry(OSWindow* window, GFXRECT* r);
 
 // Settings of the record backend: the desktop and work area used while the
 // host lists no display (displays come from host/display.h), whether a native

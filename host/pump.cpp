@@ -23,6 +23,8 @@ void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend) { s_backend = backend;
 
 void HostPump_SetDispatch(HOSTPUMP_DISPATCH dispatch) { s_dispatch = dispatch; }
 
+HOSTPUMP_DISPATCH HostPump_GetDispatch() { return s_dispatch; }
+
 void Mac_RequestQuit() { s_quit = true; }
 
 bool Mac_IsQuitRequested() { return s_quit; }
@@ -33,8 +35,17 @@ void HostPump_RestartGrid()
     s_quit = false;
 }
 
+i64 HostPump_GridOrigin() { return s_gridStarted ? s_gridOrigin : 0; }
+
+i64 HostPump_NextDeadline() { return s_gridStarted ? Deadline() : 0; }
+
+static void (*s_poll)();
+
+void HostPump_SetPoll(void (*poll)()) { s_poll = poll; }
+
 int Mac_PumpEvents()
 {
+    if (s_poll && !s_quit) s_poll();
     const HOSTPUMP_BACKEND* backend = s_backend ? s_backend : HostPump_HeadlessBackend();
     if (!s_gridStarted) {
         s_gridStarted = true;

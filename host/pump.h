@@ -33,6 +33,16 @@ void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend);
 // are taken and dropped.
 typedef void (*HOSTPUMP_DISPATCH)(int code, long p1, long p2);
 void HostPump_SetDispatch(HOSTPUMP_DISPATCH dispatch);
+HOSTPUMP_DISPATCH HostPump_GetDispatch();
+
+// A step run at the start of every pump (one at most; null removes it): the
+// status menu iterates GLib's main context here.
+void HostPump_SetPoll(void (*poll)());
+
+// The grid: its origin (the first pump's time) and the next deadline, in
+// microseconds of the monotonic clock; 0 before the first pump.
+i64 HostPump_GridOrigin();
+i64 HostPump_NextDeadline();
 
 // Processes platform events until the next frame deadline: 0 once quit has
 // been requested, else 1.

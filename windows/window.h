@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "foundation/base.h"
+#include "foundation/geometry.h"
 #include "foundation/list.h"
 #include "foundation/str.h"
 #include "windows/cursor.h"
@@ -68,27 +69,6 @@ enum : u32 {
     LAYOUT_HPERCENT = 0x80,
     LAYOUT_STRETCH = 0x33,
 };
-
-// A layout request; the rect is computed from it against the parent's client area.
-struct WINDOWLAYOUT {
-    i32 x;
-    i32 y;
-    i32 width;
-    i32 height;
-    i32 minWidth;
-    i32 minHeight;
-    i32 maxWidth; // INT_MAX when unbounded
-    i32 maxHeight;
-    u32 flags;
-    i32 marginLeft;
-    i32 marginTop;
-    i32 marginRight;
-    i32 marginBottom;
-    i32 offsetX; // added to the final position only
-    i32 offsetY;
-};
-
-static_assert(sizeof(WINDOWLAYOUT) == 15 * 4);
 
 // Named 64-bit values of a window (names of at most 15 characters).
 struct PROPERTYLIST : bs_list<PROPERTYLIST, PROPERTY> {};

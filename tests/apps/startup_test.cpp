@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <string>
+
 #include "apps/startup.h"
 #include "daemon/daemon.h"
 #include "editor/editor.h"
 #include "foundation/socket.h"
+#include "host/prefs.h"
 #include "host/pump.h"
 #include "render/resources/sources.h"
 #include "tests/support/fake_clock.h"
@@ -72,4 +78,52 @@ TEST_F(StartupTest, EachProgramRunsFromStartToQuit)
         EXPECT_GE(FakeClock_Now(), start + 100000);
         EXPECT_EQ(std::string(Resource_Manager.defaultFontName.text), "tahoma");
     }
+}
+
+TEST_F(StartupTest, HeadlessIsAskedByArgumentOrEnvironment)
+{
+    char a0[] = "tavik", a1[] = "--headless", a2[] = "file.vdml";
+    char* argv[] = {a0, a1, a2, nullptr};
+    int argc = 3;
+    unsetenv("TAVIK_HEADLESS");
+    EXPECT_TRUE(App_HeadlessAsked(&argc, argv));
+    EXPECT_EQ(argc, 2);
+    EXPECT_STREQ(argv[1], "file.vdml");
+    EXPECT_EQ(argv[2], nullptr);
+    EXPECT_FALSE(App_HeadlessAsked(&argc, argv));
+    setenv("TAVIK_HEADLESS", "1", 1);
+    EXPECT_TRUE(App_HeadlessAsked(&argc, argv));
+    unsetenv("TAVIK_HEADLESS");
+}
+
+TEST_F(StartupTest, WithoutADisplayTheProgramSaysSoAndFails)
+{
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "TAVIK_HEADLESS"}) {
+        if (const char* v = getenv(name)) saved[name] = v;
+        unsetenv(name);
+    }
+    char a0[] = "tavik";
+    char* argv[] = {a0, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(App_Run("Tavik Editor", "Editor", true, Editor_Main, 1, argv), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Tavik Editor: no display"), std::string::npos) << err;
+    for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+}
+
+TEST_F(StartupTest, AHeadlessRunQuitsAndLeavesNoPreferencesBehind)
+{
+    setenv("TAVIK_HEADLESS", "1", 1);
+    HostPump_Post(HOSTEVENT_QUIT, 0, 0, FakeClock_Now() + 50000);
+    char a0[] = "tavik";
+    char* argv[] = {a0, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(App_Run("Tavik Daemon", "Daemon", false, DaemonApp_Main, 1, argv), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("TAVIK_HEADLESS");
+    EXPECT_NE(err.find("running headless"), std::string::npos) << err;
+    EXPECT_STREQ(Prefs_GetPath(), ""); // the temporary folder is gone
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }

@@ -1,0 +1,49 @@
+// File panels through GTK 3's GtkFileChooserNative, which uses the desktop
+// portal where one runs. GTK starts lazily at the first panel.
+#include <gtk/gtk.h>
+
+#include "host/gtk_start.h"
+#include "host/panels.h"
+
+static void Drain()
+{
+    // Let the closed dialog go away before the program's loop resumes.
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+static bool GtkRun(int kind, const char* title, const char* pattern, std::vector<std::string>* chosen)
+{
+    if (!HostGtk_Start()) return false;
+    GtkFileChooserAction action = kind == PANEL_SAVE ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(title, nullptr, action, kind == PANEL_SAVE ? "_Save" : "_Open", "_Cancel");
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    gtk_file_chooser_set_select_multiple(chooser, kind == PANEL_OPEN_MANY);
+    if (kind == PANEL_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (pattern) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, pattern);
+        gtk_file_filter_add_pattern(filter, pattern);
+        gtk_file_chooser_add_filter(chooser, filter); // the chooser takes the reference
+    }
+    gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
+    bool accepted = response == GTK_RESPONSE_ACCEPT;
+    if (accepted) {
+        GSList* files = gtk_file_chooser_get_filenames(chooser);
+        for (GSList* f = files; f; f = f->next) {
+            chosen->push_back(static_cast<const char*>(f->data));
+            g_free(f->data);
+        }
+        g_slist_free(files);
+    }
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
+    g_object_unref(native);
+    Drain();
+    return accepted;
+}
+
+const HOSTPANEL_BACKEND* HostPanels_Gtk()
+{
+    static const HOSTPANEL_BACKEND gtk = {GtkRun};
+    return &gtk;
+}

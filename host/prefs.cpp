@@ -1,0 +1,183 @@
+// The preferences store: every read loads the program's file, every write
+// replaces it whole with File_SaveAtomic, so the file only ever holds the old
+// or the complete new set.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/file.h"
+#include "foundation/str.h"
+#include "host/prefs.h"
+
+static std::string s_path;
+
+static bool MakeFolders(const std::string& folder)
+{
+    // Each level in turn; existing ones are fine.
+    for (size_t i = 1; i <= folder.size(); i++) {
+        if (i < folder.size() && folder[i] != '/') continue;
+        std::string part = folder.substr(0, i);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+void Prefs_UseFolder(const char* folder, const char* fileName)
+{
+    std::string f = folder ? folder : ".";
+    MakeFolders(f);
+    s_path = f + "/" + (fileName && *fileName ? fileName : "tavik") + ".prefs";
+}
+
+bool Prefs_UseConfigFolder(const char* fileName)
+{
+    std::string base;
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    const char* home = getenv("HOME");
+    // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base
+    // directory rules say.
+    if (xdg && xdg[0] == '/')
+        base = xdg;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.config";
+    else
+        return false;
+    Prefs_UseFolder((base + "/tavik").c_str(), fileName);
+    return true;
+}
+
+static std::string s_temporary;
+
+bool Prefs_UseTemporaryFolder(const char* fileName)
+{
+    Prefs_RemoveTemporaryFolder();
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/tavik-prefs-XXXXXX";
+    if (!mkdtemp(pattern.data())) return false;
+    s_temporary = pattern;
+    Prefs_UseFolder(s_temporary.c_str(), fileName);
+    return true;
+}
+
+void Prefs_RemoveTemporaryFolder()
+{
+    if (s_temporary.empty()) return;
+    // Only what the store itself writes there.
+    if (s_path.rfind(s_temporary + "/", 0) == 0) {
+        unlink(s_path.c_str());
+        unlink((s_path + ".bad").c_str());
+        s_path.clear();
+    }
+    rmdir(s_temporary.c_str());
+    s_temporary.clear();
+}
+
+const char* Prefs_GetPath() { return s_path.c_str(); }
+
+// The stored entries; false when the file exists but was not read whole (the
+// damaged bytes are then in *raw).
+static bool Load(std::vector<PREF_ENTRY>* entries, std::string* raw)
+{
+    entries->clear();
+    raw->clear();
+    if (s_path.empty()) return true;
+    FILE* f = fopen(s_path.c_str(), "rb");
+    if (!f) return true;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) raw->append(buffer, n);
+    bool readFailed = ferror(f) != 0;
+    fclose(f);
+    return Prefs_Parse(raw->data(), raw->size(), entries) && !readFailed;
+}
+
+static bool Save(const std::vector<PREF_ENTRY>& entries, bool damaged, const std::string& raw)
+{
+    if (s_path.empty()) return false;
+    if (damaged) {
+        // What could not be read is kept beside the file rather than lost.
+        std::string keep = s_path + ".bad";
+        File_SaveAtomic(keep.c_str(), raw.data(), i64(raw.size()));
+        // Logging goes to the host's log once it exists; standard error until then.
+        fprintf(stderr, "preferences: %s could not be read whole; the old file is kept as %s\n", s_path.c_str(),
+                keep.c_str());
+    }
+    std::string bytes = Prefs_Format(entries);
+    return File_SaveAtomic(s_path.c_str(), bytes.data(), i64(bytes.size())) == 1;
+}
+
+static const PREF_ENTRY* Find(const std::vector<PREF_ENTRY>& entries, const char* key)
+{
+    for (const PREF_ENTRY& e : entries)
+        if (e.key == key) return &e;
+    return nullptr;
+}
+
+static void Write(const char* key, char type, const char* bytes, size_t n)
+{
+    if (!Prefs_IsValidKey(key)) return;
+    std::vector<PREF_ENTRY> entries;
+    std::string raw;
+    bool damaged = !Load(&entries, &raw);
+    PREF_ENTRY* found = nullptr;
+    for (PREF_ENTRY& e : entries)
+        if (e.key == key) found = &e;
+    if (!found) {
+        entries.push_back({key, type, std::string()});
+        found = &entries.back();
+    }
+    found->type = type;
+    found->value.assign(bytes, n);
+    Save(entries, damaged, raw);
+}
+
+void Mac_WritePrefData(const char* key, const void* data, int length)
+{
+    if (!data || length < 1) return;
+    Write(key, PREF_DATA, static_cast<const char*>(data), size_t(length));
+}
+
+int Mac_ReadPrefData(const char* key, void* buffer, int size)
+{
+    if (!Prefs_IsValidKey(key) || !buffer || size <= 0) return 0;
+    std::vector<PREF_ENTRY> entries;
+    std::string raw;
+    Load(&entries, &raw);
+    const PREF_ENTRY* e = Find(entries, key);
+    if (!e || e->type != PREF_DATA || e->value.size() != size_t(size)) return 0;
+    memcpy(buffer, e->value.data(), size_t(size));
+    return 1;
+}
+
+void Mac_WritePrefString(const char* key, const string* value)
+{
+    const char* text = value && value->text ? value->text : "";
+    Write(key, PREF_TEXT, text, value && value->text ? value->length : 0);
+}
+
+bool Mac_ReadPrefString(const char* key, string* value)
+{
+    if (!Prefs_IsValidKey(key) || !value) return false;
+    std::vector<PREF_ENTRY> entries;
+    std::string raw;
+    Load(&entries, &raw);
+    const PREF_ENTRY* e = Find(entries, key);
+    if (!e || e->type != PREF_TEXT) return false;
+    value->AssignN(e->value.data(), i32(e->value.size()));
+    return true;
+}
+
+void Mac_ClearPreferences()
+{
+    std::vector<PREF_ENTRY> entries;
+    std::string raw;
+    bool damaged = !Load(&entries, &raw);
+    if (s_path.empty() || (raw.empty() && !damaged)) return;
+    Save({}, damaged, raw);
+}
+
+void Sys_ResetPreferences() { Mac_ClearPreferences(); }

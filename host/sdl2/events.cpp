@@ -1,0 +1,132 @@
+// The SDL event source of the pump: waits for SDL's events until the frame
+// deadline and hands them out one message at a time.
+#include <SDL2/SDL.h>
+
+#include <deque>
+
+#include "foundation/clock.h"
+#include "host/sdl2/event_map.h"
+#include "host/sdl2/sdl2_local.h"
+#include "host/window_frame.h"
+
+namespace {
+
+std::deque<SDL2_MESSAGE> s_pending;
+SDL2_MESSAGE s_current; // the message handed out last, alive until the next
+SDL2_INPUT s_input;
+
+bool WindowPosition(u32 id, int* x, int* y)
+{
+    OSWindow* w = Sdl2_WindowFromId(id);
+    if (!w) return false;
+    *x = w->x;
+    *y = w->y;
+    return true;
+}
+
+void Add(std::vector<SDL2_MESSAGE>* out, int code, long p1, long p2)
+{
+    SDL2_MESSAGE m = {};
+    m.code = code;
+    m.p1 = p1;
+    m.p2 = p2;
+    out->push_back(std::move(m));
+}
+
+void Geometry(OSWindow* w, std::vector<SDL2_MESSAGE>* out)
+{
+    GFXRECT r;
+    if (!Mac_OnOSWindowGeometry(w, &r)) return;
+    SDL2_MESSAGE m = {};
+    m.code = HOSTEVENT_OSWINDOW;
+    m.p1 = 1;
+    m.rect = r;
+    m.pointsAtRect = true;
+    out->push_back(std::move(m));
+}
+
+void WindowEvent(const SDL_WindowEvent& e, std::vector<SDL2_MESSAGE>* out)
+{
+    OSWindow* w = Sdl2_WindowFromId(e.windowID);
+    if (!w) return;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_MOVED:
+        w->x = e.data1;
+        w->y = e.data2;
+        Geometry(w, out);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (w->width != e.data1 || w->height != e.data2) w->resized = 1;
+        w->width = e.data1;
+        w->height = e.data2;
+        Sdl2_ReportScale(w);
+        Geometry(w, out);
+        break;
+    case SDL_WINDOWEVENT_CLOSE: Add(out, 0xD /* MSG_CLOSE */, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Add(out, 0x7 /* MSG_SETFOCUS */, 0, 0); break;
+    case SDL_WINDOWEVENT_MINIMIZED: w->minimized = 1; break;
+    case SDL_WINDOWEVENT_RESTORED: w->minimized = 0; break;
+    default: break;
+    }
+}
+
+void Translate(const SDL_Event& e, std::vector<SDL2_MESSAGE>* out)
+{
+    if (e.type == SDL_WINDOWEVENT) return WindowEvent(e.window, out);
+    if (e.type == SDL_DISPLAYEVENT) {
+        // The screens changed: the main window is fitted again, then told.
+        Mac_KeepOSWindowOnScreen(Mac_GetMainOSWindow());
+        Add(out, HOSTEVENT_OSWINDOW, 0, 0);
+        return;
+    }
+    Sdl2_MapEvent(e, &s_input, WindowPosition, out);
+    if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
+}
+
+bool TakePending(HOSTEVENT* event)
+{
+    if (s_pending.empty()) return false;
+    s_current = std::move(s_pending.front());
+    s_pending.pop_front();
+    event->code = s_current.code;
+    event->p1 = s_current.p1;
+    event->p2 = s_current.p2;
+    if (s_current.pointsAtPath) {
+        event->p1 = long(s_current.path.c_str());
+        event->p2 = long(s_current.path.size());
+    }
+    if (s_current.pointsAtRect) event->p2 = long(&s_current.rect);
+    return true;
+}
+
+bool Next(i64 deadline, HOSTEVENT* event)
+{
+    for (;;) {
+        if (TakePending(event)) return true;
+        i64 left = deadline - Mac_GetMicroseconds();
+        SDL_Event e;
+        int got;
+        if (left <= 0)
+            got = SDL_PollEvent(&e);
+        else
+            got = SDL_WaitEventTimeout(&e, int((left + 999) / 1000));
+        if (!got) {
+            if (Mac_GetMicroseconds() >= deadline) return false;
+            continue;
+        }
+        std::vector<SDL2_MESSAGE> out;
+        Translate(e, &out);
+        for (auto& m : out) s_pending.push_back(std::move(m));
+    }
+}
+
+} // namespace
+
+void Sdl2_ResetEvents()
+{
+    s_pending.clear();
+    s_current = SDL2_MESSAGE();
+    s_input = SDL2_INPUT();
+}
+
+const HOSTPUMP_BACKEND Sdl2_Events = {Next};

@@ -1,0 +1,255 @@
+// OS windows as borderless SDL windows with a GL context each. A window is
+// created hidden and shown by its first present.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/clock.h"
+#include "foundation/mem.h"
+#include "host/display.h"
+#include "host/oswindow.h"
+#include "host/sdl2/gl_context.h"
+#include "host/sdl2/sdl2.h"
+#include "host/sdl2/sdl2_local.h"
+#include "host/status.h"
+#include "host/window_frame.h"
+#include "render/gfx.h"
+
+static const char DATA_KEY[] = "tavik.oswindow";
+
+static SDL_Window* Native(OSWindow* w) { return w ? static_cast<SDL_Window*>(w->native) : nullptr; }
+
+void* Sdl2_NativeWindow(OSWindow* window) { return Native(window); }
+
+OSWindow* Sdl2_WindowFromId(u32 id)
+{
+    SDL_Window* native = SDL_GetWindowFromID(id);
+    return native ? static_cast<OSWindow*>(SDL_GetWindowData(native, DATA_KEY)) : nullptr;
+}
+
+static OSWindow* Create(GFX_DRIVER*, const char* title, int x, int y, int width, int height, WINDOW* owner)
+{
+    OSWindow* w = static_cast<OSWindow*>(Sys_Calloc(1, sizeof(OSWindow)));
+    if (!w) return nullptr;
+    if (title) strncpy(w->title, title, sizeof w->title - 1);
+    w->x = x;
+    w->y = y;
+    w->width = width;
+    w->height = height;
+    w->owner = owner;
+    SDL_Window* native =
+        SDL_CreateWindow(title ? title : "", x, y, std::max(width, 1), std::max(height, 1),
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!native) {
+        Sys_Free(w);
+        return nullptr;
+    }
+    w->native = native;
+    SDL_SetWindowData(native, DATA_KEY, w);
+    w->glContext = Sdl2Gl_CreateChild(native);
+    if (!w->glContext) {
+        SDL_DestroyWindow(native);
+        Sys_Free(w);
+        return nullptr;
+    }
+    return w;
+}
+
+void Sdl2_ReportScale(OSWindow* w)
+{
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(Native(w), &ww, &wh);
+    SDL_GL_GetDrawableSize(Native(w), &dw, &dh);
+    if (ww > 0 && dw > 0) HostWindow_BackingScaleSeen(w, float(dw) / float(ww));
+}
+
+static void Destroy(GFX_DRIVER*, OSWindow* w)
+{
+    if (!w) return;
+    Sdl2Gl_DestroyChild(w->glContext);
+    if (SDL_Window* native = Native(w)) {
+        SDL_SetWindowData(native, DATA_KEY, nullptr);
+        SDL_DestroyWindow(native);
+    }
+    Sys_Free(w);
+}
+
+static void Show(GFX_DRIVER*, OSWindow* w)
+{
+    if (!Native(w)) return;
+    w->frontCount++;
+    if (w->shown) SDL_RaiseWindow(Native(w));
+}
+
+static void Restore(GFX_DRIVER*, OSWindow* w, int)
+{
+    if (!Native(w)) return;
+    if (SDL_GetWindowFlags(Native(w)) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(Native(w));
+    w->minimized = 0;
+}
+
+static void Minimize(GFX_DRIVER*, OSWindow* w)
+{
+    if (!Native(w)) return;
+    SDL_MinimizeWindow(Native(w));
+    w->minimized = 1;
+}
+
+static void Move(GFX_DRIVER*, OSWindow* w, int x, int y)
+{
+    if (!Native(w)) return;
+    w->x = x;
+    w->y = y;
+    SDL_SetWindowPosition(Native(w), x, y);
+}
+
+static void Resize(GFX_DRIVER*, OSWindow* w, int width, int height)
+{
+    if (!Native(w)) return;
+    w->width = width;
+    w->height = height;
+    w->resized = 1;
+    SDL_SetWindowSize(Native(w), std::max(width, 1), std::max(height, 1));
+}
+
+// SDL cannot start a move part-way through a press: the window system moves
+// the window itself (Mac_MoveOSWindow).
+static int BeginDrag(GFX_DRIVER*, OSWindow*) { return 0; }
+
+static void SetMouseCapture(GFX_DRIVER*, OSWindow*) {}
+
+static bool IsVisible(GFX_DRIVER*, OSWindow* w)
+{
+    return Native(w) && !(SDL_GetWindowFlags(Native(w)) & SDL_WINDOW_MINIMIZED);
+}
+
+static void Out(i64 x, i64 y, i64 w, i64 h, int* ox, int* oy, int* ow, int* oh)
+{
+    if (ox) *ox = int(x);
+    if (oy) *oy = int(y);
+    if (ow) *ow = int(w);
+    if (oh) *oh = int(h);
+}
+
+static void DesktopRect(GFX_DRIVER*, int* x, int* y, int* width, int* height)
+{
+    int n = HostDisplay_Count();
+    i64 left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (int i = 0; i < n; i++) {
+        HOSTDISPLAY d;
+        if (!HostDisplay_Get(i, &d) || d.width < 1 || d.height < 1) continue;
+        if (!any || d.x < left) left = d.x;
+        if (!any || d.y < top) top = d.y;
+        if (!any || i64(d.x) + d.width > right) right = i64(d.x) + d.width;
+        if (!any || i64(d.y) + d.height > bottom) bottom = i64(d.y) + d.height;
+        any = true;
+    }
+    if (!any) return Out(0, 0, 2560, 1536, x, y, width, height);
+    Out(left, top, right - left, bottom - top, x, y, width, height);
+}
+
+static bool DisplayOf(OSWindow* w, HOSTDISPLAY* d)
+{
+    if (!w) return false;
+    int i = WindowFrame_DisplayOf(w->x, w->y, w->width, w->height);
+    return i >= 0 && HostDisplay_Get(i, d);
+}
+
+static void ScreenRect(GFX_DRIVER*, OSWindow* w, int* x, int* y, int* width, int* height)
+{
+    HOSTDISPLAY d;
+    if (!DisplayOf(w, &d)) return Out(0, 0, 0, 0, x, y, width, height);
+    Out(d.x, d.y, d.width, d.height, x, y, width, height);
+}
+
+static void WorkArea(GFX_DRIVER*, OSWindow* w, int* x, int* y, int* width, int* height)
+{
+    HOSTDISPLAY d;
+    if (!DisplayOf(w, &d)) return Out(0, 0, 0, 0, x, y, width, height);
+    Out(d.visibleX, d.visibleY, d.visibleWidth, d.visibleHeight, x, y, width, height);
+}
+
+static bool LeftButtonIn(OSWindow* w)
+{
+    return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) && SDL_GetMouseFocus() == Native(w);
+}
+
+static bool MayRender(GFX_DRIVER*, OSWindow* w)
+{
+    if (!w) return false;
+    // A window resized while the button is held waits for the release.
+    if (!LeftButtonIn(w)) {
+        w->resized = 0;
+        return true;
+    }
+    return !w->resized;
+}
+
+static bool MakeCurrent(GFX_DRIVER*, OSWindow* w)
+{
+    if (w) Sdl2Gl_MakeCurrent(Native(w), w->glContext);
+    return true;
+}
+
+static int BeginRender(GFX_DRIVER* gfx, OSWindow* w)
+{
+    if (!w) return 0;
+    Sdl2Gl_MakeCurrent(Native(w), w->glContext);
+    if (gfx) {
+        GFXCONTEXT& c = gfx->context;
+        c.surfaceWidth = c.osWindowWidth = w->width;
+        c.surfaceHeight = c.osWindowHeight = w->height;
+        Gfx_SetOrigin(gfx, 0, 0);
+        Gfx_SetClipRect(gfx, {0, 0, w->width, w->height});
+    }
+    return 1;
+}
+
+static void EndRender(GFX_DRIVER*) {}
+
+static void Present(GFX_DRIVER*, OSWindow* w, const GFXRECT* rects, int count)
+{
+    if (!Native(w)) return;
+    i64 now = Mac_GetMicroseconds();
+    HostStatus_Presented(now);
+    w->lastPresent = now;
+    w->presentRectCount = count;
+    for (int i = 0; i < count && i < 8 && rects; i++) w->presentRects[i] = rects[i];
+    // A window of zero size is not flushed.
+    if (w->width >= 1 && w->height >= 1) {
+        Sdl2Gl_MakeCurrent(Native(w), w->glContext);
+        Sdl2Gl_Swap(Native(w));
+        w->presentCount++;
+        w->presented = 1;
+    }
+    if (!w->shown) {
+        Sdl2_ReportScale(w);
+        w->shown = 1;
+        SDL_ShowWindow(Native(w));
+        SDL_RaiseWindow(Native(w));
+    }
+}
+
+void Sdl2_ClearWindow(OSWindow* w, float red, float green, float blue)
+{
+    if (!Native(w) || !Sdl2Gl_MakeCurrent(Native(w), w->glContext)) return;
+    auto viewport = reinterpret_cast<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>(Sdl2Gl_Proc("glViewport"));
+    auto clearColor =
+        reinterpret_cast<void(APIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat)>(Sdl2Gl_Proc("glClearColor"));
+    auto clear = reinterpret_cast<void(APIENTRY*)(GLbitfield)>(Sdl2Gl_Proc("glClear"));
+    if (!viewport || !clearColor || !clear) return;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(Native(w), &dw, &dh);
+    viewport(0, 0, dw, dh);
+    clearColor(red, green, blue, 1.0f);
+    clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+const HOSTWINDOW_BACKEND Sdl2_Windows = {
+    Create,    Destroy,         Show,        Restore,     Minimize,   Move,     Resize,
+    BeginDrag, SetMouseCapture, IsVisible,   DesktopRect, ScreenRect, WorkArea, Sdl2_SetCursorShape,
+    MayRender, MakeCurrent,     BeginRender, EndRender,   Present,
+};

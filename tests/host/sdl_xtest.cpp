@@ -1,0 +1,384 @@
+// The SDL backend on a real X server (a private Xvfb) and on SDL's offscreen
+// driver: windows, GL contexts, present, displays, the clipboard, and input
+// injected with xdotool (XTest) all the way to the window system's messages.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "host/backend.h"
+#include "host/clipboard.h"
+#include "host/display.h"
+#include "host/oswindow.h"
+#include "host/pump.h"
+#include "host/sdl2/sdl2.h"
+#include "host/window_frame.h"
+#include "tests/support/xvfb.h"
+#include "windows/window_msg.h"
+
+namespace {
+
+XvfbServer* g_server;
+
+class XEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        // Mesa's libraries stay loaded after SDL lets them go, so that the
+        // leak checker can name what they keep (tests/lsan.supp).
+        for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so", "libEGL.so.1", "libGL.so.1",
+                                "libGLX.so.0", "libGLdispatch.so.0", "libX11.so.6", "libXext.so.6", "libXcursor.so.1",
+                                "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libX11-xcb.so.1"})
+            dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+        g_server = new XvfbServer("1280x800x24");
+        ASSERT_FALSE(g_server->display().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", g_server->display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    void TearDown() override
+    {
+        delete g_server;
+        g_server = nullptr;
+    }
+};
+
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+struct Msg {
+    int code;
+    long p1, p2;
+    bool operator==(const Msg& o) const { return code == o.code && p1 == o.p1 && p2 == o.p2; }
+};
+void PrintTo(const Msg& m, std::ostream* os)
+{
+    *os << "{0x" << std::hex << m.code << std::dec << ", " << m.p1 << ", " << m.p2 << "}";
+}
+
+std::vector<Msg> g_got;
+bool g_quitOnFirst;
+
+void Record(int code, long p1, long p2)
+{
+    // Pointer parameters are not compared.
+    if (code == MSG_OSWINDOW_MESSAGE || code == MSG_DOCUMENT_DROP) p2 = 0;
+    g_got.push_back({code, p1, p2});
+    if (g_quitOnFirst) Mac_RequestQuit();
+}
+
+// GL calls of the current context.
+template <class F>
+F Gl(const char* name)
+{
+    F f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+}
+
+class Sdl : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (std::string(GetParam()) == "offscreen")
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        std::string why;
+        ASSERT_TRUE(Sdl2_Start(&why)) << why;
+        Host_SetBackend(Host_Sdl2Backend());
+        HostPump_Reset();
+        HostPump_SetDispatch(Record);
+        g_got.clear();
+        g_quitOnFirst = false;
+    }
+    void TearDown() override
+    {
+        for (OSWindow* w : windows) Mac_DestroyOSWindow(nullptr, w);
+        HostPump_SetDispatch(nullptr);
+        HostPump_Reset();
+        Host_SetBackend(nullptr);
+        Sdl2_Stop();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    OSWindow* Window(int x, int y, int w, int h, const char* title = "tavik test")
+    {
+        OSWindow* window = Mac_CreateOSWindow(nullptr, title, x, y, w, h, nullptr);
+        if (window) windows.push_back(window);
+        return window;
+    }
+    std::vector<OSWindow*> windows;
+};
+
+// Pumps until the messages arrived or two seconds passed.
+void PumpFor(size_t count)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (g_got.size() < count && std::chrono::steady_clock::now() < end) Mac_PumpEvents();
+}
+
+std::vector<Msg> Only(std::initializer_list<int> codes)
+{
+    std::vector<Msg> out;
+    for (const Msg& m : g_got)
+        for (int c : codes)
+            if (m.code == c) out.push_back(m);
+    return out;
+}
+
+} // namespace
+
+TEST_P(Sdl, AWindowAppearsAtItsFirstPresent)
+{
+    OSWindow* w = Window(40, 30, 120, 80);
+    ASSERT_NE(w, nullptr);
+    SDL_Window* native = static_cast<SDL_Window*>(Sdl2_NativeWindow(w));
+    EXPECT_FALSE(SDL_GetWindowFlags(native) & SDL_WINDOW_SHOWN);
+    EXPECT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS);
+    Sdl2_ClearWindow(w, 1, 0, 0);
+    Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+    EXPECT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_SHOWN);
+    EXPECT_EQ(w->presentCount, 1u);
+    EXPECT_EQ(w->shown, 1);
+}
+
+TEST_P(Sdl, AZeroSizeWindowIsNotFlushed)
+{
+    OSWindow* w = Window(0, 0, 0, 50);
+    ASSERT_NE(w, nullptr);
+    Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+    EXPECT_EQ(w->presentCount, 0u);
+    EXPECT_EQ(w->shown, 1);
+}
+
+TEST_P(Sdl, ATextureUploadedInOneWindowDrawsInAnother)
+{
+    OSWindow* a = Window(0, 0, 64, 64, "a");
+    OSWindow* b = Window(100, 0, 64, 64, "b");
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(Mac_MakeOSWindowCurrent(nullptr, a));
+    auto genTextures = Gl<void(APIENTRY*)(GLsizei, GLuint*)>("glGenTextures");
+    auto bindTexture = Gl<void(APIENTRY*)(GLenum, GLuint)>("glBindTexture");
+    auto texImage =
+        Gl<void(APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>("glTexImage2D");
+    auto texParameter = Gl<void(APIENTRY*)(GLenum, GLenum, GLint)>("glTexParameteri");
+    auto finish = Gl<void(APIENTRY*)()>("glFinish");
+    GLuint texture = 0;
+    genTextures(1, &texture);
+    bindTexture(GL_TEXTURE_2D, texture);
+    const u8 green[4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    texImage(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+    texParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    texParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    finish();
+
+    ASSERT_TRUE(Mac_MakeOSWindowCurrent(nullptr, b));
+    Sdl2_ClearWindow(b, 0, 0, 1);
+    auto enable = Gl<void(APIENTRY*)(GLenum)>("glEnable");
+    auto begin = Gl<void(APIENTRY*)(GLenum)>("glBegin");
+    auto end = Gl<void(APIENTRY*)()>("glEnd");
+    auto texCoord = Gl<void(APIENTRY*)(GLfloat, GLfloat)>("glTexCoord2f");
+    auto vertex = Gl<void(APIENTRY*)(GLfloat, GLfloat)>("glVertex2f");
+    auto readPixels = Gl<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels");
+    bindTexture(GL_TEXTURE_2D, texture);
+    enable(GL_TEXTURE_2D);
+    begin(GL_QUADS);
+    texCoord(0, 0);
+    vertex(-0.5f, -0.5f);
+    texCoord(1, 0);
+    vertex(0.5f, -0.5f);
+    texCoord(1, 1);
+    vertex(0.5f, 0.5f);
+    texCoord(0, 1);
+    vertex(-0.5f, 0.5f);
+    end();
+    u8 centre[4] = {}, corner[4] = {};
+    readPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+    readPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[1], 255); // the shared texture
+    EXPECT_EQ(centre[2], 0);
+    EXPECT_EQ(corner[2], 255); // the clear colour
+    Mac_PresentOSWindow(nullptr, b, nullptr, 0);
+}
+
+TEST_P(Sdl, DisplaysAndTheInitialFrame)
+{
+    ASSERT_GE(HostDisplay_Count(), 1);
+    HOSTDISPLAY d;
+    ASSERT_TRUE(HostDisplay_Get(0, &d));
+    EXPECT_TRUE(d.main);
+    EXPECT_NE(d.uuid[0], 0);
+    if (std::string(GetParam()) == "x11") {
+        EXPECT_EQ(d.width, 1280);
+        EXPECT_EQ(d.height, 800);
+        WINDOWLAYOUT l;
+        HostDisplay_Get(0, &d);
+        ASSERT_TRUE(WindowFrame_Initial(nullptr, 0, &l, 0, 0, 600, 360));
+        EXPECT_EQ(l.x, d.visibleX + 16);
+        EXPECT_EQ(l.width, d.visibleWidth - 32);
+    }
+}
+
+TEST_P(Sdl, QuitStopsDispatchingWhileEventsArePending)
+{
+    for (int i = 0; i < 3; i++) {
+        SDL_Event e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_a + i;
+        SDL_PushEvent(&e);
+    }
+    g_quitOnFirst = true;
+    EXPECT_EQ(Mac_PumpEvents(), 0);
+    EXPECT_EQ(g_got, (std::vector<Msg>{{MSG_KEYDOWN, 65, 0}}));
+    EXPECT_EQ(Mac_PumpEvents(), 0);
+    EXPECT_EQ(g_got.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Sdl, ::testing::Values("x11", "offscreen"));
+
+// Input needs the X server.
+class SdlInput : public Sdl {};
+
+TEST_P(SdlInput, XInputReachesTheWindowSystemMapped)
+{
+    OSWindow* w = Window(100, 100, 200, 150, "tavik input");
+    ASSERT_NE(w, nullptr);
+    Sdl2_ClearWindow(w, 0, 0, 0);
+    Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+    g_server->Run("timeout 5 xdotool search --sync --name 'tavik input' windowfocus --sync");
+    ASSERT_EQ(g_server->Run("xdotool mousemove 150 160"), 0);
+    PumpFor(100);
+    g_got.clear();
+
+    ASSERT_EQ(g_server->Run("xdotool key a"), 0);
+    PumpFor(3);
+    EXPECT_EQ(Only({MSG_KEYDOWN, MSG_KEYUP, MSG_CHAR}),
+              (std::vector<Msg>{{MSG_KEYDOWN, 65, 0}, {MSG_CHAR, 97, 0}, {MSG_KEYUP, 65, 0}}));
+    g_got.clear();
+    // xdotool lets go of Ctrl first: its release comes with the key's.
+    ASSERT_EQ(g_server->Run("xdotool key ctrl+a"), 0);
+    PumpFor(4);
+    EXPECT_EQ(Only({MSG_KEYDOWN, MSG_KEYUP, MSG_CHAR}),
+              (std::vector<Msg>{{MSG_KEYDOWN, 2, 0}, {MSG_KEYDOWN, 65, 0}, {MSG_KEYUP, 2, 0}, {MSG_KEYUP, 65, 0}}));
+    g_got.clear();
+    ASSERT_EQ(g_server->Run("xdotool key shift+b"), 0);
+    PumpFor(5);
+    EXPECT_EQ(Only({MSG_KEYDOWN, MSG_CHAR}),
+              (std::vector<Msg>{{MSG_KEYDOWN, 1, 0}, {MSG_KEYDOWN, 66, 0}, {MSG_CHAR, 66, 0}}));
+    g_got.clear();
+    ASSERT_EQ(g_server->Run("xdotool key Return"), 0);
+    PumpFor(3);
+    EXPECT_EQ(Only({MSG_KEYDOWN, MSG_CHAR}), (std::vector<Msg>{{MSG_KEYDOWN, 13, 0}, {MSG_CHAR, 13, 0}}));
+
+    g_got.clear();
+    ASSERT_EQ(g_server->Run("xdotool click 1"), 0);
+    PumpFor(2);
+    EXPECT_EQ(Only({MSG_LBUTTONDOWN, MSG_LBUTTONUP}),
+              (std::vector<Msg>{{MSG_LBUTTONDOWN, 150, 160}, {MSG_LBUTTONUP, 150, 160}}));
+    g_got.clear();
+    ASSERT_EQ(g_server->Run("xdotool click 3"), 0);
+    PumpFor(2);
+    EXPECT_EQ(Only({MSG_RBUTTONDOWN, MSG_RBUTTONUP}),
+              (std::vector<Msg>{{MSG_RBUTTONDOWN, 150, 160}, {MSG_RBUTTONUP, 150, 160}}));
+    // The wheel: X buttons 4 and 5 scroll up and down, 6 and 7 left and right.
+    g_got.clear();
+    ASSERT_EQ(g_server->Run("xdotool click 4 click 5 click 6 click 7"), 0);
+    PumpFor(4);
+    EXPECT_EQ(Only({MSG_VWHEELUP, MSG_VWHEELDOWN, MSG_VWHEELLEFT, MSG_VWHEELRIGHT}),
+              (std::vector<Msg>{{MSG_VWHEELUP, 150, 160},
+                                {MSG_VWHEELDOWN, 150, 160},
+                                {MSG_VWHEELLEFT, 150, 160},
+                                {MSG_VWHEELRIGHT, 150, 160}}));
+    // Ctrl+Q is a close request.
+    g_got.clear();
+    ASSERT_EQ(g_server->Run("xdotool key ctrl+q"), 0);
+    PumpFor(3);
+    EXPECT_EQ(Only({MSG_CLOSE}), (std::vector<Msg>{{MSG_CLOSE, 0, 0}}));
+}
+
+TEST_P(SdlInput, TheGridHoldsAfterASlowFrame)
+{
+    OSWindow* w = Window(0, 0, 32, 32);
+    ASSERT_NE(w, nullptr);
+    Mac_PumpEvents(); // the grid starts here: deadlines at origin + k/60 s
+    i64 origin = HostPump_GridOrigin();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Mac_PumpEvents(); // the deadline has passed: back at once
+    i64 afterLate = Mac_GetMicroseconds();
+    i64 deadline = HostPump_NextDeadline();
+    // The next deadline is the next point of the grid, not 1/60 s after the
+    // slow frame.
+    i64 frame = ((deadline - origin) * 60 + 60) / 1000000; // the deadline is origin + frame * 1000000 / 60, truncated
+    EXPECT_EQ(deadline, origin + frame * 1000000 / 60);
+    EXPECT_GE(frame, 5); // at least 1/60 s and the 50 ms frame have passed
+    EXPECT_LE(deadline - afterLate, 16667);
+    Mac_PumpEvents();
+    EXPECT_GE(Mac_GetMicroseconds(), deadline);
+}
+
+TEST_P(SdlInput, ClipboardRoundTripsUtf8)
+{
+    OSWindow* w = Window(0, 0, 32, 32);
+    ASSERT_NE(w, nullptr);
+    Mac_SetClipboardText("Grüße aus Tavik", 17);
+    char buffer[64];
+    EXPECT_EQ(Mac_GetClipboardTextLength(), 17);
+    EXPECT_EQ(Mac_GetClipboardText(buffer, sizeof buffer), 17);
+    EXPECT_STREQ(buffer, "Grüße aus Tavik");
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, SdlInput, ::testing::Values("x11"));
+
+TEST_P(SdlInput, EveryCursorShapeHasACursor)
+{
+    std::vector<SDL_Cursor*> seen;
+    for (int shape = 0; shape < 8; shape++) {
+        Mac_SetCursorShape(shape);
+        SDL_Cursor* c = SDL_GetCursor();
+        ASSERT_NE(c, nullptr) << shape;
+        for (SDL_Cursor* other : seen) EXPECT_NE(c, other) << shape;
+        seen.push_back(c);
+    }
+    Mac_SetCursorShape(8); // out of range: unchanged
+    EXPECT_EQ(SDL_GetCursor(), seen.back());
+    Mac_SetCursorShape(0);
+    EXPECT_EQ(SDL_GetCursor(), seen.front());
+}
+
+TEST_P(SdlInput, MovesOfTheMainWindowAreReportedAndOthersOnlyRecorded)
+{
+    OSWindow* main = Window(100, 100, 200, 150, "tavik main");
+    OSWindow* other = Window(400, 100, 100, 100, "tavik other");
+    ASSERT_TRUE(main && other);
+    for (OSWindow* w : {main, other}) {
+        Sdl2_ClearWindow(w, 0, 0, 0);
+        Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+    }
+    PumpFor(1000); // settle
+    g_got.clear();
+    Mac_MoveOSWindow(nullptr, other, 420, 130);
+    Mac_MoveOSWindow(nullptr, main, 150, 120);
+    Mac_ResizeOSWindow(nullptr, main, 260, 170);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end && main->width != 260) Mac_PumpEvents();
+    for (int i = 0; i < 10; i++) Mac_PumpEvents();
+    EXPECT_EQ(other->x, 420);
+    EXPECT_EQ(other->y, 130);
+    EXPECT_EQ(main->x, 150);
+    EXPECT_EQ(main->width, 260);
+    EXPECT_EQ(main->height, 170);
+    // Only the main window's changes reach the window system.
+    for (const Msg& m : g_got)
+        if (m.code == MSG_OSWINDOW_MESSAGE) EXPECT_EQ(m.p1, 1);
+    EXPECT_FALSE(Only({MSG_OSWINDOW_MESSAGE}).empty());
+}
