@@ -281,7 +281,8 @@ general : {
     }
     if (--steps < 1) goto exhausted;
     if (h == Vm_Return) goto done;
-    ip += 2 + n + jump;
+    // Offsets may be negative: step in signed arithmetic.
+    ip += i64(n) + 2 + jump;
     VM_DISPATCH_NEXT();
 }
 #undef VM_BINARY_CASE

@@ -2,7 +2,11 @@
 // and their limits, blocks, and what deleting a symbol does to code.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "foundation/mem.h"
 
 #include "script_run.h"
 
@@ -113,6 +117,167 @@ TEST_F(VmTest, LoopsWithMixedOperandsKeepTheirResults)
         {"decl s = 0; decl i = 10; while (i > 0) { s -= i; i--; } return s;", "-55"},
     };
     for (const auto& k : cases) EXPECT_EQ(Run(k.script), k.result) << k.script;
+}
+
+// Hand-assembled code: instructions with their operands, and jumps whose
+// offsets are set once their target is known. A padding word after a jump's
+// operands keeps it off the in-place path, so both paths can be taken.
+struct ASSEMBLY {
+    std::vector<u64> words;
+
+    size_t Op(VM_HANDLER h, std::initializer_list<u64> ops)
+    {
+        size_t at = words.size();
+        words.push_back(u64(reinterpret_cast<uintptr_t>(h)));
+        words.push_back(ops.size());
+        words.insert(words.end(), ops.begin(), ops.end());
+        return at;
+    }
+    size_t Int(i32 i)
+    {
+        SCRIPT_VALUE v;
+        Parser_InitValue(&v);
+        Parser_SetInt(&v, i);
+        u64 image[3];
+        std::memcpy(image, &v, sizeof image);
+        return Op(Vm_PushValues, {image[0], image[1], image[2]});
+    }
+    size_t Here() const { return words.size(); }
+    // A jump with a condition register (or none) and optional padding.
+    size_t Jump(VM_HANDLER h, const u32* condition, bool pad)
+    {
+        std::initializer_list<u64> plain = {0}, padded = {0, 0};
+        if (condition) {
+            std::initializer_list<u64> c = {*condition, 0}, cp = {*condition, 0, 0};
+            return Op(h, pad ? cp : c);
+        }
+        return Op(h, pad ? padded : plain);
+    }
+    void Target(size_t jump, size_t target)
+    {
+        u64 n = words[jump + 1];
+        u64 offsetWord = jump + 2 + (Parser_Handler(&words[jump]) == Vm_Jump ? 0 : 1);
+        words[offsetWord] = u64(i64(target) - i64(jump + 2 + n));
+    }
+    // The values of one run, and the steps it left.
+    std::string Run(PARSER* ctx, i32* stepsLeft)
+    {
+        words.push_back(0);
+        CODE_BLOCK block;
+        block.instructions = static_cast<u64*>(Mem_Alloc(i32(words.size() * 8), 0));
+        std::memcpy(block.instructions, words.data(), words.size() * 8);
+        block.state = CODE_COMPILED;
+        Parser_LinkCode(&block);
+        u32 n = 0;
+        SCRIPT_VALUE* v = Parser_Run(ctx, &block, &n, nullptr, nullptr, 0);
+        std::string out = Script_Format(v, n);
+        *stepsLeft = ctx->steps;
+        Parser_FreeCode(&block);
+        return out;
+    }
+};
+
+// A counting loop whose back jump is the kind under test: n goes up by one
+// a turn until the condition says stop. An array condition ({c, 0} or
+// {c, 1}) takes the general path of the conditional jumps as well.
+static std::string Vm_BackwardLoop(PARSER* ctx, VM_HANDLER kind, bool pad, bool array, i32* steps)
+{
+    ASSEMBLY a;
+    a.Op(Vm_Declare, {}); // r0: n
+    a.Op(Vm_Enter, {});
+    size_t top = a.Op(Vm_Restore, {});
+    u32 r = 1;
+    u32 exitCond = 0;
+    size_t toExit = 0;
+    if (kind == Vm_Jump) {
+        // while (n < 3): a forward exit and an unconditional jump back.
+        a.Op(Vm_Copy, {0});
+        a.Int(3);
+        a.Op(Vm_Less, {r, r + 1});
+        exitCond = r + 2;
+        r += 3;
+        toExit = a.Jump(Vm_JumpIfZero, &exitCond, false);
+    }
+    a.Op(Vm_PushFloats, {0xBF800000u}); // -1.0: the whole local
+    a.Int(1);
+    a.Op(Vm_AssignLocal, {0, r, r + 1, 4}); // n += 1
+    r += 3;
+    size_t back;
+    if (kind == Vm_Jump) {
+        back = a.Jump(Vm_Jump, nullptr, pad);
+    } else {
+        // JumpIfZero repeats while n >= 3 is zero; JumpIfAllSet while n < 3 holds.
+        a.Op(Vm_Copy, {0});
+        a.Int(3);
+        a.Op(kind == Vm_JumpIfZero ? Vm_GreaterEqual : Vm_Less, {r, r + 1});
+        u32 cond = r + 2;
+        r += 3;
+        if (array) {
+            a.Int(kind == Vm_JumpIfZero ? 0 : 1);
+            a.Op(Vm_MakeArray, {cond, r});
+            cond = r + 1;
+            r += 2;
+        }
+        back = a.Jump(kind, &cond, pad);
+    }
+    a.Target(back, top);
+    size_t exit = a.Op(Vm_Leave, {});
+    if (kind == Vm_Jump) a.Target(toExit, exit);
+    a.Op(Vm_Copy, {0});
+    a.Op(Vm_Return, {});
+    return a.Run(ctx, steps);
+}
+
+// A jump over a push of 111 to a push of 222, taken or not by its condition.
+static std::string Vm_ForwardJump(PARSER* ctx, VM_HANDLER kind, i32 condition, bool pad, bool array, i32* steps)
+{
+    ASSEMBLY a;
+    a.Int(condition); // r0
+    u32 cond = 0;
+    if (array) {
+        a.Int(kind == Vm_JumpIfZero ? 0 : 1);
+        a.Op(Vm_MakeArray, {0, 1});
+        cond = 2;
+    }
+    size_t jump = a.Jump(kind, kind == Vm_Jump ? nullptr : &cond, pad);
+    a.Int(111);
+    a.Op(Vm_Return, {});
+    a.Target(jump, a.Int(222));
+    a.Op(Vm_Return, {});
+    return a.Run(ctx, steps);
+}
+
+// Every jump kind, backward and forward, on the in-place and the general
+// path: offsets are signed word counts, and both paths count the same steps.
+TEST_F(VmTest, EveryJumpKindGoesBothWaysOnBothPaths)
+{
+    for (VM_HANDLER kind : {Vm_Jump, Vm_JumpIfZero, Vm_JumpIfAllSet}) {
+        SCOPED_TRACE(kind == Vm_Jump ? "jump" : kind == Vm_JumpIfZero ? "jump if zero" : "jump if all set");
+        i32 fast = 0, general = 0, arrays = 0;
+        EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, false, false, &fast), "3");
+        EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, true, false, &general), "3");
+        EXPECT_EQ(fast, general);
+        if (kind != Vm_Jump) {
+            EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, false, true, &arrays), "3");
+            EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, true, true, &arrays), "3");
+        }
+        // Taken: the jump lands on the push of 222.
+        i32 taken = kind == Vm_JumpIfAllSet ? 1 : 0;
+        for (bool pad : {false, true})
+            for (bool array : {false, true}) {
+                if (kind == Vm_Jump && array) continue;
+                SCOPED_TRACE(std::string(pad ? "padded" : "plain") + (array ? " array" : ""));
+                EXPECT_EQ(Vm_ForwardJump(c.ctx, kind, taken, pad, array, &fast), "222");
+                if (kind != Vm_Jump) EXPECT_EQ(Vm_ForwardJump(c.ctx, kind, 1 - taken, pad, array, &fast), "111");
+            }
+    }
+    // The same through the compiler: do-while loops jump back on a single
+    // condition and on an array, while and for loops jump back unconditionally.
+    EXPECT_EQ(Run("decl n = 0; do n++; while ({n < 3, 1}); return n;"), "3");
+    EXPECT_EQ(Run("decl n = 0; do n++; while (n < 3); return n;"), "3");
+    EXPECT_EQ(Run("decl n = 0; do { n++; if (n == 2) continue; } while ({n < 5, n}); return n;"), "5");
+    EXPECT_EQ(Run("decl n = 0; while ({n < 3, 0}) n++; return n;"), "3");
+    EXPECT_EQ(Run("decl n = 0; for (;;) { n++; if ({n > 4, 0}) break; } return n;"), "5");
 }
 
 TEST_F(VmTest, RecursionIsEnteredAtMostElevenTimes)
