@@ -73,8 +73,10 @@ bool Compile_Fold(PARSER* ctx, VM_HANDLER handler, const u64* ops, u64 n, u32 fi
     std::memcpy(words, ops, n * 8);
     ctx->registerCount = first;
     ctx->jump = 0;
+    VALUE_METER* outer = Parser_SetValueMeter(&ctx->meter);
     handler(ctx, words, n);
-    bool ok = ctx->jump != VM_ABORT && ctx->registerCount == first + 1;
+    Parser_SetValueMeter(outer);
+    bool ok = ctx->jump != VM_ABORT && ctx->registerCount == first + 1 && !ctx->meter.exceeded;
     ctx->jump = 0;
     if (!ok) {
         ctx->registerCount = first + 1;
@@ -218,6 +220,7 @@ static void Compile_Begin(PARSER* ctx, SCOPE* scope, SYMBOL* owner)
     ctx->jump = 0;
     ctx->compileOwner = owner;
     ctx->compileScope = scope;
+    ctx->meter = VALUE_METER();
     Compile.token = nullptr;
     Compile.fatal = false;
     Compile.fatalMessage = nullptr;

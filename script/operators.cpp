@@ -2,6 +2,7 @@
 // of every operation of every script and expression, every frame: results are
 // written in place, and int-with-int paths only overwrite the number.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "host/mac.h"
@@ -16,6 +17,17 @@ static i32 Op_Wrap(u32 v) { return i32(v); }
 
 static void Op_SetBool(SCRIPT_VALUE* dst, bool b) { Parser_SetInt(dst, b ? 1 : 0); }
 
+// A text may grow by extra characters: never past the text maximum, and the
+// growth is charged to the running meter.
+static bool Op_TextMayGrow(const string* text, u64 extra)
+{
+    if (u64(text->length) + extra > VALUE_MAX_TEXT) {
+        Parser_RefuseText();
+        return false;
+    }
+    return Parser_ChargeWork(extra);
+}
+
 // Text + number: the number's text goes at the end of the destination text.
 static void Op_AppendNumber(SCRIPT_VALUE* dst, const SCRIPT_VALUE* number)
 {
@@ -24,24 +36,28 @@ static void Op_AppendNumber(SCRIPT_VALUE* dst, const SCRIPT_VALUE* number)
         Parser_SetCString(dst, "");
         text = reinterpret_cast<dstring*>(static_cast<uintptr_t>(dst->payload));
     }
-    if (number->type == VALUE_INT)
-        text->AppendFormat("%d", Op_Int(number));
-    else
-        text->AppendFormat("%f", double(Parser_ToFloat(number)));
+    char digits[64];
+    i32 n = number->type == VALUE_INT ? std::snprintf(digits, sizeof digits, "%d", Op_Int(number))
+                                      : std::snprintf(digits, sizeof digits, "%f", double(Parser_ToFloat(number)));
+    if (n < 0 || u32(n) >= sizeof digits) return; // a float too large for the buffer: nothing appended
+    if (!Op_TextMayGrow(text, u32(n))) return;
+    text->Append(digits);
 }
 
 static void Op_ConcatTexts(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src, bool exchanged)
 {
     if (!dst->payload) Parser_SetCString(dst, "");
     string* text = reinterpret_cast<dstring*>(static_cast<uintptr_t>(dst->payload));
+    const char* other = Parser_ValueText(src);
+    if (!Op_TextMayGrow(text, dst == src ? text->length : std::strlen(other))) return;
     if (dst == src) {
         dstring copy;
         copy.AssignString(text);
         text->AppendString(&copy);
     } else if (!exchanged)
-        text->Append(Parser_ValueText(src));
+        text->Append(other);
     else
-        text->Insert(0, Parser_ValueText(src), -1);
+        text->Insert(0, other, -1);
 }
 
 static void Op_Add(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src, bool exchanged)

@@ -221,6 +221,7 @@ struct PARSER {
     u32 errorPosition = 0; // offset of the last lexical error
     cstring<256> error;    // last compile or registration message
     u32 seed = 0;          // state of rand
+    VALUE_METER meter;     // work on texts and new values in the current run or compile
 };
 
 // ---- Registration --------------------------------------------------------------------------

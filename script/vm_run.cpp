@@ -266,6 +266,8 @@ general : {
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
     h(ctx, ip + 2, n);
+    // Too much work on texts or values ends the whole run, as the budget does.
+    if (__builtin_expect(ctx->meter.exceeded, 0)) ctx->steps = 0;
     f.base = ctx->registerBase;
     f.count = ctx->registerCount;
     f.top = ctx->valueTop;
@@ -385,14 +387,17 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
     if (!outCount) outCount = &dummy;
     ctx->currentScope = block && block->owner ? Symbol_Scope(block->owner) : nullptr;
     ctx->steps = VM_STEP_BUDGET;
+    VALUE_METER* outerMeter = Vm_StartMeter(ctx);
 
     if (!block || !block->instructions || !block->instructions[0]) {
+        Parser_SetValueMeter(outerMeter);
         *outCount = 1;
         Parser_SetInt(&ctx->values[0], 0);
         return &ctx->values[0];
     }
     if (block->constant) {
         // The code holds its result: one push of constant values.
+        Parser_SetValueMeter(outerMeter);
         *outCount = u32(block->instructions[1] * 8 / 24);
         return reinterpret_cast<SCRIPT_VALUE*>(block->instructions + 2);
     }
@@ -433,8 +438,8 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
         List_UnlinkNode<SYMBOL_REFS, SYMBOL_REF>(node);
         fits = ctx->jump != VM_ABORT && ctx->registerCount == n + 1;
     }
-    if (!fits) {
-        // Arguments that do not fit: the run yields the integer 0.
+    if (!fits || ctx->meter.exceeded) {
+        // Arguments that do not fit, or too much work: the run yields the integer 0.
         ctx->jump = 0;
         Vm_RaiseHighWater(ctx);
         ctx->registerCount = 0;
@@ -443,6 +448,7 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
     }
     run->code.instructions = nullptr;
 
+    Parser_SetValueMeter(outerMeter);
     // Values left above the result by calls and blocks are released now.
     Vm_RaiseHighWater(ctx);
     for (u32 k = ctx->highWater; k-- > ctx->valueTop;) Parser_ResetValue(&ctx->values[k]);

@@ -356,6 +356,36 @@ TEST_F(VmTest, LargeArraysStayInsideTheStack)
     EXPECT_EQ(Run("decl a = wrap({2}, 256); a = a * a; return sumof(a);"), "1024");
 }
 
+// A text never grows past VALUE_MAX_TEXT characters, and a run's work on
+// texts and new values is bounded: passing either ends the run with the
+// integer 0, as the step budget does, with nothing leaked.
+TEST_F(VmTest, TextsAndBulkWorkAreBounded)
+{
+    // 'a' doubled 16 times is exactly the maximum; once more is refused.
+    std::string full = Run("decl s = 'a'; decl i = 0; while (i < 16) { s += s; i++; } return s;");
+    EXPECT_EQ(full.size(), size_t(VALUE_MAX_TEXT) + 2); // with its quotes
+    EXPECT_EQ(Run("decl s = 'ab'; while (1) s += s; return 1;"), "0");
+    EXPECT_EQ(Run("decl s = 'a'; decl i = 0; while (i < 17) { s += s; i++; } return 1;"), "0");
+    // Growth by numbers and by the other operand's side counts the same.
+    EXPECT_EQ(Run("decl s = 'a'; decl i = 0; while (i < 16) { s += s; i++; } s += 1; return 1;"), "0");
+    EXPECT_EQ(Run("decl s = 'a'; decl i = 0; while (i < 16) { s += s; i++; } return {1, 'b' + s};"), "0");
+    // The abort reaches every calling level.
+    Function("grow(t)", "while (1) t += t; return 1;");
+    EXPECT_EQ(Run("count = 5; decl r = grow('xy'); count = 6; return r;"), "0");
+    EXPECT_EQ(Script_Format(counter, 1), "5");
+
+    // A 15,000-character text copied into 15,000 slots is far more work than a
+    // run may do; the copies it made are released.
+    EXPECT_EQ(Run("decl k = 15000; decl s = arraytostring(wrap({65}, k)); return sizeof(wrap({s}, k));"), "0");
+    EXPECT_EQ(Run("decl k = 15000; decl s = arraytostring(wrap({65}, k)); return sizeof(wrap({s}, 100));"), "100");
+    // New values are counted too: 3,000 wraps of 15,000 fit, 5,000 do not.
+    EXPECT_EQ(Run("decl k = 15000; decl n = 0; while (n < 3000) { sizeof(wrap({1}, k)); n++; } return n;"), "3000");
+    EXPECT_EQ(Run("decl k = 15000; decl n = 0; while (n < 5000) { sizeof(wrap({1}, k)); n++; } return n;"), "0");
+    // The next run starts with the whole budget.
+    EXPECT_EQ(Run("return 'a' + 'b';"), "'ab'");
+    for (u32 k = c.ctx->valueTop; k < PARSER_VALUE_STACK; k++) ASSERT_EQ(c.ctx->values[k].payload, 0u) << k;
+}
+
 TEST_F(VmTest, ValuesLeftAboveTheResultAreReleased)
 {
     EXPECT_EQ(Run("if (1) { decl s = 'some text'; s += 'more'; } return 1;"), "1");
