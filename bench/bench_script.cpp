@@ -166,7 +166,73 @@ void Lua_Vector(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * VECTOR);
 }
 
+// (4) Compile time over nesting depth and length: it grows in proportion to
+// the text (state.range(0) is the depth or the token count; items are
+// characters, so a flat rate per item means linear time).
+enum : int {
+    SHAPE_INDEX_IN_ARRAY, // decl x = {1,2,3}; return {x[{x[ ... x ... ]}]};
+    SHAPE_NESTED_INDEX,   // return a[a[ ... a[i] ... ]];
+    SHAPE_HALF_TYPED,     // return {x[{x[ ...   (no closing brackets: fails)
+    SHAPE_LIST_TARGETS,   // a[a[ ... 0,1]=1,1]=1;  (targets that are no target: fails)
+    SHAPE_INCREMENTS,     // a[a[ ... 0]++]++;
+};
+
+std::string Script_NestedText(int shape, int depth)
+{
+    std::string s = "decl x = {1, 2, 3}; decl a = {1, 2, 3}; decl i = 0; ";
+    auto repeat = [](const char* piece, int n) {
+        std::string r;
+        for (int k = 0; k < n; k++) r += piece;
+        return r;
+    };
+    switch (shape) {
+    case SHAPE_INDEX_IN_ARRAY: return s + "return " + repeat("{x[", depth) + "x" + repeat("]}", depth) + ";";
+    case SHAPE_NESTED_INDEX: return s + "return " + repeat("a[", depth) + "i" + repeat("]", depth) + ";";
+    case SHAPE_HALF_TYPED: return s + "return " + repeat("{x[", depth);
+    case SHAPE_LIST_TARGETS: return s + repeat("a[", depth) + "0" + repeat(", 1] = 1", depth) + ";";
+    default: return s + repeat("a[", depth) + "0" + repeat("]++", depth) + ";";
+    }
+}
+
+void Script_CompileDepth(benchmark::State& state)
+{
+    ENGINE e;
+    std::string text = Script_NestedText(int(state.range(1)), int(state.range(0)));
+    for (auto _ : state) {
+        CODE_BLOCK block;
+        benchmark::DoNotOptimize(
+            Parser_CompileScript(e.ctx, &e.ctx->global, &block, text.c_str(), nullptr, nullptr, nullptr));
+        Parser_FreeCode(&block);
+    }
+    state.SetItemsProcessed(state.iterations() * i64(text.size()));
+}
+
+// A flat script of about n tokens: statements that index, assign and call.
+void Script_CompileLength(benchmark::State& state)
+{
+    ENGINE e;
+    std::string text = "decl a = {1, 2, 3}; decl i = 0; ";
+    int tokens = 14;
+    while (tokens + 23 <= state.range(0)) {
+        text += "a[i % 3] += sin(i) * 2 + a[1]; i++; ";
+        tokens += 20;
+    }
+    text += "return a;";
+    for (auto _ : state) {
+        CODE_BLOCK block;
+        if (!Parser_CompileScript(e.ctx, &e.ctx->global, &block, text.c_str(), nullptr, nullptr, nullptr))
+            state.SkipWithError(e.ctx->error.text);
+        Parser_FreeCode(&block);
+    }
+    state.SetItemsProcessed(state.iterations() * i64(text.size()));
+}
+
 } // namespace
+
+BENCHMARK(Script_CompileDepth)
+    ->ArgsProduct({{1, 2, 4, 8, 16, 32, 64},
+                   {SHAPE_INDEX_IN_ARRAY, SHAPE_NESTED_INDEX, SHAPE_HALF_TYPED, SHAPE_LIST_TARGETS, SHAPE_INCREMENTS}});
+BENCHMARK(Script_CompileLength)->RangeMultiplier(2)->Range(256, 4096);
 
 BENCHMARK(Script_Loop);
 BENCHMARK(Lua_Loop);

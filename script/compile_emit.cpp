@@ -133,6 +133,7 @@ PARSER_TOKEN* Parser_Expect(PARSER* ctx, u32 kind, i32 index)
 
 PARSER_FRAME* Compile_PushFrame(PARSER* ctx)
 {
+    Compile.names++;
     PARSER_FRAME* f = new PARSER_FRAME;
     List_Append<PARSER_FRAME_LIST, PARSER_FRAME>(&ctx->frames, f);
     return f;
@@ -140,6 +141,7 @@ PARSER_FRAME* Compile_PushFrame(PARSER* ctx)
 
 void Compile_PopFrame(PARSER* ctx)
 {
+    Compile.names++;
     if (PARSER_FRAME* f = ctx->frames.last) {
         List_UnlinkNode<PARSER_FRAME_LIST, PARSER_FRAME>(f);
         delete f;
@@ -171,8 +173,34 @@ SYMBOL* Compile_FindSymbol(PARSER* ctx, const char* name)
 
 // ---- Parsing a token list --------------------------------------------------------------
 
+// Pairs every opening square bracket with its closing one (a stack threaded
+// through the match fields), so that the parser can look past a target.
+static void Compile_MatchBrackets(PARSER_TOKEN* first)
+{
+    PARSER_TOKEN* open = nullptr;
+    for (PARSER_TOKEN* t = first; t; t = t->next) {
+        t->match = nullptr;
+        t->targetFailed = 0;
+        if (t->kind != T_PONCTUATION) continue;
+        if (t->value == P_BRACKET_OPEN) {
+            t->match = open;
+            open = t;
+        } else if (t->value == P_BRACKET_CLOSE && open) {
+            PARSER_TOKEN* o = open;
+            open = o->match;
+            o->match = t;
+        }
+    }
+    while (open) {
+        PARSER_TOKEN* o = open;
+        open = o->match;
+        o->match = nullptr;
+    }
+}
+
 i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
 {
+    Compile_MatchBrackets(first);
     Compile.token = first;
     ctx->loop = nullptr;
     if (outConstant) *outConstant = 0;
@@ -225,6 +253,7 @@ static void Compile_Begin(PARSER* ctx, SCOPE* scope, SYMBOL* owner)
     Compile.fatal = false;
     Compile.fatalMessage = nullptr;
     Compile.depth = 0;
+    Compile.names = 1;
 }
 
 // Copies the emitted code into the block. 1 when compiled, 0 when nothing was

@@ -60,6 +60,39 @@ static i32 Compile_Unary(PARSER* ctx, VM_HANDLER handler, u32 r, u32 rc, u32* re
 
 // ---- Targets and assignments -----------------------------------------------------------
 
+// The token after the target that would start at t (a name and at most one
+// bracketed index), or null when no target can start there. A target the
+// parser accepts always ends at the square bracket matching its opening one,
+// so this tells, without parsing the target, whether an assignment operator
+// or an increment follows it: the target is tried only then, and every text
+// is parsed once.
+static const PARSER_TOKEN* Compile_AfterTarget(const PARSER_TOKEN* t)
+{
+    if (!t || t->kind != T_IDENTIFIER) return nullptr;
+    const PARSER_TOKEN* n = t->next;
+    if (n && n->kind == T_PONCTUATION && n->value == P_BRACKET_OPEN) n = n->match ? n->match->next : nullptr;
+    return n;
+}
+static bool Compile_TargetThen(const PARSER_TOKEN* t, u32 kind)
+{
+    const PARSER_TOKEN* after = Compile_AfterTarget(t);
+    return after && after->kind == kind;
+}
+
+// Parser_ParseTarget, remembering a failure at its first token: a target
+// whose index is no single expression ("a[i, j] = 1") is then parsed as an
+// expression instead, and nested ones would otherwise be tried again at every
+// level. Skipping a repeat loses no message: every caller goes on with an
+// alternative that checks the same token first.
+static i32 Compile_TryTarget(PARSER* ctx, PARSER_TARGET* target)
+{
+    PARSER_TOKEN* at = Compile.token;
+    if (at && at->targetFailed == Compile.names) return 0;
+    if (Parser_ParseTarget(ctx, target)) return 1;
+    if (at && !Compile.fatal) at->targetFailed = Compile.names;
+    return 0;
+}
+
 i32 Parser_ParseTarget(PARSER* ctx, PARSER_TARGET* target)
 {
     PARSER_TOKEN* name = Parser_Expect(ctx, T_IDENTIFIER, -1);
@@ -87,7 +120,7 @@ i32 Parser_ParseAssignment(PARSER* ctx, u32* reg, u32* constant)
     if (Compile.fatal) return 0;
     COMPILE_MARK m = Compile_Mark(ctx);
     PARSER_TARGET t;
-    if (Parser_ParseTarget(ctx, &t))
+    if (Compile_TargetThen(Compile.token, T_ASSIGNMENT) && Compile_TryTarget(ctx, &t))
         if (PARSER_TOKEN* op = Parser_Expect(ctx, T_ASSIGNMENT, -1)) {
             u32 v, vc;
             if (Parser_ParseTernary(ctx, &v, &vc)) {
@@ -207,7 +240,7 @@ static i32 Compile_ParseUnary(PARSER* ctx, u32* reg, u32* constant)
     if (PARSER_TOKEN* inc = Parser_Expect(ctx, T_INC, -1)) {
         // ++x adds the float 1.0, so an integer becomes a float.
         PARSER_TARGET t;
-        if (Parser_ParseTarget(ctx, &t)) {
+        if (Compile_TryTarget(ctx, &t)) {
             u32 one = Compile_PushFloat(ctx, 1.0f);
             *reg = Compile_EmitAssign(ctx, &t, one, inc->value == 0 ? 4 : 5);
             *constant = 0;
@@ -356,7 +389,7 @@ i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
 
     // target "++" or "--": the old value; x++ adds the integer 1.
     PARSER_TARGET t;
-    if (Parser_ParseTarget(ctx, &t))
+    if (Compile_TargetThen(Compile.token, T_INC) && Compile_TryTarget(ctx, &t))
         if (PARSER_TOKEN* inc = Parser_Expect(ctx, T_INC, -1)) {
             u64* w = Compile_Emit(ctx, Vm_PushValues, 3);
             SCRIPT_VALUE one;

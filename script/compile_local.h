@@ -11,6 +11,9 @@ struct COMPILE_STATE {
     bool fatal = false;            // a limit was hit: the compile fails whatever follows
     const char* fatalMessage = nullptr;
     u32 depth = 0; // nested statements and unary expressions
+    // Changes whenever the local names in scope may change: a target that
+    // failed at a token fails there again as long as it stays the same.
+    u32 names = 1;
 };
 extern COMPILE_STATE Compile;
 

@@ -235,7 +235,18 @@ static i32 Compile_For(PARSER* ctx)
     return !Compile.fatal;
 }
 
+static i32 Compile_DeclNames(PARSER* ctx);
+
+// A decl statement changes the names in scope, whether it succeeds or not.
 static i32 Compile_Decl(PARSER* ctx)
+{
+    Compile.names++;
+    i32 ok = Compile_DeclNames(ctx);
+    Compile.names++;
+    return ok;
+}
+
+static i32 Compile_DeclNames(PARSER* ctx)
 {
     if (!Parser_Expect(ctx, T_KEYWORD, KW_DECL)) return 0;
     PARSER_FRAME* frame = ctx->frames.last;
