@@ -207,15 +207,16 @@ void Script_CompileDepth(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * i64(text.size()));
 }
 
-// A flat script of about n tokens: statements that index, assign and call.
+// A flat script of at most n tokens: branches that index, assign and call
+// (a branch gives its registers back, so the script never runs out of them).
 void Script_CompileLength(benchmark::State& state)
 {
     ENGINE e;
     std::string text = "decl a = {1, 2, 3}; decl i = 0; ";
-    int tokens = 14;
-    while (tokens + 23 <= state.range(0)) {
-        text += "a[i % 3] += sin(i) * 2 + a[1]; i++; ";
-        tokens += 20;
+    int tokens = 15;
+    while (tokens + 28 + 3 <= state.range(0)) {
+        text += "if (i) { a[i % 3] += sin(i) * 2 + a[1]; i++; } ";
+        tokens += 28;
     }
     text += "return a;";
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 // The compile entry points, the emission buffer, constants and folding, token
 // checks and the frames of local names.
 #include <cstring>
+#include <vector>
 
 #include "foundation/mem.h"
 #include "foundation/sys.h"
@@ -21,6 +22,7 @@ void Compile_Fail(PARSER* ctx, const char* message)
     if (Compile.fatal) return;
     Compile.fatal = true;
     Compile.fatalMessage = message;
+    Compile.expectPending = false;
     ctx->error.Assign(message);
 }
 
@@ -107,19 +109,26 @@ void Parser_EmitConstant(PARSER* ctx, u32 reg) { Compile_EmitConstants(ctx, &reg
 PARSER_TOKEN* Compile_Check(PARSER* ctx, u32 kind, i32 index)
 {
     PARSER_TOKEN* t = Compile.token;
-    if (!t || t->kind != kind) {
-        if (t)
-            ctx->error.Format("Expected token of type : %s\tFound : %s", Parser_TokenKindNames[kind],
-                              Parser_TokenKindNames[t->kind]);
-        else
-            ctx->error.Format("Expected token of type : %s", Parser_TokenKindNames[kind]);
-        return nullptr;
-    }
-    if (index >= 0 && t->value != u32(index)) {
-        ctx->error.Format("Expected token of id : %d", index);
-        return nullptr;
-    }
-    return t;
+    if (t && t->kind == kind && (index < 0 || t->value == u32(index))) return t;
+    (void)ctx;
+    Compile.expectPending = true;
+    Compile.expectKind = kind;
+    Compile.expectIndex = t && t->kind == kind ? index : -1;
+    Compile.expectFound = t ? i32(t->kind) : -1;
+    return nullptr;
+}
+
+void Compile_FlushExpect(PARSER* ctx)
+{
+    if (!Compile.expectPending) return;
+    Compile.expectPending = false;
+    if (Compile.expectIndex >= 0)
+        ctx->error.Format("Expected token of id : %d", Compile.expectIndex);
+    else if (Compile.expectFound >= 0)
+        ctx->error.Format("Expected token of type : %s\tFound : %s", Parser_TokenKindNames[Compile.expectKind],
+                          Parser_TokenKindNames[Compile.expectFound]);
+    else
+        ctx->error.Format("Expected token of type : %s", Parser_TokenKindNames[Compile.expectKind]);
 }
 
 PARSER_TOKEN* Parser_Expect(PARSER* ctx, u32 kind, i32 index)
@@ -173,28 +182,61 @@ SYMBOL* Compile_FindSymbol(PARSER* ctx, const char* name)
 
 // ---- Parsing a token list --------------------------------------------------------------
 
-// Pairs every opening square bracket with its closing one (a stack threaded
-// through the match fields), so that the parser can look past a target.
+// Pairs every opening square bracket whose contents can be a target's index
+// with its closing one, so that the parser can look past a target. The
+// closing bracket a target ends at is always the one that matches by square
+// brackets alone; the contents can be an index only when round and curly
+// brackets balance inside and no comma stands at their own level, nor an
+// assignment operator without a question mark before it (a single ternary
+// expression takes neither).
 static void Compile_MatchBrackets(PARSER_TOKEN* first)
 {
-    PARSER_TOKEN* open = nullptr;
+    enum : u8 { HAS_COMMA = 1, HAS_ASSIGN = 2, HAS_QUESTION = 4, UNBALANCED = 8 };
+    struct OPEN {
+        PARSER_TOKEN* token;
+        u8 flags;
+    };
+    static thread_local std::vector<OPEN> open;
+    open.clear();
     for (PARSER_TOKEN* t = first; t; t = t->next) {
         t->match = nullptr;
         t->targetFailed = 0;
-        if (t->kind != T_PONCTUATION) continue;
-        if (t->value == P_BRACKET_OPEN) {
-            t->match = open;
-            open = t;
-        } else if (t->value == P_BRACKET_CLOSE && open) {
-            PARSER_TOKEN* o = open;
-            open = o->match;
-            o->match = t;
+        if (t->kind == T_ASSIGNMENT) {
+            if (!open.empty() && !(open.back().flags & HAS_QUESTION)) open.back().flags |= HAS_ASSIGN;
+            continue;
         }
-    }
-    while (open) {
-        PARSER_TOKEN* o = open;
-        open = o->match;
-        o->match = nullptr;
+        if (t->kind != T_PONCTUATION) continue;
+        switch (t->value) {
+        case P_OPEN:
+        case P_BRACE_OPEN:
+        case P_BRACKET_OPEN: open.push_back({t, 0}); break;
+        case P_COMMA:
+            if (!open.empty()) open.back().flags |= HAS_COMMA;
+            break;
+        case P_QUESTION:
+            if (!open.empty()) open.back().flags |= HAS_QUESTION;
+            break;
+        case P_CLOSE:
+        case P_BRACE_CLOSE:
+            if (!open.empty()) {
+                if (open.back().token->value == (t->value == P_CLOSE ? u32(P_OPEN) : u32(P_BRACE_OPEN)))
+                    open.pop_back();
+                else
+                    open.back().flags |= UNBALANCED;
+            }
+            break;
+        case P_BRACKET_CLOSE: {
+            size_t k = open.size();
+            while (k > 0 && open[k - 1].token->value != P_BRACKET_OPEN) k--;
+            if (k == 0) break;
+            OPEN o = open[k - 1];
+            if (k != open.size()) o.flags |= UNBALANCED; // a round or curly bracket left open inside
+            open.resize(k - 1);
+            if (!(o.flags & (HAS_COMMA | HAS_ASSIGN | UNBALANCED))) o.token->match = t;
+            if (!open.empty() && (o.flags & UNBALANCED)) open.back().flags |= UNBALANCED;
+            break;
+        }
+        }
     }
 }
 
@@ -230,6 +272,7 @@ i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
     }
     Compile_PopFrame(ctx);
     ctx->loop = nullptr;
+    Compile_FlushExpect(ctx);
     if (Compile.fatal) {
         ctx->error.Assign(Compile.fatalMessage);
         return 0;
@@ -254,6 +297,7 @@ static void Compile_Begin(PARSER* ctx, SCOPE* scope, SYMBOL* owner)
     Compile.fatalMessage = nullptr;
     Compile.depth = 0;
     Compile.names = 1;
+    Compile.expectPending = false;
 }
 
 // Copies the emitted code into the block. 1 when compiled, 0 when nothing was

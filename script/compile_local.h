@@ -14,6 +14,14 @@ struct COMPILE_STATE {
     // Changes whenever the local names in scope may change: a target that
     // failed at a token fails there again as long as it stays the same.
     u32 names = 1;
+    // The last failed token check. Its message is written into the error
+    // text only when the parse ends (or a statement asks whether there is
+    // one): most checks fail on the way to the alternative that succeeds,
+    // and formatting each message would cost more than the parse itself.
+    bool expectPending = false;
+    u32 expectKind = 0;
+    i32 expectIndex = -1; // -1: a kind was expected
+    i32 expectFound = -1; // the kind found, -1 at the end of the text
 };
 extern COMPILE_STATE Compile;
 
@@ -31,6 +39,8 @@ inline void Compile_Restore(PARSER* ctx, const COMPILE_MARK& m)
     ctx->emit = m.emit;
 }
 
+// Writes the message of the last failed token check, if one is pending.
+void Compile_FlushExpect(PARSER* ctx);
 // Stops the compile with a message that nothing later overwrites.
 void Compile_Fail(PARSER* ctx, const char* message);
 // Writes an instruction header and returns its n operand words (a scratch

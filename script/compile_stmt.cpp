@@ -77,7 +77,7 @@ static bool Compile_Condition(PARSER* ctx, u32* reg)
 // Writes a message only when no more specific one is there.
 static void Compile_Message(PARSER* ctx, const char* message)
 {
-    if (!ctx->error.length) ctx->error.Assign(message);
+    if (!Compile.expectPending && !ctx->error.length) ctx->error.Assign(message);
 }
 
 // The then or else part of an if: its enter instruction is open meanwhile.
