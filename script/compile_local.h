@@ -4,8 +4,9 @@
 #include "script/compile.h"
 #include "script/vm.h"
 
-// State of the compile under way. Static like the token array: compiling is
-// one text at a time.
+// State of the compile under way: a record of its own for every compile,
+// reached through the context (ctx->compile), so that two contexts compiling
+// never share one.
 struct COMPILE_STATE {
     PARSER_TOKEN* token = nullptr; // the current token; null at the end of the text
     bool fatal = false;            // a limit was hit: the compile fails whatever follows
@@ -23,7 +24,6 @@ struct COMPILE_STATE {
     i32 expectIndex = -1; // -1: a kind was expected
     i32 expectFound = -1; // the kind found, -1 at the end of the text
 };
-extern COMPILE_STATE Compile;
 
 // A point to come back to when an alternative fails.
 struct COMPILE_MARK {
@@ -31,10 +31,10 @@ struct COMPILE_MARK {
     u32 registers;
     u8* emit;
 };
-inline COMPILE_MARK Compile_Mark(PARSER* ctx) { return {Compile.token, ctx->registerCount, ctx->emit}; }
+inline COMPILE_MARK Compile_Mark(PARSER* ctx) { return {ctx->compile->token, ctx->registerCount, ctx->emit}; }
 inline void Compile_Restore(PARSER* ctx, const COMPILE_MARK& m)
 {
-    Compile.token = m.token;
+    ctx->compile->token = m.token;
     ctx->registerCount = m.registers;
     ctx->emit = m.emit;
 }

@@ -193,7 +193,8 @@ constexpr u32 PARSER_MAX_PARAMS = 8;
 
 struct PARSER_FRAME; // compile-time frame of local names (the compiler's)
 struct PARSER_FRAME_LIST : list<PARSER_FRAME_LIST, PARSER_FRAME> {};
-struct PARSER_LOOP; // loop being compiled (the compiler's)
+struct PARSER_LOOP;   // loop being compiled (the compiler's)
+struct COMPILE_STATE; // state of a compile under way (the compiler's)
 
 // One per engine (the first member of the engine record). Large: allocate it
 // on the heap. Parser_Construct prepares a constructed context for use.
@@ -208,6 +209,7 @@ struct PARSER {
     u8* emit = nullptr;                        // next free byte of the emission buffer
     i64 jump = 0;                              // words to skip after the current instruction
     PARSER_LOOP* loop = nullptr;               // innermost loop being compiled
+    COMPILE_STATE* compile = nullptr;          // the compile under way, or null
     PARSER_FRAME_LIST frames;                  // compile-time frames of local names
     SCOPE global;                              // built-ins; empty name, no parent
     u64* registerBase = nullptr;               // first index-stack entry of the running function
@@ -221,6 +223,7 @@ struct PARSER {
     u32 errorPosition = 0; // offset of the last lexical error
     cstring<256> error;    // last compile or registration message
     u32 seed = 0;          // state of rand
+    u32 callDepth = 0;     // nested script calls of all symbols together
     VALUE_METER meter;     // work on texts and new values in the current run or compile
 };
 

@@ -3,10 +3,6 @@
 #include "script/vm.h"
 #include "script/vm_local.h"
 
-// Nested calls of every symbol together. Each level is a C call of Vm_Call,
-// so the depth is capped well below what the thread's stack can hold.
-static u32 Vm_CallDepth = 0;
-
 static void Vm_RaiseHighWater(PARSER* ctx)
 {
     if (ctx->valueTop > ctx->highWater) ctx->highWater = ctx->valueTop;
@@ -323,7 +319,7 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
     CODE_BLOCK* code = symbol ? &symbol->code : nullptr;
     u64* ip = code ? code->instructions : nullptr;
     if (!symbol || !(symbol->flags & SYMBOL_FUNCTION) || !ip || !ip[0] || code->activeCalls >= VM_MAX_ACTIVE_CALLS ||
-        Vm_CallDepth >= VM_MAX_CALL_DEPTH) {
+        ctx->callDepth >= VM_MAX_CALL_DEPTH) {
         Vm_PushInt(ctx, 0);
         return;
     }
@@ -332,7 +328,7 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
     // scope Parser_Run chose.
     if (SCOPE* scope = Symbol_Scope(symbol)) ctx->currentScope = scope;
     code->activeCalls++;
-    Vm_CallDepth++;
+    ctx->callDepth++;
 
     // The callee's register i is argument i: the entries (not the values) are
     // copied above the caller's registers and the window moves up.
@@ -373,7 +369,7 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
     ctx->blockDepth = savedDepth;
     ctx->currentScope = savedScope;
     code->activeCalls--;
-    Vm_CallDepth--;
+    ctx->callDepth--;
 }
 
 void Vm_Return(PARSER*, u64*, u64) {}

@@ -280,6 +280,39 @@ TEST_F(VmTest, EveryJumpKindGoesBothWaysOnBothPaths)
     EXPECT_EQ(Run("decl n = 0; for (;;) { n++; if ({n > 4, 0}) break; } return n;"), "5");
 }
 
+// Each context keeps its own compile state and call depth: a built-in of one
+// context may compile and run code on another in the middle of a run and a
+// call chain, and both come out as they went in.
+TEST_F(VmTest, ContextsKeepTheirOwnCompileStateAndCallDepth)
+{
+    static SCRIPT_CONTEXT* other;
+    SCRIPT_CONTEXT b;
+    other = &b;
+    Parser_RegisterFunction(
+        c.ctx, "inner", 1,
+        [](PARSER* ctx, u64* ops, u64) {
+            u32 n;
+            i32 k = Parser_ToInt(Vm_Register(ctx, ops[0], &n));
+            EXPECT_EQ(other->ctx->compile, nullptr);
+            EXPECT_EQ(other->ctx->callDepth, 0u);
+            SCRIPT_OUTCOME o = Script_Run(
+                other->ctx,
+                ("decl s = 0; decl i = 0; while (i < " + std::to_string(k) + ") { s += i; i++; } return s;").c_str(),
+                true);
+            Vm_PushInt(ctx, std::stoi(o.values));
+        },
+        0, nullptr, nullptr);
+    Function("twice(k)", "return inner(k) + inner(k + 1);");
+    Function("outer(k)", "return twice(k) * 10;");
+    EXPECT_EQ(Run("return outer(4);"), "160"); // (6 + 10) * 10
+    EXPECT_EQ(c.ctx->callDepth, 0u);
+    EXPECT_EQ(c.ctx->compile, nullptr);
+    // A compile that failed on one context leaves the other's untouched.
+    std::string deep(300, '(');
+    EXPECT_EQ(Script_Run(b.ctx, (deep + "1").c_str(), false).error, "Script is nested too deeply");
+    EXPECT_EQ(Run("return outer(1);"), "10");
+}
+
 TEST_F(VmTest, RecursionIsEnteredAtMostElevenTimes)
 {
     Function("f()", "count += 1; f(); return 3;");
