@@ -98,6 +98,9 @@ static_assert(sizeof(SCOPE_REF) == 24, "object reference nodes are three words")
 struct CODE_BLOCK {
     u32 state = CODE_NONE;
     u64* instructions = nullptr;
+    // Decoded by Parser_LinkCode: one byte per code word, the opcode of the
+    // instruction starting there (VM_OPCODE); a Mem_Alloc block, or null.
+    u8* opcodes = nullptr;
     u32 constant = 0;        // 1: the code is one push of constant values
     u32 activeCalls = 0;     // calls of this code running as a function
     SYMBOL* owner = nullptr; // the symbol whose code this is; null for free-standing blocks
@@ -109,7 +112,9 @@ void Parser_ClearCode(CODE_BLOCK* block);
 void Parser_FreeCode(CODE_BLOCK* block);
 // Links every reference node of a freshly compiled block (operand 0 of call,
 // read and assign instructions holds the symbol named); marks the owner
-// volatile when it calls a script function whose code is not constant.
+// volatile when it calls a script function whose code is not constant; and
+// decodes the stream into the block's opcodes, so that the run loop checks
+// nothing at run time that is fixed in the code.
 void Parser_LinkCode(CODE_BLOCK* block);
 bool Parser_CodeIsValid(const CODE_BLOCK* block); // true unless the last compile failed
 bool Parser_IsConstant(const CODE_BLOCK* block);

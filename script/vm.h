@@ -118,7 +118,9 @@ inline SCRIPT_VALUE* Vm_TakeRun(PARSER* ctx, u32 n)
 // a run that creates too many ends.
 inline SCRIPT_VALUE* Vm_NewRun(PARSER* ctx, u32 n)
 {
-    ctx->meter.left -= n;
+    // Single values are not counted: the step budget bounds them, and the
+    // in-place paths make them without the meter.
+    if (n > 1) ctx->meter.left -= n;
     if (ctx->meter.left < 0 || ctx->meter.exceeded) {
         ctx->meter.exceeded = true;
         Vm_Abort(ctx);

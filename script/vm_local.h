@@ -183,6 +183,12 @@ VM_QUICK bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
         }
         Vm_FastAdd(f, ea);
         return true;
+    case OP_MOD:
+        // Integers only; division by zero and INT_MIN % -1 give 0.
+        if (!isInt) return false;
+        a->payload = u32(y == 0 || y == -1 ? 0 : x % y);
+        Vm_FastAdd(f, ea);
+        return true;
     case OP_DIV:
         // Always a float, for integers too.
         fx = isInt ? float(x) / float(y) : fx / fy;

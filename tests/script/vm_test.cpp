@@ -101,6 +101,45 @@ TEST_F(VmTest, StepBudgetEndsAtEveryInstructionOfATurn)
     EXPECT_EQ(counts, "6666 6666 6666 6666 6666 6665 6665 6665 6665 6665 6665 6665 6665 6665 6665 ");
 }
 
+// The same for indexing: a local array read in place, a symbol array (no
+// copy to skip) and a local of texts (the index through its handler) stop
+// at the same instruction of every turn.
+TEST_F(VmTest, StepBudgetEndsAtEveryInstructionOfAnIndexingTurn)
+{
+    SCRIPT_VALUE ga[4];
+    for (int k = 0; k < 4; k++) {
+        Parser_InitValue(&ga[k]);
+        Parser_SetInt(&ga[k], k + 1);
+    }
+    Parser_RegisterVariable(c.ctx, "ga", ga, 4, 0, SYMBOL_VALUES, nullptr, nullptr);
+    // Each form makes the same instructions before the loop.
+    static const char* const forms[3][2] = {
+        {"decl a = {'p', 'q', 'r', 's'}; a = {1, 2, 3, 4}; ", "s += a[i % 4];"},
+        {"decl a = {'p', 'q', 'r', 's'}; a = {1, 2, 3, 4}; ", "s += ga[i % 4];"},
+        {"decl a = {1, 2, 3, 4}; a = {'p', 'q', 'r', 's'}; ", "s += a[i % 4];"},
+    };
+    std::string counts[3];
+    for (int fillers = 0; fillers < 20; fillers++)
+        for (int form = 0; form < 3; form++) {
+            std::string script = "decl j = 0; ";
+            for (int k = 0; k < fillers; k++) script += "j; ";
+            script += forms[form][0];
+            script += "decl s = 0; decl i = 0; while (i < 100000) { count++; ";
+            script += forms[form][1];
+            script += " i++; } return 5;";
+            Parser_SetInt(&counter[0], 0);
+            EXPECT_EQ(Run(script.c_str()), "0");
+            EXPECT_EQ(c.ctx->steps, 0);
+            counts[form] += Script_Format(counter, 1) + " ";
+        }
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(counts[0], counts[2]);
+    EXPECT_EQ(Run("decl a = {5, 6, 7}; decl i = 1; return {a[i + 1], a[i - 2], a[3], a[i * 0.5], a};"),
+              "7,0,0,5.500000,5,6,7");
+    Parser_ClearBuiltins(c.ctx);
+    for (auto& v : ga) Parser_ReleaseValue(&v);
+}
+
 // Loop conditions and assignments whose operands leave the in-place paths
 // part way: mixed types, floats, arrays and texts.
 TEST_F(VmTest, LoopsWithMixedOperandsKeepTheirResults)
@@ -268,7 +307,9 @@ TEST_F(VmTest, EveryJumpKindGoesBothWaysOnBothPaths)
                 if (kind == Vm_Jump && array) continue;
                 SCOPED_TRACE(std::string(pad ? "padded" : "plain") + (array ? " array" : ""));
                 EXPECT_EQ(Vm_ForwardJump(c.ctx, kind, taken, pad, array, &fast), "222");
-                if (kind != Vm_Jump) EXPECT_EQ(Vm_ForwardJump(c.ctx, kind, 1 - taken, pad, array, &fast), "111");
+                if (kind != Vm_Jump) {
+                    EXPECT_EQ(Vm_ForwardJump(c.ctx, kind, 1 - taken, pad, array, &fast), "111");
+                }
             }
     }
     // The same through the compiler: do-while loops jump back on a single
