@@ -89,6 +89,12 @@ struct VM_OP_INFO {
 };
 extern const VM_OP_INFO Vm_Ops[VM_OP_COUNT];
 
+// Appends the listing of a block to out, one instruction a line: its word
+// offset, its name (a built-in's own name, found in ctx's global scope) and
+// its operands (registers as r0, r1 ..., values, jump targets), with the
+// groups the run loop runs as one marked.
+void Parser_Disassemble(PARSER* ctx, const CODE_BLOCK* block, string* out);
+
 // The listed opcode of a handler, VM_OP_NATIVE for any other.
 VM_OPCODE Vm_OpcodeOf(VM_HANDLER handler);
 // True when n operand words fit the entry of op.

@@ -8,6 +8,7 @@
 
 #include "foundation/mem.h"
 
+#include "script/vm_ops.h"
 #include "script_run.h"
 
 namespace {
@@ -352,6 +353,47 @@ TEST_F(VmTest, ContextsKeepTheirOwnCompileStateAndCallDepth)
     std::string deep(300, '(');
     EXPECT_EQ(Script_Run(b.ctx, (deep + "1").c_str(), false).error, "Script is nested too deeply");
     EXPECT_EQ(Run("return outer(1);"), "10");
+}
+
+// The instruction table and the listing made from it.
+TEST_F(VmTest, ListingComesFromTheInstructionTable)
+{
+    for (u32 op = 0; op < VM_OP_COUNT; op++) {
+        EXPECT_EQ(Vm_OpcodeOf(Vm_Ops[op].handler), VM_OPCODE(op)) << Vm_Ops[op].name;
+        EXPECT_EQ(Vm_Ops[op].steps, 1u);
+    }
+    EXPECT_EQ(Vm_OpcodeOf(Vm_Add), VM_OP_ADD);
+    SYMBOL* g = Function("g(a)", "return a;");
+    ASSERT_NE(g, nullptr);
+    CODE_BLOCK block;
+    ASSERT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &block,
+                                   "decl t = 'ab'; count[1] += g(sin(count)); do t++; while (!t); return t;", nullptr,
+                                   nullptr, nullptr),
+              1);
+    dstring listing;
+    Parser_Disassemble(c.ctx, &block, &listing);
+    EXPECT_EQ(std::string(listing.text), "    0  declare\n"
+                                         "    2  push_text 'ab'\n"
+                                         "    5  push_floats -1.000000\n"
+                                         "    8  assign_local r0 r2 r1 op 0\n"
+                                         "   14  push_values 1\n"
+                                         "   19  read_symbol count\n"
+                                         "   25  sin r5\n"
+                                         "   28  call g r6\n"
+                                         "   35  assign_symbol count r4 r7 op 4\n"
+                                         "   44  enter\n"
+                                         "   46  restore\n"
+                                         "   48  push_floats -1.000000    ; whole assignment\n"
+                                         "   51  push_values 1\n"
+                                         "   56  assign_local r0 r9 r10 op 11\n"
+                                         "   62  restore\n"
+                                         "   64  copy r0\n"
+                                         "   67  not r9\n"
+                                         "   70  jump_if_all_set r10 -28 -> 46\n"
+                                         "   74  leave\n"
+                                         "   76  copy r0\n"
+                                         "   79  return\n");
+    Parser_FreeCode(&block);
 }
 
 TEST_F(VmTest, RecursionIsEnteredAtMostElevenTimes)
