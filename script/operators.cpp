@@ -11,6 +11,13 @@
 static bool Op_IsNumber(const SCRIPT_VALUE* v) { return v->type == VALUE_INT || v->type == VALUE_FLOAT; }
 static bool Op_IsText(const SCRIPT_VALUE* v) { return v->type == VALUE_TEXT && !v->handler; }
 static i32 Op_Int(const SCRIPT_VALUE* v) { return i32(u32(v->payload)); }
+static float Op_Float(const SCRIPT_VALUE* v)
+{
+    u32 bits = u32(v->payload);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
 
 // Wrapping 32-bit arithmetic, done unsigned so that overflow is defined.
 static i32 Op_Wrap(u32 v) { return i32(v); }
@@ -308,6 +315,35 @@ SCRIPT_VALUE* Parser_BinaryOpRuns(SCRIPT_VALUE* a, u32 na, SCRIPT_VALUE* b, u32 
     SCRIPT_VALUE* other = exchanged ? a : b;
     u32 nd = exchanged ? nb : na, no = exchanged ? na : nb;
     if (!nd || !no) return dst;
+    if (code == OP_ADD || code == OP_SUB || code == OP_MUL) {
+        // Runs of plain numbers (the vector case): the same arithmetic as
+        // Parser_BinaryOp, element by element in the same order, without a
+        // call per element; any other pair goes through it.
+        u32 n = no == 1 ? nd : no;
+        for (u32 k = n; k-- > 0;) {
+            SCRIPT_VALUE* d = &dst[k];
+            const SCRIPT_VALUE* o = no == 1 ? other : &other[k];
+            if ((uintptr_t(d->handler) | uintptr_t(o->handler)) == 0 && d->type == o->type) {
+                const SCRIPT_VALUE* L = exchanged ? o : d;
+                const SCRIPT_VALUE* R = exchanged ? d : o;
+                if (d->type == VALUE_FLOAT) {
+                    float x = Op_Float(L), y = Op_Float(R);
+                    float r = code == OP_ADD ? x + y : code == OP_SUB ? x - y : x * y;
+                    u32 bits;
+                    std::memcpy(&bits, &r, 4);
+                    d->payload = bits;
+                    continue;
+                }
+                if (d->type == VALUE_INT) {
+                    u32 x = u32(L->payload), y = u32(R->payload);
+                    d->payload = u32(code == OP_ADD ? x + y : code == OP_SUB ? x - y : x * y);
+                    continue;
+                }
+            }
+            Parser_BinaryOp(d, code, o, exchanged);
+        }
+        return dst;
+    }
     if (no == 1) {
         // One value against every element, last to first, so that an element
         // which is also the broadcast value changes last.

@@ -77,8 +77,7 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
 compareJump : {
     // A loop condition: a copy, a push of one constant, their comparison
     // and a jump if zero, run as one when all four would take their
-    // in-place paths. Every slot and register is written as the four would
-    // write it, and the budget covers all four.
+    // in-place paths and the budget covers all four.
     u64 e = f.base[ip[2]];
     if (steps > 4 && f.room >= 3 && u32(e) == 0 && ip[10] == f.count) {
         u32 first = Vm_EntryFirst(e);
@@ -86,16 +85,15 @@ compareJump : {
         const SCRIPT_VALUE* b = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
         SCRIPT_VALUE* out = &f.values[f.top];
         if (first < f.top && a->type == b->type && (a->type == VALUE_INT || a->type == VALUE_FLOAT) &&
-            !(uintptr_t(a->handler) | uintptr_t(b->handler)) && Vm_OwnsNothing(out) && Vm_OwnsNothing(out + 1)) {
+            !(uintptr_t(a->handler) | uintptr_t(b->handler)) && Vm_OwnsNothing(out)) {
+            // The copy and the constant are only read by the comparison:
+            // their registers are counted and their slots reserved, and
+            // only the comparison's result is written (into the copy's slot,
+            // as the comparison would).
             u32 r = Vm_Compare(a, b, Vm_CompareCode(VM_OPCODE_AT(ip + 8)));
-            out[1] = *b;
-            *out = *a;
             out->type = VALUE_INT;
             out->payload = r;
-            u64 entry = Vm_MakeEntry(f.top, 1);
-            f.base[f.count] = entry;
-            f.base[f.count + 1] = Vm_MakeEntry(f.top + 1, 1);
-            f.base[f.count + 2] = entry;
+            f.base[f.count + 2] = Vm_MakeEntry(f.top, 1);
             f.count += 3;
             f.top += 2;
             f.room -= 3;
@@ -138,10 +136,11 @@ assignCopy:
 assignConst : {
     // A whole assignment to a local: this push of the index -1.0, a copy
     // of a register or a push of one constant, and the assignment of the
-    // two, run as one when the pushes would take their in-place paths; the
-    // assignment itself may still need its handler.
+    // two. When the assignment can be done in place, the group runs as one
+    // and reads the value where it is: the two pushed registers, which only
+    // the assignment reads, are counted and their slots reserved but not
+    // written. Otherwise the three run one at a time.
     if (steps > 3 && f.room >= 3) {
-        SCRIPT_VALUE* v = &f.values[f.top];
         const SCRIPT_VALUE* src = nullptr;
         const u64* as;
         if (VM_OPCODE_AT(ip) == VM_OP_ASSIGN_COPY) {
@@ -154,19 +153,40 @@ assignConst : {
             src = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
             as = ip + 8;
         }
-        if (src && Vm_OwnsNothing(v) && Vm_BothOwnNothing(v + 1, src)) {
-            v->type = VALUE_FLOAT;
-            v->payload = 0xBF800000u;
-            v[1] = *src;
-            f.base[f.count] = Vm_MakeEntry(f.top, 1);
-            f.base[f.count + 1] = Vm_MakeEntry(f.top + 1, 1);
-            f.count += 2;
-            f.top += 2;
-            f.room -= 2;
-            steps -= 2;
-            ip = const_cast<u64*>(as);
-            if (!Vm_QuickAssignLocal(f, as + 2)) goto general;
-            VM_NEXT(6);
+        u64 target = src && as[2] < f.count && as[3] == f.count && as[4] == f.count + 1 ? f.base[as[2]] : 1;
+        if (u32(target) == 0) {
+            SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
+            u32 op = u32(as[5]);
+            u64 result = target;
+            u32 used = 2;
+            bool done = false;
+            if (op == ASSIGN_SET) {
+                if (Vm_BothOwnNothing(t, src)) {
+                    *t = *src;
+                    done = true;
+                }
+            } else if (op == ASSIGN_INC || op == ASSIGN_DEC) {
+                // The result is the old value, in a new run after the two.
+                SCRIPT_VALUE* out = &f.values[f.top + 2];
+                SCRIPT_VALUE old = *t;
+                if (Vm_OwnsNothing(out) && Vm_QuickCombine(t, src, op)) {
+                    *out = old;
+                    result = Vm_MakeEntry(f.top + 2, 1);
+                    used = 3;
+                    done = true;
+                }
+            } else {
+                done = op < ASSIGN_COUNT && Vm_QuickCombine(t, src, op);
+            }
+            if (done) {
+                f.base[f.count + 2] = result;
+                f.count += 3;
+                f.top += used;
+                f.room -= 3;
+                steps -= 2;
+                ip = const_cast<u64*>(as);
+                VM_NEXT(6);
+            }
         }
     }
     goto pushFloats;
