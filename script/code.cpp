@@ -50,8 +50,15 @@ void Parser_FreeCode(CODE_BLOCK* block) { Parser_ClearCode(block); }
 
 // ---- Decoding --------------------------------------------------------------------------
 
+// The stream ends with a single zero word: nothing after it is read.
 static bool Code_Is(const u64* ip, VM_HANDLER h, u64 n) { return Parser_Handler(ip) == h && ip[1] == n; }
 static const u64* Code_Next(const u64* ip) { return ip + 2 + ip[1]; }
+// The next instruction, or null at the end marker.
+static const u64* Code_After(const u64* ip)
+{
+    const u64* next = Code_Next(ip);
+    return Parser_Handler(next) ? next : nullptr;
+}
 
 static bool Code_IsCompare(VM_OPCODE op)
 {
@@ -94,10 +101,10 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
         // for the first).
         const u64* push = Code_Next(ip);
         if (Code_Is(push, Vm_PushValues, 3)) {
-            const u64* cmp = Code_Next(push);
-            const u64* jz = Code_Next(cmp);
-            if (cmp[1] == 2 && Code_IsCompare(Vm_OpcodeOf(Parser_Handler(cmp))) && cmp[3] == cmp[2] + 1 &&
-                Code_Is(jz, Vm_JumpIfZero, 2) && jz[2] == cmp[2] + 2)
+            const u64* cmp = Code_After(push);
+            const u64* jz =
+                cmp && cmp[1] == 2 && Code_IsCompare(Vm_OpcodeOf(Parser_Handler(cmp))) ? Code_Next(cmp) : nullptr;
+            if (jz && cmp[3] == cmp[2] + 1 && Code_Is(jz, Vm_JumpIfZero, 2) && jz[2] == cmp[2] + 2)
                 return VM_OP_COMPARE_JUMP;
         }
         // Copy of a local whose only use is as the array of an index a few
@@ -122,10 +129,13 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
     if (op == VM_OP_PUSH_FLOATS && ip[1] == 1 && ip[2] == 0xBF800000u) {
         // Push of -1.0, copy of a register or push of one constant, and the
         // whole assignment of it to a local.
-        const u64* value = Code_Next(ip);
-        const u64* assign = Code_Next(value);
-        if (Code_Is(value, Vm_Copy, 1) && Code_Is(assign, Vm_AssignLocal, 4)) return VM_OP_ASSIGN_COPY;
-        if (Code_Is(value, Vm_PushValues, 3) && Code_Is(assign, Vm_AssignLocal, 4)) return VM_OP_ASSIGN_CONST;
+        const u64* value = Code_After(ip);
+        const u64* assign = value ? Code_Next(value) : nullptr;
+        if (assign && Code_Is(value, Vm_Copy, 1) && Code_Is(assign, Vm_AssignLocal, 4) && assign[4] == assign[3] + 1)
+            return VM_OP_ASSIGN_COPY;
+        if (assign && Code_Is(value, Vm_PushValues, 3) && Code_Is(assign, Vm_AssignLocal, 4) &&
+            assign[4] == assign[3] + 1)
+            return VM_OP_ASSIGN_CONST;
     }
     return op;
 }

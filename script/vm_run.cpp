@@ -153,7 +153,7 @@ assignConst : {
             src = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
             as = ip + 8;
         }
-        u64 target = src && as[2] < f.count && as[3] == f.count && as[4] == f.count + 1 ? f.base[as[2]] : 1;
+        u64 target = src && as[2] < f.count && as[3] == f.count ? f.base[as[2]] : 1;
         if (u32(target) == 0) {
             SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
             u32 op = u32(as[5]);

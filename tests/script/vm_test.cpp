@@ -287,6 +287,34 @@ static std::string Vm_ForwardJump(PARSER* ctx, VM_HANDLER kind, i32 condition, b
     return a.Run(ctx, steps);
 }
 
+// Streams that end where a group would continue: the decoder reads nothing
+// past the end marker (the sanitizer build checks), and each runs one
+// instruction at a time.
+TEST_F(VmTest, GroupsCutShortByTheEndOfTheCode)
+{
+    i32 steps = 0;
+    ASSEMBLY a;
+    a.Int(4);
+    a.Op(Vm_Copy, {0});
+    a.Int(5);
+    EXPECT_EQ(a.Run(c.ctx, &steps), "5");
+    ASSEMBLY b;
+    b.Int(4);
+    b.Op(Vm_PushFloats, {0xBF800000u});
+    EXPECT_EQ(b.Run(c.ctx, &steps), "-1.000000");
+    ASSEMBLY d;
+    d.Int(4);
+    d.Op(Vm_PushFloats, {0xBF800000u});
+    d.Op(Vm_Copy, {0});
+    EXPECT_EQ(d.Run(c.ctx, &steps), "4");
+    ASSEMBLY e;
+    e.Int(4);
+    e.Op(Vm_Copy, {0});
+    e.Int(5);
+    e.Op(Vm_Less, {1, 2});
+    EXPECT_EQ(e.Run(c.ctx, &steps), "1");
+}
+
 // Every jump kind, backward and forward, on the in-place and the general
 // path: offsets are signed word counts, and both paths count the same steps.
 TEST_F(VmTest, EveryJumpKindGoesBothWaysOnBothPaths)
