@@ -24,6 +24,27 @@ static inline u32 Vm_CompareCode(u8 op)
     }
 }
 
+// Runs a stream that was not decoded (its opcodes could not be allocated)
+// one handler call at a time, as the general path of Vm_RunCode does.
+static bool Vm_RunEachInstruction(PARSER* ctx, u64* ip)
+{
+    for (;;) {
+        VM_HANDLER h = Parser_Handler(ip);
+        if (!h) return false;
+        u64 n = ip[1];
+        h(ctx, ip + 2, n);
+        if (__builtin_expect(ctx->meter.exceeded, 0)) ctx->steps = 0;
+        i64 jump = ctx->jump;
+        if (jump) {
+            ctx->jump = 0;
+            if (jump == VM_ABORT) return true;
+        }
+        if (--ctx->steps < 1) return true;
+        if (h == Vm_Return) return false;
+        ip += i64(n) + 2 + jump;
+    }
+}
+
 // Runs a code block from its first instruction until its end or a return
 // (false) or an abort (true). Dispatch goes through the opcodes the block
 // was decoded into (Parser_LinkCode), so an instruction's handler and
@@ -50,20 +71,22 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
     };
     static_assert(VM_OP_INDEX_LOCAL + 1 == VM_OP_LIMIT, "a label for every opcode");
 
-    u64* code = block->instructions;
-    const u8* ops = block->opcodes;
-    u64* ip = code;
+    // The opcode of the instruction at ip is *opc: both advance together.
+    u64* ip = block->instructions;
+    const u8* opc = block->opcodes;
+    if (!opc) return Vm_RunEachInstruction(ctx, ip);
     VM_FAST f = Vm_Fast(ctx);
     i32 steps = ctx->steps;
     bool aborted = false;
 
-#define VM_OPCODE_AT(at)   (ops ? ops[(at)-code] : u8(VM_OP_OTHER))
-#define VM_DISPATCH_NEXT() goto* labels[VM_OPCODE_AT(ip)]
+#define VM_DISPATCH_NEXT() goto* labels[*opc]
 // Moves on by words after an instruction has run; the instruction that
 // finds fewer than 2 steps left is the last.
 #define VM_NEXT(words)                                                                                                 \
     do {                                                                                                               \
-        ip += (words);                                                                                                 \
+        i64 step_ = (words);                                                                                           \
+        ip += step_;                                                                                                   \
+        opc += step_;                                                                                                  \
         if (__builtin_expect(--steps < 1, 0)) goto exhausted;                                                          \
         VM_DISPATCH_NEXT();                                                                                            \
     } while (0)
@@ -90,7 +113,7 @@ compareJump : {
             // their registers are counted and their slots reserved, and
             // only the comparison's result is written (into the copy's slot,
             // as the comparison would).
-            u32 r = Vm_Compare(a, b, Vm_CompareCode(VM_OPCODE_AT(ip + 8)));
+            u32 r = Vm_Compare(a, b, Vm_CompareCode(opc[8]));
             out->type = VALUE_INT;
             out->payload = r;
             f.base[f.count + 2] = Vm_MakeEntry(f.top, 1);
@@ -112,7 +135,7 @@ indexLocal : {
     // would abort on the copy still does (through the handler).
     u64 e = f.base[ip[2]];
     u32 length = Vm_EntryLength(e);
-    const u64* index = ip + VM_OPCODE_AT(ip + 1);
+    const u64* index = ip + opc[1];
     if (length > 1 && index[2] == f.count && f.count < f.countLimit && f.top + length <= VM_VALUE_LIMIT &&
         !ctx->meter.exceeded && ctx->meter.left >= i64(length)) {
         ctx->meter.left -= length;
@@ -143,7 +166,7 @@ assignConst : {
     if (steps > 3 && f.room >= 3) {
         const SCRIPT_VALUE* src = nullptr;
         const u64* as;
-        if (VM_OPCODE_AT(ip) == VM_OP_ASSIGN_COPY) {
+        if (*opc == VM_OP_ASSIGN_COPY) {
             if (ip[5] < f.count) {
                 u64 e = f.base[ip[5]];
                 if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) src = &f.values[Vm_EntryFirst(e)];
@@ -184,6 +207,7 @@ assignConst : {
                 f.top += used;
                 f.room -= 3;
                 steps -= 2;
+                opc += as - ip;
                 ip = const_cast<u64*>(as);
                 VM_NEXT(6);
             }
@@ -291,12 +315,12 @@ general : {
     if (h == Vm_Return) goto done;
     // Offsets may be negative: step in signed arithmetic.
     ip += i64(n) + 2 + jump;
+    opc += i64(n) + 2 + jump;
     VM_DISPATCH_NEXT();
 }
 #undef VM_BINARY_CASE
 #undef VM_NEXT
 #undef VM_DISPATCH_NEXT
-#undef VM_OPCODE_AT
 
 exhausted:
     aborted = true;

@@ -199,7 +199,9 @@ struct ASSEMBLY {
         u64 offsetWord = jump + 2 + (Parser_Handler(&words[jump]) == Vm_Jump ? 0 : 1);
         words[offsetWord] = u64(i64(target) - i64(jump + 2 + n));
     }
-    // The values of one run, and the steps it left.
+    // The values of one run, and the steps it left. Code that is not
+    // decoded (no opcodes) runs one handler call at a time.
+    bool decode = true;
     std::string Run(PARSER* ctx, i32* stepsLeft)
     {
         words.push_back(0);
@@ -208,6 +210,10 @@ struct ASSEMBLY {
         std::memcpy(block.instructions, words.data(), words.size() * 8);
         block.state = CODE_COMPILED;
         Parser_LinkCode(&block);
+        if (!decode) {
+            Mem_Free(block.opcodes, 0);
+            block.opcodes = nullptr;
+        }
         u32 n = 0;
         SCRIPT_VALUE* v = Parser_Run(ctx, &block, &n, nullptr, nullptr, 0);
         std::string out = Script_Format(v, n);
@@ -220,9 +226,10 @@ struct ASSEMBLY {
 // A counting loop whose back jump is the kind under test: n goes up by one
 // a turn until the condition says stop. An array condition ({c, 0} or
 // {c, 1}) takes the general path of the conditional jumps as well.
-static std::string Vm_BackwardLoop(PARSER* ctx, VM_HANDLER kind, bool pad, bool array, i32* steps)
+static std::string Vm_BackwardLoop(PARSER* ctx, VM_HANDLER kind, bool pad, bool array, i32* steps, bool decode = true)
 {
     ASSEMBLY a;
+    a.decode = decode;
     a.Op(Vm_Declare, {}); // r0: n
     a.Op(Vm_Enter, {});
     size_t top = a.Op(Vm_Restore, {});
@@ -325,6 +332,9 @@ TEST_F(VmTest, EveryJumpKindGoesBothWaysOnBothPaths)
         EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, false, false, &fast), "3");
         EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, true, false, &general), "3");
         EXPECT_EQ(fast, general);
+        i32 undecoded = 0;
+        EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, false, false, &undecoded, false), "3");
+        EXPECT_EQ(fast, undecoded);
         if (kind != Vm_Jump) {
             EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, false, true, &arrays), "3");
             EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, true, true, &arrays), "3");
