@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/mem.h"
+#include "script/operators.h"
 #include "script/symbol.h"
 #include "script/vm_ops.h"
 
@@ -66,6 +67,19 @@ static bool Code_IsCompare(VM_OPCODE op)
            op == VM_OP_EQUAL || op == VM_OP_NOT_EQUAL;
 }
 
+// The value operation of a comparison opcode.
+static u32 Code_CompareCode(VM_OPCODE op)
+{
+    switch (op) {
+    case VM_OP_LESS: return OP_LT;
+    case VM_OP_LESS_EQUAL: return OP_LE;
+    case VM_OP_GREATER: return OP_GT;
+    case VM_OP_GREATER_EQUAL: return OP_GE;
+    case VM_OP_EQUAL: return OP_EQ;
+    default: return OP_NE;
+    }
+}
+
 static bool Code_MakesTemporary(VM_OPCODE op)
 {
     return op == VM_OP_PUSH_VALUES || op == VM_OP_PUSH_FLOATS || op == VM_OP_PUSH_TEXT || op == VM_OP_READ_SYMBOL ||
@@ -104,8 +118,12 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
             const u64* cmp = Code_After(push);
             const u64* jz =
                 cmp && cmp[1] == 2 && Code_IsCompare(Vm_OpcodeOf(Parser_Handler(cmp))) ? Code_Next(cmp) : nullptr;
-            if (jz && cmp[3] == cmp[2] + 1 && Code_Is(jz, Vm_JumpIfZero, 2) && jz[2] == cmp[2] + 2)
+            const SCRIPT_VALUE* constant = reinterpret_cast<const SCRIPT_VALUE*>(push + 2);
+            bool plain = !constant->handler && (constant->type == VALUE_INT || constant->type == VALUE_FLOAT);
+            if (jz && plain && cmp[3] == cmp[2] + 1 && Code_Is(jz, Vm_JumpIfZero, 2) && jz[2] == cmp[2] + 2) {
+                *distance = u8(Code_CompareCode(Vm_OpcodeOf(Parser_Handler(cmp))));
                 return VM_OP_COMPARE_JUMP;
+            }
         }
         // Copy of a local whose only use is as the array of an index a few
         // instructions on, with nothing between that could change it.
@@ -150,8 +168,9 @@ static void Code_Decode(CODE_BLOCK* block)
     for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) {
         VM_OPCODE op = Vm_OpcodeOf(Parser_Handler(ip));
         if (op < VM_OP_COUNT && !Vm_OperandsFit(op, ip[1])) op = VM_OP_OTHER;
-        // The word after the handler word holds, for a group that needs
-        // it, the distance in words to its last instruction.
+        // The byte of the word after the handler word holds what a group
+        // needs: the distance in words to its last instruction, or the
+        // operation code of its comparison.
         opcodes[ip - base + 1] = 0;
         opcodes[ip - base] = u8(Code_Group(ip, op, &opcodes[ip - base + 1]));
     }

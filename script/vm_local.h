@@ -11,6 +11,7 @@
 
 enum : u32 {
     ASSIGN_SET = 0,
+    ASSIGN_ADD = 4,
     ASSIGN_SHL = 6,
     ASSIGN_SHR = 7,
     ASSIGN_INC = 11,

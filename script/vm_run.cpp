@@ -11,19 +11,6 @@ static void Vm_RaiseHighWater(PARSER* ctx)
 
 // ---- The run loop ----------------------------------------------------------------------
 
-// The value operation of a comparison opcode.
-static inline u32 Vm_CompareCode(u8 op)
-{
-    switch (op) {
-    case VM_OP_LESS: return OP_LT;
-    case VM_OP_LESS_EQUAL: return OP_LE;
-    case VM_OP_GREATER: return OP_GT;
-    case VM_OP_GREATER_EQUAL: return OP_GE;
-    case VM_OP_EQUAL: return OP_EQ;
-    default: return OP_NE;
-    }
-}
-
 // Runs a stream that was not decoded (its opcodes could not be allocated)
 // one handler call at a time, as the general path of Vm_RunCode does.
 static bool Vm_RunEachInstruction(PARSER* ctx, u64* ip)
@@ -78,6 +65,8 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
     VM_FAST f = Vm_Fast(ctx);
     i32 steps = ctx->steps;
     bool aborted = false;
+    const SCRIPT_VALUE* groupValue; // the value and the assignment of a whole-assignment group
+    const u64* groupNext;
 
 #define VM_DISPATCH_NEXT() goto* labels[*opc]
 // Moves on by words after an instruction has run; the instruction that
@@ -107,13 +96,14 @@ compareJump : {
         const SCRIPT_VALUE* a = &f.values[first];
         const SCRIPT_VALUE* b = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
         SCRIPT_VALUE* out = &f.values[f.top];
-        if (first < f.top && a->type == b->type && (a->type == VALUE_INT || a->type == VALUE_FLOAT) &&
-            !(uintptr_t(a->handler) | uintptr_t(b->handler)) && Vm_OwnsNothing(out)) {
+        // The constant is a plain number (checked when the code was
+        // decoded), so one type check covers both.
+        if (first < f.top && a->type == b->type && !a->handler && Vm_OwnsNothing(out)) {
             // The copy and the constant are only read by the comparison:
             // their registers are counted and their slots reserved, and
             // only the comparison's result is written (into the copy's slot,
             // as the comparison would).
-            u32 r = Vm_Compare(a, b, Vm_CompareCode(opc[8]));
+            u32 r = Vm_Compare(a, b, opc[1]);
             out->type = VALUE_INT;
             out->payload = r;
             f.base[f.count + 2] = Vm_MakeEntry(f.top, 1);
@@ -156,34 +146,44 @@ pushValues:
     if (ip[1] != 3 || !Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ip + 2))) goto general;
     VM_NEXT(5);
 assignCopy:
-assignConst : {
     // A whole assignment to a local: this push of the index -1.0, a copy
     // of a register or a push of one constant, and the assignment of the
     // two. When the assignment can be done in place, the group runs as one
     // and reads the value where it is: the two pushed registers, which only
     // the assignment reads, are counted and their slots reserved but not
     // written. Otherwise the three run one at a time.
-    if (steps > 3 && f.room >= 3) {
-        const SCRIPT_VALUE* src = nullptr;
-        const u64* as;
-        if (*opc == VM_OP_ASSIGN_COPY) {
-            if (ip[5] < f.count) {
-                u64 e = f.base[ip[5]];
-                if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) src = &f.values[Vm_EntryFirst(e)];
-            }
-            as = ip + 6;
-        } else {
-            src = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
-            as = ip + 8;
+    if (steps > 3 && f.room >= 3 && ip[5] < f.count) {
+        u64 e = f.base[ip[5]];
+        if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) {
+            groupValue = &f.values[Vm_EntryFirst(e)];
+            groupNext = ip + 6;
+            goto assignGroup;
         }
-        u64 target = src && as[2] < f.count && as[3] == f.count ? f.base[as[2]] : 1;
+    }
+    goto pushFloats;
+assignConst:
+    if (steps > 3 && f.room >= 3) {
+        groupValue = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
+        groupNext = ip + 8;
+        goto assignGroup;
+    }
+    goto pushFloats;
+assignGroup : {
+    {
+        const SCRIPT_VALUE* src = groupValue;
+        const u64* as = groupNext;
+        u64 target = as[2] < f.count && as[3] == f.count ? f.base[as[2]] : 1;
         if (u32(target) == 0) {
             SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
             u32 op = u32(as[5]);
             u64 result = target;
             u32 used = 2;
             bool done = false;
-            if (op == ASSIGN_SET) {
+            if (t->type == VALUE_INT && src->type == VALUE_INT && op == ASSIGN_ADD) {
+                // The most frequent: an integer added to an integer.
+                t->payload = u32(u32(t->payload) + u32(src->payload));
+                done = true;
+            } else if (op == ASSIGN_SET) {
                 if (Vm_BothOwnNothing(t, src)) {
                     *t = *src;
                     done = true;
