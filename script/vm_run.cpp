@@ -253,6 +253,10 @@ jumpIfAllSet : {
 }
 jump:
     VM_NEXT(3 + i64(i32(u32(ip[2]))));
+ret:
+    // The return counts its step like any other, and ends the run.
+    if (--steps < 1) goto exhausted;
+    goto done;
 enter:
     if (ctx->blockDepth >= PARSER_BLOCK_STATES) goto general;
     ctx->blockStates[ctx->blockDepth++] = (u64(f.count) << 32) | f.top;
