@@ -3,7 +3,9 @@
 #include <new>
 
 #include "foundation/mem.h"
+#include "script/operators.h"
 #include "script/symbol.h"
+#include "script/vm_ops.h"
 
 static bool Code_HoldsReference(VM_HANDLER h, u64 n)
 {
@@ -14,6 +16,7 @@ void Parser_InitCode(CODE_BLOCK* block)
 {
     block->state = CODE_NONE;
     block->instructions = nullptr;
+    block->opcodes = nullptr;
     block->constant = 0;
     block->activeCalls = 0;
     block->owner = nullptr;
@@ -37,6 +40,8 @@ void Parser_ClearCode(CODE_BLOCK* block)
         }
         Mem_Free(block->instructions, 0);
     }
+    if (block->opcodes) Mem_Free(block->opcodes, 0);
+    block->opcodes = nullptr;
     block->instructions = nullptr;
     block->state = CODE_NONE;
     block->constant = 0;
@@ -44,9 +49,143 @@ void Parser_ClearCode(CODE_BLOCK* block)
 
 void Parser_FreeCode(CODE_BLOCK* block) { Parser_ClearCode(block); }
 
+// ---- Decoding --------------------------------------------------------------------------
+
+// The stream ends with a single zero word: nothing after it is read.
+static bool Code_Is(const u64* ip, VM_HANDLER h, u64 n) { return Parser_Handler(ip) == h && ip[1] == n; }
+static const u64* Code_Next(const u64* ip) { return ip + 2 + ip[1]; }
+// The next instruction, or null at the end marker.
+static const u64* Code_After(const u64* ip)
+{
+    const u64* next = Code_Next(ip);
+    return Parser_Handler(next) ? next : nullptr;
+}
+
+static bool Code_IsCompare(VM_OPCODE op)
+{
+    return op == VM_OP_LESS || op == VM_OP_LESS_EQUAL || op == VM_OP_GREATER || op == VM_OP_GREATER_EQUAL ||
+           op == VM_OP_EQUAL || op == VM_OP_NOT_EQUAL;
+}
+
+// The value operation of a comparison opcode.
+static u32 Code_CompareCode(VM_OPCODE op)
+{
+    switch (op) {
+    case VM_OP_LESS: return OP_LT;
+    case VM_OP_LESS_EQUAL: return OP_LE;
+    case VM_OP_GREATER: return OP_GT;
+    case VM_OP_GREATER_EQUAL: return OP_GE;
+    case VM_OP_EQUAL: return OP_EQ;
+    default: return OP_NE;
+    }
+}
+
+static bool Code_MakesTemporary(VM_OPCODE op)
+{
+    return op == VM_OP_PUSH_VALUES || op == VM_OP_PUSH_FLOATS || op == VM_OP_PUSH_TEXT || op == VM_OP_READ_SYMBOL ||
+           op == VM_OP_COPY || op == VM_OP_NEGATE || op == VM_OP_NOT || (op >= VM_OP_ADD && op <= VM_OP_ANGLE);
+}
+
+// An instruction that may stand between the copy of a local and the index
+// of that copy without the copy being needed: it only makes a temporary from
+// registers made after the copy (base), from constants or from a read.
+static bool Code_OnlyMakesTemporary(const u64* ip, VM_OPCODE op, u64 base)
+{
+    u64 n = ip[1];
+    switch (op) {
+    case VM_OP_PUSH_VALUES:
+    case VM_OP_PUSH_FLOATS:
+    case VM_OP_PUSH_TEXT:
+    case VM_OP_READ_SYMBOL: return Vm_OperandsFit(op, n);
+    case VM_OP_COPY: return n == 1 && ip[2] != base; // reading: any register but the copy itself
+    case VM_OP_NEGATE:
+    case VM_OP_NOT: return n == 1 && ip[2] > base;
+    default:
+        if (op >= VM_OP_ADD && op <= VM_OP_ANGLE) return n == 2 && ip[2] > base && ip[3] > base;
+        return false;
+    }
+}
+
+// The groups that start at ip, found once here instead of on every turn.
+static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
+{
+    if (op == VM_OP_COPY && ip[1] == 1) {
+        // Copy, push of one constant, their comparison, jump if zero on it:
+        // the registers must be the three just made (checked at run time
+        // for the first).
+        const u64* push = Code_Next(ip);
+        if (Code_Is(push, Vm_PushValues, 3)) {
+            const u64* cmp = Code_After(push);
+            const u64* jz =
+                cmp && cmp[1] == 2 && Code_IsCompare(Vm_OpcodeOf(Parser_Handler(cmp))) ? Code_Next(cmp) : nullptr;
+            const SCRIPT_VALUE* constant = reinterpret_cast<const SCRIPT_VALUE*>(push + 2);
+            bool plain = !constant->handler && (constant->type == VALUE_INT || constant->type == VALUE_FLOAT);
+            if (jz && plain && cmp[3] == cmp[2] + 1 && Code_Is(jz, Vm_JumpIfZero, 2) && jz[2] == cmp[2] + 2) {
+                *distance = u8(Code_CompareCode(Vm_OpcodeOf(Parser_Handler(cmp))));
+                return VM_OP_COMPARE_JUMP;
+            }
+        }
+        // Copy of a local whose only use is as the array of an index a few
+        // instructions on, with nothing between that could change it.
+        const u64* k = push;
+        for (u32 count = 0; count < 16 && Parser_Handler(k); count++, k = Code_Next(k)) {
+            VM_OPCODE kop = Vm_OpcodeOf(Parser_Handler(k));
+            if (kop != VM_OP_INDEX) {
+                if (!Code_MakesTemporary(kop)) break;
+                continue;
+            }
+            u64 base = k[2];
+            if (k[1] < 2 || k - ip > 255) break;
+            for (u64 i = 1; i < k[1]; i++)
+                if (k[2 + i] <= base) return op;
+            for (const u64* b = push; b != k; b = Code_Next(b))
+                if (!Code_OnlyMakesTemporary(b, Vm_OpcodeOf(Parser_Handler(b)), base)) return op;
+            *distance = u8(k - ip);
+            return VM_OP_INDEX_LOCAL;
+        }
+    }
+    if (op == VM_OP_PUSH_FLOATS && ip[1] == 1 && ip[2] == 0xBF800000u) {
+        // Push of -1.0, copy of a register or push of one constant, and the
+        // whole assignment of it to a local.
+        const u64* value = Code_After(ip);
+        const u64* assign = value ? Code_Next(value) : nullptr;
+        if (assign && Code_Is(value, Vm_Copy, 1) && Code_Is(assign, Vm_AssignLocal, 4) && assign[4] == assign[3] + 1)
+            return VM_OP_ASSIGN_COPY;
+        if (assign && Code_Is(value, Vm_PushValues, 3) && Code_Is(assign, Vm_AssignLocal, 4) &&
+            assign[4] == assign[3] + 1)
+            return VM_OP_ASSIGN_CONST;
+    }
+    return op;
+}
+
+static void Code_Decode(CODE_BLOCK* block)
+{
+    u64 words = 0;
+    for (const u64* ip = block->instructions; Parser_Handler(ip); ip = Code_Next(ip)) words += 2 + ip[1];
+    u8* opcodes = static_cast<u8*>(Mem_Alloc(i32(words + 1), 0));
+    if (!opcodes) return; // every instruction then runs through its handler
+    const u64* base = block->instructions;
+    for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) {
+        VM_OPCODE op = Vm_OpcodeOf(Parser_Handler(ip));
+        if (op < VM_OP_COUNT && !Vm_OperandsFit(op, ip[1])) op = VM_OP_OTHER;
+        // The byte of the word after the handler word holds what a group
+        // needs: the distance in words to its last instruction, or the
+        // operation code of its comparison.
+        opcodes[ip - base + 1] = 0;
+        opcodes[ip - base] = u8(Code_Group(ip, op, &opcodes[ip - base + 1]));
+    }
+    opcodes[words] = VM_OP_END;
+    block->opcodes = opcodes;
+}
+
 void Parser_LinkCode(CODE_BLOCK* block)
 {
     if (!block || !block->instructions) return;
+    if (block->opcodes) {
+        Mem_Free(block->opcodes, 0);
+        block->opcodes = nullptr;
+    }
+    Code_Decode(block);
     for (u64* ip = block->instructions; Parser_Handler(ip); ip += 2 + ip[1]) {
         VM_HANDLER h = Parser_Handler(ip);
         if (!Code_HoldsReference(h, ip[1])) continue;

@@ -1,12 +1,11 @@
 // The compile entry points, the emission buffer, constants and folding, token
 // checks and the frames of local names.
 #include <cstring>
+#include <vector>
 
 #include "foundation/mem.h"
 #include "foundation/error.h"
 #include "script/compile_local.h"
-
-COMPILE_STATE Compile;
 
 // Code is written here first, then copied into a block of exactly its size.
 alignas(8) static u8 Compile_Buffer[COMPILE_BUFFER_BYTES];
@@ -18,15 +17,16 @@ static const char* const COMPILE_TOO_MANY_VALUES = "Script has too many values";
 
 void Compile_Fail(PARSER* ctx, const char* message)
 {
-    if (Compile.fatal) return;
-    Compile.fatal = true;
-    Compile.fatalMessage = message;
+    if (ctx->compile->fatal) return;
+    ctx->compile->fatal = true;
+    ctx->compile->fatalMessage = message;
+    ctx->compile->expectPending = false;
     ctx->error.Assign(message);
 }
 
 static bool Compile_Room(PARSER* ctx, u64 bytes)
 {
-    if (Compile.fatal) return false;
+    if (ctx->compile->fatal) return false;
     if (u64(Compile_Buffer + COMPILE_BUFFER_BYTES - ctx->emit) < bytes) {
         Compile_Fail(ctx, COMPILE_TOO_LONG);
         return false;
@@ -55,7 +55,7 @@ u32 Compile_NewRegister(PARSER* ctx)
 
 SCRIPT_VALUE* Compile_NewConstant(PARSER* ctx, u32* reg)
 {
-    if (Compile.fatal || !Vm_HasRoom(ctx, 1, 1)) {
+    if (ctx->compile->fatal || !Vm_HasRoom(ctx, 1, 1)) {
         Compile_Fail(ctx, COMPILE_TOO_MANY_VALUES);
         *reg = ctx->registerCount;
         return nullptr;
@@ -68,13 +68,15 @@ SCRIPT_VALUE* Compile_NewConstant(PARSER* ctx, u32* reg)
 
 bool Compile_Fold(PARSER* ctx, VM_HANDLER handler, const u64* ops, u64 n, u32 first, u8* emit)
 {
-    if (Compile.fatal) return false;
+    if (ctx->compile->fatal) return false;
     u64 words[COMPILE_MAX_LIST + 8];
     std::memcpy(words, ops, n * 8);
     ctx->registerCount = first;
     ctx->jump = 0;
+    VALUE_METER* outer = Parser_SetValueMeter(&ctx->meter);
     handler(ctx, words, n);
-    bool ok = ctx->jump != VM_ABORT && ctx->registerCount == first + 1;
+    Parser_SetValueMeter(outer);
+    bool ok = ctx->jump != VM_ABORT && ctx->registerCount == first + 1 && !ctx->meter.exceeded;
     ctx->jump = 0;
     if (!ok) {
         ctx->registerCount = first + 1;
@@ -104,26 +106,32 @@ void Parser_EmitConstant(PARSER* ctx, u32 reg) { Compile_EmitConstants(ctx, &reg
 
 PARSER_TOKEN* Compile_Check(PARSER* ctx, u32 kind, i32 index)
 {
-    PARSER_TOKEN* t = Compile.token;
-    if (!t || t->kind != kind) {
-        if (t)
-            ctx->error.Format("Expected token of type : %s\tFound : %s", Parser_TokenKindNames[kind],
-                              Parser_TokenKindNames[t->kind]);
-        else
-            ctx->error.Format("Expected token of type : %s", Parser_TokenKindNames[kind]);
-        return nullptr;
-    }
-    if (index >= 0 && t->value != u32(index)) {
-        ctx->error.Format("Expected token of id : %d", index);
-        return nullptr;
-    }
-    return t;
+    PARSER_TOKEN* t = ctx->compile->token;
+    if (t && t->kind == kind && (index < 0 || t->value == u32(index))) return t;
+    ctx->compile->expectPending = true;
+    ctx->compile->expectKind = kind;
+    ctx->compile->expectIndex = t && t->kind == kind ? index : -1;
+    ctx->compile->expectFound = t ? i32(t->kind) : -1;
+    return nullptr;
+}
+
+void Compile_FlushExpect(PARSER* ctx)
+{
+    if (!ctx->compile->expectPending) return;
+    ctx->compile->expectPending = false;
+    if (ctx->compile->expectIndex >= 0)
+        ctx->error.Format("Expected token of id : %d", ctx->compile->expectIndex);
+    else if (ctx->compile->expectFound >= 0)
+        ctx->error.Format("Expected token of type : %s\tFound : %s", Parser_TokenKindNames[ctx->compile->expectKind],
+                          Parser_TokenKindNames[ctx->compile->expectFound]);
+    else
+        ctx->error.Format("Expected token of type : %s", Parser_TokenKindNames[ctx->compile->expectKind]);
 }
 
 PARSER_TOKEN* Parser_Expect(PARSER* ctx, u32 kind, i32 index)
 {
     PARSER_TOKEN* t = Compile_Check(ctx, kind, index);
-    if (t) Compile.token = t->next;
+    if (t) ctx->compile->token = t->next;
     return t;
 }
 
@@ -131,6 +139,7 @@ PARSER_TOKEN* Parser_Expect(PARSER* ctx, u32 kind, i32 index)
 
 PARSER_FRAME* Compile_PushFrame(PARSER* ctx)
 {
+    if (ctx->compile) ctx->compile->names++;
     PARSER_FRAME* f = new PARSER_FRAME;
     List_Append<PARSER_FRAME_LIST, PARSER_FRAME>(&ctx->frames, f);
     return f;
@@ -138,6 +147,7 @@ PARSER_FRAME* Compile_PushFrame(PARSER* ctx)
 
 void Compile_PopFrame(PARSER* ctx)
 {
+    if (ctx->compile) ctx->compile->names++;
     if (PARSER_FRAME* f = ctx->frames.last) {
         List_UnlinkNode<PARSER_FRAME_LIST, PARSER_FRAME>(f);
         delete f;
@@ -169,9 +179,68 @@ SYMBOL* Compile_FindSymbol(PARSER* ctx, const char* name)
 
 // ---- Parsing a token list --------------------------------------------------------------
 
-i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
+// Pairs every opening square bracket whose contents can be a target's index
+// with its closing one, so that the parser can look past a target. The
+// closing bracket a target ends at is always the one that matches by square
+// brackets alone; the contents can be an index only when round and curly
+// brackets balance inside and no comma stands at their own level, nor an
+// assignment operator without a question mark before it (a single ternary
+// expression takes neither).
+static void Compile_MatchBrackets(PARSER_TOKEN* first)
 {
-    Compile.token = first;
+    enum : u8 { HAS_COMMA = 1, HAS_ASSIGN = 2, HAS_QUESTION = 4, UNBALANCED = 8 };
+    struct OPEN {
+        PARSER_TOKEN* token;
+        u8 flags;
+    };
+    static thread_local std::vector<OPEN> open;
+    open.clear();
+    for (PARSER_TOKEN* t = first; t; t = t->next) {
+        t->match = nullptr;
+        t->targetFailed = 0;
+        if (t->kind == T_ASSIGNMENT) {
+            if (!open.empty() && !(open.back().flags & HAS_QUESTION)) open.back().flags |= HAS_ASSIGN;
+            continue;
+        }
+        if (t->kind != T_PONCTUATION) continue;
+        switch (t->value) {
+        case P_OPEN:
+        case P_BRACE_OPEN:
+        case P_BRACKET_OPEN: open.push_back({t, 0}); break;
+        case P_COMMA:
+            if (!open.empty()) open.back().flags |= HAS_COMMA;
+            break;
+        case P_QUESTION:
+            if (!open.empty()) open.back().flags |= HAS_QUESTION;
+            break;
+        case P_CLOSE:
+        case P_BRACE_CLOSE:
+            if (!open.empty()) {
+                if (open.back().token->value == (t->value == P_CLOSE ? u32(P_OPEN) : u32(P_BRACE_OPEN)))
+                    open.pop_back();
+                else
+                    open.back().flags |= UNBALANCED;
+            }
+            break;
+        case P_BRACKET_CLOSE: {
+            size_t k = open.size();
+            while (k > 0 && open[k - 1].token->value != P_BRACKET_OPEN) k--;
+            if (k == 0) break;
+            OPEN o = open[k - 1];
+            if (k != open.size()) o.flags |= UNBALANCED; // a round or curly bracket left open inside
+            open.resize(k - 1);
+            if (!(o.flags & (HAS_COMMA | HAS_ASSIGN | UNBALANCED))) o.token->match = t;
+            if (!open.empty() && (o.flags & UNBALANCED)) open.back().flags |= UNBALANCED;
+            break;
+        }
+        }
+    }
+}
+
+static i32 Compile_ParseTokens(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
+{
+    Compile_MatchBrackets(first);
+    ctx->compile->token = first;
     ctx->loop = nullptr;
     if (outConstant) *outConstant = 0;
 
@@ -185,11 +254,11 @@ i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
 
     i32 ok;
     if (mode == COMPILE_SCRIPT) {
-        while (Compile.token && Parser_ParseStatement(ctx)) {}
-        ok = !Compile.token;
+        while (ctx->compile->token && Parser_ParseStatement(ctx)) {}
+        ok = !ctx->compile->token;
     } else {
         u32 before = ctx->registerCount, reg = 0, constant = 0;
-        ok = Parser_ParseTernary(ctx, &reg, &constant) && !Compile.token;
+        ok = Parser_ParseTernary(ctx, &reg, &constant) && !ctx->compile->token;
         if (ok && constant) {
             // The whole expression is one push of its values.
             ctx->registerCount = before;
@@ -200,11 +269,37 @@ i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
     }
     Compile_PopFrame(ctx);
     ctx->loop = nullptr;
-    if (Compile.fatal) {
-        ctx->error.Assign(Compile.fatalMessage);
+    Compile_FlushExpect(ctx);
+    if (ctx->compile->fatal) {
+        ctx->error.Assign(ctx->compile->fatalMessage);
         return 0;
     }
     return ok;
+}
+
+// A compile state of its own for the calls within, unless the context is
+// compiling already (the entry points' state holds across the parse and the
+// copy into the block).
+struct COMPILE_SESSION {
+    PARSER* ctx;
+    COMPILE_STATE state;
+    bool own;
+    explicit COMPILE_SESSION(PARSER* c) : ctx(c), own(!c->compile)
+    {
+        if (own) ctx->compile = &state;
+    }
+    ~COMPILE_SESSION()
+    {
+        if (own) ctx->compile = nullptr;
+    }
+    COMPILE_SESSION(const COMPILE_SESSION&) = delete;
+    COMPILE_SESSION& operator=(const COMPILE_SESSION&) = delete;
+};
+
+i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
+{
+    COMPILE_SESSION session(ctx);
+    return Compile_ParseTokens(ctx, first, outConstant, mode);
 }
 
 // ---- Entry points ----------------------------------------------------------------------
@@ -218,10 +313,8 @@ static void Compile_Begin(PARSER* ctx, SCOPE* scope, SYMBOL* owner)
     ctx->jump = 0;
     ctx->compileOwner = owner;
     ctx->compileScope = scope;
-    Compile.token = nullptr;
-    Compile.fatal = false;
-    Compile.fatalMessage = nullptr;
-    Compile.depth = 0;
+    ctx->meter = VALUE_METER();
+    *ctx->compile = COMPILE_STATE();
 }
 
 // Copies the emitted code into the block. 1 when compiled, 0 when nothing was
@@ -235,8 +328,8 @@ static i32 Compile_Finish(PARSER* ctx, CODE_BLOCK* block, u32 constant)
         return 0;
     }
     Compile_Emit(ctx, nullptr, 0); // the end marker: a zero handler word
-    if (Compile.fatal) {
-        ctx->error.Assign(Compile.fatalMessage);
+    if (ctx->compile->fatal) {
+        ctx->error.Assign(ctx->compile->fatalMessage);
         block->state = CODE_ERROR;
         return 0;
     }
@@ -281,6 +374,7 @@ static i32 Compile_Start(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const cha
 i32 Parser_CompileExpression(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const char* text, SYMBOL* owner)
 {
     if (!block) return 0;
+    COMPILE_SESSION session(ctx);
     PARSER_TOKEN* first;
     if (!Compile_Start(ctx, scope, block, text, owner, &first)) return 0;
     u32 constant = 0;
@@ -297,6 +391,7 @@ i32 Parser_CompileScript(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const cha
                          PARSER_TOKEN_CALLBACK callback, void* argument)
 {
     if (!block) return 0;
+    COMPILE_SESSION session(ctx);
     PARSER_TOKEN* first;
     if (!Compile_Start(ctx, scope, block, text, owner, &first)) return 0;
     if (callback)

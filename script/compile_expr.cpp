@@ -60,6 +60,39 @@ static i32 Compile_Unary(PARSER* ctx, VM_HANDLER handler, u32 r, u32 rc, u32* re
 
 // ---- Targets and assignments -----------------------------------------------------------
 
+// The token after the target that would start at t (a name and at most one
+// bracketed index), or null when no target can start there. A target the
+// parser accepts always ends at the square bracket matching its opening one,
+// so this tells, without parsing the target, whether an assignment operator
+// or an increment follows it: the target is tried only then, and every text
+// is parsed once.
+static const PARSER_TOKEN* Compile_AfterTarget(const PARSER_TOKEN* t)
+{
+    if (!t || t->kind != T_IDENTIFIER) return nullptr;
+    const PARSER_TOKEN* n = t->next;
+    if (n && n->kind == T_PONCTUATION && n->value == P_BRACKET_OPEN) n = n->match ? n->match->next : nullptr;
+    return n;
+}
+static bool Compile_TargetThen(const PARSER_TOKEN* t, u32 kind)
+{
+    const PARSER_TOKEN* after = Compile_AfterTarget(t);
+    return after && after->kind == kind;
+}
+
+// Parser_ParseTarget, remembering a failure at its first token: a target
+// whose index is no single expression ("a[i, j] = 1") is then parsed as an
+// expression instead, and nested ones would otherwise be tried again at every
+// level. Skipping a repeat loses no message: every caller goes on with an
+// alternative that checks the same token first.
+static i32 Compile_TryTarget(PARSER* ctx, PARSER_TARGET* target)
+{
+    PARSER_TOKEN* at = ctx->compile->token;
+    if (at && at->targetFailed == ctx->compile->names) return 0;
+    if (Parser_ParseTarget(ctx, target)) return 1;
+    if (at && !ctx->compile->fatal) at->targetFailed = ctx->compile->names;
+    return 0;
+}
+
 i32 Parser_ParseTarget(PARSER* ctx, PARSER_TARGET* target)
 {
     PARSER_TOKEN* name = Parser_Expect(ctx, T_IDENTIFIER, -1);
@@ -79,22 +112,22 @@ i32 Parser_ParseTarget(PARSER* ctx, PARSER_TARGET* target)
     } else {
         target->index = Compile_PushFloat(ctx, -1.0f);
     }
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 i32 Parser_ParseAssignment(PARSER* ctx, u32* reg, u32* constant)
 {
-    if (Compile.fatal) return 0;
+    if (ctx->compile->fatal) return 0;
     COMPILE_MARK m = Compile_Mark(ctx);
     PARSER_TARGET t;
-    if (Parser_ParseTarget(ctx, &t))
+    if (Compile_TargetThen(ctx->compile->token, T_ASSIGNMENT) && Compile_TryTarget(ctx, &t))
         if (PARSER_TOKEN* op = Parser_Expect(ctx, T_ASSIGNMENT, -1)) {
             u32 v, vc;
             if (Parser_ParseTernary(ctx, &v, &vc)) {
                 if (vc) Parser_EmitConstant(ctx, v);
                 *reg = Compile_EmitAssign(ctx, &t, v, op->value);
                 *constant = 0;
-                return !Compile.fatal;
+                return !ctx->compile->fatal;
             }
         }
     Compile_Restore(ctx, m);
@@ -113,7 +146,7 @@ i32 Parser_ParseTernary(PARSER* ctx, u32* reg, u32* constant)
         *constant = cc;
         return 1;
     }
-    Compile.token = q->next;
+    ctx->compile->token = q->next;
     u8* start = ctx->emit;
     // Constants are written out as soon as run-time code may follow them, so
     // that run-time registers are numbered as they are here.
@@ -137,7 +170,7 @@ i32 Parser_ParseTernary(PARSER* ctx, u32* reg, u32* constant)
     w[2] = b;
     *reg = Compile_NewRegister(ctx);
     *constant = 0;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 // The operation code of an operator token of a binary level.
@@ -176,7 +209,7 @@ i32 Parser_ParseBinary(PARSER* ctx, u32 level, u32* reg, u32* constant)
     for (;;) {
         PARSER_TOKEN* op = Compile_Check(ctx, level, -1);
         if (!op) break;
-        Compile.token = op->next;
+        ctx->compile->token = op->next;
         u32 code = Compile_BinaryCode(level, op->value);
         u8* start = ctx->emit;
         if (ac) Parser_EmitConstant(ctx, a);
@@ -196,7 +229,7 @@ i32 Parser_ParseBinary(PARSER* ctx, u32 level, u32* reg, u32* constant)
     }
     *reg = a;
     *constant = ac;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 // ---- Unary operators -------------------------------------------------------------------
@@ -207,11 +240,11 @@ static i32 Compile_ParseUnary(PARSER* ctx, u32* reg, u32* constant)
     if (PARSER_TOKEN* inc = Parser_Expect(ctx, T_INC, -1)) {
         // ++x adds the float 1.0, so an integer becomes a float.
         PARSER_TARGET t;
-        if (Parser_ParseTarget(ctx, &t)) {
+        if (Compile_TryTarget(ctx, &t)) {
             u32 one = Compile_PushFloat(ctx, 1.0f);
             *reg = Compile_EmitAssign(ctx, &t, one, inc->value == 0 ? 4 : 5);
             *constant = 0;
-            return !Compile.fatal;
+            return !ctx->compile->fatal;
         }
         Compile_Restore(ctx, m);
     }
@@ -233,14 +266,14 @@ static i32 Compile_ParseUnary(PARSER* ctx, u32* reg, u32* constant)
 
 i32 Parser_ParseUnary(PARSER* ctx, u32* reg, u32* constant)
 {
-    if (Compile.fatal) return 0;
-    if (Compile.depth >= COMPILE_MAX_NESTING) {
+    if (ctx->compile->fatal) return 0;
+    if (ctx->compile->depth >= COMPILE_MAX_NESTING) {
         Compile_Fail(ctx, "Script is nested too deeply");
         return 0;
     }
-    Compile.depth++;
+    ctx->compile->depth++;
     i32 ok = Compile_ParseUnary(ctx, reg, constant);
-    Compile.depth--;
+    ctx->compile->depth--;
     return ok;
 }
 
@@ -281,7 +314,7 @@ __attribute__((noinline)) static i32 Compile_Call(PARSER* ctx, SYMBOL* s, u32* r
     }
     *reg = Compile_NewRegister(ctx);
     *constant = 0;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 // A name as a value: a local, or a symbol that is not a function.
@@ -301,7 +334,7 @@ static i32 Compile_Name(PARSER* ctx, const char* name, u32* reg, u32* constant)
     }
     *reg = Compile_NewRegister(ctx);
     *constant = 0;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 // "{" list "}" after the brace: folded when every item is constant. Kept out
@@ -324,7 +357,7 @@ __attribute__((noinline)) static i32 Compile_ArrayLiteral(PARSER* ctx, u32* reg,
     for (u32 k = 0; k < n; k++) w[k] = ops[k];
     *reg = Compile_NewRegister(ctx);
     *constant = 0;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 // "[" list "]" after a primary (the bracket taken): folded when the base and
@@ -346,17 +379,17 @@ __attribute__((noinline)) static i32 Compile_IndexSuffix(PARSER* ctx, u32* reg, 
     for (u32 k = 0; k <= n; k++) w[k] = ops[k];
     *reg = Compile_NewRegister(ctx);
     *constant = 0;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
 {
-    if (Compile.fatal) return 0;
+    if (ctx->compile->fatal) return 0;
     COMPILE_MARK m = Compile_Mark(ctx);
 
     // target "++" or "--": the old value; x++ adds the integer 1.
     PARSER_TARGET t;
-    if (Parser_ParseTarget(ctx, &t))
+    if (Compile_TargetThen(ctx->compile->token, T_INC) && Compile_TryTarget(ctx, &t))
         if (PARSER_TOKEN* inc = Parser_Expect(ctx, T_INC, -1)) {
             u64* w = Compile_Emit(ctx, Vm_PushValues, 3);
             SCRIPT_VALUE one;
@@ -366,7 +399,7 @@ i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
             u32 value = Compile_NewRegister(ctx);
             *reg = Compile_EmitAssign(ctx, &t, value, inc->value == 0 ? 11 : 12);
             *constant = 0;
-            return !Compile.fatal;
+            return !ctx->compile->fatal;
         }
     Compile_Restore(ctx, m);
 
@@ -391,7 +424,7 @@ i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
         std::memcpy(w, s->text.text, length);
         *reg = Compile_NewRegister(ctx);
         *constant = 0;
-        return !Compile.fatal;
+        return !ctx->compile->fatal;
     }
     if (!found && Parser_Expect(ctx, T_PONCTUATION, P_OPEN)) {
         if (Parser_ParseAssignment(ctx, &r, &rc) && Parser_Expect(ctx, T_PONCTUATION, P_CLOSE))
@@ -402,7 +435,7 @@ i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
     if (!found && Parser_Expect(ctx, T_PONCTUATION, P_BRACE_OPEN)) {
         if (Compile_ArrayLiteral(ctx, &r, &rc))
             found = true;
-        else if (Compile.fatal)
+        else if (ctx->compile->fatal)
             return 0;
         else
             Compile_Restore(ctx, m);
@@ -422,13 +455,13 @@ i32 Parser_ParsePrimary(PARSER* ctx, u32* reg, u32* constant)
             else
                 Compile_Restore(ctx, m);
         }
-    if (!found || Compile.fatal) return 0;
+    if (!found || ctx->compile->fatal) return 0;
 
     // One bracketed index list may follow.
     if (Parser_Expect(ctx, T_PONCTUATION, P_BRACKET_OPEN) && !Compile_IndexSuffix(ctx, &r, &rc)) return 0;
     *reg = r;
     *constant = rc;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 i32 Parser_ParseList(PARSER* ctx, u32* regs, u32* count, u32* allConstant)
@@ -448,5 +481,5 @@ i32 Parser_ParseList(PARSER* ctx, u32* regs, u32* count, u32* allConstant)
         if (!Parser_Expect(ctx, T_PONCTUATION, P_COMMA)) break;
     }
     if (*allConstant) ctx->emit = start;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }

@@ -4,15 +4,26 @@
 #include "script/compile.h"
 #include "script/vm.h"
 
-// State of the compile under way. Static like the token array: compiling is
-// one text at a time.
+// State of the compile under way: a record of its own for every compile,
+// reached through the context (ctx->compile), so that two contexts compiling
+// never share one.
 struct COMPILE_STATE {
     PARSER_TOKEN* token = nullptr; // the current token; null at the end of the text
     bool fatal = false;            // a limit was hit: the compile fails whatever follows
     const char* fatalMessage = nullptr;
     u32 depth = 0; // nested statements and unary expressions
+    // Changes whenever the local names in scope may change: a target that
+    // failed at a token fails there again as long as it stays the same.
+    u32 names = 1;
+    // The last failed token check. Its message is written into the error
+    // text only when the parse ends (or a statement asks whether there is
+    // one): most checks fail on the way to the alternative that succeeds,
+    // and formatting each message would cost more than the parse itself.
+    bool expectPending = false;
+    u32 expectKind = 0;
+    i32 expectIndex = -1; // -1: a kind was expected
+    i32 expectFound = -1; // the kind found, -1 at the end of the text
 };
-extern COMPILE_STATE Compile;
 
 // A point to come back to when an alternative fails.
 struct COMPILE_MARK {
@@ -20,14 +31,16 @@ struct COMPILE_MARK {
     u32 registers;
     u8* emit;
 };
-inline COMPILE_MARK Compile_Mark(PARSER* ctx) { return {Compile.token, ctx->registerCount, ctx->emit}; }
+inline COMPILE_MARK Compile_Mark(PARSER* ctx) { return {ctx->compile->token, ctx->registerCount, ctx->emit}; }
 inline void Compile_Restore(PARSER* ctx, const COMPILE_MARK& m)
 {
-    Compile.token = m.token;
+    ctx->compile->token = m.token;
     ctx->registerCount = m.registers;
     ctx->emit = m.emit;
 }
 
+// Writes the message of the last failed token check, if one is pending.
+void Compile_FlushExpect(PARSER* ctx);
 // Stops the compile with a message that nothing later overwrites.
 void Compile_Fail(PARSER* ctx, const char* message);
 // Writes an instruction header and returns its n operand words (a scratch

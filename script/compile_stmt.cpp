@@ -77,7 +77,7 @@ static bool Compile_Condition(PARSER* ctx, u32* reg)
 // Writes a message only when no more specific one is there.
 static void Compile_Message(PARSER* ctx, const char* message)
 {
-    if (!ctx->error.length) ctx->error.Assign(message);
+    if (!ctx->compile->expectPending && !ctx->error.length) ctx->error.Assign(message);
 }
 
 // The then or else part of an if: its enter instruction is open meanwhile.
@@ -120,7 +120,7 @@ static i32 Compile_If(PARSER* ctx)
             Compile_Restore(ctx, m);
     }
     ctx->registerCount = afterCondition;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 static i32 Compile_While(PARSER* ctx)
@@ -148,7 +148,7 @@ static i32 Compile_While(PARSER* ctx)
     Compile_Emit0(ctx, Vm_Leave);
     loop.Patch(exit, top);
     ctx->registerCount = start;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 static i32 Compile_Do(PARSER* ctx)
@@ -179,7 +179,7 @@ static i32 Compile_Do(PARSER* ctx)
     Compile_Emit0(ctx, Vm_Leave);
     loop.Patch(exit, next);
     ctx->registerCount = start;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 static i32 Compile_For(PARSER* ctx)
@@ -208,23 +208,23 @@ static i32 Compile_For(PARSER* ctx)
     // The third expression is checked here; its code goes after the body.
     PARSER_TOKEN* third = nullptr;
     if (!Parser_Expect(ctx, T_PONCTUATION, P_CLOSE)) {
-        third = Compile.token;
+        third = ctx->compile->token;
         COMPILE_MARK m = Compile_Mark(ctx);
         if (!Parser_ParseAssignment(ctx, &r, &rc)) return 0;
         if (!Parser_Expect(ctx, T_PONCTUATION, P_CLOSE)) return 0;
-        PARSER_TOKEN* body = Compile.token;
+        PARSER_TOKEN* body = ctx->compile->token;
         Compile_Restore(ctx, m);
-        Compile.token = body;
+        ctx->compile->token = body;
     }
     if (!Parser_ParseStatement(ctx)) return 0;
     u8* next = ctx->emit;
     if (third) {
-        PARSER_TOKEN* after = Compile.token;
+        PARSER_TOKEN* after = ctx->compile->token;
         Compile_Emit0(ctx, Vm_Restore);
         ctx->registerCount = start;
-        Compile.token = third;
+        ctx->compile->token = third;
         if (!Parser_ParseAssignment(ctx, &r, &rc)) return 0;
-        Compile.token = after;
+        ctx->compile->token = after;
     }
     u64* back = Compile_EmitJump(ctx, Vm_Jump, nullptr);
     Compile_SetJump(back, ctx->emit, top);
@@ -232,10 +232,21 @@ static i32 Compile_For(PARSER* ctx)
     Compile_Emit0(ctx, Vm_Leave);
     loop.Patch(exit, next);
     ctx->registerCount = start;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
+static i32 Compile_DeclNames(PARSER* ctx);
+
+// A decl statement changes the names in scope, whether it succeeds or not.
 static i32 Compile_Decl(PARSER* ctx)
+{
+    ctx->compile->names++;
+    i32 ok = Compile_DeclNames(ctx);
+    ctx->compile->names++;
+    return ok;
+}
+
+static i32 Compile_DeclNames(PARSER* ctx)
 {
     if (!Parser_Expect(ctx, T_KEYWORD, KW_DECL)) return 0;
     PARSER_FRAME* frame = ctx->frames.last;
@@ -280,7 +291,7 @@ static i32 Compile_Decl(PARSER* ctx)
         frame->count = names;
         return 0;
     }
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 // break (kind 0) and continue (kind 1): the open blocks of the loop are left,
@@ -294,7 +305,7 @@ static i32 Compile_LoopJump(PARSER* ctx, u32 keyword, u32 kind)
     for (u32 i = 0; i < loop->blocks; i++) Compile_Emit0(ctx, Vm_Leave);
     u64* operand = Compile_EmitJump(ctx, Vm_Jump, nullptr);
     Compile_AddPatch(loop, kind, operand, ctx->emit);
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 static i32 Compile_Return(PARSER* ctx)
@@ -305,12 +316,12 @@ static i32 Compile_Return(PARSER* ctx)
     if (Parser_ParseAssignment(ctx, &r, &rc)) {
         if (rc) Parser_EmitConstant(ctx, r);
     } else {
-        if (Compile.fatal) return 0;
+        if (ctx->compile->fatal) return 0;
         Compile_Restore(ctx, m);
     }
     if (!Parser_Expect(ctx, T_PONCTUATION, P_SEMICOLON)) return 0;
     Compile_Emit0(ctx, Vm_Return);
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 static i32 Compile_ExpressionStatement(PARSER* ctx)
@@ -320,15 +331,15 @@ static i32 Compile_ExpressionStatement(PARSER* ctx)
     if (!Parser_Expect(ctx, T_PONCTUATION, P_SEMICOLON)) return 0;
     // A constant does nothing: it emits nothing and gives its register back.
     if (rc) ctx->registerCount = r;
-    return !Compile.fatal;
+    return !ctx->compile->fatal;
 }
 
 i32 Parser_ParseBlock(PARSER* ctx)
 {
     if (!Parser_Expect(ctx, T_PONCTUATION, P_BRACE_OPEN)) return 0;
     Compile_PushFrame(ctx);
-    while (Compile.token && Parser_ParseStatement(ctx)) {}
-    i32 ok = !Compile.fatal && Parser_Expect(ctx, T_PONCTUATION, P_BRACE_CLOSE) != nullptr;
+    while (ctx->compile->token && Parser_ParseStatement(ctx)) {}
+    i32 ok = !ctx->compile->fatal && Parser_Expect(ctx, T_PONCTUATION, P_BRACE_CLOSE) != nullptr;
     Compile_PopFrame(ctx);
     return ok;
 }
@@ -352,7 +363,7 @@ static i32 Compile_Statement(PARSER* ctx)
     COMPILE_MARK m = Compile_Mark(ctx);
     for (ALTERNATIVE a : alternatives) {
         if (a(ctx)) return 1;
-        if (Compile.fatal) return 0;
+        if (ctx->compile->fatal) return 0;
         Compile_Restore(ctx, m);
     }
     return 0;
@@ -360,13 +371,13 @@ static i32 Compile_Statement(PARSER* ctx)
 
 i32 Parser_ParseStatement(PARSER* ctx)
 {
-    if (Compile.fatal) return 0;
-    if (Compile.depth >= COMPILE_MAX_NESTING) {
+    if (ctx->compile->fatal) return 0;
+    if (ctx->compile->depth >= COMPILE_MAX_NESTING) {
         Compile_Fail(ctx, "Script is nested too deeply");
         return 0;
     }
-    Compile.depth++;
+    ctx->compile->depth++;
     i32 ok = Compile_Statement(ctx);
-    Compile.depth--;
+    ctx->compile->depth--;
     return ok;
 }

@@ -117,6 +117,8 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
         t->position = u32(p - text);
         t->prev = last;
         t->next = nullptr;
+        t->match = nullptr;
+        t->targetFailed = 0;
 
         u32 opIndex = 0, opLength = 0;
         i32 opKind;

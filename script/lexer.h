@@ -65,6 +65,9 @@ struct PARSER_TOKEN {
     u32 position;      // offset of the first character in the source text
     PARSER_TOKEN* prev;
     PARSER_TOKEN* next;
+    PARSER_TOKEN*
+        match; // of an opening square bracket: its closing one when its contents can be a target index (set by the compiler)
+    u32 targetFailed; // the compiler's names generation in which a target starting here failed; 0 none
 };
 
 extern const char* const Parser_TokenKindNames[T_KIND_COUNT]; // "T_NONE" ... "T_UNARY"

@@ -2,6 +2,7 @@
 // of every operation of every script and expression, every frame: results are
 // written in place, and int-with-int paths only overwrite the number.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/numeric.h"
@@ -10,11 +11,29 @@
 static bool Op_IsNumber(const SCRIPT_VALUE* v) { return v->type == VALUE_INT || v->type == VALUE_FLOAT; }
 static bool Op_IsText(const SCRIPT_VALUE* v) { return v->type == VALUE_TEXT && !v->handler; }
 static i32 Op_Int(const SCRIPT_VALUE* v) { return i32(u32(v->payload)); }
+static float Op_Float(const SCRIPT_VALUE* v)
+{
+    u32 bits = u32(v->payload);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
 
 // Wrapping 32-bit arithmetic, done unsigned so that overflow is defined.
 static i32 Op_Wrap(u32 v) { return i32(v); }
 
 static void Op_SetBool(SCRIPT_VALUE* dst, bool b) { Parser_SetInt(dst, b ? 1 : 0); }
+
+// A text may grow by extra characters: never past the text maximum, and the
+// growth is charged to the running meter.
+static bool Op_TextMayGrow(const string* text, u64 extra)
+{
+    if (u64(text->length) + extra > VALUE_MAX_TEXT) {
+        Parser_RefuseText();
+        return false;
+    }
+    return Parser_ChargeWork(extra);
+}
 
 // Text + number: the number's text goes at the end of the destination text.
 static void Op_AppendNumber(SCRIPT_VALUE* dst, const SCRIPT_VALUE* number)
@@ -24,24 +43,28 @@ static void Op_AppendNumber(SCRIPT_VALUE* dst, const SCRIPT_VALUE* number)
         Parser_SetCString(dst, "");
         text = reinterpret_cast<dstring*>(static_cast<uintptr_t>(dst->payload));
     }
-    if (number->type == VALUE_INT)
-        text->AppendFormat("%d", Op_Int(number));
-    else
-        text->AppendFormat("%f", double(Parser_ToFloat(number)));
+    char digits[64];
+    i32 n = number->type == VALUE_INT ? std::snprintf(digits, sizeof digits, "%d", Op_Int(number))
+                                      : std::snprintf(digits, sizeof digits, "%f", double(Parser_ToFloat(number)));
+    if (n < 0 || u32(n) >= sizeof digits) return; // a float too large for the buffer: nothing appended
+    if (!Op_TextMayGrow(text, u32(n))) return;
+    text->Append(digits);
 }
 
 static void Op_ConcatTexts(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src, bool exchanged)
 {
     if (!dst->payload) Parser_SetCString(dst, "");
     string* text = reinterpret_cast<dstring*>(static_cast<uintptr_t>(dst->payload));
+    const char* other = Parser_ValueText(src);
+    if (!Op_TextMayGrow(text, dst == src ? text->length : std::strlen(other))) return;
     if (dst == src) {
         dstring copy;
         copy.AssignString(text);
         text->AppendString(&copy);
     } else if (!exchanged)
-        text->Append(Parser_ValueText(src));
+        text->Append(other);
     else
-        text->Insert(0, Parser_ValueText(src), -1);
+        text->Insert(0, other, -1);
 }
 
 static void Op_Add(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src, bool exchanged)
@@ -292,6 +315,35 @@ SCRIPT_VALUE* Parser_BinaryOpRuns(SCRIPT_VALUE* a, u32 na, SCRIPT_VALUE* b, u32 
     SCRIPT_VALUE* other = exchanged ? a : b;
     u32 nd = exchanged ? nb : na, no = exchanged ? na : nb;
     if (!nd || !no) return dst;
+    if (code == OP_ADD || code == OP_SUB || code == OP_MUL) {
+        // Runs of plain numbers (the vector case): the same arithmetic as
+        // Parser_BinaryOp, element by element in the same order, without a
+        // call per element; any other pair goes through it.
+        u32 n = no == 1 ? nd : no;
+        for (u32 k = n; k-- > 0;) {
+            SCRIPT_VALUE* d = &dst[k];
+            const SCRIPT_VALUE* o = no == 1 ? other : &other[k];
+            if ((uintptr_t(d->handler) | uintptr_t(o->handler)) == 0 && d->type == o->type) {
+                const SCRIPT_VALUE* L = exchanged ? o : d;
+                const SCRIPT_VALUE* R = exchanged ? d : o;
+                if (d->type == VALUE_FLOAT) {
+                    float x = Op_Float(L), y = Op_Float(R);
+                    float r = code == OP_ADD ? x + y : code == OP_SUB ? x - y : x * y;
+                    u32 bits;
+                    std::memcpy(&bits, &r, 4);
+                    d->payload = bits;
+                    continue;
+                }
+                if (d->type == VALUE_INT) {
+                    u32 x = u32(L->payload), y = u32(R->payload);
+                    d->payload = u32(code == OP_ADD ? x + y : code == OP_SUB ? x - y : x * y);
+                    continue;
+                }
+            }
+            Parser_BinaryOp(d, code, o, exchanged);
+        }
+        return dst;
+    }
     if (no == 1) {
         // One value against every element, last to first, so that an element
         // which is also the broadcast value changes last.

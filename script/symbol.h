@@ -98,6 +98,9 @@ static_assert(sizeof(SCOPE_REF) == 24, "object reference nodes are three words")
 struct CODE_BLOCK {
     u32 state = CODE_NONE;
     u64* instructions = nullptr;
+    // Decoded by Parser_LinkCode: one byte per code word, the opcode of the
+    // instruction starting there (VM_OPCODE); a Mem_Alloc block, or null.
+    u8* opcodes = nullptr;
     u32 constant = 0;        // 1: the code is one push of constant values
     u32 activeCalls = 0;     // calls of this code running as a function
     SYMBOL* owner = nullptr; // the symbol whose code this is; null for free-standing blocks
@@ -109,7 +112,9 @@ void Parser_ClearCode(CODE_BLOCK* block);
 void Parser_FreeCode(CODE_BLOCK* block);
 // Links every reference node of a freshly compiled block (operand 0 of call,
 // read and assign instructions holds the symbol named); marks the owner
-// volatile when it calls a script function whose code is not constant.
+// volatile when it calls a script function whose code is not constant; and
+// decodes the stream into the block's opcodes, so that the run loop checks
+// nothing at run time that is fixed in the code.
 void Parser_LinkCode(CODE_BLOCK* block);
 bool Parser_CodeIsValid(const CODE_BLOCK* block); // true unless the last compile failed
 bool Parser_IsConstant(const CODE_BLOCK* block);
@@ -193,7 +198,8 @@ constexpr u32 PARSER_MAX_PARAMS = 8;
 
 struct PARSER_FRAME; // compile-time frame of local names (the compiler's)
 struct PARSER_FRAME_LIST : list<PARSER_FRAME_LIST, PARSER_FRAME> {};
-struct PARSER_LOOP; // loop being compiled (the compiler's)
+struct PARSER_LOOP;   // loop being compiled (the compiler's)
+struct COMPILE_STATE; // state of a compile under way (the compiler's)
 
 // One per engine (the first member of the engine record). Large: allocate it
 // on the heap. Parser_Construct prepares a constructed context for use.
@@ -208,6 +214,7 @@ struct PARSER {
     u8* emit = nullptr;                        // next free byte of the emission buffer
     i64 jump = 0;                              // words to skip after the current instruction
     PARSER_LOOP* loop = nullptr;               // innermost loop being compiled
+    COMPILE_STATE* compile = nullptr;          // the compile under way, or null
     PARSER_FRAME_LIST frames;                  // compile-time frames of local names
     SCOPE global;                              // built-ins; empty name, no parent
     u64* registerBase = nullptr;               // first index-stack entry of the running function
@@ -221,6 +228,8 @@ struct PARSER {
     u32 errorPosition = 0; // offset of the last lexical error
     cstring<256> error;    // last compile or registration message
     u32 seed = 0;          // state of rand
+    u32 callDepth = 0;     // nested script calls of all symbols together
+    VALUE_METER meter;     // work on texts and new values in the current run or compile
 };
 
 // ---- Registration --------------------------------------------------------------------------

@@ -6,6 +6,37 @@
 
 static dstring* Value_Text(const SCRIPT_VALUE* v) { return reinterpret_cast<dstring*>(uintptr_t(v->payload)); }
 
+// The meter of the run or compile under way on this thread: one per thread,
+// as a context runs on one thread at a time.
+static thread_local VALUE_METER* Value_Meter = nullptr;
+
+VALUE_METER* Parser_SetValueMeter(VALUE_METER* meter)
+{
+    VALUE_METER* old = Value_Meter;
+    Value_Meter = meter;
+    return old;
+}
+
+bool Parser_ChargeWork(u64 units)
+{
+    VALUE_METER* m = Value_Meter;
+    if (!m) return true;
+    if (m->exceeded || i64(units) > m->left) {
+        m->exceeded = true;
+        return false;
+    }
+    m->left -= i64(units);
+    return true;
+}
+
+void Parser_RefuseText()
+{
+    if (Value_Meter) Value_Meter->exceeded = true;
+}
+
+// A text of length characters may be written (charged to the meter).
+static bool Value_TextFits(u64 length) { return Parser_ChargeWork(length); }
+
 // The release every store starts with: through the handler when there is
 // one, else the text object of a text value. The type is left as it was.
 static void Value_Release(SCRIPT_VALUE* v)
@@ -70,13 +101,20 @@ static dstring* Value_MakeText(SCRIPT_VALUE* v)
     return Value_Text(v);
 }
 
-void Parser_SetCString(SCRIPT_VALUE* v, const char* text) { Value_MakeText(v)->Assign(text); }
+void Parser_SetCString(SCRIPT_VALUE* v, const char* text)
+{
+    dstring* d = Value_MakeText(v);
+    if (text && Value_TextFits(std::strlen(text)))
+        d->Assign(text);
+    else
+        d->Clear();
+}
 
 void Parser_SetString(SCRIPT_VALUE* v, const string* s)
 {
     dstring* d = Value_MakeText(v);
     if (static_cast<const string*>(d) == s) return;
-    if (s && s->text)
+    if (s && s->text && Value_TextFits(s->length))
         d->AssignString(s);
     else
         d->Clear();
@@ -100,7 +138,7 @@ void Parser_CopyValue(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src)
     if (src->type == VALUE_TEXT) {
         dstring* d = Value_MakeText(dst);
         const dstring* s = Value_Text(src);
-        if (s)
+        if (s && Value_TextFits(s->length))
             d->AssignString(s);
         else
             d->Clear();

@@ -24,6 +24,23 @@ enum : u32 {
     VALUE_CUSTOM = 4, // first custom type id
 };
 
+// A text value never grows past this many characters: an operation that
+// would make it longer is refused (and a run that asks for it is aborted).
+constexpr u32 VALUE_MAX_TEXT = 65536;
+// Work a run or a compile may do on texts and new values together: text
+// characters written plus values created by the VM. This bounds the memory
+// and the time a run takes within its step budget (a text copied into every
+// slot of the stack, a 16,000-value wrap every turn); 100,000 steps on
+// 256-value arrays stay well inside it.
+constexpr i64 VALUE_WORK_BUDGET = i64(64) << 20;
+
+// The work counter a run charges; exceeded stays set once the budget or the
+// text maximum was passed.
+struct VALUE_METER {
+    i64 left = VALUE_WORK_BUDGET;
+    bool exceeded = false;
+};
+
 // 24 bytes: the VM and the code emitter copy values as three 8-byte words.
 struct SCRIPT_VALUE {
     u32 type;
@@ -51,6 +68,15 @@ public:
 protected:
     ~Parser_DataCustomType() = default;
 };
+
+// Installs the meter that text stores on this thread charge (null: none) and
+// returns the previous one. The VM installs its context's meter for a run or
+// a compile; a store that finds the meter exceeded writes an empty text.
+VALUE_METER* Parser_SetValueMeter(VALUE_METER* meter);
+// Charges units of work to the installed meter; false once it is exceeded.
+bool Parser_ChargeWork(u64 units);
+// A text operation would pass VALUE_MAX_TEXT: marks the installed meter.
+void Parser_RefuseText();
 
 // Lifetime and stores. None of these fails.
 void Parser_InitValue(SCRIPT_VALUE* v);             // raw storage: type 0, no handler, payload 0

@@ -68,6 +68,14 @@ inline bool Vm_HasRoom(PARSER* ctx, u32 registers, u32 values)
 
 inline void Vm_Abort(PARSER* ctx) { ctx->jump = VM_ABORT; }
 
+// Starts the work count of a run or compile and installs it for text stores;
+// gives the meter that was installed before.
+inline VALUE_METER* Vm_StartMeter(PARSER* ctx)
+{
+    ctx->meter = VALUE_METER();
+    return Parser_SetValueMeter(&ctx->meter);
+}
+
 // Parser_CopyValue with the plain-number case inline: neither value owns
 // anything, so the image is copied as it is.
 inline void Vm_CopyValue(SCRIPT_VALUE* dst, const SCRIPT_VALUE* src)
@@ -95,7 +103,7 @@ inline bool Vm_AddRegister(PARSER* ctx, u32 first, u32 length)
 // Adds a register over n new slots at the value top and returns them; null
 // (and the running call aborts) when they do not fit. The slots keep what they
 // held: store into them with the value operations, which release first.
-inline SCRIPT_VALUE* Vm_NewRun(PARSER* ctx, u32 n)
+inline SCRIPT_VALUE* Vm_TakeRun(PARSER* ctx, u32 n)
 {
     if (!Vm_HasRoom(ctx, 1, n)) {
         Vm_Abort(ctx);
@@ -105,6 +113,20 @@ inline SCRIPT_VALUE* Vm_NewRun(PARSER* ctx, u32 n)
     ctx->valueTop += n;
     ctx->registerBase[ctx->registerCount++] = Vm_MakeEntry(first, n);
     return &ctx->values[first];
+}
+// Vm_TakeRun charged to the run's work meter: new values are work too, and
+// a run that creates too many ends.
+inline SCRIPT_VALUE* Vm_NewRun(PARSER* ctx, u32 n)
+{
+    // Single values are not counted: the step budget bounds them, and the
+    // in-place paths make them without the meter.
+    if (n > 1) ctx->meter.left -= n;
+    if (ctx->meter.left < 0 || ctx->meter.exceeded) {
+        ctx->meter.exceeded = true;
+        Vm_Abort(ctx);
+        return nullptr;
+    }
+    return Vm_TakeRun(ctx, n);
 }
 
 // Stores into a value that owns nothing (no handler, not a text) need no
@@ -135,7 +157,8 @@ inline void Vm_SetFloatBits(SCRIPT_VALUE* v, u32 bits)
 // Adds a register holding one integer.
 inline void Vm_PushInt(PARSER* ctx, i32 value)
 {
-    if (SCRIPT_VALUE* v = Vm_NewRun(ctx, 1)) Vm_SetInt(v, value);
+    // Not charged: refusals and aborts yield their 0 this way.
+    if (SCRIPT_VALUE* v = Vm_TakeRun(ctx, 1)) Vm_SetInt(v, value);
 }
 
 // ---- Static storage -------------------------------------------------------------------

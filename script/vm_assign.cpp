@@ -77,7 +77,14 @@ void Vm_AssignLocal(PARSER* ctx, u64* ops, u64)
         base[ctx->registerCount++] = base[ops[0]];
         return;
     }
+    // The room was checked above, but the work meter may still refuse the
+    // run (a text grown past its maximum by the combination): the saved old
+    // values are let go and the call aborts.
     SCRIPT_VALUE* out = Vm_NewRun(ctx, saved ? u32(saved) : 1);
+    if (!out) {
+        for (i64 k = 0; k < saved; k++) Parser_ResetValue(&scratch[k]);
+        return;
+    }
     if (!saved) {
         Parser_SetInt(out, 0);
         return;

@@ -11,6 +11,7 @@
 
 enum : u32 {
     ASSIGN_SET = 0,
+    ASSIGN_ADD = 4,
     ASSIGN_SHL = 6,
     ASSIGN_SHR = 7,
     ASSIGN_INC = 11,
@@ -181,6 +182,12 @@ VM_QUICK bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
             __builtin_memcpy(&bx, &fx, 4);
             a->payload = bx;
         }
+        Vm_FastAdd(f, ea);
+        return true;
+    case OP_MOD:
+        // Integers only; division by zero and INT_MIN % -1 give 0.
+        if (!isInt) return false;
+        a->payload = u32(y == 0 || y == -1 ? 0 : x % y);
         Vm_FastAdd(f, ea);
         return true;
     case OP_DIV:

@@ -2,10 +2,7 @@
 // instructions that the compiler brackets branches and loops with.
 #include "script/vm.h"
 #include "script/vm_local.h"
-
-// Nested calls of every symbol together. Each level is a C call of Vm_Call,
-// so the depth is capped well below what the thread's stack can hold.
-static u32 Vm_CallDepth = 0;
+#include "script/vm_ops.h"
 
 static void Vm_RaiseHighWater(PARSER* ctx)
 {
@@ -14,138 +11,102 @@ static void Vm_RaiseHighWater(PARSER* ctx)
 
 // ---- The run loop ----------------------------------------------------------------------
 
-// Dispatch of the instructions the loop runs in place: a table of labels
-// indexed by a multiplicative hash of the handler word. Each label checks
-// that the handler is its own and otherwise takes the general path, so a
-// handler word that shares a slot, or the zero that ends a stream, is still
-// run right. Every in-place instruction ends with its own jump through the
-// table; those jumps predict well, since the handler chain of a loop body
-// repeats.
-constexpr u32 VM_SLOT_BITS = 8;
-
-struct VM_DISPATCH {
-    u64 factor;
-    void* labels[1u << VM_SLOT_BITS];
-};
-
-static inline u32 Vm_Slot(u64 factor, VM_HANDLER h) { return u32((uintptr_t(h) * factor) >> (64 - VM_SLOT_BITS)); }
-
-// Finds a factor under which the handlers fall into distinct slots (a clash
-// would only send one of them down the general path).
-static VM_DISPATCH Vm_BuildDispatch(const VM_HANDLER* handlers, void* const* labels, u32 count, void* general)
+// Runs a stream that was not decoded (its opcodes could not be allocated)
+// one handler call at a time, as the general path of Vm_RunCode does.
+static bool Vm_RunEachInstruction(PARSER* ctx, u64* ip)
 {
-    VM_DISPATCH d;
-    for (u32 attempt = 0; attempt < 256; attempt++) {
-        d.factor = 0x9E3779B97F4A7C15ull + 2ull * attempt * 0x632BE59BD9B4E019ull;
-        for (void*& l : d.labels) l = general;
-        bool clash = false;
-        for (u32 i = 0; i < count && !clash; i++) {
-            void*& l = d.labels[Vm_Slot(d.factor, handlers[i])];
-            clash = l != general;
-            l = labels[i];
+    for (;;) {
+        VM_HANDLER h = Parser_Handler(ip);
+        if (!h) return false;
+        u64 n = ip[1];
+        h(ctx, ip + 2, n);
+        if (__builtin_expect(ctx->meter.exceeded, 0)) ctx->steps = 0;
+        i64 jump = ctx->jump;
+        if (jump) {
+            ctx->jump = 0;
+            if (jump == VM_ABORT) return true;
         }
-        if (!clash) return d;
+        if (--ctx->steps < 1) return true;
+        if (h == Vm_Return) return false;
+        ip += i64(n) + 2 + jump;
     }
-    for (void*& l : d.labels) l = general;
-    return d;
 }
 
-// The value operation of a comparison handler.
-static inline bool Vm_CompareCode(VM_HANDLER h, u32* code)
+// Runs a code block from its first instruction until its end or a return
+// (false) or an abort (true). Dispatch goes through the opcodes the block
+// was decoded into (Parser_LinkCode), so an instruction's handler and
+// operand count, and the shape of a group, are not checked again here. The
+// most frequent small instructions, and the groups, run in place in their
+// common case, doing exactly what their handlers do; the registers and the
+// value top stay in locals meanwhile and are stored back before any handler
+// is called. Every instruction counts one step, in place or not, and a group
+// runs as one only when the budget covers all its instructions, so a run
+// stops at the same instruction either way.
+static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
 {
-    if (h == Vm_Less)
-        *code = OP_LT;
-    else if (h == Vm_LessEqual)
-        *code = OP_LE;
-    else if (h == Vm_Greater)
-        *code = OP_GT;
-    else if (h == Vm_GreaterEqual)
-        *code = OP_GE;
-    else if (h == Vm_Equal)
-        *code = OP_EQ;
-    else if (h == Vm_NotEqual)
-        *code = OP_NE;
-    else
-        return false;
-    return true;
-}
-
-// Runs a stream from ip until its end or a return (false) or an abort
-// (true). The most frequent small instructions run here without a call, in
-// their common case, doing exactly what their handlers do; the registers and
-// the value top stay in locals meanwhile and are stored back before any
-// handler is called. Every instruction, in place or not, counts one step.
-static bool Vm_RunCode(PARSER* ctx, u64* ip)
-{
-    static const VM_HANDLER handlers[] = {
-        Vm_Copy,  Vm_PushValues, Vm_PushFloats, Vm_AssignLocal,  Vm_JumpIfZero, Vm_JumpIfAllSet, Vm_Jump,
-        Vm_Enter, Vm_Leave,      Vm_Restore,    Vm_Add,          Vm_Sub,        Vm_Mul,          Vm_Div,
-        Vm_Less,  Vm_LessEqual,  Vm_Greater,    Vm_GreaterEqual, Vm_Equal,      Vm_NotEqual,
+    static void* const labels[VM_OP_LIMIT] = {
+#define VM_LABEL(name, handler, words, steps, fast) &&fast,
+        VM_OPS(VM_LABEL)
+#undef VM_LABEL
+            && general, // a native built-in
+        &&general,      // operands the entry does not expect
+        &&done,         // the end marker
+        &&compareJump,
+        &&assignCopy,
+        &&assignConst,
+        &&indexLocal,
     };
-    static void* const labels[] = {
-        &&copy,  &&pushValues, &&pushFloats, &&assignLocal,  &&jumpIfZero, &&jumpIfAllSet, &&jump,
-        &&enter, &&leave,      &&restore,    &&add,          &&sub,        &&mul,          &&div,
-        &&less,  &&lessEqual,  &&greater,    &&greaterEqual, &&equal,      &&notEqual,
-    };
-    static_assert(sizeof(handlers) / sizeof(*handlers) == sizeof(labels) / sizeof(*labels));
-    static const VM_DISPATCH dispatch =
-        Vm_BuildDispatch(handlers, labels, sizeof(handlers) / sizeof(*handlers), &&general);
+    static_assert(VM_OP_INDEX_LOCAL + 1 == VM_OP_LIMIT, "a label for every opcode");
 
+    // The opcode of the instruction at ip is *opc: both advance together.
+    u64* ip = block->instructions;
+    const u8* opc = block->opcodes;
+    if (!opc) return Vm_RunEachInstruction(ctx, ip);
     VM_FAST f = Vm_Fast(ctx);
     i32 steps = ctx->steps;
     bool aborted = false;
-    VM_HANDLER h;
+    const SCRIPT_VALUE* groupValue; // the value and the assignment of a whole-assignment group
+    const u64* groupNext;
 
-#define VM_DISPATCH_NEXT()                                                                                             \
-    do {                                                                                                               \
-        h = Parser_Handler(ip);                                                                                        \
-        goto* dispatch.labels[Vm_Slot(dispatch.factor, h)];                                                            \
-    } while (0)
+#define VM_DISPATCH_NEXT() goto* labels[*opc]
 // Moves on by words after an instruction has run; the instruction that
 // finds fewer than 2 steps left is the last.
 #define VM_NEXT(words)                                                                                                 \
     do {                                                                                                               \
-        ip += (words);                                                                                                 \
+        i64 step_ = (words);                                                                                           \
+        ip += step_;                                                                                                   \
+        opc += step_;                                                                                                  \
         if (__builtin_expect(--steps < 1, 0)) goto exhausted;                                                          \
         VM_DISPATCH_NEXT();                                                                                            \
     } while (0)
-// The in-place forms take the usual operand count only: the step to the next
-// instruction is then a constant, which keeps it off the chain of loads.
-#define VM_BINARY_CASE(label, handler, code)                                                                           \
+#define VM_BINARY_CASE(label, code)                                                                                    \
     label:                                                                                                             \
-    if (h != handler || ip[1] != 2 || !Vm_QuickBinary(f, ip + 2, code)) goto general;                                  \
+    if (!Vm_QuickBinary(f, ip + 2, code)) goto general;                                                                \
     VM_NEXT(4);
 
     VM_DISPATCH_NEXT();
 
-copy : {
-    if (h != Vm_Copy || ip[1] != 1) goto general;
+compareJump : {
+    // A loop condition: a copy, a push of one constant, their comparison
+    // and a jump if zero, run as one when all four would take their
+    // in-place paths and the budget covers all four.
     u64 e = f.base[ip[2]];
-    if (u32(e) != 0) goto general;
-    // A loop condition: this copy, a push of one constant, their
-    // comparison and a jump if zero, run as one when all four would take
-    // their in-place paths. Every slot and register is written as the
-    // four would write it, and the budget covers all four.
-    u32 code;
-    // Each word is read only once the words before it show it is there.
-    if (steps > 4 && f.room >= 3 && ip[3] == u64(uintptr_t(Vm_PushValues)) && ip[4] == 3 &&
-        Vm_CompareCode(Parser_Handler(ip + 8), &code) && ip[9] == 2 && ip[10] == f.count && ip[11] == f.count + 1 &&
-        ip[12] == u64(uintptr_t(Vm_JumpIfZero)) && ip[13] == 2 && ip[14] == f.count + 2) {
+    if (steps > 4 && f.room >= 3 && u32(e) == 0 && ip[10] == f.count) {
         u32 first = Vm_EntryFirst(e);
         const SCRIPT_VALUE* a = &f.values[first];
         const SCRIPT_VALUE* b = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
         SCRIPT_VALUE* out = &f.values[f.top];
-        if (first < f.top && a->type == b->type && (a->type == VALUE_INT || a->type == VALUE_FLOAT) &&
-            !(uintptr_t(a->handler) | uintptr_t(b->handler)) && Vm_OwnsNothing(out) && Vm_OwnsNothing(out + 1)) {
-            u32 r = Vm_Compare(a, b, code);
-            out[1] = *b;
-            *out = *a;
+        // The constant is a plain number (checked when the code was
+        // decoded), so one type check covers both.
+        if (first < f.top && a->type == b->type && !a->handler && Vm_OwnsNothing(out)) {
+            // The copy and the constant are only read by the comparison:
+            // their registers are counted and their slots reserved, and
+            // only the comparison's result is written (into the copy's slot,
+            // as the comparison would).
+            u32 r = Vm_Compare(a, b, opc[1]);
             out->type = VALUE_INT;
             out->payload = r;
-            u64 entry = Vm_MakeEntry(f.top, 1);
-            f.base[f.count] = entry;
-            f.base[f.count + 1] = Vm_MakeEntry(f.top + 1, 1);
-            f.base[f.count + 2] = entry;
+            f.base[f.count + 2] = Vm_MakeEntry(f.top, 1);
             f.count += 3;
             f.top += 2;
             f.room -= 3;
@@ -154,81 +115,153 @@ copy : {
             VM_NEXT(16 + i64(i32(u32(ip[15]))));
         }
     }
-    if (!Vm_QuickPush(f, &f.values[Vm_EntryFirst(e)])) goto general;
+    goto copy;
+}
+indexLocal : {
+    // The copy of a local that only an index a few instructions on reads:
+    // its register names the local's own values instead of a copy of them.
+    // The slots the copy would have filled are reserved all the same, and
+    // the room and work it would have taken are checked, so a run that
+    // would abort on the copy still does (through the handler).
+    u64 e = f.base[ip[2]];
+    u32 length = Vm_EntryLength(e);
+    const u64* index = ip + opc[1];
+    if (length > 1 && index[2] == f.count && f.count < f.countLimit && f.top + length <= VM_VALUE_LIMIT &&
+        !ctx->meter.exceeded && ctx->meter.left >= i64(length)) {
+        ctx->meter.left -= length;
+        f.base[f.count++] = e;
+        f.top += length;
+        Vm_FastMeasure(f);
+        VM_NEXT(3);
+    }
+    goto copy;
+}
+copy : {
+    if (ip[1] != 1) goto general;
+    u64 e = f.base[ip[2]];
+    if (u32(e) != 0 || !Vm_QuickPush(f, &f.values[Vm_EntryFirst(e)])) goto general;
     VM_NEXT(3);
 }
 pushValues:
-    if (h != Vm_PushValues || ip[1] != 3 || !Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ip + 2)))
-        goto general;
+    if (ip[1] != 3 || !Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ip + 2))) goto general;
     VM_NEXT(5);
-pushFloats : {
-    if (h != Vm_PushFloats || ip[1] != 1 || !Vm_FastRoom(f)) goto general;
-    SCRIPT_VALUE* v = &f.values[f.top];
-    if (!Vm_OwnsNothing(v)) goto general;
+assignCopy:
     // A whole assignment to a local: this push of the index -1.0, a copy
     // of a register or a push of one constant, and the assignment of the
-    // two, run as one when the pushes would take their in-place paths;
-    // the assignment itself may still need its handler.
-    if (steps > 3 && f.room >= 3 && u32(ip[2]) == 0xBF800000u) {
-        const SCRIPT_VALUE* src = nullptr;
-        const u64* as = nullptr;
-        if (ip[3] == u64(uintptr_t(Vm_Copy)) && ip[4] == 1 && ip[5] < f.count) {
-            u64 e = f.base[ip[5]];
-            if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) src = &f.values[Vm_EntryFirst(e)];
-            as = ip + 6;
-        } else if (ip[3] == u64(uintptr_t(Vm_PushValues)) && ip[4] == 3) {
-            src = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
-            as = ip + 8;
-        }
-        if (src && as[0] == u64(uintptr_t(Vm_AssignLocal)) && as[1] == 4 && Vm_BothOwnNothing(v + 1, src)) {
-            v->type = VALUE_FLOAT;
-            v->payload = 0xBF800000u;
-            v[1] = *src;
-            f.base[f.count] = Vm_MakeEntry(f.top, 1);
-            f.base[f.count + 1] = Vm_MakeEntry(f.top + 1, 1);
-            f.count += 2;
-            f.top += 2;
-            f.room -= 2;
-            steps -= 2;
-            ip = const_cast<u64*>(as);
-            if (!Vm_QuickAssignLocal(f, as + 2)) {
-                h = Vm_AssignLocal;
-                goto general;
-            }
-            VM_NEXT(6);
+    // two. When the assignment can be done in place, the group runs as one
+    // and reads the value where it is: the two pushed registers, which only
+    // the assignment reads, are counted and their slots reserved but not
+    // written. Otherwise the three run one at a time.
+    if (steps > 3 && f.room >= 3 && ip[5] < f.count) {
+        u64 e = f.base[ip[5]];
+        if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) {
+            groupValue = &f.values[Vm_EntryFirst(e)];
+            groupNext = ip + 6;
+            goto assignGroup;
         }
     }
+    goto pushFloats;
+assignConst:
+    if (steps > 3 && f.room >= 3) {
+        groupValue = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
+        groupNext = ip + 8;
+        goto assignGroup;
+    }
+    goto pushFloats;
+assignGroup : {
+    {
+        const SCRIPT_VALUE* src = groupValue;
+        const u64* as = groupNext;
+        u64 target = as[2] < f.count && as[3] == f.count ? f.base[as[2]] : 1;
+        if (u32(target) == 0) {
+            SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
+            u32 op = u32(as[5]);
+            u64 result = target;
+            u32 used = 2;
+            bool done = false;
+            if (t->type == VALUE_INT && src->type == VALUE_INT && op == ASSIGN_ADD) {
+                // The most frequent: an integer added to an integer.
+                t->payload = u32(u32(t->payload) + u32(src->payload));
+                done = true;
+            } else if (op == ASSIGN_SET) {
+                if (Vm_BothOwnNothing(t, src)) {
+                    *t = *src;
+                    done = true;
+                }
+            } else if (op == ASSIGN_INC || op == ASSIGN_DEC) {
+                // The result is the old value, in a new run after the two.
+                SCRIPT_VALUE* out = &f.values[f.top + 2];
+                SCRIPT_VALUE old = *t;
+                if (Vm_OwnsNothing(out) && Vm_QuickCombine(t, src, op)) {
+                    *out = old;
+                    result = Vm_MakeEntry(f.top + 2, 1);
+                    used = 3;
+                    done = true;
+                }
+            } else {
+                done = op < ASSIGN_COUNT && Vm_QuickCombine(t, src, op);
+            }
+            if (done) {
+                f.base[f.count + 2] = result;
+                f.count += 3;
+                f.top += used;
+                f.room -= 3;
+                steps -= 2;
+                opc += as - ip;
+                ip = const_cast<u64*>(as);
+                VM_NEXT(6);
+            }
+        }
+    }
+    goto pushFloats;
+}
+pushFloats : {
+    if (ip[1] != 1 || !Vm_FastRoom(f)) goto general;
+    SCRIPT_VALUE* v = &f.values[f.top];
+    if (!Vm_OwnsNothing(v)) goto general;
     v->type = VALUE_FLOAT;
     v->payload = u32(ip[2]);
     Vm_FastAdd(f, Vm_MakeEntry(f.top++, 1));
     VM_NEXT(3);
 }
 assignLocal:
-    if (h != Vm_AssignLocal || ip[1] != 4 || !Vm_QuickAssignLocal(f, ip + 2)) goto general;
+    if (!Vm_QuickAssignLocal(f, ip + 2)) goto general;
     VM_NEXT(6);
+index : {
+    // One integer index into a run of values that own nothing.
+    if (ip[1] != 2 || !Vm_FastRoom(f)) goto general;
+    u64 ea = f.base[ip[2]];
+    const SCRIPT_VALUE* at = &f.values[Vm_EntryFirst(f.base[ip[3]])];
+    if (at->type != VALUE_INT) goto general;
+    u32 k = u32(at->payload);
+    if (k > u32(ea)) goto general; // negative or past the last: the handler gives 0
+    const SCRIPT_VALUE* src = &f.values[Vm_EntryFirst(ea) + k];
+    if (!Vm_QuickPush(f, src)) goto general;
+    VM_NEXT(4);
+}
 jumpIfZero : {
-    if (h != Vm_JumpIfZero || ip[1] != 2) goto general;
     u64 e = f.base[ip[2]];
     if (u32(e) != 0) goto general;
     if (u32(f.values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
     VM_NEXT(4 + i64(i32(u32(ip[3]))));
 }
 jumpIfAllSet : {
-    if (h != Vm_JumpIfAllSet || ip[1] != 2) goto general;
     u64 e = f.base[ip[2]];
     if (u32(e) != 0) goto general;
     if (!u32(f.values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
     VM_NEXT(4 + i64(i32(u32(ip[3]))));
 }
 jump:
-    if (h != Vm_Jump || ip[1] != 1) goto general;
     VM_NEXT(3 + i64(i32(u32(ip[2]))));
+ret:
+    // The return counts its step like any other, and ends the run.
+    if (--steps < 1) goto exhausted;
+    goto done;
 enter:
-    if (h != Vm_Enter || ip[1] != 0 || ctx->blockDepth >= PARSER_BLOCK_STATES) goto general;
+    if (ctx->blockDepth >= PARSER_BLOCK_STATES) goto general;
     ctx->blockStates[ctx->blockDepth++] = (u64(f.count) << 32) | f.top;
     VM_NEXT(2);
 restore:
-    if (h != Vm_Restore || ip[1] != 0) goto general;
     if (u32 depth = ctx->blockDepth) {
         if (f.top > ctx->highWater) ctx->highWater = f.top;
         u64 state = ctx->blockStates[depth - 1];
@@ -238,7 +271,6 @@ restore:
     }
     VM_NEXT(2);
 leave:
-    if (h != Vm_Leave || ip[1] != 0) goto general;
     if (u32 depth = ctx->blockDepth) {
         if (f.top > ctx->highWater) ctx->highWater = f.top;
         u64 state = ctx->blockStates[depth - 1];
@@ -248,24 +280,28 @@ leave:
         ctx->blockDepth = depth - 1;
     }
     VM_NEXT(2);
-    VM_BINARY_CASE(add, Vm_Add, OP_ADD)
-    VM_BINARY_CASE(sub, Vm_Sub, OP_SUB)
-    VM_BINARY_CASE(mul, Vm_Mul, OP_MUL)
-    VM_BINARY_CASE(div, Vm_Div, OP_DIV)
-    VM_BINARY_CASE(less, Vm_Less, OP_LT)
-    VM_BINARY_CASE(lessEqual, Vm_LessEqual, OP_LE)
-    VM_BINARY_CASE(greater, Vm_Greater, OP_GT)
-    VM_BINARY_CASE(greaterEqual, Vm_GreaterEqual, OP_GE)
-    VM_BINARY_CASE(equal, Vm_Equal, OP_EQ)
-    VM_BINARY_CASE(notEqual, Vm_NotEqual, OP_NE)
+    VM_BINARY_CASE(add, OP_ADD)
+    VM_BINARY_CASE(sub, OP_SUB)
+    VM_BINARY_CASE(mul, OP_MUL)
+    VM_BINARY_CASE(div, OP_DIV)
+    VM_BINARY_CASE(mod, OP_MOD)
+    VM_BINARY_CASE(less, OP_LT)
+    VM_BINARY_CASE(lessEqual, OP_LE)
+    VM_BINARY_CASE(greater, OP_GT)
+    VM_BINARY_CASE(greaterEqual, OP_GE)
+    VM_BINARY_CASE(equal, OP_EQ)
+    VM_BINARY_CASE(notEqual, OP_NE)
 
 general : {
     // The zero handler word ends the stream.
+    VM_HANDLER h = Parser_Handler(ip);
     if (!h) goto done;
     u64 n = ip[1];
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
     h(ctx, ip + 2, n);
+    // Too much work on texts or values ends the whole run, as the budget does.
+    if (__builtin_expect(ctx->meter.exceeded, 0)) ctx->steps = 0;
     f.base = ctx->registerBase;
     f.count = ctx->registerCount;
     f.top = ctx->valueTop;
@@ -281,7 +317,9 @@ general : {
     }
     if (--steps < 1) goto exhausted;
     if (h == Vm_Return) goto done;
-    ip += 2 + n + jump;
+    // Offsets may be negative: step in signed arithmetic.
+    ip += i64(n) + 2 + jump;
+    opc += i64(n) + 2 + jump;
     VM_DISPATCH_NEXT();
 }
 #undef VM_BINARY_CASE
@@ -320,7 +358,7 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
     CODE_BLOCK* code = symbol ? &symbol->code : nullptr;
     u64* ip = code ? code->instructions : nullptr;
     if (!symbol || !(symbol->flags & SYMBOL_FUNCTION) || !ip || !ip[0] || code->activeCalls >= VM_MAX_ACTIVE_CALLS ||
-        Vm_CallDepth >= VM_MAX_CALL_DEPTH) {
+        ctx->callDepth >= VM_MAX_CALL_DEPTH) {
         Vm_PushInt(ctx, 0);
         return;
     }
@@ -329,7 +367,7 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
     // scope Parser_Run chose.
     if (SCOPE* scope = Symbol_Scope(symbol)) ctx->currentScope = scope;
     code->activeCalls++;
-    Vm_CallDepth++;
+    ctx->callDepth++;
 
     // The callee's register i is argument i: the entries (not the values) are
     // copied above the caller's registers and the window moves up.
@@ -338,7 +376,7 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
     ctx->registerCount = args;
 
     ctx->jump = 0;
-    bool aborted = Vm_RunCode(ctx, ip);
+    bool aborted = Vm_RunCode(ctx, code);
     ctx->jump = 0;
 
     if (!aborted && ctx->registerCount == 0) Vm_PushInt(ctx, 0);
@@ -370,7 +408,7 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
     ctx->blockDepth = savedDepth;
     ctx->currentScope = savedScope;
     code->activeCalls--;
-    Vm_CallDepth--;
+    ctx->callDepth--;
 }
 
 void Vm_Return(PARSER*, u64*, u64) {}
@@ -384,14 +422,17 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
     if (!outCount) outCount = &dummy;
     ctx->currentScope = block && block->owner ? Symbol_Scope(block->owner) : nullptr;
     ctx->steps = VM_STEP_BUDGET;
+    VALUE_METER* outerMeter = Vm_StartMeter(ctx);
 
     if (!block || !block->instructions || !block->instructions[0]) {
+        Parser_SetValueMeter(outerMeter);
         *outCount = 1;
         Parser_SetInt(&ctx->values[0], 0);
         return &ctx->values[0];
     }
     if (block->constant) {
         // The code holds its result: one push of constant values.
+        Parser_SetValueMeter(outerMeter);
         *outCount = u32(block->instructions[1] * 8 / 24);
         return reinterpret_cast<SCRIPT_VALUE*>(block->instructions + 2);
     }
@@ -405,6 +446,7 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
     SYMBOL* run = Vm_RunSymbol();
     run->flags = SYMBOL_FUNCTION;
     run->code.instructions = block->instructions;
+    run->code.opcodes = block->opcodes;
     run->arity = n;
 
     // Operands of the call: the reference node, then argument registers 0 to n - 1.
@@ -432,8 +474,8 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
         List_UnlinkNode<SYMBOL_REFS, SYMBOL_REF>(node);
         fits = ctx->jump != VM_ABORT && ctx->registerCount == n + 1;
     }
-    if (!fits) {
-        // Arguments that do not fit: the run yields the integer 0.
+    if (!fits || ctx->meter.exceeded) {
+        // Arguments that do not fit, or too much work: the run yields the integer 0.
         ctx->jump = 0;
         Vm_RaiseHighWater(ctx);
         ctx->registerCount = 0;
@@ -441,7 +483,9 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
         Vm_PushInt(ctx, 0);
     }
     run->code.instructions = nullptr;
+    run->code.opcodes = nullptr;
 
+    Parser_SetValueMeter(outerMeter);
     // Values left above the result by calls and blocks are released now.
     Vm_RaiseHighWater(ctx);
     for (u32 k = ctx->highWater; k-- > ctx->valueTop;) Parser_ResetValue(&ctx->values[k]);

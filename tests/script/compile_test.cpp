@@ -136,6 +136,103 @@ TEST_F(CompileTest, ExpressionErrors)
     EXPECT_EQ(Script_Run(c.ctx, "1 +", false).error, "Expected token of type : T_IDENTIFIER");
 }
 
+// Messages and results around assignment targets and increments, recorded
+// before the parser learned to look past a target instead of parsing it
+// twice: each text is compiled and run in this order, on v = {1, 2, 3, 4},
+// a read-only r, a fixed-length f and a script function g(a) = a * 2.
+TEST_F(CompileTest, TargetMessagesAndResultsStayAsTheyWere)
+{
+    SCRIPT_VALUE v[4], r[2], f[3];
+    for (auto* arr : {v, r, f})
+        for (int i = 0; i < (arr == v ? 4 : arr == r ? 2 : 3); i++) Parser_InitValue(&arr[i]);
+    for (int i = 0; i < 4; i++) Parser_SetInt(&v[i], i + 1);
+    for (int i = 0; i < 2; i++) Parser_SetInt(&r[i], i + 1);
+    for (int i = 0; i < 3; i++) Parser_SetInt(&f[i], i + 1);
+    Parser_RegisterVariable(c.ctx, "v", v, 4, 0, SYMBOL_VALUES, nullptr, nullptr);
+    Parser_RegisterVariable(c.ctx, "r", r, 2, SYMBOL_READONLY, SYMBOL_VALUES, nullptr, nullptr);
+    Parser_RegisterVariable(c.ctx, "f", f, 3, SYMBOL_FIXED, SYMBOL_VALUES, nullptr, nullptr);
+    ASSERT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, "g(a)", 0), 1);
+    SYMBOL* g = Scope_FindSymbol(&c.ctx->global, "g");
+    Parser_ParsePrototype(c.ctx, "g(a)", nullptr);
+    ASSERT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &g->code, "return a * 2;", g, nullptr, nullptr), 1);
+    c.ctx->paramCount = 0;
+
+    static const struct {
+        bool script;
+        const char* text;
+        u32 state;
+        const char* want; // the values, or the message when state is 1
+    } cases[] = {
+        {false, "1 +", 1, "Expected token of type : T_IDENTIFIER"},
+        {false, "zz[", 1, "Expected token of id : 2"},
+        {false, "v[1] =", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "v[1] = ", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "v[1 +] = 2", 1, "Expected token of type : T_IDENTIFIER\tFound : T_PONCTUATION"},
+        {false, "v[1, 2] = 3", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "v[1] += ", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "r = 1", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "r[0] = 1", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "sin = 1", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "v[1]++ + ", 1, "Expected token of type : T_IDENTIFIER"},
+        {false, "v[r[0]++]", 1, "Expected token of type : T_PONCTUATION\tFound : T_INC"},
+        {false, "++v[", 1, "Expected token of type : T_IDENTIFIER\tFound : T_INC"},
+        {false, "++r[0]", 1, "Expected token of type : T_IDENTIFIER\tFound : T_INC"},
+        {false, "--sin", 1, "Expected token of type : T_IDENTIFIER\tFound : T_INC"},
+        {false, "v[0]++[1]", 1, "Expected token of id : 8"},
+        {false, "'a'[0]", 1, "Expected token of id : 8"},
+        {false, "(v = 2)[1]", 3, "0"},
+        {false, "{v[0] = 1, v[1] += 2}", 3, "1,4"},
+        {false, "v[v[v[1] = 2] = 3] = 4", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "v[v[0] = 1, 2] = 3", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "v = v = v", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "v[0] = v[1] = ", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "q = 1", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "q[0]++", 1, "Expected token of id : 2"},
+        {false, "v +=", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "v[0] ++ ++", 1, "Expected token of type : T_PONCTUATION\tFound : T_INC"},
+        {false, "++ ++v", 1, "Expected token of type : T_IDENTIFIER\tFound : T_INC"},
+        {false, "1 ? v[0] = 2 : 3", 3, "2"},
+        {false, "1 ? 2 : v = 3", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {false, "v[(v[0] = 1)] = 2", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {true, "decl a; a[0 = 1;", 1, "Expected token of type : T_KEYWORD\tFound : T_IDENTIFIER"},
+        {true, "decl a; a[0]] = 1;", 1, "Expected token of type : T_KEYWORD\tFound : T_IDENTIFIER"},
+        {true, "decl a; a[ = 1;", 1, "Expected token of type : T_KEYWORD\tFound : T_IDENTIFIER"},
+        {true, "decl a; a = ;", 1, "Expected token of type : T_KEYWORD\tFound : T_IDENTIFIER"},
+        {true, "decl a; for (a = 0; a < 3; a[0]++) {} return a;", 3, "3"},
+        {true, "decl a; for (;; a[) {}", 1, "Expected token of id : 8"},
+        {true, "decl a; if (a[0] = 1) return a;", 3, "1"},
+        {true, "decl a; while (a[0]++ < 3) ; return a", 1, "Expected token of type : T_PONCTUATION"},
+        {true, "decl a; return a[0] = a[1] = 5;", 1, "Expected token of type : T_PONCTUATION\tFound : T_ASSIGNMENT"},
+        {true, "r[0] = 1;", 1, "Expected token of type : T_KEYWORD\tFound : T_IDENTIFIER"},
+        {true, "decl a = {1,2}; a[0] *= 3 return a;", 1, "Expected token of type : T_KEYWORD\tFound : T_IDENTIFIER"},
+        {true, "{ decl a; a = 1; } a = 2;", 1, "Expected token of type : T_KEYWORD\tFound : T_IDENTIFIER"},
+        {true, "decl x = {1,2,3}; return {x[{x[{x[0]}]}]};", 3, "3"},
+        {true, "decl x = {1,2,3}; return {x[{x[{x[", 1, "Expected token of id : 0"},
+        {true, "decl a; for (; 0; a[0] = 1) decl b; return 1;", 3, "1"},
+        {true, "decl a = {1,2,3}; a[a[a[0,1]=1,1]=1,1]=1;", 1,
+         "Expected token of type : T_KEYWORD\tFound : T_IDENTIFIER"},
+        {true, "decl a = {1,2,3}; a[(a[(a[(0,1)]=1,1)]=1,1)]=1;", 1,
+         "Expected token of type : T_KEYWORD\tFound : T_IDENTIFIER"},
+        {true, "decl a = {1,2,3}; a[(a[(a[(0)]=1)]=1)]=1; return a;", 3, "1,1,3"},
+        {true, "decl a = {1,2,3}; a[a[a[0]++]++]++; return a;", 3, "2,3,4"},
+        {true, "if (1) { decl r; r[1] = 5; return r; }", 3, "0,5"},
+        {true, "if (1) r[1] = 5; else r = 2;", 1, "Expected token of id : 8"},
+        {false, "g(v[0]++)", 3, "4"},
+        {false, "g(++v)", 3, "8.000000"},
+        {true, "decl t = {4,5}; return g(t[1]++) + t;", 3, "14,16"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        SCRIPT_OUTCOME o = Script_Run(c.ctx, k.text, k.script);
+        EXPECT_EQ(o.state, k.state) << o.error;
+        EXPECT_EQ(k.state == CODE_ERROR ? o.error : o.values, k.want);
+    }
+    Parser_ClearBuiltins(c.ctx);
+    for (auto& x : v) Parser_ReleaseValue(&x);
+    for (auto& x : r) Parser_ReleaseValue(&x);
+    for (auto& x : f) Parser_ReleaseValue(&x);
+}
+
 TEST_F(CompileTest, Scripts)
 {
     static const CASE cases[] = {

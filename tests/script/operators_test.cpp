@@ -196,6 +196,34 @@ TEST(Operators, SameValueAsBothOperands)
     Parser_ReleaseValue(&v);
 }
 
+// A text at the maximum takes no more characters, on either side, from a
+// text or a number; the meter installed at the time is marked.
+TEST(Operators, TextsStopAtTheMaximum)
+{
+    VALUE_METER meter;
+    VALUE_METER* outer = Parser_SetValueMeter(&meter);
+    SCRIPT_VALUE full, small;
+    Parser_InitValue(&full);
+    Parser_InitValue(&small);
+    Parser_SetCString(&full, std::string(VALUE_MAX_TEXT - 1, 'x').c_str());
+    Make(&small, "t:y");
+    Parser_BinaryOp(&full, OP_ADD, &small, false); // exactly the maximum: allowed
+    EXPECT_FALSE(meter.exceeded);
+    const std::string atMax = Parser_ValueText(&full);
+    EXPECT_EQ(atMax.size(), size_t(VALUE_MAX_TEXT));
+    Parser_BinaryOp(&full, OP_ADD, &small, false);
+    Parser_BinaryOp(&full, OP_ADD, &small, true);
+    Parser_BinaryOp(&full, OP_ADD, &full, false);
+    Parser_ReleaseValue(&small);
+    Make(&small, "i:7");
+    Parser_BinaryOp(&full, OP_ADD, &small, false);
+    EXPECT_TRUE(meter.exceeded);
+    EXPECT_EQ(Parser_ValueText(&full), atMax);
+    Parser_SetValueMeter(outer);
+    Parser_ReleaseValue(&full);
+    Parser_ReleaseValue(&small);
+}
+
 TEST(Operators, UnaryTable)
 {
     struct {

@@ -2,8 +2,13 @@
 // and their limits, blocks, and what deleting a symbol does to code.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "foundation/mem.h"
+
+#include "script/vm_ops.h"
 #include "script_run.h"
 
 namespace {
@@ -97,6 +102,45 @@ TEST_F(VmTest, StepBudgetEndsAtEveryInstructionOfATurn)
     EXPECT_EQ(counts, "6666 6666 6666 6666 6666 6665 6665 6665 6665 6665 6665 6665 6665 6665 6665 ");
 }
 
+// The same for indexing: a local array read in place, a symbol array (no
+// copy to skip) and a local of texts (the index through its handler) stop
+// at the same instruction of every turn.
+TEST_F(VmTest, StepBudgetEndsAtEveryInstructionOfAnIndexingTurn)
+{
+    SCRIPT_VALUE ga[4];
+    for (int k = 0; k < 4; k++) {
+        Parser_InitValue(&ga[k]);
+        Parser_SetInt(&ga[k], k + 1);
+    }
+    Parser_RegisterVariable(c.ctx, "ga", ga, 4, 0, SYMBOL_VALUES, nullptr, nullptr);
+    // Each form makes the same instructions before the loop.
+    static const char* const forms[3][2] = {
+        {"decl a = {'p', 'q', 'r', 's'}; a = {1, 2, 3, 4}; ", "s += a[i % 4];"},
+        {"decl a = {'p', 'q', 'r', 's'}; a = {1, 2, 3, 4}; ", "s += ga[i % 4];"},
+        {"decl a = {1, 2, 3, 4}; a = {'p', 'q', 'r', 's'}; ", "s += a[i % 4];"},
+    };
+    std::string counts[3];
+    for (int fillers = 0; fillers < 20; fillers++)
+        for (int form = 0; form < 3; form++) {
+            std::string script = "decl j = 0; ";
+            for (int k = 0; k < fillers; k++) script += "j; ";
+            script += forms[form][0];
+            script += "decl s = 0; decl i = 0; while (i < 100000) { count++; ";
+            script += forms[form][1];
+            script += " i++; } return 5;";
+            Parser_SetInt(&counter[0], 0);
+            EXPECT_EQ(Run(script.c_str()), "0");
+            EXPECT_EQ(c.ctx->steps, 0);
+            counts[form] += Script_Format(counter, 1) + " ";
+        }
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(counts[0], counts[2]);
+    EXPECT_EQ(Run("decl a = {5, 6, 7}; decl i = 1; return {a[i + 1], a[i - 2], a[3], a[i * 0.5], a};"),
+              "7,0,0,5.500000,5,6,7");
+    Parser_ClearBuiltins(c.ctx);
+    for (auto& v : ga) Parser_ReleaseValue(&v);
+}
+
 // Loop conditions and assignments whose operands leave the in-place paths
 // part way: mixed types, floats, arrays and texts.
 TEST_F(VmTest, LoopsWithMixedOperandsKeepTheirResults)
@@ -113,6 +157,281 @@ TEST_F(VmTest, LoopsWithMixedOperandsKeepTheirResults)
         {"decl s = 0; decl i = 10; while (i > 0) { s -= i; i--; } return s;", "-55"},
     };
     for (const auto& k : cases) EXPECT_EQ(Run(k.script), k.result) << k.script;
+}
+
+// Hand-assembled code: instructions with their operands, and jumps whose
+// offsets are set once their target is known. A padding word after a jump's
+// operands keeps it off the in-place path, so both paths can be taken.
+struct ASSEMBLY {
+    std::vector<u64> words;
+
+    size_t Op(VM_HANDLER h, std::initializer_list<u64> ops)
+    {
+        size_t at = words.size();
+        words.push_back(u64(reinterpret_cast<uintptr_t>(h)));
+        words.push_back(ops.size());
+        words.insert(words.end(), ops.begin(), ops.end());
+        return at;
+    }
+    size_t Int(i32 i)
+    {
+        SCRIPT_VALUE v;
+        Parser_InitValue(&v);
+        Parser_SetInt(&v, i);
+        u64 image[3];
+        std::memcpy(image, &v, sizeof image);
+        return Op(Vm_PushValues, {image[0], image[1], image[2]});
+    }
+    size_t Here() const { return words.size(); }
+    // A jump with a condition register (or none) and optional padding.
+    size_t Jump(VM_HANDLER h, const u32* condition, bool pad)
+    {
+        std::initializer_list<u64> plain = {0}, padded = {0, 0};
+        if (condition) {
+            std::initializer_list<u64> c = {*condition, 0}, cp = {*condition, 0, 0};
+            return Op(h, pad ? cp : c);
+        }
+        return Op(h, pad ? padded : plain);
+    }
+    void Target(size_t jump, size_t target)
+    {
+        u64 n = words[jump + 1];
+        u64 offsetWord = jump + 2 + (Parser_Handler(&words[jump]) == Vm_Jump ? 0 : 1);
+        words[offsetWord] = u64(i64(target) - i64(jump + 2 + n));
+    }
+    // The values of one run, and the steps it left. Code that is not
+    // decoded (no opcodes) runs one handler call at a time.
+    bool decode = true;
+    std::string Run(PARSER* ctx, i32* stepsLeft)
+    {
+        words.push_back(0);
+        CODE_BLOCK block;
+        block.instructions = static_cast<u64*>(Mem_Alloc(i32(words.size() * 8), 0));
+        std::memcpy(block.instructions, words.data(), words.size() * 8);
+        block.state = CODE_COMPILED;
+        Parser_LinkCode(&block);
+        if (!decode) {
+            Mem_Free(block.opcodes, 0);
+            block.opcodes = nullptr;
+        }
+        u32 n = 0;
+        SCRIPT_VALUE* v = Parser_Run(ctx, &block, &n, nullptr, nullptr, 0);
+        std::string out = Script_Format(v, n);
+        *stepsLeft = ctx->steps;
+        Parser_FreeCode(&block);
+        return out;
+    }
+};
+
+// A counting loop whose back jump is the kind under test: n goes up by one
+// a turn until the condition says stop. An array condition ({c, 0} or
+// {c, 1}) takes the general path of the conditional jumps as well.
+static std::string Vm_BackwardLoop(PARSER* ctx, VM_HANDLER kind, bool pad, bool array, i32* steps, bool decode = true)
+{
+    ASSEMBLY a;
+    a.decode = decode;
+    a.Op(Vm_Declare, {}); // r0: n
+    a.Op(Vm_Enter, {});
+    size_t top = a.Op(Vm_Restore, {});
+    u32 r = 1;
+    u32 exitCond = 0;
+    size_t toExit = 0;
+    if (kind == Vm_Jump) {
+        // while (n < 3): a forward exit and an unconditional jump back.
+        a.Op(Vm_Copy, {0});
+        a.Int(3);
+        a.Op(Vm_Less, {r, r + 1});
+        exitCond = r + 2;
+        r += 3;
+        toExit = a.Jump(Vm_JumpIfZero, &exitCond, false);
+    }
+    a.Op(Vm_PushFloats, {0xBF800000u}); // -1.0: the whole local
+    a.Int(1);
+    a.Op(Vm_AssignLocal, {0, r, r + 1, 4}); // n += 1
+    r += 3;
+    size_t back;
+    if (kind == Vm_Jump) {
+        back = a.Jump(Vm_Jump, nullptr, pad);
+    } else {
+        // JumpIfZero repeats while n >= 3 is zero; JumpIfAllSet while n < 3 holds.
+        a.Op(Vm_Copy, {0});
+        a.Int(3);
+        a.Op(kind == Vm_JumpIfZero ? Vm_GreaterEqual : Vm_Less, {r, r + 1});
+        u32 cond = r + 2;
+        r += 3;
+        if (array) {
+            a.Int(kind == Vm_JumpIfZero ? 0 : 1);
+            a.Op(Vm_MakeArray, {cond, r});
+            cond = r + 1;
+            r += 2;
+        }
+        back = a.Jump(kind, &cond, pad);
+    }
+    a.Target(back, top);
+    size_t exit = a.Op(Vm_Leave, {});
+    if (kind == Vm_Jump) a.Target(toExit, exit);
+    a.Op(Vm_Copy, {0});
+    a.Op(Vm_Return, {});
+    return a.Run(ctx, steps);
+}
+
+// A jump over a push of 111 to a push of 222, taken or not by its condition.
+static std::string Vm_ForwardJump(PARSER* ctx, VM_HANDLER kind, i32 condition, bool pad, bool array, i32* steps)
+{
+    ASSEMBLY a;
+    a.Int(condition); // r0
+    u32 cond = 0;
+    if (array) {
+        a.Int(kind == Vm_JumpIfZero ? 0 : 1);
+        a.Op(Vm_MakeArray, {0, 1});
+        cond = 2;
+    }
+    size_t jump = a.Jump(kind, kind == Vm_Jump ? nullptr : &cond, pad);
+    a.Int(111);
+    a.Op(Vm_Return, {});
+    a.Target(jump, a.Int(222));
+    a.Op(Vm_Return, {});
+    return a.Run(ctx, steps);
+}
+
+// Streams that end where a group would continue: the decoder reads nothing
+// past the end marker (the sanitizer build checks), and each runs one
+// instruction at a time.
+TEST_F(VmTest, GroupsCutShortByTheEndOfTheCode)
+{
+    i32 steps = 0;
+    ASSEMBLY a;
+    a.Int(4);
+    a.Op(Vm_Copy, {0});
+    a.Int(5);
+    EXPECT_EQ(a.Run(c.ctx, &steps), "5");
+    ASSEMBLY b;
+    b.Int(4);
+    b.Op(Vm_PushFloats, {0xBF800000u});
+    EXPECT_EQ(b.Run(c.ctx, &steps), "-1.000000");
+    ASSEMBLY d;
+    d.Int(4);
+    d.Op(Vm_PushFloats, {0xBF800000u});
+    d.Op(Vm_Copy, {0});
+    EXPECT_EQ(d.Run(c.ctx, &steps), "4");
+    ASSEMBLY e;
+    e.Int(4);
+    e.Op(Vm_Copy, {0});
+    e.Int(5);
+    e.Op(Vm_Less, {1, 2});
+    EXPECT_EQ(e.Run(c.ctx, &steps), "1");
+}
+
+// Every jump kind, backward and forward, on the in-place and the general
+// path: offsets are signed word counts, and both paths count the same steps.
+TEST_F(VmTest, EveryJumpKindGoesBothWaysOnBothPaths)
+{
+    for (VM_HANDLER kind : {Vm_Jump, Vm_JumpIfZero, Vm_JumpIfAllSet}) {
+        SCOPED_TRACE(kind == Vm_Jump ? "jump" : kind == Vm_JumpIfZero ? "jump if zero" : "jump if all set");
+        i32 fast = 0, general = 0, arrays = 0;
+        EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, false, false, &fast), "3");
+        EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, true, false, &general), "3");
+        EXPECT_EQ(fast, general);
+        i32 undecoded = 0;
+        EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, false, false, &undecoded, false), "3");
+        EXPECT_EQ(fast, undecoded);
+        if (kind != Vm_Jump) {
+            EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, false, true, &arrays), "3");
+            EXPECT_EQ(Vm_BackwardLoop(c.ctx, kind, true, true, &arrays), "3");
+        }
+        // Taken: the jump lands on the push of 222.
+        i32 taken = kind == Vm_JumpIfAllSet ? 1 : 0;
+        for (bool pad : {false, true})
+            for (bool array : {false, true}) {
+                if (kind == Vm_Jump && array) continue;
+                SCOPED_TRACE(std::string(pad ? "padded" : "plain") + (array ? " array" : ""));
+                EXPECT_EQ(Vm_ForwardJump(c.ctx, kind, taken, pad, array, &fast), "222");
+                if (kind != Vm_Jump) {
+                    EXPECT_EQ(Vm_ForwardJump(c.ctx, kind, 1 - taken, pad, array, &fast), "111");
+                }
+            }
+    }
+    // The same through the compiler: do-while loops jump back on a single
+    // condition and on an array, while and for loops jump back unconditionally.
+    EXPECT_EQ(Run("decl n = 0; do n++; while ({n < 3, 1}); return n;"), "3");
+    EXPECT_EQ(Run("decl n = 0; do n++; while (n < 3); return n;"), "3");
+    EXPECT_EQ(Run("decl n = 0; do { n++; if (n == 2) continue; } while ({n < 5, n}); return n;"), "5");
+    EXPECT_EQ(Run("decl n = 0; while ({n < 3, 0}) n++; return n;"), "3");
+    EXPECT_EQ(Run("decl n = 0; for (;;) { n++; if ({n > 4, 0}) break; } return n;"), "5");
+}
+
+// Each context keeps its own compile state and call depth: a built-in of one
+// context may compile and run code on another in the middle of a run and a
+// call chain, and both come out as they went in.
+TEST_F(VmTest, ContextsKeepTheirOwnCompileStateAndCallDepth)
+{
+    static SCRIPT_CONTEXT* other;
+    SCRIPT_CONTEXT b;
+    other = &b;
+    Parser_RegisterFunction(
+        c.ctx, "inner", 1,
+        [](PARSER* ctx, u64* ops, u64) {
+            u32 n;
+            i32 k = Parser_ToInt(Vm_Register(ctx, ops[0], &n));
+            EXPECT_EQ(other->ctx->compile, nullptr);
+            EXPECT_EQ(other->ctx->callDepth, 0u);
+            SCRIPT_OUTCOME o = Script_Run(
+                other->ctx,
+                ("decl s = 0; decl i = 0; while (i < " + std::to_string(k) + ") { s += i; i++; } return s;").c_str(),
+                true);
+            Vm_PushInt(ctx, std::stoi(o.values));
+        },
+        0, nullptr, nullptr);
+    Function("twice(k)", "return inner(k) + inner(k + 1);");
+    Function("outer(k)", "return twice(k) * 10;");
+    EXPECT_EQ(Run("return outer(4);"), "160"); // (6 + 10) * 10
+    EXPECT_EQ(c.ctx->callDepth, 0u);
+    EXPECT_EQ(c.ctx->compile, nullptr);
+    // A compile that failed on one context leaves the other's untouched.
+    std::string deep(300, '(');
+    EXPECT_EQ(Script_Run(b.ctx, (deep + "1").c_str(), false).error, "Script is nested too deeply");
+    EXPECT_EQ(Run("return outer(1);"), "10");
+}
+
+// The instruction table and the listing made from it.
+TEST_F(VmTest, ListingComesFromTheInstructionTable)
+{
+    for (u32 op = 0; op < VM_OP_COUNT; op++) {
+        EXPECT_EQ(Vm_OpcodeOf(Vm_Ops[op].handler), VM_OPCODE(op)) << Vm_Ops[op].name;
+        EXPECT_EQ(Vm_Ops[op].steps, 1u);
+    }
+    EXPECT_EQ(Vm_OpcodeOf(Vm_Add), VM_OP_ADD);
+    SYMBOL* g = Function("g(a)", "return a;");
+    ASSERT_NE(g, nullptr);
+    CODE_BLOCK block;
+    ASSERT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &block,
+                                   "decl t = 'ab'; count[1] += g(sin(count)); do t++; while (!t); return t;", nullptr,
+                                   nullptr, nullptr),
+              1);
+    dstring listing;
+    Parser_Disassemble(c.ctx, &block, &listing);
+    EXPECT_EQ(std::string(listing.text), "    0  declare\n"
+                                         "    2  push_text 'ab'\n"
+                                         "    5  push_floats -1.000000\n"
+                                         "    8  assign_local r0 r2 r1 op 0\n"
+                                         "   14  push_values 1\n"
+                                         "   19  read_symbol count\n"
+                                         "   25  sin r5\n"
+                                         "   28  call g r6\n"
+                                         "   35  assign_symbol count r4 r7 op 4\n"
+                                         "   44  enter\n"
+                                         "   46  restore\n"
+                                         "   48  push_floats -1.000000    ; whole assignment\n"
+                                         "   51  push_values 1\n"
+                                         "   56  assign_local r0 r9 r10 op 11\n"
+                                         "   62  restore\n"
+                                         "   64  copy r0\n"
+                                         "   67  not r9\n"
+                                         "   70  jump_if_all_set r10 -28 -> 46\n"
+                                         "   74  leave\n"
+                                         "   76  copy r0\n"
+                                         "   79  return\n");
+    Parser_FreeCode(&block);
 }
 
 TEST_F(VmTest, RecursionIsEnteredAtMostElevenTimes)
@@ -189,6 +508,36 @@ TEST_F(VmTest, LargeArraysStayInsideTheStack)
     EXPECT_EQ(Run("decl a; a[255] = 1; a[254] <<= 1; return sizeof(a);"), "256");
     EXPECT_EQ(Run("decl a = {1}; a += wrap({1}, 400); return sizeof(a);"), "256");
     EXPECT_EQ(Run("decl a = wrap({2}, 256); a = a * a; return sumof(a);"), "1024");
+}
+
+// A text never grows past VALUE_MAX_TEXT characters, and a run's work on
+// texts and new values is bounded: passing either ends the run with the
+// integer 0, as the step budget does, with nothing leaked.
+TEST_F(VmTest, TextsAndBulkWorkAreBounded)
+{
+    // 'a' doubled 16 times is exactly the maximum; once more is refused.
+    std::string full = Run("decl s = 'a'; decl i = 0; while (i < 16) { s += s; i++; } return s;");
+    EXPECT_EQ(full.size(), size_t(VALUE_MAX_TEXT) + 2); // with its quotes
+    EXPECT_EQ(Run("decl s = 'ab'; while (1) s += s; return 1;"), "0");
+    EXPECT_EQ(Run("decl s = 'a'; decl i = 0; while (i < 17) { s += s; i++; } return 1;"), "0");
+    // Growth by numbers and by the other operand's side counts the same.
+    EXPECT_EQ(Run("decl s = 'a'; decl i = 0; while (i < 16) { s += s; i++; } s += 1; return 1;"), "0");
+    EXPECT_EQ(Run("decl s = 'a'; decl i = 0; while (i < 16) { s += s; i++; } return {1, 'b' + s};"), "0");
+    // The abort reaches every calling level.
+    Function("grow(t)", "while (1) t += t; return 1;");
+    EXPECT_EQ(Run("count = 5; decl r = grow('xy'); count = 6; return r;"), "0");
+    EXPECT_EQ(Script_Format(counter, 1), "5");
+
+    // A 15,000-character text copied into 15,000 slots is far more work than a
+    // run may do; the copies it made are released.
+    EXPECT_EQ(Run("decl k = 15000; decl s = arraytostring(wrap({65}, k)); return sizeof(wrap({s}, k));"), "0");
+    EXPECT_EQ(Run("decl k = 15000; decl s = arraytostring(wrap({65}, k)); return sizeof(wrap({s}, 100));"), "100");
+    // New values are counted too: 3,000 wraps of 15,000 fit, 5,000 do not.
+    EXPECT_EQ(Run("decl k = 15000; decl n = 0; while (n < 3000) { sizeof(wrap({1}, k)); n++; } return n;"), "3000");
+    EXPECT_EQ(Run("decl k = 15000; decl n = 0; while (n < 5000) { sizeof(wrap({1}, k)); n++; } return n;"), "0");
+    // The next run starts with the whole budget.
+    EXPECT_EQ(Run("return 'a' + 'b';"), "'ab'");
+    for (u32 k = c.ctx->valueTop; k < PARSER_VALUE_STACK; k++) ASSERT_EQ(c.ctx->values[k].payload, 0u) << k;
 }
 
 TEST_F(VmTest, ValuesLeftAboveTheResultAreReleased)

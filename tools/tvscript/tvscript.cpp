@@ -1,6 +1,7 @@
 // tvscript: compiles an expression (-e TEXT) or a script (-s TEXT, -f FILE)
 // in a fresh context with the math library, runs it once and prints the
 // result on one line in the value text form ("1,2.500000,'text'").
+// With -l first, the compiled code is listed instead, one instruction a line.
 // A compile error goes to standard error with its position; status 1.
 // A run that the step budget stopped still prints what the language gives
 // for it (the integer 0), says so on standard error and ends with status 3.
@@ -14,17 +15,24 @@
 #include "script/compile.h"
 #include "script/mathlib.h"
 #include "script/vm.h"
+#include "script/vm_ops.h"
 
 static int Tool_Usage()
 {
-    std::fprintf(stderr, "usage: tvscript -e EXPRESSION\n"
-                         "       tvscript -s SCRIPT\n"
-                         "       tvscript -f FILE\n");
+    std::fprintf(stderr, "usage: tvscript [-l] -e EXPRESSION\n"
+                         "       tvscript [-l] -s SCRIPT\n"
+                         "       tvscript [-l] -f FILE\n"
+                         "  -l  list the compiled code instead of running it\n");
     return 2;
 }
 
 int main(int argc, char** argv)
 {
+    bool list = argc == 4 && !std::strcmp(argv[1], "-l");
+    if (list) {
+        argc--;
+        argv++;
+    }
     if (argc != 3) return Tool_Usage();
     bool script;
     std::string text;
@@ -58,6 +66,10 @@ int main(int argc, char** argv)
     if (!ok && block.state == CODE_ERROR) {
         std::fprintf(stderr, "tvscript: %s (position %u)\n", ctx->error.text, ctx->errorPosition);
         status = 1;
+    } else if (list) {
+        dstring out;
+        Parser_Disassemble(ctx, &block, &out);
+        std::fputs(out.text ? out.text : "", stdout);
     } else {
         // A text without code runs as an empty block: the integer 0.
         u32 n = 0;
