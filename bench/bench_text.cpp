@@ -11,7 +11,7 @@
 
 #include "render/text/freetype_font_atlas.h"
 #include "render/text/glyph_run_vertices.h"
-#include "render/text/text_host.h"
+#include "render/text_hooks.h"
 #include "render/text/type_setter.h"
 
 namespace {
@@ -77,7 +77,7 @@ void Loader(std::shared_ptr<zvinternal::FontAtlas>& out, const zv::Font&) { out 
 void BM_LayoutLabels(benchmark::State& state)
 {
     g_atlas = zvinternal::FontAtlas::create(zvinternal::FilePath(kSans), Source());
-    Text_Host.loadFont = Loader;
+    Text_Hooks.loadFont = Loader;
     std::vector<zv::TypeSetter> setters(1000);
     std::vector<std::string> texts;
     for (int i = 0; i < 1000; i++) {
@@ -88,7 +88,7 @@ void BM_LayoutLabels(benchmark::State& state)
     }
     for (auto _ : state)
         for (int i = 0; i < 1000; i++) benchmark::DoNotOptimize(setters[i].layout(texts[i]).glyphs.data());
-    Text_Host.loadFont = nullptr;
+    Text_Hooks.loadFont = nullptr;
     g_atlas.reset();
 }
 BENCHMARK(BM_LayoutLabels)->Unit(benchmark::kMicrosecond);
@@ -97,7 +97,7 @@ BENCHMARK(BM_LayoutLabels)->Unit(benchmark::kMicrosecond);
 void BM_GlyphRunVertices(benchmark::State& state)
 {
     g_atlas = zvinternal::FontAtlas::create(zvinternal::FilePath(kSans), Source());
-    Text_Host.loadFont = Loader;
+    Text_Hooks.loadFont = Loader;
     std::vector<zv::TextRun> runs(1000);
     for (int i = 0; i < 1000; i++) {
         zv::TypeSetter setter;
@@ -113,7 +113,7 @@ void BM_GlyphRunVertices(benchmark::State& state)
             benchmark::DoNotOptimize(vertices.data());
         }
     }
-    Text_Host.loadFont = nullptr;
+    Text_Hooks.loadFont = nullptr;
     g_atlas.reset();
 }
 BENCHMARK(BM_GlyphRunVertices)->Unit(benchmark::kMicrosecond);

@@ -13,7 +13,7 @@
 
 #include "foundation/str.h"
 #include "render/text/charset.h"
-#include "render/text/text_host.h"
+#include "render/text_hooks.h"
 
 namespace {
 
@@ -145,11 +145,11 @@ bool Mac_ReadFileBytes(const zvinternal::FilePath& path, std::vector<u8>& out)
 
 void Mac_InstallTextHooks()
 {
-    Text_Host.loadFont = Mac_LoadBundleFont;
-    Text_Host.normalizePath = Mac_NormalizePath;
-    Text_Host.appendPathComponent = Mac_AppendPathComponent;
-    Text_Host.isRegularFile = Mac_IsRegularFile;
-    Text_Host.readFileBytes = Mac_ReadFileBytes;
+    Text_Hooks.loadFont = Mac_LoadBundleFont;
+    Text_Hooks.normalizePath = Mac_NormalizePath;
+    Text_Hooks.appendPathComponent = Mac_AppendPathComponent;
+    Text_Hooks.isRegularFile = Mac_IsRegularFile;
+    Text_Hooks.readFileBytes = Mac_ReadFileBytes;
 }
 
 void Mac_SetAlertHook(HOST_ALERT alert) { s_alert = alert; }
