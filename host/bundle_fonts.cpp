@@ -54,10 +54,15 @@ std::string Mac_BundleResourcesPath()
     std::error_code error;
     if (const char* env = getenv("TAVIK_RESOURCES"); env && *env)
         return std::filesystem::is_directory(env, error) ? std::string(env) : std::string();
-    std::string exe = ExecutableFolder();
-    if (exe.empty()) return {};
+    return Mac_FindBundleResources(ExecutableFolder());
+}
+
+std::string Mac_FindBundleResources(const std::string& programFolder)
+{
+    if (programFolder.empty()) return {};
+    std::error_code error;
     for (const char* candidate : {"resources", "../resources"}) {
-        std::filesystem::path p = std::filesystem::path(exe) / candidate;
+        std::filesystem::path p = std::filesystem::path(programFolder) / candidate;
         if (std::filesystem::is_directory(p, error)) return p.lexically_normal().string();
     }
     return {};

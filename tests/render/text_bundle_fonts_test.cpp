@@ -117,6 +117,21 @@ TEST_F(BundleFontsTest, PathAndFileHooks)
     EXPECT_EQ(Mac_BundleResourcesPath(), "");
 }
 
+TEST(BundleResources, BesideTheProgramElseOneFolderUp)
+{
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("tavik_layout_" + std::to_string(getpid()));
+    std::filesystem::path apps = root / "build" / "apps";
+    std::filesystem::create_directories(apps);
+    EXPECT_EQ(Mac_FindBundleResources(apps.string()), "");
+    // A build: the programs in <build>/apps, the fonts in <build>/resources.
+    std::filesystem::create_directories(root / "build" / "resources");
+    EXPECT_EQ(Mac_FindBundleResources(apps.string()), (root / "build" / "resources").string());
+    std::filesystem::create_directories(apps / "resources");
+    EXPECT_EQ(Mac_FindBundleResources(apps.string()), (apps / "resources").string());
+    EXPECT_EQ(Mac_FindBundleResources(""), "");
+    std::filesystem::remove_all(root);
+}
+
 namespace {
 std::string g_alert;
 int Alert(const char* title, const char* message, u32 flags, void* parent)
