@@ -132,6 +132,34 @@ TEST_F(TextTest, BlackOnWhiteAndWhiteOnDark)
     ExpectGolden("text_black_white");
 }
 
+TEST_F(TextTest, AtBackingScaleTwoGlyphsComeFromTheSharperAtlasInPlace)
+{
+    // A 60 x 24 logical window of 120 x 48 pixels.
+    OpenWindow(120, 48);
+    Gles_SetScaleFactor(2.0f);
+    GFXCONTEXT& g = Gfx_Driver.context;
+    g.surfaceWidth = g.osWindowWidth = 60;
+    g.surfaceHeight = g.osWindowHeight = 24;
+    g.clip = {0, 0, 60, 24};
+    Gles_BeginFrame(context, 60, 24);
+    D.ClearRect(0, 0, 60, 24, 0x7F7F7F);
+    zv::TextRun run = Run("IH", zv::Font::defaultFont(14));
+    D.DrawGlyphRun(&run, 2, 2);
+    // The run is laid out and drawn in points; its atlas renders at 144 dpi.
+    auto atlas = Text_LoadFontAtlas(run.font);
+    EXPECT_EQ(atlas->resolution().rendering, 144.0f);
+    auto f = ReadFrame();
+    for (const zv::TypeSetter::Glyph& glyph : run.glyphs) {
+        auto q = atlas->quad(glyph.rect.x + 2, glyph.rect.y + 2, atlas->glyphIndex(glyph.codepoint));
+        // The left stem of each letter, in device pixels.
+        int px = int(2 * q.x + 2 * q.width * (glyph.codepoint == 'I' ? 0.5f : 0.15f));
+        EXPECT_TRUE(Near(Pixel(f, px, int(2 * (q.y + q.height / 2))), kBlackOpaque, 24)) << char(glyph.codepoint);
+    }
+    EXPECT_TRUE(Near(Pixel(f, 118, 2), kWhiteOpaque));
+    ExpectGolden("text_scale_2x");
+    Gles_SetScaleFactor(1.0f);
+}
+
 TEST_F(TextTest, SelectionBehindTheTextAndCaretInFront)
 {
     OpenWindow(64, 48);
