@@ -160,6 +160,31 @@ TEST_F(TextTest, AtBackingScaleTwoGlyphsComeFromTheSharperAtlasInPlace)
     Gles_SetScaleFactor(1.0f);
 }
 
+TEST_F(TextTest, RunsInsideARenderTargetComeOutUpright)
+{
+    OpenWindow(64, 40);
+    Background(0x200000);
+    BITMAP* target = MakeBitmap(48, 32, [](int, int) { return 0u; });
+    D.CreateRenderTarget(target);
+    ASSERT_NE(target->texture, nullptr);
+    D.BeginRenderTarget(target);
+    D.ClearRect(0, 0, 48, 32, 0x7F7F7F);
+    zv::TextRun run = Run("T", zv::Font::defaultFont(24));
+    D.DrawGlyphRun(&run, 4, 0);
+    D.EndRenderTarget(target);
+    Gles_BeginFrame(context, width, height);
+    D.DrawBitmap(8, 4, target, 0, 0);
+    auto f = ReadFrame();
+    auto atlas = Text_LoadFontAtlas(run.font);
+    auto q = atlas->quad(run.glyphs[0].rect.x + 12, run.glyphs[0].rect.y + 4, atlas->glyphIndex('T'));
+    // The bar of the T on top, nothing under its left end.
+    EXPECT_TRUE(Near(Pixel(f, int(q.x + 2), int(q.y + 1)), kBlackOpaque, 24));
+    EXPECT_TRUE(Near(Pixel(f, int(q.x + 2), int(q.y + q.height - 2)), kWhiteOpaque, 8));
+    EXPECT_TRUE(Near(Pixel(f, int(q.x + q.width / 2), int(q.y + q.height - 2)), kBlackOpaque, 24));
+    ExpectGolden("text_render_target");
+    FreeBitmap(target);
+}
+
 TEST_F(TextTest, SelectionBehindTheTextAndCaretInFront)
 {
     OpenWindow(64, 48);
