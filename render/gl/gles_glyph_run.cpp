@@ -117,7 +117,7 @@ static long DrawGlyphRun(const void* data, int x, int y)
             return 0;
         }
     }
-    const float ox = float(Gfx_Driver.context.originX + x), oy = float(Gfx_Driver.context.originY + y);
+    const float ox = float(Gfx_Driver.context.originX) + float(x), oy = float(Gfx_Driver.context.originY) + float(y);
     Gles_DrawColorRects(run->backRects, run->backColor, ox, oy);
     Gles_DrawGlyphQuads(program, texture, *atlas, run->glyphs, {&run->colors, &run->tailColors, run->defaultColor}, ox,
                         oy);
