@@ -1,6 +1,7 @@
 // Text on real pixels: glyph runs through slot 0 from the bundle's fonts, the
 // atlas page textures, the faults that skip a run, and the bitmap fonts mkfont
 // renders drawn through slot 38.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -113,7 +114,7 @@ TEST_F(TextTest, BlackOnWhiteAndWhiteOnDark)
     dark.draw(4, 4);
     light.draw(4, 30);
     Gl.Uniform1f = g_realUniform1f;
-    // Dark text on a light ground is sharpened less than light text on dark.
+    // At 1x light text on a dark ground is thickened more (0.6) than dark text on a light one (0.1).
     GLint smoothing = Gl.GetUniformLocation(Gles_Programs[GLES_GLYPH_COVERAGE]->program, "uFontSmoothing");
     std::vector<float> values;
     for (auto& u : g_uniforms)
