@@ -364,6 +364,28 @@ TEST_F(TextTest, RunsThatCannotBeDrawnAreSkippedAndLoggedOnce)
     EXPECT_TRUE(Near(Pixel(ReadFrame(), 6, 6), {166, 166, 184, 255}, 3));
 }
 
+TEST_F(TextTest, OneDrawPerListAndNothingRepeatedForTheNextRunOfTheFont)
+{
+    OpenWindow(96, 48);
+    zv::TextRun run = Run("Item1000", zv::Font::defaultFont(13));
+    run.ellipsis = {run.glyphs[0]};
+    run.backRects = {{0, 0, 10, 10}, {10, 0, 10, 10}};
+    run.frontRects = {{0, 12, 1, 10}};
+    GlCounter_Install();
+    D.DrawGlyphRun(&run, 2, 2);
+    EXPECT_EQ(GlCounter_Get("DrawArrays"), 4) << "back, glyphs, ellipsis, front";
+    EXPECT_EQ(GlCounter_Get("GenTextures"), 1) << "the atlas page";
+    // Plain labels of the same font: one draw each, no program, texture or
+    // blend change, no new texture.
+    zv::TextRun label = Run("Item1001", zv::Font::defaultFont(13));
+    D.DrawGlyphRun(&label, 2, 24);
+    GlCounter_Reset();
+    D.DrawGlyphRun(&label, 2, 24);
+    EXPECT_EQ(GlCounter_Get("DrawArrays"), 1);
+    for (const char* name : {"UseProgram", "BindTexture", "GenTextures", "BlendFuncSeparate", "Enable"})
+        EXPECT_EQ(GlCounter_Get(name), 0) << name;
+}
+
 TEST_F(TextTest, NoContextDrawsNothing)
 {
     zv::TextRun run = Run("I", kBig);
