@@ -1,11 +1,12 @@
 // The bundle's resource folders.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 #include "apps/bundle.h"
+#include "host/bundle_fonts.h"
 #include "render/resources/resource_manager.h"
 
 static bool IsFolder(const char* path)
@@ -21,15 +22,11 @@ bool App_GetBundleFolder(string* out)
         out->Assign(env);
         return IsFolder(out->text);
     }
-    char exe[1024];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        cstring<1024> program;
-        program.Assign(exe);
-        program.GetFolder(out);
-        out->Append("/resources");
-        if (IsFolder(out->text)) return true;
+    // The same folder the host's font loader reads the TrueType fonts from.
+    std::string found = Mac_BundleResourcesPath();
+    if (!found.empty()) {
+        out->Assign(found.c_str());
+        return IsFolder(out->text);
     }
     out->Assign(TAVIK_BUNDLE_FALLBACK);
     return IsFolder(out->text);

@@ -1,7 +1,8 @@
-// The program's bundle of resources: a resources/ folder beside the program
-// (found through /proc/self/exe), or the one TAVIK_RESOURCES names, or else the
-// source tree's. Each program adds the shared fonts and its own folder
-// ("Editor", "Daemon") as resource sources.
+// The program's bundle of resources: the folder TAVIK_RESOURCES names, else a
+// resources/ folder beside the program or one folder above it (found through
+// /proc/self/exe; a build keeps its bundle in <build>/resources, beside
+// <build>/apps), else the source tree's. Each program adds the shared fonts
+// and its own folder ("Editor", "Daemon") as resource sources.
 #pragma once
 
 #include "foundation/str.h"

@@ -15,7 +15,7 @@
 
 #include "render/text/charset.h"
 #include "render/text/string_decoder.h"
-#include "render/text/text_host.h"
+#include "render/text_hooks.h"
 #include "render/text/type_setter.h"
 #include "tests/support/fake_font_atlas.h"
 #include "tests/support/span_invariants.h"
@@ -84,8 +84,8 @@ inline void Run(const u8* data, size_t size)
     for (u32 encoding = 0; encoding < 3; encoding++) Decode(all, encoding);
     if (size < 6) return;
     g_ellipsis = data[5] & 0x80;
-    TEXT_HOST saved = Text_Host;
-    Text_Host.loadFont = Load;
+    TEXT_HOOKS saved = Text_Hooks;
+    Text_Hooks.loadFont = Load;
     zv::TypeSetter setter;
     setter.setFont({"Fuzz", 10, 400, u32(data[5] & 3)});
     setter.setMaxSize({float(i8(data[0])) / 4, float(i8(data[1])) / 4, Dimension(data[2]), Dimension(data[3])});
@@ -98,7 +98,7 @@ inline void Run(const u8* data, size_t size)
     if (!problem.empty()) Fail(problem);
     if (r.glyphs.size() > size - 6) Fail("more glyphs than bytes");
     if (r.ellipsis.size() > 3) Fail("ellipsis longer than three glyphs");
-    Text_Host = saved;
+    Text_Hooks = saved;
 }
 
 } // namespace text_layout_fuzz

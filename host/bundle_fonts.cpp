@@ -13,7 +13,7 @@
 
 #include "foundation/str.h"
 #include "render/text/charset.h"
-#include "render/text/text_host.h"
+#include "render/text_hooks.h"
 
 namespace {
 
@@ -54,10 +54,15 @@ std::string Mac_BundleResourcesPath()
     std::error_code error;
     if (const char* env = getenv("TAVIK_RESOURCES"); env && *env)
         return std::filesystem::is_directory(env, error) ? std::string(env) : std::string();
-    std::string exe = ExecutableFolder();
-    if (exe.empty()) return {};
+    return Mac_FindBundleResources(ExecutableFolder());
+}
+
+std::string Mac_FindBundleResources(const std::string& programFolder)
+{
+    if (programFolder.empty()) return {};
+    std::error_code error;
     for (const char* candidate : {"resources", "../resources"}) {
-        std::filesystem::path p = std::filesystem::path(exe) / candidate;
+        std::filesystem::path p = std::filesystem::path(programFolder) / candidate;
         if (std::filesystem::is_directory(p, error)) return p.lexically_normal().string();
     }
     return {};
@@ -145,11 +150,11 @@ bool Mac_ReadFileBytes(const zvinternal::FilePath& path, std::vector<u8>& out)
 
 void Mac_InstallTextHooks()
 {
-    Text_Host.loadFont = Mac_LoadBundleFont;
-    Text_Host.normalizePath = Mac_NormalizePath;
-    Text_Host.appendPathComponent = Mac_AppendPathComponent;
-    Text_Host.isRegularFile = Mac_IsRegularFile;
-    Text_Host.readFileBytes = Mac_ReadFileBytes;
+    Text_Hooks.loadFont = Mac_LoadBundleFont;
+    Text_Hooks.normalizePath = Mac_NormalizePath;
+    Text_Hooks.appendPathComponent = Mac_AppendPathComponent;
+    Text_Hooks.isRegularFile = Mac_IsRegularFile;
+    Text_Hooks.readFileBytes = Mac_ReadFileBytes;
 }
 
 void Mac_SetAlertHook(HOST_ALERT alert) { s_alert = alert; }

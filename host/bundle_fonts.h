@@ -28,9 +28,13 @@ bool Mac_IsRegularFile(const zvinternal::FilePath& path);
 // The whole file; false and an empty vector when it cannot be read.
 bool Mac_ReadFileBytes(const zvinternal::FilePath& path, std::vector<u8>& out);
 
-// The bundle's resource folder: TAVIK_RESOURCES when set, else "resources"
-// beside the program or one folder above it. Empty when none exists.
+// The bundle's resource folder: TAVIK_RESOURCES when set, else the one found
+// for the program's folder. Empty when none exists.
 std::string Mac_BundleResourcesPath();
+// "resources" beside a program in that folder, else one folder above it (a
+// build's programs sit in <build>/apps, its resources in <build>/resources).
+// Empty when neither exists.
+std::string Mac_FindBundleResources(const std::string& programFolder);
 // Fills the font loader and the four file hooks of the text engine.
 void Mac_InstallTextHooks();
 // How many atlases the font cache holds.

@@ -10,6 +10,8 @@
 
 #include "foundation/base.h"
 #include "render/gfx.h"
+#include "render/text/font_atlas.h"
+#include "render/text/text_run.h"
 
 struct GLES_PROGRAM;
 
@@ -140,6 +142,29 @@ struct GLES_FONTGRID {
 // without glyph images or a grid above 4096 pixels a side.
 bool Gles_ConvertBitmapFont(const BITMAPFONT* font, u32 size, GLES_FONTGRID* grid);
 
+// Glyph runs (slot 0). The colours of a glyph list: glyph i takes entry i of
+// the first list, the glyphs after it the second list read from its end; an
+// entry without its set flag, or none, means the default colour.
+struct GLES_GLYPHCOLORS {
+    const std::vector<zv::TextColorEntry>* first;
+    const std::vector<zv::TextColorEntry>* second;
+    const float* defaultColor; // 4 floats
+};
+// Rectangles in one colour, moved by the offset, through the vertex-colour
+// program; nothing without a context or that program, or for an empty list.
+void Gles_DrawColorRects(const std::vector<zv::Rect>& rects, const float color[4], float offsetX, float offsetY);
+// The visible glyphs of a list as quads of the atlas page, one draw; nothing
+// when the program or texture is null, without a context, or for no quads.
+void Gles_DrawGlyphQuads(GLES_PROGRAM* program, GLES_TEXTURE* page, zvinternal::FontAtlas& atlas,
+                         const std::vector<zv::TypeSetter::Glyph>& glyphs, const GLES_GLYPHCOLORS& colors,
+                         float offsetX, float offsetY);
+// Sets the atlas's uniforms for the text colour on the current program:
+// floats and ints by name where the program has them, other kinds skipped.
+void Gles_ApplyAtlasUniforms(zvinternal::FontAtlas& atlas, GLES_PROGRAM* program, const float color[4]);
+// Tells the text engine how large a glyph page GL can hold; needs GL loaded
+// and a context current, else it leaves the engine's limit alone.
+void Gles_LimitAtlasPages();
+
 namespace zvgl {
 
 // Textures of glyph atlas pages, keyed by GL texture name.
@@ -160,6 +185,10 @@ public:
     // a new texture from the page (the key is stored back); returns the cache
     // entry of the key, null when it has none.
     GLES_TEXTURE* textureForPage(u64* key, int width, int height, const void* pixels);
+    // The page texture of an atlas, made from its page on first use (the
+    // atlas takes the key); null for an empty page, a page larger than GL
+    // allows or when GL gives no texture.
+    GLES_TEXTURE* textureForAtlas(zvinternal::FontAtlas& atlas);
     GLES_TEXTURE* texture(u64 key) const;
     static void releaseTexture(u64* key);
     void flushPendingDeletes();

@@ -72,6 +72,7 @@ GLES_CONTEXT* Gles_CreateContext(u32 desktop)
         std::free(c);
         return nullptr;
     }
+    Gles_LimitAtlasPages();
     GLES_CONTEXTLIST& list = Gles_State.contexts;
     c->list = &list;
     c->previous = list.last;
@@ -186,7 +187,7 @@ static void ViewportHook(GFXRECT rect) { Gles_SetViewport(rect.x, rect.y, rect.w
 int Gles_InstallDriver(float backingScale)
 {
     GFX_DRIVER* d = &Gfx_Driver;
-    d->DrawGlyphRun = nullptr; // comes with the text engine
+    Gles_InstallGlyphRunSlot(d);
     d->Unused13 = nullptr;
     d->ReadBitmapPixels = nullptr;
     d->SetTransform = SetTransform;
@@ -199,8 +200,18 @@ int Gles_InstallDriver(float backingScale)
     Gles_State.backingScale = backingScale;
     Text_Hooks.getScaleFactor = Gles_GetScaleFactor;
     Text_Hooks.releaseTexture = zvgl::TextureCache::releaseTexture;
+    // Before any atlas is made, when the host made its GL context first;
+    // the first GLES context sets it again.
+    Gles_LimitAtlasPages();
     Gfx_SetViewportHook(ViewportHook);
     return 1;
+}
+
+void Gles_LimitAtlasPages()
+{
+    if (!Gl.GetIntegerv) return;
+    i32 max = Gles_MaxTextureSize();
+    if (max > 0) FontAtlas_SetMaxPageSize(u32(max));
 }
 
 void Gles_SetMultisampling(u8 on)

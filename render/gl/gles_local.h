@@ -68,4 +68,5 @@ void Gles_InstallProgramSlots(GFX_DRIVER* d);
 void Gles_InstallTextureSlots(GFX_DRIVER* d);
 void Gles_InstallTargetSlots(GFX_DRIVER* d, u8 multisampling);
 void Gles_InstallFontSlot(GFX_DRIVER* d);
+void Gles_InstallGlyphRunSlot(GFX_DRIVER* d);
 void Gles_AttachTexture(BITMAP* bitmap, GLES_TEXTURE* texture); // stores the record and its release

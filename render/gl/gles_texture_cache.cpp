@@ -61,6 +61,24 @@ GLES_TEXTURE* TextureCache::textureForPage(u64* key, int width, int height, cons
     return texture(*key);
 }
 
+GLES_TEXTURE* TextureCache::textureForAtlas(zvinternal::FontAtlas& atlas)
+{
+    u64 key = atlas.textureKey();
+    if (key == 0) {
+        const zvinternal::FontAtlas::Page& page = atlas.page();
+        // An atlas without glyphs has no page; one larger than GL allows
+        // would get a texture without an image.
+        if (page.width == 0 || page.height == 0 || page.pixels.size() < size_t(page.width) * page.height)
+            return nullptr;
+        i32 max = Gles_MaxTextureSize();
+        if (max > 0 && (page.width > u32(max) || page.height > u32(max))) return nullptr;
+        key = createTexture(pageDescription(), page.pixels.data(), int(page.width), int(page.height));
+        if (key == 0) return nullptr;
+        atlas.setTextureKey(key);
+    }
+    return texture(atlas.textureKey());
+}
+
 GLES_TEXTURE* TextureCache::texture(u64 key) const
 {
     auto found = textures.find(key);

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "render/text/text_host.h"
+#include "render/text_hooks.h"
 
 namespace zvinternal {
 
@@ -90,7 +90,7 @@ struct FreeTypeFontAtlas::Impl {
             std::lock_guard<std::mutex> lock(s_faceLock);
             FT_Done_Face(face);
         }
-        if (textureKey && Text_Host.releaseTexture) Text_Host.releaseTexture(textureKey);
+        if (textureKey && Text_Hooks.releaseTexture) Text_Hooks.releaseTexture(&textureKey);
     }
 
     void openFile(const std::string& path)
@@ -351,12 +351,12 @@ u32 FreeTypeFontAtlas::glyphIndex(u32 codepoint)
     Impl& d = *m_impl;
     auto it = d.codepoints.find(codepoint);
     if (it != d.codepoints.end()) return it->second;
-    if (!Text_Host.glyphLoaded || !d.face) return 0;
+    if (!Text_Hooks.glyphLoaded || !d.face) return 0;
     u32 g = FT_Get_Char_Index(d.face, codepoint);
     d.codepoints[codepoint] = g;
     if (d.loadVariants(g)) {
         printf("Loaded new codepoint U+%04X\n", codepoint);
-        Text_Host.glyphLoaded(d.textureKey, d.page.width, d.page.height, d.page.pixels.data());
+        Text_Hooks.glyphLoaded(d.textureKey, d.page.width, d.page.height, d.page.pixels.data());
     }
     return g;
 }
@@ -415,7 +415,7 @@ std::vector<FontAtlas::Uniform> FreeTypeFontAtlas::uniforms(const float color[4]
 void FreeTypeFontAtlas::setTextureKey(u64& key)
 {
     Impl& d = *m_impl;
-    if (d.textureKey && d.textureKey != key && Text_Host.releaseTexture) Text_Host.releaseTexture(d.textureKey);
+    if (d.textureKey && d.textureKey != key && Text_Hooks.releaseTexture) Text_Hooks.releaseTexture(&d.textureKey);
     d.textureKey = key;
     key = 0;
 }

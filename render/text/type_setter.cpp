@@ -5,7 +5,7 @@
 
 #include "render/text/string_decoder.h"
 #include "render/text/text_assert.h"
-#include "render/text/text_host.h"
+#include "render/text_hooks.h"
 
 namespace zv {
 

@@ -47,7 +47,8 @@ TEST(AppBundle, ProgramFolderGoesInFrontOfTheSharedFonts)
         EXPECT_FALSE(App_GetBundleFolder(&folder));
         EXPECT_EQ(App_AddBundleSources("Editor", false), 0);
     }
-    // Without the override: beside the program, else the source tree's folder.
+    // Without the override: beside the program or one folder up (neither for
+    // the test program), else the source tree's folder.
     cstring<512> folder;
     EXPECT_TRUE(App_GetBundleFolder(&folder));
     EXPECT_TRUE(std::filesystem::is_directory(std::string(folder.text) + "/Fonts"));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "render/text/freetype_font_atlas.h"
-#include "render/text/text_host.h"
+#include "render/text_hooks.h"
 #include "tests/support/test_fonts.h"
 
 using zvinternal::FontAtlas;
@@ -292,7 +292,10 @@ std::vector<std::string> g_loaded;
 TEST(FreeTypeFontAtlas, TextureKeysAreReleasedThroughTheHost)
 {
     g_released.clear();
-    Text_Host.releaseTexture = [](u64 key) { g_released.push_back(key); };
+    Text_Hooks.releaseTexture = [](u64* key) {
+        g_released.push_back(*key);
+        *key = 0;
+    };
     {
         auto atlas = Make("Tahoma", 10, 1, zv::CharSet::ascii());
         u64 key = 7;
@@ -304,7 +307,7 @@ TEST(FreeTypeFontAtlas, TextureKeysAreReleasedThroughTheHost)
         EXPECT_EQ(g_released, (std::vector<u64>{7}));
     }
     EXPECT_EQ(g_released, (std::vector<u64>{7, 9}));
-    Text_Host.releaseTexture = nullptr;
+    Text_Hooks.releaseTexture = nullptr;
 }
 
 TEST(FreeTypeFontAtlas, LateGlyphsOnlyWithTheGlyphLoadedHook)
@@ -312,13 +315,13 @@ TEST(FreeTypeFontAtlas, LateGlyphsOnlyWithTheGlyphLoadedHook)
     auto atlas = Make("Tahoma", 10, 1, zv::CharSet::ascii());
     EXPECT_EQ(atlas->glyphIndex(0x100), 0u); // not prepared, no hook
     g_loaded.clear();
-    Text_Host.glyphLoaded = [](u64 key, u32 w, u32 h, const u8* pixels) {
+    Text_Hooks.glyphLoaded = [](u64 key, u32 w, u32 h, const u8* pixels) {
         g_loaded.push_back(std::to_string(w) + "x" + std::to_string(h));
     };
     testing::internal::CaptureStdout();
     u32 index = atlas->glyphIndex(0x101);
     std::string out = testing::internal::GetCapturedStdout();
-    Text_Host.glyphLoaded = nullptr;
+    Text_Hooks.glyphLoaded = nullptr;
     EXPECT_NE(index, 0u);
     EXPECT_EQ(out, "Loaded new codepoint U+0101\n");
     ASSERT_EQ(g_loaded.size(), 1u);

@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        Text_Host.loadFont = nullptr;
+        Text_Hooks.loadFont = nullptr;
         Gfx_Driver = GFX_DRIVER();
         g_atlas.reset();
     }
@@ -231,7 +231,7 @@ void FailMono(std::shared_ptr<zvinternal::FontAtlas>& out, const zv::Font& font)
 
 TEST_F(BridgeTest, AMissingFontFallsBackToTheDefaultFamily)
 {
-    Text_Host.loadFont = FailMono;
+    Text_Hooks.loadFont = FailMono;
     testing::internal::CaptureStderr();
     LabelView label(makeRegularFont(12));
     label.setText("x");
@@ -246,7 +246,7 @@ TEST_F(BridgeTest, AMissingFontFallsBackToTheDefaultFamily)
     EXPECT_EQ(label.font(), makeRegularFont(12));
 
     // Without any font the label lays out empty and measures nothing.
-    Text_Host.loadFont = nullptr;
+    Text_Hooks.loadFont = nullptr;
     testing::internal::CaptureStderr();
     FontMetrics none(12u);
     EXPECT_EQ(none.measure("abc").width, 1);
@@ -266,5 +266,5 @@ TEST(LabelViewOnBundleFonts, DrawsTheTextAtItsPosition)
     EXPECT_EQ(metrics.lineMetrics(), 14); // DejaVu Sans: 2384 / 2048 x 12 = 13.97
     EXPECT_EQ(metrics.measure("").height, 15);
     Gfx_Driver = GFX_DRIVER();
-    Text_Host.loadFont = nullptr;
+    Text_Hooks.loadFont = nullptr;
 }

@@ -8,7 +8,7 @@
 
 #include "foundation/str.h"
 #include "host/bundle_fonts.h"
-#include "render/text/text_host.h"
+#include "render/text_hooks.h"
 #include "tests/support/test_fonts.h"
 
 namespace {
@@ -38,11 +38,11 @@ protected:
     {
         TestFonts_UseBundleFonts();
         g_scale = 1;
-        Text_Host.backingScale = [] { return g_scale; };
+        Text_Hooks.getScaleFactor = [] { return g_scale; };
     }
     void TearDown() override
     {
-        Text_Host = TEXT_HOST();
+        Text_Hooks = TEXT_HOOKS();
         unsetenv("TAVIK_RESOURCES");
     }
 };
@@ -51,8 +51,8 @@ protected:
 
 TEST_F(BundleFontsTest, OneAtlasPerRequest)
 {
-    EXPECT_EQ(Text_Host.loadFont, Mac_LoadBundleFont);
-    EXPECT_EQ(Text_Host.readFileBytes, Mac_ReadFileBytes);
+    EXPECT_EQ(Text_Hooks.loadFont, Mac_LoadBundleFont);
+    EXPECT_EQ(Text_Hooks.readFileBytes, Mac_ReadFileBytes);
     auto a = Load({"Tahoma", 11, 400, 0});
     EXPECT_EQ(Load({"Tahoma", 11, 400, 0}), a);
     size_t count = Mac_BundleFontCount();
@@ -115,6 +115,21 @@ TEST_F(BundleFontsTest, PathAndFileHooks)
     unsetenv("TAVIK_RESOURCES");
     // The test program lives in build/tests/render: no resources beside it or one above.
     EXPECT_EQ(Mac_BundleResourcesPath(), "");
+}
+
+TEST(BundleResources, BesideTheProgramElseOneFolderUp)
+{
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("tavik_layout_" + std::to_string(getpid()));
+    std::filesystem::path apps = root / "build" / "apps";
+    std::filesystem::create_directories(apps);
+    EXPECT_EQ(Mac_FindBundleResources(apps.string()), "");
+    // A build: the programs in <build>/apps, the fonts in <build>/resources.
+    std::filesystem::create_directories(root / "build" / "resources");
+    EXPECT_EQ(Mac_FindBundleResources(apps.string()), (root / "build" / "resources").string());
+    std::filesystem::create_directories(apps / "resources");
+    EXPECT_EQ(Mac_FindBundleResources(apps.string()), (apps / "resources").string());
+    EXPECT_EQ(Mac_FindBundleResources(""), "");
+    std::filesystem::remove_all(root);
 }
 
 namespace {

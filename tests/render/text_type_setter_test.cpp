@@ -286,7 +286,7 @@ TEST(TypeSetter, EdgeCases)
         if (!c.xs.empty()) EXPECT_EQ(Xs(r), c.xs);
         if (c.more) c.more(r);
     }
-    Text_Host.loadFont = nullptr;
+    Text_Hooks.loadFont = nullptr;
 }
 
 TEST(TypeSetter, DefaultsAndTheAtlasIsKeptUntilTheFontChanges)
@@ -315,7 +315,7 @@ TEST(TypeSetter, DefaultsAndTheAtlasIsKeptUntilTheFontChanges)
     setter.setFont(f);
     setter.layout("a");
     EXPECT_EQ(FakeFontLoader::calls, 5);
-    Text_Host.loadFont = nullptr;
+    Text_Hooks.loadFont = nullptr;
 }
 
 TEST(TypeSetter, ACopyHasItsOwnFont)
@@ -335,12 +335,12 @@ TEST(TypeSetter, ACopyHasItsOwnFont)
     zv::TypeSetter c;
     c = b;
     EXPECT_EQ(c.font().family, "Two");
-    Text_Host.loadFont = nullptr;
+    Text_Hooks.loadFont = nullptr;
 }
 
 TEST(TypeSetter, LoaderErrorsPassThrough)
 {
-    Text_Host.loadFont = nullptr;
+    Text_Hooks.loadFont = nullptr;
     zv::TypeSetter setter;
     EXPECT_THROW(setter.layout("a"), std::runtime_error);
     EXPECT_THROW(setter.fontMetrics(), std::runtime_error);
@@ -375,5 +375,5 @@ TEST(TypeSetter, RealFontsKernAndEndWithTheEllipsisCharacter)
     setter.setFont(zv::Font::monospaceFont(12));
     zv::TypeSetter::Result mono = setter.layout("iW");
     EXPECT_FLOAT_EQ(mono.glyphs[0].rect.width, mono.glyphs[1].rect.width);
-    Text_Host.loadFont = nullptr;
+    Text_Hooks.loadFont = nullptr;
 }

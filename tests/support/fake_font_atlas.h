@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "render/text/font_atlas.h"
-#include "render/text/text_host.h"
+#include "render/text_hooks.h"
 
 class FakeFontAtlas : public zvinternal::FontAtlas {
 public:
@@ -74,6 +74,6 @@ struct FakeFontLoader {
     {
         calls = 0;
         maker = make;
-        Text_Host.loadFont = Load;
+        Text_Hooks.loadFont = Load;
     }
 };
