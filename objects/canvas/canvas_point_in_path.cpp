@@ -1,16 +1,27 @@
 // The even-odd point-in-path test: a horizontal ray from the point to the
-// right, crossings counted edge by edge with the vertex rules below.
+// right, crossings counted edge by edge with these rules, in this order, for
+// an edge P -> N with dP = P - Q and dN = N - Q:
+//   a. N on the ray (|dN.y| < 0.0001, dN.x >= 0): nothing (an edge ending on it);
+//   b. else P on the ray: one (the edge leaving it);
+//   c. else P and N on the same side (dP.y >= 0 alike): nothing;
+//   d. else both to the right: one;  e. else both to the left: nothing;
+//   f. else the edge straddles Q's column: one when Q lies left of it.
+// Most edges lie wholly above or below the ray, at least 0.0001 away from it
+// (rule c without a and b): they are passed over on their y alone.
 #include "objects/canvas/canvas_path.h"
 
 constexpr float CANVAS_ON_LINE = 0.0001f;
 
-static bool OnRay(float dx, float dy) { return dy < CANVAS_ON_LINE && dy > -CANVAS_ON_LINE && dx >= 0; }
+static inline bool OnRay(float dx, float dy) { return dy < CANVAS_ON_LINE && dy > -CANVAS_ON_LINE && dx >= 0; }
 
-// The crossings one edge P -> N adds for the point Q (dP = P - Q, dN = N - Q).
-static int Crossing(float px, float py, float nx, float ny)
+// The crossings the edge P -> N adds for the point (x, y).
+static inline int Crossing(CanvasPoint p, CanvasPoint n, float x, float y)
 {
-    if (OnRay(nx, ny)) return 0; // an edge ending on the ray counts nothing
-    if (OnRay(px, py)) return 1; // the edge leaving it counts one
+    float py = p.y - y, ny = n.y - y;
+    if ((py >= CANVAS_ON_LINE && ny >= CANVAS_ON_LINE) || (py <= -CANVAS_ON_LINE && ny <= -CANVAS_ON_LINE)) return 0;
+    float px = p.x - x, nx = n.x - x;
+    if (OnRay(nx, ny)) return 0;
+    if (OnRay(px, py)) return 1;
     if ((py >= 0) == (ny >= 0)) return 0;
     if (px >= 0 && nx >= 0) return 1;
     if (px < 0 && nx < 0) return 0;
@@ -20,15 +31,11 @@ static int Crossing(float px, float py, float nx, float ny)
 
 bool CanvasSubPath_ContainsPoint(const CanvasSubPath* sub, float x, float y)
 {
-    if (sub->count < 3) return false;
+    i32 n = sub->count;
+    if (n < 3) return false;
     const CanvasPoint* pts = sub->points;
-    int c = 0;
-    CanvasPoint p = pts[sub->count - 1];
-    for (i32 i = 0; i < sub->count; i++) {
-        CanvasPoint n = pts[i];
-        c += Crossing(p.x - x, p.y - y, n.x - x, n.y - y);
-        p = n;
-    }
+    int c = Crossing(pts[n - 1], pts[0], x, y);
+    for (i32 i = 1; i < n; i++) c += Crossing(pts[i - 1], pts[i], x, y);
     return (c & 1) != 0;
 }
 

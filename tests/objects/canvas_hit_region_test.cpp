@@ -211,3 +211,48 @@ TEST_F(Regions, FreeingBothListsFreesEveryRecordOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The rules as written, one branch per rule, to check the branch-free test.
+int RuleCrossing(float px, float py, float nx, float ny)
+{
+    const float e = 0.0001f;
+    if (std::fabs(ny) < e && nx >= 0) return 0;
+    if (std::fabs(py) < e && px >= 0) return 1;
+    if ((py >= 0) == (ny >= 0)) return 0;
+    if (px >= 0 && nx >= 0) return 1;
+    if (px < 0 && nx < 0) return 0;
+    if (py >= 0) return py * nx - ny * px >= 0 ? 1 : 0;
+    return ny * px - py * nx >= 0 ? 1 : 0;
+}
+
+TEST(CanvasPointInPathTest, AgreesWithTheRulesEdgeByEdge)
+{
+    // Points on a small grid hit vertices, edges and rays exactly.
+    unsigned s = 7;
+    auto next = [&s] { return s = s * 1103515245u + 12345u; };
+    for (int shape = 0; shape < 200; shape++) {
+        CanvasPath p;
+        int n = 3 + int(next() % 8);
+        for (int i = 0; i < n; i++) {
+            float x = float(next() % 9), y = float(next() % 9);
+            if (i == 0)
+                MoveTo(&p, x, y);
+            else
+                LineTo(&p, x, y);
+        }
+        const CanvasSubPath* sub = p.subPaths.first;
+        for (int q = 0; q < 100; q++) {
+            float x = float(next() % 21) / 2 - 0.5f, y = float(next() % 21) / 2 - 0.5f;
+            int c = 0;
+            for (int i = 0; i < sub->count; i++) {
+                CanvasPoint a = sub->points[(i + sub->count - 1) % sub->count], b = sub->points[i];
+                c += RuleCrossing(a.x - x, a.y - y, b.x - x, b.y - y);
+            }
+            ASSERT_EQ(CanvasPath_ContainsPoint(&p, x, y), (c & 1) != 0) << shape << " " << x << "," << y;
+        }
+    }
+}
+
+} // namespace
