@@ -159,6 +159,7 @@ inline void Run(const u8* data, size_t size)
                 pooled += h->path->pointCount;
             }
             if (pooled != pool.pointsInUse || pooled > CANVAS_POOL_MAX_POINTS) __builtin_trap();
+            if (pool.reserved > CANVAS_POOL_MAX_RESERVED) __builtin_trap();
         }
         delete script;
     }
@@ -166,6 +167,7 @@ inline void Run(const u8* data, size_t size)
     CanvasHitRegions_FreeAll(&freeList);
     if (pool.pointsInUse != 0) __builtin_trap();
     CanvasSubPathPool_Free(&pool);
+    if (pool.reserved != 0) __builtin_trap();
 }
 
 } // namespace canvas_path_fuzz

@@ -61,11 +61,39 @@ int CanvasSubPath_Reserve(CanvasSubPath* sub, i32 n)
     return 1;
 }
 
+// Whether delta more points of buffer fit the pool's budget; when they do
+// not, free records first give their grown buffers back (down to 128 points).
+static bool PoolAllows(CanvasSubPathPool* pool, i64 delta)
+{
+    if (!pool) return true;
+    for (CanvasSubPath* s = pool->first; s && pool->reserved + delta > CANVAS_POOL_MAX_RESERVED; s = s->next) {
+        if (s->capacity <= CANVAS_SUBPATH_INITIAL_CAPACITY) continue;
+        auto* small = static_cast<CanvasPoint*>(Sys_Malloc(sizeof(CanvasPoint) * CANVAS_SUBPATH_INITIAL_CAPACITY));
+        if (!small) break;
+        small[0] = s->count > 0 ? s->points[0] : CanvasPoint{0, 0};
+        Sys_Free(s->points);
+        s->points = small;
+        s->count = 1;
+        pool->reserved -= s->capacity - CANVAS_SUBPATH_INITIAL_CAPACITY;
+        s->capacity = CANVAS_SUBPATH_INITIAL_CAPACITY;
+    }
+    return pool->reserved + delta <= CANVAS_POOL_MAX_RESERVED;
+}
+
+// A new record of capacity 128, counted in the pool's buffers when there is one.
+static CanvasSubPath* NewRecord(CanvasSubPathPool* pool)
+{
+    if (!PoolAllows(pool, CANVAS_SUBPATH_INITIAL_CAPACITY)) return nullptr;
+    CanvasSubPath* sub = CanvasSubPath_New(CANVAS_SUBPATH_INITIAL_CAPACITY);
+    if (sub && pool) pool->reserved += sub->capacity;
+    return sub;
+}
+
 i32 CanvasSubPathPool_Fill(CanvasSubPathPool* pool, i32 n)
 {
     i32 made = 0;
     for (; made < n; made++) {
-        CanvasSubPath* sub = CanvasSubPath_New(CANVAS_SUBPATH_INITIAL_CAPACITY);
+        CanvasSubPath* sub = NewRecord(pool);
         if (!sub) break;
         sub->count = 1;
         sub->points[0] = {0, 0};
@@ -78,8 +106,29 @@ void CanvasSubPathPool_Free(CanvasSubPathPool* pool)
 {
     while (CanvasSubPath* sub = pool->first) {
         List_UnlinkNode<CanvasSubPathList, CanvasSubPath>(sub);
+        pool->reserved -= sub->capacity;
         CanvasSubPath_Delete(sub);
     }
+}
+
+CanvasSubPath* CanvasSubPathPool_Take(CanvasSubPathPool* pool)
+{
+    if (CanvasSubPath* sub = pool->first) {
+        List_UnlinkNode<CanvasSubPathList, CanvasSubPath>(sub);
+        return sub;
+    }
+    return NewRecord(pool);
+}
+
+// Grows sub (of path) to n points within the pool's buffer budget.
+static bool Grow(CanvasPath* path, CanvasSubPath* sub, i32 n)
+{
+    if (n <= sub->capacity) return true;
+    if (!PoolAllows(path->pool, i64(n) - sub->capacity)) return false;
+    i32 before = sub->capacity;
+    if (!CanvasSubPath_Reserve(sub, n)) return false;
+    if (path->pool) path->pool->reserved += sub->capacity - before;
+    return true;
 }
 
 CanvasPath::~CanvasPath() { CanvasPath_Clear(this); }
@@ -116,14 +165,8 @@ CanvasSubPath* CanvasPath_Current(const CanvasPath* path) { return path->subPath
 CanvasSubPath* CanvasPath_NewSubPath(CanvasPath* path, CanvasPoint point)
 {
     if (path->subPaths.count >= u32(CANVAS_PATH_MAX_SUBPATHS) || !WithinBounds(path, 1)) return nullptr;
-    CanvasSubPath* sub = nullptr;
-    if (path->pool && path->pool->first) {
-        sub = path->pool->first;
-        List_UnlinkNode<CanvasSubPathList, CanvasSubPath>(sub);
-    } else {
-        sub = CanvasSubPath_New(CANVAS_SUBPATH_INITIAL_CAPACITY);
-        if (!sub) return nullptr;
-    }
+    CanvasSubPath* sub = path->pool ? CanvasSubPathPool_Take(path->pool) : NewRecord(nullptr);
+    if (!sub) return nullptr;
     sub->points[0] = point;
     sub->count = 1;
     sub->closed = 0;
@@ -138,8 +181,8 @@ bool CanvasPath_MakeRoom(CanvasPath* path, CanvasSubPath* sub, i32 n)
     i32 needed = sub->count + n;
     if (needed <= sub->capacity) return true;
     i32 doubled = sub->capacity > CANVAS_PATH_MAX_POINTS / 2 ? CANVAS_PATH_MAX_POINTS : sub->capacity * 2;
-    if (doubled > needed && CanvasSubPath_Reserve(sub, doubled)) return true;
-    return CanvasSubPath_Reserve(sub, needed) != 0;
+    if (doubled > needed && Grow(path, sub, doubled)) return true;
+    return Grow(path, sub, needed);
 }
 
 void CanvasPath_AppendPoint(CanvasPath* path, CanvasSubPath* sub, CanvasPoint p)
@@ -157,7 +200,7 @@ void CanvasPath_Copy(CanvasPath* dst, const CanvasPath* src)
         CanvasSubPath* d = CanvasPath_NewSubPath(dst, s->points[0]);
         if (!d) return;
         if (s->count > 1) {
-            if (!WithinBounds(dst, s->count - 1) || !CanvasSubPath_Reserve(d, s->count)) continue;
+            if (!WithinBounds(dst, s->count - 1) || !Grow(dst, d, s->count)) continue;
             Sys_Memcpy(d->points, s->points, sizeof(CanvasPoint) * size_t(s->count));
             CanvasPath_Account(dst, s->count - 1);
             d->count = s->count;

@@ -8,9 +8,13 @@
 //
 // Bounds: every point a script adds costs memory, so a path holds at most
 // CANVAS_PATH_MAX_POINTS points in CANVAS_PATH_MAX_SUBPATHS sub-paths, and all
-// paths of one pool together at most CANVAS_POOL_MAX_POINTS points. What would
-// pass a bound is treated as a failed allocation: a lineTo drops its point,
-// a curve, arc or arcTo adds nothing, a new sub-path is not begun.
+// paths of one pool together at most CANVAS_POOL_MAX_POINTS points. Buffers
+// are counted too, as a pool's records keep their grown buffers: the records
+// of one pool, free or in use, hold at most CANVAS_POOL_MAX_RESERVED points
+// of buffer; when that would be passed, free records first give their grown
+// buffers back. What would pass a bound is treated as a failed allocation: a
+// lineTo drops its point, a curve, arc or arcTo adds nothing, a new sub-path
+// is not begun.
 #pragma once
 
 #include "foundation/base.h"
@@ -20,6 +24,7 @@
 constexpr i32 CANVAS_PATH_MAX_POINTS = 1 << 20;
 constexpr i32 CANVAS_PATH_MAX_SUBPATHS = 1 << 15;
 constexpr i32 CANVAS_POOL_MAX_POINTS = 1 << 22;
+constexpr i64 CANVAS_POOL_MAX_RESERVED = i64(2) * CANVAS_POOL_MAX_POINTS;
 constexpr i32 CANVAS_SUBPATH_INITIAL_CAPACITY = 128;
 
 struct CanvasPoint {
@@ -38,10 +43,11 @@ struct CanvasSubPath : element<CanvasSubPathList, CanvasSubPath> {
     CanvasPoint* points = nullptr; // Sys_Malloc buffer of capacity points
 };
 
-// A canvas's free sub-path records (buffers kept), and the points its paths
-// use between them.
+// A canvas's free sub-path records (buffers kept), the points its paths use
+// between them, and the buffer capacity of all its records, free or in use.
 struct CanvasSubPathPool : CanvasSubPathList {
     i32 pointsInUse = 0;
+    i64 reserved = 0;
 };
 
 class CanvasPath : public RCObject {
@@ -96,6 +102,9 @@ int CanvasSubPath_Reserve(CanvasSubPath* sub, i32 n);
 i32 CanvasSubPathPool_Fill(CanvasSubPathPool* pool, i32 n);
 // Frees every record of the pool.
 void CanvasSubPathPool_Free(CanvasSubPathPool* pool);
+// A record out of the pool, or a new one of capacity 128 counted in the
+// pool's buffers; null when none can be had. Give it back with List_Append.
+CanvasSubPath* CanvasSubPathPool_Take(CanvasSubPathPool* pool);
 
 // A new path without pool; null when memory is exhausted.
 CanvasPath* CanvasPath_Create();

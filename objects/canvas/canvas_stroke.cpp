@@ -117,15 +117,9 @@ int CanvasStroke_Rect(const CANVAS_PAINTER* painter, CanvasSubPathPool* pool, fl
                       float height, float lineWidth, i32 cap, COLOR color)
 {
     if (width == 0 && height == 0) return 0;
-    CanvasSubPath* sub = pool->first;
-    if (sub)
-        List_UnlinkNode<CanvasSubPathList, CanvasSubPath>(sub);
-    else if (!(sub = CanvasSubPath_New(CANVAS_SUBPATH_INITIAL_CAPACITY)))
-        return 0;
-    if (!CanvasSubPath_Reserve(sub, 4)) {
-        List_Append<CanvasSubPathList, CanvasSubPath>(pool, sub);
-        return 0;
-    }
+    // Pooled records hold at least 128 points, enough for the four corners.
+    CanvasSubPath* sub = CanvasSubPathPool_Take(pool);
+    if (!sub) return 0;
     sub->points[0] = {x, y};
     sub->count = 1;
     sub->closed = 0;

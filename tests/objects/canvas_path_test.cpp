@@ -302,6 +302,52 @@ TEST(CanvasPathTest, PathsOfOnePoolShareABound)
     CanvasSubPathPool_Free(&pool);
 }
 
+TEST(CanvasPathTest, OnePointSubPathsCountTheirWholeBuffers)
+{
+    // A sub-path of one point still holds a 128-point buffer: copies of a
+    // path of many such sub-paths run into the pool's buffer budget.
+    CanvasSubPathPool pool;
+    {
+        Path src;
+        for (i32 i = 0; i < CANVAS_PATH_MAX_SUBPATHS; i++) MoveTo(src, float(i), 0);
+        CanvasPath a(&pool), b(&pool), c(&pool);
+        CanvasPath_Copy(&a, src);
+        CanvasPath_Copy(&b, src);
+        EXPECT_EQ(b.subPaths.count, u32(CANVAS_PATH_MAX_SUBPATHS));
+        EXPECT_EQ(pool.reserved, CANVAS_POOL_MAX_RESERVED);
+        CanvasPath_Copy(&c, src);
+        EXPECT_EQ(c.subPaths.count, 0u);
+        EXPECT_LE(pool.reserved, CANVAS_POOL_MAX_RESERVED);
+    }
+    CanvasSubPathPool_Free(&pool);
+    EXPECT_EQ(pool.reserved, 0);
+}
+
+TEST(CanvasPathTest, FreeRecordsGiveGrownBuffersBackWhenTheBudgetIsReached)
+{
+    // Each round grows a fresh pooled record to 2^20 points and returns it to
+    // the end of the pool; without giving buffers back the pool would end up
+    // holding ten such buffers.
+    CanvasSubPathPool pool;
+    ASSERT_EQ(CanvasSubPathPool_Fill(&pool, 16), 16);
+    Path src;
+    MoveTo(src, 0, 0);
+    for (i32 i = 1; i < CANVAS_PATH_MAX_POINTS; i++) LineTo(src, float(i), 0);
+    {
+        CanvasPath dst(&pool);
+        for (int round = 0; round < 10; round++) {
+            CanvasPath_Copy(&dst, src);
+            ASSERT_EQ(dst.pointCount, CANVAS_PATH_MAX_POINTS) << round;
+            ASSERT_LE(pool.reserved, CANVAS_POOL_MAX_RESERVED) << round;
+            CanvasPath_Clear(&dst);
+        }
+    }
+    i64 sum = 0;
+    for (CanvasSubPath* s = pool.first; s; s = s->next) sum += s->capacity;
+    EXPECT_EQ(sum, pool.reserved);
+    CanvasSubPathPool_Free(&pool);
+}
+
 TEST(CanvasPathTest, NonFiniteCoordinatesStayBounded)
 {
     Path p;
