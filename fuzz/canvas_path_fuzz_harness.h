@@ -2,8 +2,9 @@
 // fuzz target and by the test that replays the saved corpus. Coordinates,
 // radii and angles are often NaN, infinite or huge. After every operation the
 // paths' accounting must hold (counts within capacities and bounds, the
-// pool's sum), and every polygon handed to the fill must be a fan of 3 to
-// 2048 readable points. Hangs show as the fuzzer's timeouts.
+// pool's sums of points and buffers), and every polygon handed to the fill
+// must be a fan of 3 to 2048 readable points. Hangs show as the fuzzer's
+// timeouts.
 #pragma once
 
 #include <cstddef>
@@ -90,12 +91,19 @@ inline void Run(const u8* data, size_t size)
         CanvasMatrix transform;
         CanvasMatrix_Identity(&transform);
         i32 steps = 0;
+        // Operations that walk whole paths (tests, copies, fills, strokes,
+        // regions) cost time in proportion to the path, up to 2^20 points:
+        // a few per input keep each run short, so a timeout means a hang.
+        i32 walks = 8;
         while (r.at < r.size && steps++ < 256) {
             u8 op = r.Byte();
             CanvasPath* path = paths[(op >> 5) % 3];
             u32 repeat = (op & 0x10) ? 1 + 16u * r.Byte() : 1;
             CanvasPathCmd cmd;
             cmd.kind = op & 15;
+            bool walk = cmd.kind >= CANVAS_PATH_IS_POINT_IN_PATH && cmd.kind != 9 && cmd.kind != 13;
+            if (walk && walks-- <= 0) continue;
+            if (walk && cmd.kind != 14) repeat = 1; // regions stay repeatable, to reach their bound
             switch (cmd.kind) {
             case CANVAS_PATH_MOVE_TO:
             case CANVAS_PATH_LINE_TO:

@@ -99,6 +99,17 @@ TEST_F(Paint, LongSubPathsAreDrawnAsSeveralFansWithTheSameTriangles)
     EXPECT_GE(CanvasStaging_Capacity(), 10000);
 }
 
+TEST_F(Paint, StagingGrowsOnlyUpToThePathBound)
+{
+    i32 before = CanvasStaging_Capacity();
+    EXPECT_TRUE(CanvasStaging_Reserve(before));
+    EXPECT_EQ(CanvasStaging_Capacity(), before);
+    EXPECT_FALSE(CanvasStaging_Reserve(CANVAS_PATH_MAX_POINTS + 1));
+    EXPECT_EQ(CanvasStaging_Capacity(), before);
+    EXPECT_TRUE(CanvasStaging_Reserve(CANVAS_PATH_MAX_POINTS));
+    EXPECT_EQ(CanvasStaging_Capacity(), CANVAS_PATH_MAX_POINTS);
+}
+
 TEST_F(Paint, TexturedFansCarryThePointsAsTextureCoordinates)
 {
     Arc(&path, 50, 50, 40, 0, 6, false);
