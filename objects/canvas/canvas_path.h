@@ -93,7 +93,7 @@ void CanvasSubPath_Delete(CanvasSubPath* sub);
 // Sets closed; a last point within 0.0001 of the first is dropped when the
 // sub-path has at least 4 points. Returns the points dropped (0 or 1).
 i32 CanvasSubPath_Close(CanvasSubPath* sub);
-// When n >= capacity, replaces the buffer by one of n points (points kept).
+// When n exceeds the capacity, replaces the buffer by one of n points (points kept).
 // 0 only when that allocation fails (or n is beyond CANVAS_PATH_MAX_POINTS).
 int CanvasSubPath_Reserve(CanvasSubPath* sub, i32 n);
 
