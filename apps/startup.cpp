@@ -8,6 +8,7 @@
 #include "host/bundle_fonts.h"
 #include "host/pump.h"
 #include "link/usb.h"
+#include "objects/stand_ins.h"
 #include "render/resources/sources.h"
 #include "windows/render_pass.h"
 #include "windows/winsys.h"
@@ -33,6 +34,7 @@ void App_InstallLayers()
     // The text engine's font loader (bundle fonts) and file hooks.
     Mac_InstallTextHooks();
     Usb_Install();
+    Engine_SetClasses(Objects_EngineClasses()); // the object classes the engine's start registers
 }
 
 static void OnQuitSignal(int) { Mac_RequestQuit(); }
