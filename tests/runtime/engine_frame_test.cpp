@@ -1,7 +1,10 @@
 // The frame: evaluation order, due variables, script triggers, onClock
 // subdivisions against the test clock, and the project reset.
 #include <string>
+#include <vector>
 
+#include "foundation/clock.h"
+#include "foundation/socket.h"
 #include "script/vm.h"
 #include "tests/runtime/engine_test_util.h"
 #include "tests/support/fake_clock.h"
@@ -143,4 +146,60 @@ TEST_F(EngineFrameTest, ResetLeavesAnEmptyProjectAndTheBuiltIns)
     // Scripts of the new project see them.
     VARIABLE* v = Expr(rootObject, "v", "pi + battery");
     EXPECT_FLOAT_EQ(F(v), 3.14159274f + 1.0f);
+}
+
+// The device link on a loopback connection: one send per frame, at most
+// 64 KiB of payload each, the empty keep-alive frame after 10 s of silence,
+// and a frame clock that stands still in the editor while connected.
+TEST_F(EngineFrameTest, LinkSendsOneChunkPerFrameAndKeepsAlive)
+{
+    SOCKET* listener = Net_Create(Net_Context, SOCKET_TCP, 0, 0);
+    ASSERT_TRUE(Net_Bind(Net_Context, listener, 0));
+    ASSERT_TRUE(Net_Listen(Net_Context, listener, 1));
+    SOCKET* link = Net_Create(Net_Context, SOCKET_TCP, 0, 0);
+    ASSERT_TRUE(Net_Connect(Net_Context, link, 0x7F000001, Net_GetLocalPort(Net_Context, listener)));
+    SOCKET* peer = nullptr;
+    for (int i = 0; i < 100 && !peer; i++) peer = Net_Accept(Net_Context, listener, nullptr, nullptr);
+    ASSERT_NE(peer, nullptr);
+    engine->link = link;
+    engine->editorMode = 1;
+    engine->lastSendTime = Mac_GetMilliseconds();
+    std::vector<u8> payload(200000, 0x5A);
+    engine->sendHeader[3] = 1;
+    engine->sendHeaderLength = 4;
+    engine->sendPayload = payload.data();
+    engine->sendLength = u32(payload.size());
+    std::vector<u8> got(300000);
+    u32 total = 0;
+    auto drain = [&] {
+        for (int i = 0; i < 50; i++) {
+            i32 n = Net_Recv(Net_Context, peer, got.data() + total, i32(got.size() - total));
+            if (n > 0) total += u32(n);
+        }
+    };
+    float time = Parser_ToFloat(&engine->timeValue);
+    const u32 expected[] = {4, 4 + 65536, 4 + 2 * 65536, 4 + 3 * 65536, 4 + 200000};
+    for (u32 e : expected) {
+        FakeClock_AdvanceMs(16);
+        Engine_Tick(engine);
+        drain();
+        EXPECT_EQ(total, e);
+    }
+    EXPECT_EQ(engine->sendHeaderLength, 0u);
+    EXPECT_EQ(Parser_ToFloat(&engine->timeValue), time); // connected editor: the clock stands still
+    // Silence: after more than 10 s one empty frame of four zero bytes.
+    engine->lastSendTime = Mac_GetMilliseconds();
+    FakeClock_AdvanceMs(10000);
+    Engine_Tick(engine);
+    drain();
+    EXPECT_EQ(total, 4u + 200000);
+    FakeClock_AdvanceMs(1);
+    Engine_Tick(engine);
+    drain();
+    ASSERT_EQ(total, 4u + 200000 + 4);
+    EXPECT_EQ(std::vector<u8>(got.begin() + 200004, got.begin() + 200008), (std::vector<u8>{0, 0, 0, 0}));
+    engine->link = nullptr;
+    Net_Close(Net_Context, link);
+    Net_Close(Net_Context, peer);
+    Net_Close(Net_Context, listener);
 }
