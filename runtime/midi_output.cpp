@@ -27,8 +27,10 @@ u32 Midi_ConvertValue(float v, u32 status, int scale, i32 min, i32 max)
 {
     u32 shift = Midi_Shift(Midi_Kind(status));
     if (scale) {
+        // A scale beyond the kind's range still gives a data value, never a status byte.
         i32 base = min >> shift;
-        return Midi_Scaled(v, base, (max >> shift) - base);
+        u32 r = Midi_Scaled(v, base, (max >> shift) - base);
+        return r < u32(16383 >> shift) ? r : u32(16383 >> shift);
     }
     return u32(Mac_TruncToI32(Midi_Clamp(v, 0.0f, float(16383 >> shift)) + 0.5f));
 }

@@ -285,3 +285,13 @@ TEST_F(EngineOutputTest, MidiOutputRecordRunsOfNotes)
     CustomMidi_Send(m);
     EXPECT_TRUE(Midi().empty());
 }
+
+// A MIDI scale beyond the kind's range still sends a data byte, never a status byte.
+TEST_F(EngineOutputTest, ScaleBeyondTheRangeStaysADataByte)
+{
+    EXPECT_EQ(Midi_ConvertValue(1.0f, 0xB0, 1, 0, 32767), 127u);
+    EXPECT_EQ(Midi_ConvertValue(1.0f, 0xE0, 1, 0, 32767), 16383u);
+    EXPECT_EQ(Midi_ConvertValue(0.5f, 0xB0, 1, 16383, 0), 63u); // 127 + trunc(-63.5 - 0.5)
+    EXPECT_EQ(Midi_ConvertValue(std::nanf(""), 0xB0, 0, 0, 0), 0u);
+    EXPECT_EQ(Midi_ConvertValue(1e30f, 0xB0, 0, 0, 0), 127u);
+}
