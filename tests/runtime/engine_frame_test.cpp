@@ -85,8 +85,10 @@ TEST_F(EngineFrameTest, ExpressionChangeMarksAndSends)
     float first = F(t);
     FakeClock_AdvanceMs(16);
     Engine_Tick(engine);
-    EXPECT_NEAR(F(t) - first, 0.016f, 1e-4f);
-    EXPECT_NEAR(Parser_ToFloat(&engine->frameValue), 0.016f, 1e-4f);
+    // Seconds are floats that count up to a day: late in the day a step is 1/128 s.
+    EXPECT_NEAR(F(t) - first, 0.016f, 0.008f);
+    EXPECT_NEAR(Parser_ToFloat(&engine->frameValue), 0.016f, 0.008f);
+    EXPECT_EQ(F(t), Parser_ToFloat(&engine->timeValue));
     // No address for target 0: the bundle is dropped at the flush.
     EXPECT_EQ(engine->oscTargets[0].bundleLength, 0u);
 }
