@@ -2,6 +2,7 @@
 // and the MIDI output records whose bytes come from expressions. Both write
 // to the output port of one of the engine's "Tavik Out" pairs.
 #include <cmath>
+#include <cstring>
 
 #include "foundation/numeric.h"
 #include "link/midi_ports.h"
@@ -77,7 +78,8 @@ int Variable_SendMidi(MIDI_PORT_PAIR* pair, VARIABLE* variable, const u8* mask)
             values[i] = u16(Midi_ConvertValue(v, status, scale, route->scaleMin, route->scaleMax));
         }
     }
-    u8 fired[VARIABLE_MAX_VALUES] = {};
+    u8 fired[VARIABLE_MAX_VALUES];
+    std::memset(fired, 0, n);
     if (force) {
         for (u32 i = 0; i < n; i++) fired[i] = 1;
     } else if (mask) {

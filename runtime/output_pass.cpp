@@ -238,7 +238,7 @@ static void Engine_SendVariable(ENGINE* engine, bool send, VARIABLE* variable)
         u8* mask = nullptr;
         if (engine->midiMappingTriggerRule == 0) {
             mask = maskBytes;
-            std::memset(mask, 0, sizeof maskBytes);
+            std::memset(mask, 0, newCount); // the MIDI sender reads the new count's bytes
             if (newCount && oldCount) Trigger_Any(variable, next, old, common, mask, variable->midi.trigger);
         }
         // 4.
