@@ -20,6 +20,7 @@
 #include "host/pump.h"
 #include "host/sdl2/sdl2.h"
 #include "link/usb.h"
+#include "objects/stand_ins.h"
 #include "render/resources/sources.h"
 #include "windows/render_pass.h"
 #include "windows/window.h"
@@ -54,6 +55,7 @@ void App_InstallLayers()
     Mac_InstallTextHooks();
     HostWindow_SetMinimumSizeQuery(OwnerMinimumSize);
     Usb_Install();
+    Engine_SetClasses(Objects_EngineClasses()); // the object classes the engine's start registers
 }
 
 static void OnQuitSignal(int) { Mac_RequestQuit(); }

@@ -1,13 +1,12 @@
 // The MIDI byte ring and SysEx assembly.
 #include "link/midi_ring.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "foundation/log.h"
 #include "foundation/thread.h"
 
-// Goes to the system log once foundation/log.h offers one; standard error until then.
-static void MidiRing_Log(const char* text) { std::fputs(text, stderr); }
+static void MidiRing_Log(const char* text) { Mac_Log("%s", text); }
 
 void MidiRing_Init(MIDIRING* ring)
 {

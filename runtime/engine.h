@@ -15,6 +15,7 @@
 #include "script/value.h"
 
 struct SOCKET;
+struct MIDIRING;
 struct HOSTLOOKUP;
 struct CUSTOMMIDI;
 struct SCRIPT;
@@ -38,6 +39,7 @@ struct MIDI_PORT_PAIR {
     void* input = nullptr;
     cstring<64> outputName;
     cstring<64> inputName;
+    MIDIRING* inputQueue = nullptr; // what the input port's writers queued for the next frame
 };
 
 struct KBMOUSE_TARGET {
@@ -156,3 +158,114 @@ void Engine_Destruct(ENGINE* engine);
 // The frame evaluation of one variable and the editor-mode test used by the
 // script token marks.
 inline bool Engine_IsEditorMode(const ENGINE* engine) { return engine && engine->editorMode; }
+
+// ---- Start and stop, the frame, OSC, MIDI and keyboard/mouse traffic ----------------------
+
+// Object classes and libraries that live above the runtime (objects/) reach
+// the engine's start through this table, which the program installs at
+// launch. Entries may be null; without a table nothing is registered.
+typedef void (*ENGINE_REGISTER_FN)();
+struct ENGINE_CLASS_ENTRY {
+    const char* name; // the class the entry registers, e.g. "Fader"
+    ENGINE_REGISTER_FN registerClass;
+};
+struct ENGINE_CLASSES {
+    void (*buildPhysicsTables)();
+    const ENGINE_CLASS_ENTRY* classes; // in registration order
+    u32 classCount;
+    void (*registerCanvasBuiltins)(ENGINE* engine);
+};
+void Engine_SetClasses(const ENGINE_CLASSES* classes);
+const ENGINE_CLASSES* Engine_GetClasses();
+
+// Per "Tavik In" port: what its writers queued for the next frame. Created by
+// the start, discarded by the stop after the input ports are closed.
+MIDIRING* Engine_MidiInputQueue(ENGINE* engine, u32 port);
+
+// Start and stop (1 / 0).
+int Engine_Start(ENGINE* engine, WINDOW* hostWindow, u32 width, u32 height, u32 budget);
+void Engine_Stop(ENGINE* engine);
+int Engine_OpenOscSocket(ENGINE* engine);
+int Engine_OpenListener(ENGINE* engine);
+void Engine_CloseOscSocket(ENGINE* engine);
+void Engine_CloseListener(ENGINE* engine);
+// The UDP port of the OSC socket for the engine's mode: 8000 or 8003.
+u32 Engine_OscPort(const ENGINE* engine);
+// Group pause and resume of the eight clocks.
+void Engine_PauseClocks(ENGINE* engine);
+void Engine_ResumeClocks(ENGINE* engine);
+
+// The frame.
+int Engine_Tick(ENGINE* engine);
+void Engine_TickObject(OBJECT* object);
+// The frame's evaluation of one variable when it is due (flags of the
+// variable's symbol decide); the expression setter's immediate evaluation is
+// Variable_Evaluate.
+int Variable_EvaluateForFrame(VARIABLE* variable);
+void Script_RunForFrame(SCRIPT* script);
+
+// OSC input.
+// Receives and dispatches every datagram waiting on the OSC socket.
+void Engine_ReceiveOsc(ENGINE* engine);
+// One datagram: a bundle's elements or one message.
+void Engine_DispatchOscDatagram(ENGINE* engine, const u8* bytes, u32 size);
+void Engine_DispatchOsc(ENGINE* engine, const u8* message, u32 size);
+int Engine_DispatchOscAddress(ENGINE* engine, const u8* message, u32 size);
+// Parses address, tags and arguments into oscArgs; the number of arguments,
+// or -1 for a malformed message. *address gets the address text.
+i32 Engine_ParseOscMessage(ENGINE* engine, const u8* message, u32 size, const char** address);
+int Variable_SetValues(VARIABLE* variable, i32 first, const SCRIPT_VALUE* values, i32 count, int fromMidi);
+// A script with a one-parameter header gets all values as that one
+// argument; otherwise each value is one argument.
+void Script_RunWithArgs(SCRIPT* script, const SCRIPT_VALUE* values, u32 count);
+
+// OSC targets.
+constexpr u32 OSC_DATAGRAM_MAX = 1472;
+constexpr u32 OSC_BUNDLE_HEADER = 16;
+// The largest message a bundle holds beside its header and size word.
+constexpr u32 OSC_MESSAGE_MAX = OSC_DATAGRAM_MAX - OSC_BUNDLE_HEADER - 4;
+void OscTarget_SetHostName(OSC_TARGET* target, const char* name);
+void OscTarget_Lookup(OSC_TARGET* target, int force);
+void OscTarget_LookupDone(u32 address, void* target);
+// 1 when appended; 0 for a message that no bundle can hold.
+int OscTarget_AddMessage(OSC_TARGET* target, const u8* bytes, u32 size);
+void OscTarget_Flush(OSC_TARGET* target);
+int OscTarget_SendVariable(OSC_TARGET* target, VARIABLE* variable);
+void Osc_NormalizeAddress(string* out, const char* text);
+i32 Str_ByteSum(const char* text);
+
+// Output pass and change rules (mask may be null).
+void Engine_SendOutputs(OBJECT* object);
+int Trigger_Floats(const float* next, const float* old, u32 count, u8* mask, i32 mode);
+int Trigger_Values(const SCRIPT_VALUE* next, const SCRIPT_VALUE* old, u32 count, u8* mask, i32 mode);
+int Trigger_U16(const u16* next, const u16* old, u32 count, u8* mask, i32 mode);
+int Trigger_U8(const u8* next, const u8* old, u32 count, u8* mask, i32 mode);
+
+// MIDI output.
+int Variable_SendMidi(MIDI_PORT_PAIR* pair, VARIABLE* variable, const u8* mask);
+void CustomMidi_Send(CUSTOMMIDI* record);
+// A value as a MIDI number for the status's kind (scaling between min and max when scale).
+u32 Midi_ConvertValue(float v, u32 status, int scale, i32 min, i32 max);
+
+// MIDI input and the control-surface display.
+// The "Tavik In" callback: queues the bytes for the next frame (any thread).
+void Engine_MidiInput(void* handle, void* pair, const u8* bytes, u32 count, u64 time, void* port);
+// Takes what the eight queues hold and handles it (main thread, each frame).
+void Engine_DrainMidiInput(ENGINE* engine);
+// Splits the bytes into messages and handles them (main thread).
+void Engine_HandleMidi(ENGINE* engine, u32 port, const u8* bytes, u32 count, u64 time);
+int Engine_DispatchMidi(ENGINE* engine, u32 port, u32 status, const u8* data, u32 length);
+extern char SurfaceLcdText[8][113];
+extern char SurfaceTimecodeText[8][10];
+extern char SurfaceAssignmentText[8][2];
+void Engine_ClearSurfaceTexts();
+
+// Built-in library and project reset.
+void Engine_RegisterBuiltins(ENGINE* engine);
+// Empties the root object: variables, MIDI outputs, scripts.
+void Engine_ClearRootObject(ENGINE* engine);
+
+// The host window's procedures and the link input of the device connection.
+long Engine_HostMessage(WINDOW* window, int message, long a, long b, long c);
+int Engine_HostRedraw(WINDOW* window, int width, int height);
+void Engine_HandlePeerInput(ENGINE* engine);

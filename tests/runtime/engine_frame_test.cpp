@@ -1,0 +1,207 @@
+// The frame: evaluation order, due variables, script triggers, onClock
+// subdivisions against the test clock, and the project reset.
+#include <string>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "foundation/socket.h"
+#include "script/vm.h"
+#include "tests/runtime/engine_test_util.h"
+#include "tests/support/fake_clock.h"
+
+class EngineFrameTest : public RuntimeTest {
+protected:
+    void SetUp() override
+    {
+        FakeClock_Install(1000000);
+        RuntimeTest::SetUp();
+        Engine_RegisterBuiltins(engine);
+    }
+    void TearDown() override
+    {
+        RuntimeTest::TearDown();
+        FakeClock_Remove();
+    }
+    VARIABLE* Expr(OBJECT* o, const char* name, const char* text, u32 n = 1)
+    {
+        VARIABLE* v = Object_CreateVariable(o, name, n, VARIABLE_RUNTIME, 0);
+        EXPECT_TRUE(Variable_SetExpression(v, text)) << Str(&engine->vm.error);
+        return v;
+    }
+    SCRIPT* Script(OBJECT* o, const char* header, u32 type, const char* text)
+    {
+        SCRIPT* s = Object_AddScript(o, header);
+        s->triggerType = type;
+        s->source.Assign(text);
+        EXPECT_TRUE(Script_Compile(s)) << Str(&engine->vm.error);
+        return s;
+    }
+    float F(VARIABLE* v, int i = 0) { return static_cast<float*>(v->values)[i]; }
+};
+
+TEST_F(EngineFrameTest, ChildrenFirstVariablesBeforeScripts)
+{
+    VARIABLE* log = Object_CreateVariable(rootObject, "log", 1, VARIABLE_RUNTIME, 0);
+    TESTCONTAINER* box = static_cast<TESTCONTAINER*>(Create("TestContainer", "box"));
+    ASSERT_NE(box, nullptr);
+    TESTOBJECT* child = CreateTest("child", box);
+    ASSERT_NE(child, nullptr);
+    // Each script appends a digit. Scripts read the values the last output
+    // pass left, so the child's value shows from the second frame on.
+    VARIABLE* v = Expr(child, "v", "time * 0 + 5");
+    Script(child, "c()", TRIGGER_FRAME, "log = log * 10 + v;");
+    Script(box, "b()", TRIGGER_FRAME, "log = log * 10 + 2;");
+    Script(rootObject, "r()", TRIGGER_FRAME, "log = log * 10 + 3;");
+    static_cast<float*>(v->values)[0] = 0;
+    Engine_Tick(engine);
+    EXPECT_EQ(F(log), 23.0f);
+    Engine_Tick(engine);
+    EXPECT_EQ(F(log), 23523.0f);
+}
+
+TEST_F(EngineFrameTest, FunctionNeverEvaluatedAndConstantsOnce)
+{
+    VARIABLE* counter = Object_CreateVariable(rootObject, "counter", 1, VARIABLE_RUNTIME, 0);
+    VARIABLE* f = Object_CreateVariable(rootObject, "f(x)", 1, VARIABLE_RUNTIME, 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->symbol.flags & SYMBOL_FUNCTION);
+    Variable_SetExpression(f, "x + 1");
+    f->symbol.flags |= SYMBOL_VOLATILE | SYMBOL_DIRTY;
+    EXPECT_EQ(Variable_EvaluateForFrame(f), 0);
+    EXPECT_EQ(f->lastCount, 1);
+    EXPECT_FALSE(f->symbol.flags & SYMBOL_DIRTY);
+    VARIABLE* k = Expr(rootObject, "k", "7");
+    Engine_Tick(engine);
+    EXPECT_EQ(F(k), 7.0f);
+    EXPECT_FALSE(k->symbol.flags & SYMBOL_DIRTY);
+    (void)counter;
+}
+
+TEST_F(EngineFrameTest, ExpressionChangeMarksAndSends)
+{
+    VARIABLE* t = Expr(rootObject, "t", "time");
+    t->oscTargetResolved = 0;
+    Engine_Tick(engine);
+    float first = F(t);
+    FakeClock_AdvanceMs(16);
+    Engine_Tick(engine);
+    // Seconds are floats that count up to a day: late in the day a step is 1/128 s.
+    EXPECT_NEAR(F(t) - first, 0.016f, 0.008f);
+    EXPECT_NEAR(Parser_ToFloat(&engine->frameValue), 0.016f, 0.008f);
+    EXPECT_EQ(F(t), Parser_ToFloat(&engine->timeValue));
+    // No address for target 0: the bundle is dropped at the flush.
+    EXPECT_EQ(engine->oscTargets[0].bundleLength, 0u);
+}
+
+TEST_F(EngineFrameTest, OnClockRunsPerSubdivisionOfARunningClock)
+{
+    VARIABLE* beats = Object_CreateVariable(rootObject, "beats", 1, VARIABLE_RUNTIME, 0);
+    VARIABLE* sixteenths = Object_CreateVariable(rootObject, "sixteenths", 1, VARIABLE_RUNTIME, 0);
+    SCRIPT* a = Script(rootObject, "a()", TRIGGER_CLOCK, "beats = beats + 1;");
+    SCRIPT* b = Script(rootObject, "b()", TRIGGER_CLOCK, "sixteenths = sixteenths + 1;");
+    a->clock = b->clock = 0;
+    a->clockDiv = 4;
+    b->clockDiv = 16;
+    CLOCK* clock = &engine->clocks[0];
+    Clock_SetBpm(clock, 120);
+    // Stopped: never runs.
+    for (int i = 0; i < 60; i++) {
+        FakeClock_AdvanceMs(16);
+        Engine_Tick(engine);
+    }
+    EXPECT_EQ(F(beats), 0.0f);
+    Clock_Start(clock);
+    Engine_Tick(engine);
+    float b0 = F(beats), s0 = F(sixteenths);
+    // Two seconds at 120 BPM: four beats, sixteen sixteenths.
+    for (int i = 0; i < 125; i++) {
+        FakeClock_AdvanceMs(16);
+        Engine_Tick(engine);
+    }
+    EXPECT_EQ(F(beats) - b0, 4.0f);
+    EXPECT_EQ(F(sixteenths) - s0, 16.0f);
+    EXPECT_EQ(engine->eventTime, 0u);
+}
+
+TEST_F(EngineFrameTest, ResetLeavesAnEmptyProjectAndTheBuiltIns)
+{
+    Object_CreateVariable(rootObject, "gone", 1, VARIABLE_RUNTIME, 0);
+    Object_AddScript(rootObject, "gone2()");
+    ASSERT_NE(CreateTest("obj"), nullptr);
+    engine->schemaVersion = 1;
+    u32 used = engine->budgetUsed;
+    Engine_RegisterBuiltins(engine);
+    EXPECT_EQ(engine->schemaVersion, 5800u);
+    EXPECT_EQ(rootObject->variables.first, nullptr);
+    EXPECT_EQ(rootObject->scripts.first, nullptr);
+    EXPECT_EQ(host->first, nullptr);
+    EXPECT_LT(engine->budgetUsed, used);
+    SYMBOL* pi = Scope_FindSymbol(&engine->vm.global, "pi");
+    ASSERT_NE(pi, nullptr);
+    EXPECT_EQ(Parser_ToFloat(static_cast<SCRIPT_VALUE*>(pi->values)), 3.14159274f);
+    EXPECT_TRUE(pi->flags & SYMBOL_READONLY);
+    EXPECT_EQ(Scope_FindSymbol(&engine->vm.global, "accelerometer")->count, 3u);
+    EXPECT_EQ(Scope_FindSymbol(&engine->vm.global, "midi_clocks")->count, 8u);
+    EXPECT_STREQ(Scope_FindSymbol(&engine->vm.global, "battery")->category, "Sensors");
+    EXPECT_EQ(Parser_ToFloat(&engine->batteryValue), 1.0f);
+    EXPECT_NE(Scope_FindSymbol(&engine->vm.global, "sin"), nullptr);
+    // Scripts of the new project see them.
+    VARIABLE* v = Expr(rootObject, "v", "pi + battery");
+    EXPECT_FLOAT_EQ(F(v), 3.14159274f + 1.0f);
+}
+
+// The device link on a loopback connection: one send per frame, at most
+// 64 KiB of payload each, the empty keep-alive frame after 10 s of silence,
+// and a frame clock that stands still in the editor while connected.
+TEST_F(EngineFrameTest, LinkSendsOneChunkPerFrameAndKeepsAlive)
+{
+    SOCKET* listener = Net_Create(Net_Context, SOCKET_TCP, 0, 0);
+    ASSERT_TRUE(Net_Bind(Net_Context, listener, 0));
+    ASSERT_TRUE(Net_Listen(Net_Context, listener, 1));
+    SOCKET* link = Net_Create(Net_Context, SOCKET_TCP, 0, 0);
+    ASSERT_TRUE(Net_Connect(Net_Context, link, 0x7F000001, Net_GetLocalPort(Net_Context, listener)));
+    SOCKET* peer = nullptr;
+    for (int i = 0; i < 100 && !peer; i++) peer = Net_Accept(Net_Context, listener, nullptr, nullptr);
+    ASSERT_NE(peer, nullptr);
+    engine->link = link;
+    engine->editorMode = 1;
+    engine->lastSendTime = Mac_GetMilliseconds();
+    std::vector<u8> payload(200000, 0x5A);
+    engine->sendHeader[3] = 1;
+    engine->sendHeaderLength = 4;
+    engine->sendPayload = payload.data();
+    engine->sendLength = u32(payload.size());
+    std::vector<u8> got(300000);
+    u32 total = 0;
+    auto drain = [&] {
+        for (int i = 0; i < 50; i++) {
+            i32 n = Net_Recv(Net_Context, peer, got.data() + total, i32(got.size() - total));
+            if (n > 0) total += u32(n);
+        }
+    };
+    float time = Parser_ToFloat(&engine->timeValue);
+    const u32 expected[] = {4, 4 + 65536, 4 + 2 * 65536, 4 + 3 * 65536, 4 + 200000};
+    for (u32 e : expected) {
+        FakeClock_AdvanceMs(16);
+        Engine_Tick(engine);
+        drain();
+        EXPECT_EQ(total, e);
+    }
+    EXPECT_EQ(engine->sendHeaderLength, 0u);
+    EXPECT_EQ(Parser_ToFloat(&engine->timeValue), time); // connected editor: the clock stands still
+    // Silence: after more than 10 s one empty frame of four zero bytes.
+    engine->lastSendTime = Mac_GetMilliseconds();
+    FakeClock_AdvanceMs(10000);
+    Engine_Tick(engine);
+    drain();
+    EXPECT_EQ(total, 4u + 200000);
+    FakeClock_AdvanceMs(1);
+    Engine_Tick(engine);
+    drain();
+    ASSERT_EQ(total, 4u + 200000 + 4);
+    EXPECT_EQ(std::vector<u8>(got.begin() + 200004, got.begin() + 200008), (std::vector<u8>{0, 0, 0, 0}));
+    engine->link = nullptr;
+    Net_Close(Net_Context, link);
+    Net_Close(Net_Context, peer);
+    Net_Close(Net_Context, listener);
+}
