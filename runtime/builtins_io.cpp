@@ -91,7 +91,8 @@ void Builtin_PitchBendOut(PARSER* ctx, u64* ops, u64)
     if (status < 0 || !Builtin_IsNumber(v) || !Builtin_IsNumber(lo) || !Builtin_IsNumber(hi))
         return Builtin_ResultInPlace(ctx, ops, 0);
     float value = Parser_ToFloat(v), min = Parser_ToFloat(lo), max = Parser_ToFloat(hi);
-    if (!(min < max) || !(min <= value && value <= max) || !(max - min >= 1.0f))
+    // The span must exceed 1.0: a span of exactly 1 (0 to 1) sends nothing.
+    if (!(min < max) || !(min <= value && value <= max) || !(max - min > 1.0f))
         return Builtin_ResultInPlace(ctx, ops, 0);
     float r = (value - min) / (max - min);
     float off = r - 0.5f;
