@@ -24,8 +24,7 @@ static i32 Color_Hsv(const SCRIPT_VALUE* hv, const SCRIPT_VALUE* sv, const SCRIP
     float h = Mac_ClampF(Parser_ToFloat(hv), 0.0f, 1.0f);
     float s = Mac_ClampF(Parser_ToFloat(sv), 0.0f, 1.0f);
     float v = Mac_ClampF(Parser_ToFloat(vv), 0.0f, 1.0f);
-    i32 hue = Parser_FloatToInt(h * 360.0f) % 360;
-    if (hue < 0) hue = 0; // only a NaN could get here, and it gives 0
+    i32 hue = Parser_FloatToInt(h * 360.0f) % 360; // h = 1 is red again; a NaN gives 0
     i32 sector = hue / 60;
     float f = float(hue) / 60.0f - float(sector);
     float p = v * (1.0f - s), q = v * (1.0f - f * s), t = v * (1.0f - (1.0f - f) * s);

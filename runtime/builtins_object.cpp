@@ -34,10 +34,16 @@ static const char* Builtin_NameArg(PARSER* ctx, const u64* ops, u32 i)
 // a plain name in the global scope (so "pi" is found and refused as read-only).
 static SYMBOL* Builtin_FindSymbol(PARSER* ctx, SCOPE* scope, const char* path)
 {
-    if (!scope || !path) return nullptr;
-    if (SYMBOL* s = Scope_FindSymbolPath(scope, path, nullptr)) return s;
-    if (!std::strpbrk(path, "./")) return Scope_FindSymbol(&ctx->global, path);
-    return nullptr;
+    if (!scope || !path || !*path) return nullptr;
+    if (std::strpbrk(path, "./ \t")) return Scope_FindSymbolPath(scope, path, nullptr);
+    // A plain name, the common case, without taking the path apart: the
+    // scope or the nearest ancestor that has it, unless a child scope of that
+    // name comes first.
+    for (SCOPE* s = scope; s; s = Scope_Parent(s)) {
+        if (SYMBOL* symbol = Scope_FindSymbol(s, path)) return symbol;
+        if (Scope_FindChild(s, path)) return nullptr;
+    }
+    return Scope_FindSymbol(&ctx->global, path);
 }
 
 // The scope of the running code; the root object's when none is set.
