@@ -130,6 +130,8 @@ TEST_F(BuiltinsAfterLoadTest, AliasesLinkOrKeepTheirSize)
     EXPECT_EQ(Alias_GetTarget(found), a);
     EXPECT_EQ(found->rect.width, 100);
     EXPECT_EQ(found->rect.height, 40);
+    EXPECT_TRUE(Window_IsTransparent(found));
+    EXPECT_FALSE(Window_IsTransparent(lost));
     // A linked alias is left alone; the lost one is tried again.
     AliasCalls = 0;
     Engine_RelinkAliases(engine);
