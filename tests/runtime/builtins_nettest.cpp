@@ -81,3 +81,34 @@ TEST_F(BuiltinsNetTest, SelectionGoesToThePeerOnTheDevice)
     EXPECT_EQ(Received, "");
     lo_server_free(server);
 }
+
+namespace {
+int OscCount = 0;
+std::string OscLast;
+int OnOsc(const char* path, const char* types, lo_arg** argv, int argc, lo_message, void*)
+{
+    OscCount++;
+    OscLast = std::string(path) + " " + types;
+    return 0;
+}
+} // namespace
+
+// oscout messages gather in target 0's bundle; a full bundle goes out as one
+// datagram, which liblo reads as a bundle of the messages.
+TEST_F(BuiltinsNetTest, OscOutBundlesReachALiblosServer)
+{
+    lo_server server = lo_server_new_with_proto(nullptr, LO_UDP, nullptr);
+    ASSERT_NE(server, nullptr);
+    lo_server_add_method(server, nullptr, nullptr, OnOsc, nullptr);
+    OSC_TARGET* t = &engine->oscTargets[0];
+    t->ip = 0x7F000001;
+    t->port = u32(lo_server_get_port(server));
+    OscCount = 0;
+    // 28 bytes a message with its size word: 52 fit a 1472-byte bundle, the 53rd sends them.
+    ASSERT_EQ(Run("decl i; for (i = 0; i < 53; i++) oscout(0, '/a', {1, 2.5, 'hi'}); return 1;").values, "1");
+    for (int i = 0; i < 20 && OscCount < 52; i++) lo_server_recv_noblock(server, 50);
+    EXPECT_EQ(OscCount, 52);
+    EXPECT_EQ(OscLast, "/a ifs");
+    EXPECT_EQ(t->bundleLength, 16u + 28u);
+    lo_server_free(server);
+}
