@@ -104,6 +104,7 @@ int Alias_Link(OBJECTALIAS* alias)
     OBJECT* target = scope ? scope->object : nullptr;
     if (target && target != static_cast<WINDOW*>(alias)) {
         List_Append<ALIAS_LINK_LIST, ALIAS_LINK>(&target->aliases, &alias->link);
+        Window_SetTransparent(alias, 1); // the target's drawing need not cover the alias
         Window_SetSize(alias, target->rect.width, target->rect.height, 1);
     }
     if (engine && engine->onAliasLinked) engine->onAliasLinked(alias, engine->context, 0, engine);

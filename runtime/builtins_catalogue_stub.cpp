@@ -1,4 +1,0 @@
-// Stand-in until the host built-in catalogue lands: registers nothing.
-#include "runtime/builtins.h"
-
-void Engine_RegisterCatalogue(ENGINE*) {}
