@@ -147,6 +147,11 @@ TEST_F(FaderTest, ModeThreeIgnoresTouchesAwayFromTheCap)
     Move(near, 140, 300 - 50); // relative: a quarter of the travel up
     Frame();
     EXPECT_NEAR(Value(&f->x), 0.25f, 0.011f);
+    Up(far);
+    Up(near);
+    Frame();
+    EXPECT_EQ(f->objectFlags & OBJECT_TOUCHED, 0u);
+    EXPECT_EQ(Incoming(f, &f->x, 0.5f), 1);
 }
 
 TEST_F(FaderTest, AttractionZeroSetsZButNeverMovesTheTarget)
