@@ -201,3 +201,23 @@ TEST_F(CustomButtonTest, PictogramTable)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CustomButtonTest, TheTextOfTheStateIsDrawn)
+{
+    CUSTOMBUTTON* b = Make("label_off=\"Play\" label_on=\"Stop\"");
+    ASSERT_NE(b, nullptr);
+    RecordingDriver_Clear();
+    CustomButton_Redraw(b, 100, 100);
+    ASSERT_EQ(RecordingDriver_Log().size(), 2u);
+    EXPECT_EQ(RecordingDriver_Log()[1].rfind("DrawGlyphRun(\"Play\",", 0), 0u) << RecordingDriver_Log()[1];
+    EXPECT_EQ(b->offView.text(), "Play");
+    static_cast<float*>(b->x.values)[0] = 1.0f;
+    RecordingDriver_Clear();
+    CustomButton_Redraw(b, 100, 100);
+    EXPECT_EQ(b->onView.text(), "Stop");
+    EXPECT_EQ(RecordingDriver_Log().size(), 2u);
+}
+
+} // namespace

@@ -273,3 +273,50 @@ TEST_F(FaderTest, RedrawHorizontalWithGridLines)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FaderTest, HorizontalTouchesAlongTheWidth)
+{
+    // 240 x 60 at (100, 100): travel from x 120 over 200 pixels.
+    FADER* f = static_cast<FADER*>(FromXml("Fader", "physic=\"0\"", 100, 100, 240, 60));
+    ASSERT_NE(f, nullptr);
+    CURSOR* t = Down(120 + 150, 130);
+    Frame();
+    EXPECT_NEAR(Value(&f->x), 0.75f, 0.006f);
+    EXPECT_EQ(f->capPos, 150);
+    Up(t);
+}
+
+TEST_F(FaderTest, OscillateKeepsMovingAfterTheRelease)
+{
+    FADER* f = Make("physic=\"2\"");
+    ASSERT_NE(f, nullptr);
+    CURSOR* t = Down(140, YAt(0.8f));
+    Frame(3);
+    float held = Value(&f->x);
+    EXPECT_GT(held, 0.0f);
+    Up(t);
+    Frame();
+    EXPECT_NE(Value(&f->x), held); // the velocity carries on
+    Frame(500);
+    EXPECT_GE(Value(&f->x), 0.0f);
+    EXPECT_LE(Value(&f->x), 1.0f);
+}
+
+TEST_F(FaderTest, NameAndValueTexts)
+{
+    FADER* f = static_cast<FADER*>(FromXml(
+        "Fader", "text=\"Gain\" physic=\"0\" label=\"1\" value=\"1\" precision=\"2\" unit=\"dB\"", 0, 0, 80, 240));
+    ASSERT_NE(f, nullptr);
+    Incoming(f, &f->x, 0.5f);
+    Frame(2);
+    EXPECT_EQ(f->labelView.text(), "Gain");
+    EXPECT_EQ(f->valueView.text(), "0.50dB");
+    RecordingDriver_Clear();
+    Fader_Redraw(f, 80, 240);
+    ASSERT_FALSE(RecordingDriver_Log().empty());
+    EXPECT_EQ(RecordingDriver_Log()[0].rfind("FillRect(0,0,80,", 0), 0u) << RecordingDriver_Log()[0];
+}
+
+} // namespace
