@@ -2,24 +2,40 @@
 // a real class replaces its stand-in in its own line below.
 #include "objects/stand_ins.h"
 
+#include "objects/custom_button.h"
+#include "objects/fader.h"
+#include "objects/knob.h"
 #include "objects/physics.h"
+#include "objects/range.h"
 
-static void StandIn_Register() {}
+static void StandIn_Register(ENGINE*) {}
 static void StandIn_RegisterCanvasBuiltins(ENGINE*) {}
 
 static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
-    {"Fader", StandIn_Register},          {"Multiball", StandIn_Register},
-    {"Pads", StandIn_Register},           {"Switches", StandIn_Register},
-    {"Leds", StandIn_Register},           {"MultiSlider", StandIn_Register},
-    {"RingArea", StandIn_Register},       {"SignalScope", StandIn_Register},
-    {"Container", StandIn_Register},      {"Tab", StandIn_Register},
-    {"MackieDisplay", StandIn_Register},  {"Knob", StandIn_Register},
-    {"CustomButton", StandIn_Register},   {"Range", StandIn_Register},
-    {"Image", StandIn_Register},          {"Breakpoint", StandIn_Register},
-    {"StepSequencer0", StandIn_Register}, {"StepSequencer1", StandIn_Register},
-    {"StepSequencer2", StandIn_Register}, {"Monitor", StandIn_Register},
-    {"Text", StandIn_Register},           {"Gesture", StandIn_Register},
-    {"TavikMenu", StandIn_Register},      {"Canvas", StandIn_Register},
+    {"Fader", Fader_Register},
+    {"Multiball", StandIn_Register},
+    {"Pads", StandIn_Register},
+    {"Switches", StandIn_Register},
+    {"Leds", StandIn_Register},
+    {"MultiSlider", StandIn_Register},
+    {"RingArea", StandIn_Register},
+    {"SignalScope", StandIn_Register},
+    {"Container", StandIn_Register},
+    {"Tab", StandIn_Register},
+    {"MackieDisplay", StandIn_Register},
+    {"Knob", Knob_Register},
+    {"CustomButton", CustomButton_Register},
+    {"Range", Range_Register},
+    {"Image", StandIn_Register},
+    {"Breakpoint", StandIn_Register},
+    {"StepSequencer0", StandIn_Register},
+    {"StepSequencer1", StandIn_Register},
+    {"StepSequencer2", StandIn_Register},
+    {"Monitor", StandIn_Register},
+    {"Text", StandIn_Register},
+    {"Gesture", StandIn_Register},
+    {"TavikMenu", StandIn_Register},
+    {"Canvas", StandIn_Register},
 };
 
 static const ENGINE_CLASSES Objects_Table = {

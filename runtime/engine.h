@@ -164,7 +164,7 @@ inline bool Engine_IsEditorMode(const ENGINE* engine) { return engine && engine-
 // Object classes and libraries that live above the runtime (objects/) reach
 // the engine's start through this table, which the program installs at
 // launch. Entries may be null; without a table nothing is registered.
-typedef void (*ENGINE_REGISTER_FN)();
+typedef void (*ENGINE_REGISTER_FN)(ENGINE* engine);
 struct ENGINE_CLASS_ENTRY {
     const char* name; // the class the entry registers, e.g. "Fader"
     ENGINE_REGISTER_FN registerClass;

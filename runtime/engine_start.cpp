@@ -152,7 +152,7 @@ static int Engine_CreatePorts(ENGINE* engine, ENGINE_START_UNDO* undo)
     return 1;
 }
 
-static void Engine_RegisterClasses()
+static void Engine_RegisterClasses(ENGINE* engine)
 {
     Window_RegisterClass(&Interface_Prototype, INTERFACE_TAG);
     Window_RegisterClass(&Object_Prototype, OBJECT_TAG);
@@ -160,7 +160,7 @@ static void Engine_RegisterClasses()
     const ENGINE_CLASSES* table = Engine_Classes;
     if (!table) return;
     for (u32 i = 0; i < table->classCount; i++)
-        if (table->classes[i].registerClass) table->classes[i].registerClass();
+        if (table->classes[i].registerClass) table->classes[i].registerClass(engine);
 }
 
 static const char* Engine_PropertyName = "TAVIK";
@@ -210,7 +210,7 @@ int Engine_Start(ENGINE* engine, WINDOW* hostWindow, u32 width, u32 height, u32 
     }
     // 7, 8.
     if (Engine_Classes && Engine_Classes->buildPhysicsTables) Engine_Classes->buildPhysicsTables();
-    Engine_RegisterClasses();
+    Engine_RegisterClasses(engine);
     // 9.
     Engine_ClearSurfaceTexts();
     // 10.
