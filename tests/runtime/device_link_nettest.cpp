@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <lo/lo.h>
+
 #include <functional>
 
 #include "controls/controls.h"
@@ -530,4 +532,37 @@ TEST_F(DeviceLinkTest, UsbLinkByNameWithTheOscSocketFallback)
     ASSERT_NE(host->first, nullptr);
     EXPECT_EQ(Str(&host->first->text), "Echo");
     EXPECT_EQ(Engine_ConnectDevice(engine, 0, 2000, SOCKET_USB, "no-such-device"), 0);
+}
+
+// liblo decodes what leaves: blob messages of any address, and texts whose
+// length is not a multiple of 4 (those of a multiple of 4 carry four zero
+// bytes that an OSC blob would not, checked by bytes above).
+TEST_F(DeviceLinkTest, LibloDecodesTheFrames)
+{
+    Connect();
+    ASSERT_NE(Read("<WINDOW class=\"VONDINTERFACE\" text=\"Page 7\" x=\"0\" y=\"0\" width=\"9\" height=\"9\"/>"), 0);
+    engine->currentInterface = Engine_FindInterface(engine, host, "Page 7", nullptr);
+    PumpHook() = [&] { device.Drain(); };
+    Engine_SendCurrentInterface(engine);
+    EXPECT_EQ(Engine_UploadText(engine, "<RESET/>\n"), 1);
+    Engine_SendSynchro(engine, 2);
+    device.Drain();
+    struct EXPECTED {
+        const char* path;
+        std::string blob;
+    } expected[] = {{"/interface", "Page 7"}, {"/vdml", "<RESET/>\n"}, {"/vdml", "<SYNCHRO mode=\"2\"/>"}};
+    for (const EXPECTED& e : expected) {
+        std::string payload;
+        ASSERT_TRUE(device.NextFrame(&payload));
+        int result = 0;
+        lo_message m = lo_message_deserialise(payload.data(), payload.size(), &result);
+        ASSERT_NE(m, nullptr) << e.path << " " << result;
+        EXPECT_STREQ(lo_get_path(payload.data(), ssize_t(payload.size())), e.path);
+        ASSERT_EQ(lo_message_get_argc(m), 1);
+        EXPECT_STREQ(lo_message_get_types(m), "b");
+        lo_blob b = reinterpret_cast<lo_blob>(lo_message_get_argv(m)[0]);
+        EXPECT_EQ(std::string(static_cast<const char*>(lo_blob_dataptr(b)), lo_blob_datasize(b)), e.blob);
+        lo_message_free(m);
+    }
+    EXPECT_EQ(engine->synchroTarget.mode, 2u);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "render/resources/sources.h"
+#include "tests/render/resource_fixtures.h"
 #include "tests/runtime/project_fixture.h"
 
 namespace {
@@ -218,4 +219,33 @@ TEST_F(ProjectHeaderTest, RedrawShowsTheSmallLogoWhenTheLayoutIsLow)
     for (const std::string& line : RecordingDriver_Log()) log += line + "\n";
     EXPECT_NE(log.find("FillRect(0,0,1000,20,0x000000)"), std::string::npos) << log;
     EXPECT_NE(log.find("FillRect(310,20,690,200,0x000000)"), std::string::npos) << log;
+}
+
+TEST_F(ProjectHeaderTest, EmptyLayoutShowsTheLogoThatFits)
+{
+    fixtures::TempDir logos;
+    fixtures::WriteFile(logos / "taviklogo/logo.png",
+                        fixtures::SimplePng(100, 50, PNG_FORMAT_RGBA, fixtures::Bytes(100 * 50 * 4, 0x80)));
+    fixtures::WriteFile(logos / "taviklogo/logo_small.png",
+                        fixtures::SimplePng(20, 10, PNG_FORMAT_RGBA, fixtures::Bytes(20 * 10 * 4, 0x80)));
+    ASSERT_TRUE(Resource_AddSourcePath(&skinResources, logos.path.c_str()));
+    Window_SetClientRect(host, 0, 0, 1000, 800);
+    struct CASE {
+        u32 height;
+        const char* call; // the logo drawn in the middle of the layout
+    } cases[] = {{800, "DrawBitmap(450,375,"}, {101, "DrawBitmap(450,25,"}, {100, "DrawBitmap(490,45,"}};
+    for (const CASE& c : cases) {
+        engine->width = 1000;
+        engine->height = c.height;
+        RecordingDriver_Clear();
+        EXPECT_EQ(Engine_HostRedraw(host, 1000, 800), 1);
+        std::string log;
+        for (const std::string& line : RecordingDriver_Log()) log += line + "\n";
+        EXPECT_NE(log.find(c.call), std::string::npos) << log;
+    }
+    // Not while the project has windows.
+    ASSERT_NE(Window_Create(nullptr, "w", host, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 9, 9, 0)), nullptr);
+    RecordingDriver_Clear();
+    Engine_HostRedraw(host, 1000, 800);
+    for (const std::string& line : RecordingDriver_Log()) EXPECT_EQ(line.find("DrawBitmap"), std::string::npos);
 }
