@@ -17,6 +17,7 @@
 #include "foundation/start.h"
 #include "link/usb.h"
 #include "runtime/link_stand_ins.h"
+#include "script/mathlib.h"
 #include "tests/runtime/project_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_usbmux.h"
@@ -565,4 +566,82 @@ TEST_F(DeviceLinkTest, LibloDecodesTheFrames)
         lo_message_free(m);
     }
     EXPECT_EQ(engine->synchroTarget.mode, 2u);
+}
+
+// The editor and a device-side engine (mode 0, listening on 8002) in one
+// program: the project goes over, and comes back on the device's answer to
+// a download request.
+TEST_F(DeviceLinkTest, EditorToDeviceRoundTrip)
+{
+    ENGINE* device = static_cast<ENGINE*>(malloc(sizeof(ENGINE)));
+    Engine_Construct(device);
+    device->budgetCapacity = 0x8000000;
+    Parser_RegisterType(&device->vm, Tavik_ScopeParserType());
+    Parser_RegisterMathBuiltins(&device->vm);
+    WINDOW* deviceHost = Make(root, 0, 0, 1000, 800);
+    cstring<16> name;
+    name.Assign("TAVIK");
+    PropertyList_Set(deviceHost, &name, u64(uintptr_t(device)));
+    deviceHost->Message = Engine_HostMessage;
+    device->hostWindow = device->dialogParent = deviceHost;
+    device->width = 1000;
+    device->height = 800;
+    device->allowResize = 1;
+    OBJECT* deviceRoot = new OBJECT();
+    deviceRoot->engine = device;
+    device->rootObject = deviceRoot;
+    device->listener = Net_Create(Net_Context, SOCKET_TCP, 16384, 16384);
+    ASSERT_EQ(Net_Bind(Net_Context, device->listener, 8002), 1);
+    ASSERT_EQ(Net_Listen(Net_Context, device->listener, 1), 1);
+
+    ASSERT_EQ(ReadHost("<WINDOW class=\"VONDINTERFACE\" text=\"Main\" x=\"0\" y=\"0\" width=\"1000\" height=\"800\">"
+                       "<WINDOW class=\"TestObject\" text=\"Fader\" x=\"10\" y=\"20\" width=\"30\" height=\"200\">"
+                       "<PARAM name=\"x\" value=\"0.75\"/></WINDOW></WINDOW>"
+                       "<VARIABLE name=\"tempo=120\"/>"),
+              1);
+    engine->currentInterface = host->first;
+    ASSERT_EQ(Engine_ConnectDevice(engine, 0x7F000001, 8002, SOCKET_TCP, nullptr), 1);
+    // The device's frame: its link steps.
+    PumpHook() = [&] {
+        Engine_HandlePeerInput(device);
+        Engine_LinkSendStep(device);
+    };
+    for (int i = 0; i < 50 && !device->link; i++) PumpHook()();
+    ASSERT_NE(device->link, nullptr);
+    dstring text;
+    Engine_WriteDownload(engine, &text);
+    EXPECT_EQ(Engine_UploadText(engine, text.text), 1);
+    for (int i = 0; i < 200 && !device->hostWindow->first; i++) PumpHook()();
+    ASSERT_NE(deviceHost->first, nullptr);
+
+    auto treeOf = [](ENGINE* e) {
+        dstring out;
+        for (WINDOW* c = e->hostWindow->first; c; c = c->next) Window_WriteXml(c, &out, WINDOW_XML_ALL, 0, 0);
+        Engine_WriteProjectBody(e, &out);
+        return Str(&out);
+    };
+    EXPECT_EQ(treeOf(device), treeOf(engine));
+
+    // The editor asks for the project back: the device answers with the same.
+    std::string before = treeOf(engine);
+    Window_DestroyChildren(host);
+    engine->currentInterface = nullptr;
+    EXPECT_EQ(Engine_UploadText(engine, "<DOWNLOAD/>"), 1);
+    for (int i = 0; i < 500 && received < 1; i++) {
+        PumpHook()();
+        Engine_HandlePeerInput(engine);
+    }
+    EXPECT_EQ(received, 1);
+    EXPECT_EQ(treeOf(engine), before);
+
+    PumpHook() = nullptr;
+    Engine_CloseLink(device);
+    Net_Close(Net_Context, device->listener);
+    device->listener = nullptr;
+    Window_Destroy(deviceHost);
+    device->rootObject = nullptr;
+    delete deviceRoot;
+    Engine_Destruct(device);
+    free(device);
+    Engine_SetCurrent(engine);
 }
