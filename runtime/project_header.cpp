@@ -184,6 +184,19 @@ void Host_StretchBelow(WINDOW* window, double sx, double sy)
     }
 }
 
+// Appends piece, growing out by doubling: a project of many megabytes is not
+// copied again for every step of a string's linear growth.
+void Download_Append(string* out, const string* piece)
+{
+    u64 need = u64(out->length) + piece->length + 4;
+    if (need > out->capacity && out->CanGrow()) {
+        u64 grown = u64(out->capacity) * 2;
+        u64 size = need > grown ? need : grown;
+        out->Reserve(u32(size < 0x7FFFFFF0u ? size : 0x7FFFFFF0u), true);
+    }
+    out->AppendString(piece);
+}
+
 } // namespace
 
 void Engine_WriteProjectHeader(ENGINE* engine, string* out)
@@ -238,9 +251,15 @@ void Engine_WriteDownload(ENGINE* engine, string* out)
     out->Append("<RESET/>\n");
     Engine_WriteDownloadHeader(engine, out);
     if (Window_IsWindow(engine->hostWindow))
-        for (WINDOW* c = engine->hostWindow->first; c; c = c->next)
-            if (!Window_WriteXml(c, out, WINDOW_XML_ALL, 0, 0)) break;
-    Engine_WriteProjectBody(engine, out);
+        for (WINDOW* c = engine->hostWindow->first; c; c = c->next) {
+            dstring piece(1 << 20);
+            int written = Window_WriteXml(c, &piece, WINDOW_XML_ALL, 0, 0);
+            Download_Append(out, &piece);
+            if (!written) break;
+        }
+    dstring body(1 << 20);
+    Engine_WriteProjectBody(engine, &body);
+    Download_Append(out, &body);
 }
 
 long Engine_HostMessage(WINDOW* window, int message, long a, long b, long c)
