@@ -385,6 +385,23 @@ TEST_F(DeviceLinkTest, UploadDialogSendsAndCancelCloses)
     Engine_HandlePeerInput(engine);
     EXPECT_EQ(engine->link, nullptr);
     EXPECT_TRUE(connections.empty());
+
+    // The same with a click on the button.
+    close(device.fd);
+    device.fd = -1;
+    Connect();
+    rounds = 0;
+    PumpHook() = [&] {
+        device.Drain();
+        WINDOW* dialog = Window_GetModal();
+        if (!dialog || ++rounds != 5) return;
+        WINDOW* cancel = Window_FindById(dialog, UPLOAD_CANCEL_ID);
+        Window_SendMessage(cancel, MSG_LBUTTONDOWN, 0, 5, 5);
+        Window_SendMessage(cancel, MSG_LBUTTONUP, 0, 5, 5);
+    };
+    EXPECT_EQ(Engine_UploadText(engine, std::string(40 << 20, 'q').c_str()), 0);
+    EXPECT_EQ(rounds, 5);
+    EXPECT_EQ(engine->link, nullptr);
 }
 
 TEST_F(DeviceLinkTest, LostLinkDuringUploadIsAFailure)
