@@ -41,9 +41,8 @@ void Engine_CloseLink(ENGINE* engine)
 
 void Engine_DestructLink(ENGINE* engine)
 {
-    if (!engine) return;
-    Engine_FreeSendQueue(engine);
-    Engine_ClearReceive(engine);
+    // Normally the engine's stop has closed the link already.
+    Engine_CloseLink(engine);
 }
 
 int Engine_ConnectDevice(ENGINE* engine, u32 ip, u32 port, i32 kind, const char* deviceName)
