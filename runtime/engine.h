@@ -175,5 +175,6 @@ void Engine_Destruct(ENGINE* engine);
 // script token marks.
 inline bool Engine_IsEditorMode(const ENGINE* engine) { return engine && engine->editorMode; }
 
-// Frees the queued frames and the partial received payload (Engine_Destruct).
+// Closes a link still open and frees its queued frames and partial received
+// payload (Engine_Destruct).
 void Engine_DestructLink(ENGINE* engine);
