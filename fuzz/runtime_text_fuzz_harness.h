@@ -21,6 +21,7 @@
 #include "runtime/interface.h"
 #include "runtime/object.h"
 #include "runtime/object_xml.h"
+#include "runtime/project_header.h"
 #include "runtime/script.h"
 #include "runtime/variable.h"
 #include "script/mathlib.h"
@@ -110,6 +111,10 @@ inline void RegisterClasses()
 // The project every run starts from (below the host window).
 inline const char* const Tree =
     "<VDML>\n"
+    "<PROJECT version=\"5800\" width=\"800\" height=\"600\" osc_target=\"1\" midi_target=\"-2\" "
+    "kbmouse_target=\"2\" midi_mapping_trigger_rule=\"1\"/>\n"
+    "<OSC target=\"0\" ip=\"127.0.0.1\" port=\"9000\"/><OSC target=\"1\" ip=\"10.0.0.9\" port=\"9001\"/>\n"
+    "<SYNCHRO mode=\"1\"/>\n"
     "<WINDOW class=\"VONDINTERFACE\" text=\"Page\" x=\"0\" y=\"0\" width=\"800\" height=\"600\">\n"
     "<WINDOW class=\"FuzzObject\" text=\"Fader\" x=\"10\" y=\"10\" width=\"50\" height=\"200\" label=\"a\\\"b\" "
     "steps=\"4,5,6\" midi_target=\"2\">\n"
@@ -159,6 +164,9 @@ inline void Run(const u8* data, size_t size)
     property.Assign("TAVIK");
     PropertyList_Set(host, &property, u64(uintptr_t(engine)));
     engine->hostWindow = engine->dialogParent = host;
+    // The host window's own procedure reads PROJECT, OSC, SYNCHRO, RESET and DOWNLOAD.
+    if (host) host->Message = Engine_HostMessage;
+    engine->allowResize = 1;
     engine->width = 800;
     engine->height = 600;
     OBJECT* rootObject = new OBJECT();

@@ -30,6 +30,7 @@ void Engine_Construct(ENGINE* engine)
     engine->synchroTarget.engine = engine;
     for (OSC_TARGET& t : engine->oscTargets) t.engine = engine;
     for (MIDI_PORT_PAIR& p : engine->midiPorts) p.engine = engine;
+    SkinManager_Construct(&engine->linkState.skins);
     Object_StaticInit();
 }
 
@@ -40,6 +41,8 @@ void Engine_Destruct(ENGINE* engine)
         engine->rootObject = nullptr;
         delete root;
     }
+    Engine_DestructLink(engine);
+    Skin_ClearPathList(&engine->linkState.skins.folders);
     TavikResourceSource_Destruct(&engine->resourceSource);
     for (SCRIPT_VALUE& v : engine->oscArgs) Parser_ResetValue(&v);
     Parser_Destroy(&engine->vm);

@@ -7,6 +7,7 @@
 
 #include "foundation/str.h"
 #include "render/resources/resource_manager.h"
+#include "render/resources/skins.h"
 #include "runtime/clock.h"
 #include "runtime/object.h"
 #include "runtime/project_resource.h"
@@ -69,6 +70,22 @@ typedef void (*ENGINE_PEER_CB)(const void* payload, u32 length);
 
 constexpr u32 ENGINE_DEFAULT_SCHEMA = 5800;
 constexpr u32 ENGINE_EDITOR_BUDGET = 0x8000000;
+
+// ---- Device link and host window additions --------------------------------------------
+
+struct LINK_FRAME;
+
+// What the link and the host window keep besides the fields of the record.
+struct ENGINE_LINK_STATE {
+    SKINMANAGER skins;
+    LINK_FRAME* queue = nullptr; // frames to send; the head is in the send state
+    u32 serial = 0;              // of the last frame queued
+    u32 doneSerial = 0;          // of the last frame that left whole
+    u8 readingPeer = 0;          // a received frame is being handled
+    u32 progressTime = 0;        // last progress bar update
+    u32 waitSerial = 0;          // the frame the upload dialog waits for
+    u32 uploadStart = 0;         // when that upload began
+};
 
 struct ENGINE {
     PARSER vm; // first: an ENGINE is passed wherever a PARSER is expected
@@ -147,6 +164,7 @@ struct ENGINE {
     // Skin manager: joins with the resource manager's skins.
     TavikResourceSource resourceSource;
     u8 clocksPaused = 0;
+    ENGINE_LINK_STATE linkState; // last
 };
 
 // Program-wide engine: constructed on first use, destructed at exit.
@@ -269,3 +287,7 @@ void Engine_ClearRootObject(ENGINE* engine);
 long Engine_HostMessage(WINDOW* window, int message, long a, long b, long c);
 int Engine_HostRedraw(WINDOW* window, int width, int height);
 void Engine_HandlePeerInput(ENGINE* engine);
+
+// Closes a link still open and frees its queued frames and partial received
+// payload (Engine_Destruct).
+void Engine_DestructLink(ENGINE* engine);

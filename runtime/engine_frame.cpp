@@ -9,13 +9,12 @@
 #include "foundation/numeric.h"
 #include "foundation/platform.h"
 #include "foundation/socket.h"
+#include "runtime/device_link.h"
 #include "runtime/engine.h"
 #include "runtime/runtime_local.h"
 #include "runtime/script.h"
 #include "script/vm.h"
 
-constexpr u32 LINK_KEEPALIVE_MS = 10000;
-constexpr u32 LINK_CHUNK = 65536;
 
 static void Variable_MarkForFrame(VARIABLE* variable)
 {
@@ -138,27 +137,6 @@ void Engine_TickObject(OBJECT* object)
 static void Engine_TickEach(OBJECT* object, void*) { Engine_TickObject(object); }
 static void Engine_SendEach(OBJECT* object, void*) { Engine_SendOutputs(object); }
 
-static void Engine_LinkOutput(ENGINE* engine)
-{
-    if (!engine->link || !engine->sendHeaderLength) return;
-    if (engine->sendHeaderSent < engine->sendHeaderLength) {
-        i32 r = Net_Send(Net_Context, engine->link, engine->sendHeader + engine->sendHeaderSent,
-                         i32(engine->sendHeaderLength - engine->sendHeaderSent));
-        if (r > 0) engine->sendHeaderSent += u32(r);
-        return;
-    }
-    u32 left = engine->sendLength > engine->sendSent ? engine->sendLength - engine->sendSent : 0;
-    u32 chunk = left < LINK_CHUNK ? left : LINK_CHUNK;
-    if (chunk) {
-        i32 r = Net_Send(Net_Context, engine->link, engine->sendPayload + engine->sendSent, i32(chunk));
-        if (r > 0) engine->sendSent += u32(r);
-    }
-    if (engine->sendSent >= engine->sendLength) {
-        engine->sendHeaderLength = 0;
-        engine->sendHeaderSent = 0;
-    }
-}
-
 int Engine_Tick(ENGINE* engine)
 {
     if (!engine) return 0;
@@ -179,20 +157,11 @@ int Engine_Tick(ENGINE* engine)
     // 3. OSC, then the MIDI the input ports queued since the last frame.
     Engine_ReceiveOsc(engine);
     Engine_DrainMidiInput(engine);
-    // 4.
-    u32 now = Mac_GetMilliseconds();
-    if (engine->link && !engine->sendHeaderLength && !engine->sendHeaderSent &&
-        now - engine->lastSendTime > LINK_KEEPALIVE_MS) {
-        std::memset(engine->sendHeader, 0, 4);
-        engine->sendHeaderLength = 4;
-        engine->sendPayload = nullptr;
-        engine->sendLength = 0;
-        engine->sendSent = 0;
-        engine->lastSendTime = now;
-    }
-    // 5, 6.
+    // 4. A keep-alive when the link has been quiet; 5. what the peer sent;
+    // 6. the next chunk of what is being sent.
+    Engine_LinkKeepAlive(engine);
     Engine_HandlePeerInput(engine);
-    Engine_LinkOutput(engine);
+    Engine_LinkSendStep(engine);
     // 7.
     for (u32 i = 0; i < 8; i++) {
         Clock_CheckSyncTimeout(&engine->clocks[i]);

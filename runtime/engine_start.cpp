@@ -12,6 +12,7 @@
 #include "runtime/budget.h"
 #include "runtime/alias.h"
 #include "runtime/custom_midi.h"
+#include "runtime/device_link.h"
 #include "runtime/engine.h"
 #include "runtime/interface.h"
 #include "runtime/script.h"
@@ -279,10 +280,7 @@ void Engine_Stop(ENGINE* engine)
     }
     // 7.
     Engine_CloseOscSocket(engine);
-    if (engine->link) {
-        Net_Close(Net_Context, engine->link);
-        engine->link = nullptr;
-    }
+    Engine_CloseLink(engine);
     Engine_CloseListener(engine);
     // Lookups in flight would call back into targets of a stopped engine.
     for (OSC_TARGET& t : engine->oscTargets) {

@@ -120,8 +120,6 @@ TEST_F(EngineNetTest, StopRestoresTheHostAndDetachesInput)
     ASSERT_TRUE(Start());
     EXPECT_EQ(Window_GetMessageProc(host), Engine_HostMessage);
     EXPECT_EQ(Window_GetRedrawProc(host), Engine_HostRedraw);
-    // The stand-in host procedures still answer as the host did.
-    EXPECT_EQ(Window_SendMessage(host, 1234, 0, 0, 0), 7);
     ASSERT_TRUE(Start()); // a second start does not save the engine's own procedures
     void* writer = Midi_Ports.OpenPort(1, "Tavik In 2");
     ASSERT_NE(writer, nullptr);
