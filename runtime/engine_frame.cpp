@@ -15,7 +15,6 @@
 #include "runtime/script.h"
 #include "script/vm.h"
 
-
 static void Variable_MarkForFrame(VARIABLE* variable)
 {
     Symbol_MarkDependants(&variable->symbol,
