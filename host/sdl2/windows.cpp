@@ -210,6 +210,9 @@ static int BeginRender(GFX_DRIVER* gfx, OSWindow* w)
     if (!w) return 0;
     Sdl2Gl_MakeCurrent(Surface(w));
     if (w->gles) {
+        // The main window's scale is known before its first frame is drawn,
+        // and a move to a display of another scale counts from this frame on.
+        Sdl2_ReportScale(w);
         int width = 0, height = 0;
         SDL_GetWindowSize(Native(w), &width, &height);
         Gles_BeginFrame(w->gles, width, height);
