@@ -11,7 +11,6 @@
 #include "apps/placeholder.h"
 #include "apps/startup.h"
 #include "host/backend.h"
-#include "host/bundle_fonts.h"
 #include "host/entry.h"
 #include "host/midi_client.h"
 #include "host/panels.h"
@@ -51,8 +50,6 @@ void App_InstallLayers()
     layers->pumpEvents = Mac_PumpEvents;
     layers->addResourceSources = AddResourceSources;
     layers->setDefaultFontName = SetDefaultFontName;
-    // The text engine's font loader (bundle fonts) and file hooks.
-    Mac_InstallTextHooks();
     HostWindow_SetMinimumSizeQuery(OwnerMinimumSize);
     Usb_Install();
     Engine_SetClasses(Objects_EngineClasses()); // the object classes the engine's start registers
@@ -136,6 +133,7 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         char* args[] = {app, argc > 1 ? argv[1] : nullptr, nullptr};
         result = Sys_Main(argc > 1 ? 2 : 1, args);
         MidiClient_Stop();
+        Mac_Shutdown();
     }
     Mac_SetStatusMenu(nullptr, nullptr, 0, nullptr);
     HostStatusMenu_SetBackend(nullptr);

@@ -14,6 +14,8 @@ struct HOST_BACKEND {
     const HOSTDISPLAY_BACKEND* displays;
     const HOSTPUMP_BACKEND* events;
     const HOSTCLIPBOARD_BACKEND* clipboard;
+    // Its windows have GL contexts: Mac_Init installs the GL drawing driver.
+    bool drawsWithGl = false;
 };
 
 // The backend that needs nothing of the machine.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation/clock.h"
+#include "foundation/log.h"
 #include "host/midi_client.h"
 
 namespace {
@@ -54,7 +55,7 @@ bool Open(const char* client, const char* output, const char* input)
     snd_lib_error_set_handler(nullptr);
     if (err < 0) {
         s_seq = nullptr;
-        fprintf(stderr, "MIDI: no ALSA sequencer (%s); running without MIDI ports.\n", snd_strerror(err));
+        Mac_Log("MIDI: no ALSA sequencer (%s); running without MIDI ports.\n", snd_strerror(err));
         return false;
     }
     snd_seq_set_client_name(s_seq, client);

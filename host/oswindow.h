@@ -8,6 +8,7 @@
 #include "foundation/geometry.h"
 
 struct GFX_DRIVER;
+struct GLES_CONTEXT;
 
 struct WINDOW;
 
@@ -28,6 +29,7 @@ struct OSWindow {
     // has been shown (a window appears with its first present).
     void* native;
     void* glContext;
+    GLES_CONTEXT* gles; // the drawing driver's record, null without the GL driver
     u8 shown;
     i64 lastPresent; // microseconds of the last present, 0 before the first
 };

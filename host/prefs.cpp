@@ -11,6 +11,7 @@
 
 #include "foundation/file.h"
 #include "foundation/str.h"
+#include "foundation/log.h"
 #include "host/prefs.h"
 
 static std::string s_path;
@@ -102,9 +103,7 @@ static bool Save(const std::vector<PREF_ENTRY>& entries, bool damaged, const std
         // What could not be read is kept beside the file rather than lost.
         std::string keep = s_path + ".bad";
         File_SaveAtomic(keep.c_str(), raw.data(), i64(raw.size()));
-        // Logging goes to the host's log once it exists; standard error until then.
-        fprintf(stderr, "preferences: %s could not be read whole; the old file is kept as %s\n", s_path.c_str(),
-                keep.c_str());
+        Mac_Log("preferences: %s could not be read whole; the old file is kept as %s\n", s_path.c_str(), keep.c_str());
     }
     std::string bytes = Prefs_Format(entries);
     return File_SaveAtomic(s_path.c_str(), bytes.data(), i64(bytes.size())) == 1;

@@ -7,6 +7,8 @@
 #include "host/sdl2/gl_context.h"
 #include "host/sdl2/sdl2.h"
 #include "host/sdl2/sdl2_local.h"
+#include "render/gl/gl_api.h"
+#include "render/gl/gl_context.h"
 
 void Sdl2_ResetEvents();
 
@@ -40,8 +42,15 @@ bool Sdl2_Start(std::string* why)
         SDL_Quit();
         return false;
     }
-    if (!Sdl2Gl_CreateMaster()) {
+    // The drawing driver makes its GL calls through SDL's contexts; its entry
+    // points are those of the master context.
+    GlApi_Reset();
+    GlContext_SetBackend(Sdl2Gl_Backend());
+    if (!GlContext_CreateMaster(1)) {
         if (why) *why = std::string("no OpenGL 2.1 context: ") + SDL_GetError();
+        GlContext_SetBackend(nullptr);
+        GlApi_Reset();
+        Sdl2Gl_DestroyMaster();
         SDL_Quit();
         return false;
     }
@@ -59,6 +68,8 @@ void Sdl2_Stop()
     Sdl2_ResetEvents();
     Sdl2_FreeCursors();
     Sdl2Gl_DestroyMaster();
+    GlContext_SetBackend(nullptr);
+    GlApi_Reset();
     SDL_Quit();
     s_started = false;
 }
@@ -67,6 +78,6 @@ bool Sdl2_IsStarted() { return s_started; }
 
 const HOST_BACKEND* Host_Sdl2Backend()
 {
-    static const HOST_BACKEND sdl2 = {"sdl2", &Sdl2_Windows, &Sdl2_Displays, &Sdl2_Events, &Sdl2_Clipboard};
+    static const HOST_BACKEND sdl2 = {"sdl2", &Sdl2_Windows, &Sdl2_Displays, &Sdl2_Events, &Sdl2_Clipboard, true};
     return &sdl2;
 }

@@ -1,8 +1,15 @@
 // SDL GL contexts. The swap interval 1 is asked for; a refusal (Xvfb answers
 // -1) is ignored, since the pump paces frames anyway.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 
 #include "host/sdl2/gl_context.h"
+
+struct GLSURFACE {
+    SDL_Window* window;
+    SDL_GLContext context;
+    bool ownsWindow; // made by the backend table, not for an OS window
+};
 
 static SDL_Window* s_masterWindow;
 static SDL_GLContext s_master;
@@ -53,7 +60,7 @@ void Sdl2Gl_DestroyMaster()
 
 bool Sdl2Gl_HasMaster() { return s_master != nullptr; }
 
-void* Sdl2Gl_CreateChild(SDL_Window* window)
+GLSURFACE* Sdl2Gl_CreateChild(SDL_Window* window)
 {
     if (!s_master || !window) return nullptr;
     SetAttributes();
@@ -64,30 +71,88 @@ void* Sdl2Gl_CreateChild(SDL_Window* window)
     if (!context) return nullptr;
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(1);
-    return context;
+    return new GLSURFACE{window, context, false};
 }
 
-void Sdl2Gl_DestroyChild(void* context)
+void Sdl2Gl_DestroyChild(GLSURFACE* surface)
 {
-    if (!context) return;
-    if (SDL_GL_GetCurrentContext() == context) {
+    if (!surface) return;
+    if (SDL_GL_GetCurrentContext() == surface->context) {
         if (s_master)
             SDL_GL_MakeCurrent(s_masterWindow, s_master);
         else
             SDL_GL_MakeCurrent(nullptr, nullptr);
     }
-    SDL_GL_DeleteContext(context);
+    SDL_GL_DeleteContext(surface->context);
+    if (surface->ownsWindow) SDL_DestroyWindow(surface->window);
+    delete surface;
 }
 
-bool Sdl2Gl_MakeCurrent(SDL_Window* window, void* context)
+bool Sdl2Gl_MakeCurrent(GLSURFACE* surface)
 {
-    if (!context) return s_master && SDL_GL_MakeCurrent(s_masterWindow, s_master) == 0;
-    return SDL_GL_MakeCurrent(window, context) == 0;
+    if (!surface) return s_master && SDL_GL_MakeCurrent(s_masterWindow, s_master) == 0;
+    return SDL_GL_MakeCurrent(surface->window, surface->context) == 0;
 }
 
-void Sdl2Gl_Swap(SDL_Window* window)
+void Sdl2Gl_Swap(GLSURFACE* surface)
 {
-    if (window) SDL_GL_SwapWindow(window);
+    if (surface) SDL_GL_SwapWindow(surface->window);
 }
 
 void* Sdl2Gl_Proc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+// --- The drawing driver's context backend ---
+
+static bool CreateMaster(u32 desktop) { return desktop && Sdl2Gl_CreateMaster(); }
+
+static GLSURFACE* CreateSurface(int width, int height)
+{
+    if (width < 1 || height < 1) return nullptr;
+    SDL_Window* window =
+        SDL_CreateWindow("", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (!window) return nullptr;
+    GLSURFACE* s = Sdl2Gl_CreateChild(window);
+    if (!s) {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    s->ownsWindow = true;
+    return s;
+}
+
+static bool ResizeSurface(GLSURFACE* s, int width, int height)
+{
+    if (!s || width < 1 || height < 1) return false;
+    SDL_SetWindowSize(s->window, width, height);
+    return true;
+}
+
+static bool ReadPixels(GLSURFACE* s, void* rgba, int width, int height)
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(s->window, &w, &h);
+    if (width != w || height != h || !Sdl2Gl_MakeCurrent(s)) return false;
+    auto readBuffer = reinterpret_cast<void(APIENTRY*)(GLenum)>(Sdl2Gl_Proc("glReadBuffer"));
+    auto pixelStore = reinterpret_cast<void(APIENTRY*)(GLenum, GLint)>(Sdl2Gl_Proc("glPixelStorei"));
+    auto finish = reinterpret_cast<void(APIENTRY*)()>(Sdl2Gl_Proc("glFinish"));
+    auto read = reinterpret_cast<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(
+        Sdl2Gl_Proc("glReadPixels"));
+    if (!readBuffer || !pixelStore || !finish || !read) return false;
+    finish();
+    readBuffer(GL_BACK);
+    pixelStore(GL_PACK_ALIGNMENT, 4);
+    u8* out = static_cast<u8*>(rgba);
+    read(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    // GL counts rows from the bottom.
+    size_t stride = size_t(width) * 4;
+    for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--)
+        for (size_t i = 0; i < stride; i++) std::swap(out[top * stride + i], out[bottom * stride + i]);
+    return true;
+}
+
+const GLCONTEXT_BACKEND* Sdl2Gl_Backend()
+{
+    static const GLCONTEXT_BACKEND table = {CreateMaster,       CreateSurface, Sdl2Gl_DestroyChild, ResizeSurface,
+                                            Sdl2Gl_MakeCurrent, ReadPixels,    Sdl2Gl_Proc};
+    return &table;
+}

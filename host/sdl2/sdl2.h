@@ -21,9 +21,9 @@ bool Sdl2_IsStarted();
 // The SDL backend table (SDL must have been started).
 const HOST_BACKEND* Host_Sdl2Backend();
 
-// Fills the whole window with one colour (used before the drawing driver
-// draws frames): makes its context current, clears, and leaves the frame for
-// Mac_PresentOSWindow.
+// Fills the whole window with one colour in raw GL, bypassing the drawing
+// driver (tests and benchmarks of the host alone): makes its context current,
+// clears, and leaves the frame for Mac_PresentOSWindow.
 void Sdl2_ClearWindow(OSWindow* window, float red, float green, float blue);
 // The native window of an OS window (an SDL_Window*), null for none.
 void* Sdl2_NativeWindow(OSWindow* window);

@@ -9,6 +9,7 @@
 #include "foundation/clock.h"
 #include "foundation/mem.h"
 #include "host/display.h"
+#include "host/entry.h"
 #include "host/oswindow.h"
 #include "host/sdl2/gl_context.h"
 #include "host/sdl2/sdl2.h"
@@ -16,10 +17,13 @@
 #include "host/status.h"
 #include "host/window_frame.h"
 #include "render/gfx.h"
+#include "render/gl/gles.h"
 
 static const char DATA_KEY[] = "tavik.oswindow";
 
 static SDL_Window* Native(OSWindow* w) { return w ? static_cast<SDL_Window*>(w->native) : nullptr; }
+
+static GLSURFACE* Surface(OSWindow* w) { return w ? static_cast<GLSURFACE*>(w->glContext) : nullptr; }
 
 void* Sdl2_NativeWindow(OSWindow* window) { return Native(window); }
 
@@ -49,7 +53,11 @@ static OSWindow* Create(GFX_DRIVER*, const char* title, int x, int y, int width,
     w->native = native;
     SDL_SetWindowData(native, DATA_KEY, w);
     w->glContext = Sdl2Gl_CreateChild(native);
-    if (!w->glContext) {
+    // With the drawing driver installed, the window gets its context record
+    // while its GL context is current.
+    if (w->glContext && Mac_DrawsWithGl()) w->gles = Gles_CreateContext(1);
+    if (!w->glContext || (Mac_DrawsWithGl() && !w->gles)) {
+        Sdl2Gl_DestroyChild(Surface(w));
         SDL_DestroyWindow(native);
         Sys_Free(w);
         return nullptr;
@@ -68,7 +76,8 @@ void Sdl2_ReportScale(OSWindow* w)
 static void Destroy(GFX_DRIVER*, OSWindow* w)
 {
     if (!w) return;
-    Sdl2Gl_DestroyChild(w->glContext);
+    Gles_DestroyContext(w->gles);
+    Sdl2Gl_DestroyChild(Surface(w));
     if (SDL_Window* native = Native(w)) {
         SDL_SetWindowData(native, DATA_KEY, nullptr);
         SDL_DestroyWindow(native);
@@ -190,14 +199,24 @@ static bool MayRender(GFX_DRIVER*, OSWindow* w)
 
 static bool MakeCurrent(GFX_DRIVER*, OSWindow* w)
 {
-    if (w) Sdl2Gl_MakeCurrent(Native(w), w->glContext);
+    if (!w) return true;
+    Sdl2Gl_MakeCurrent(Surface(w));
+    if (w->gles) Gles_SetCurrentContext(w->gles);
     return true;
 }
 
 static int BeginRender(GFX_DRIVER* gfx, OSWindow* w)
 {
     if (!w) return 0;
-    Sdl2Gl_MakeCurrent(Native(w), w->glContext);
+    Sdl2Gl_MakeCurrent(Surface(w));
+    if (w->gles) {
+        // The main window's scale is known before its first frame is drawn,
+        // and a move to a display of another scale counts from this frame on.
+        Sdl2_ReportScale(w);
+        int width = 0, height = 0;
+        SDL_GetWindowSize(Native(w), &width, &height);
+        Gles_BeginFrame(w->gles, width, height);
+    }
     if (gfx) {
         GFXCONTEXT& c = gfx->context;
         c.surfaceWidth = c.osWindowWidth = w->width;
@@ -208,7 +227,10 @@ static int BeginRender(GFX_DRIVER* gfx, OSWindow* w)
     return 1;
 }
 
-static void EndRender(GFX_DRIVER*) {}
+static void EndRender(GFX_DRIVER*)
+{
+    if (Mac_DrawsWithGl()) Gles_EndFrame();
+}
 
 static void Present(GFX_DRIVER*, OSWindow* w, const GFXRECT* rects, int count)
 {
@@ -218,24 +240,27 @@ static void Present(GFX_DRIVER*, OSWindow* w, const GFXRECT* rects, int count)
     w->lastPresent = now;
     w->presentRectCount = count;
     for (int i = 0; i < count && i < 8 && rects; i++) w->presentRects[i] = rects[i];
-    // A window of zero size is not flushed.
-    if (w->width >= 1 && w->height >= 1) {
-        Sdl2Gl_MakeCurrent(Native(w), w->glContext);
-        Sdl2Gl_Swap(Native(w));
-        w->presentCount++;
-        w->presented = 1;
-    }
+    // The window appears with its first frame. X keeps nothing of what is
+    // swapped into a window before it is mapped, so it is mapped first (SDL
+    // waits for the map).
     if (!w->shown) {
         Sdl2_ReportScale(w);
         w->shown = 1;
         SDL_ShowWindow(Native(w));
         SDL_RaiseWindow(Native(w));
     }
+    // A window of zero size is not flushed.
+    if (w->width >= 1 && w->height >= 1) {
+        Sdl2Gl_MakeCurrent(Surface(w));
+        Sdl2Gl_Swap(Surface(w));
+        w->presentCount++;
+        w->presented = 1;
+    }
 }
 
 void Sdl2_ClearWindow(OSWindow* w, float red, float green, float blue)
 {
-    if (!Native(w) || !Sdl2Gl_MakeCurrent(Native(w), w->glContext)) return;
+    if (!Native(w) || !Sdl2Gl_MakeCurrent(Surface(w))) return;
     auto viewport = reinterpret_cast<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>(Sdl2Gl_Proc("glViewport"));
     auto clearColor =
         reinterpret_cast<void(APIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat)>(Sdl2Gl_Proc("glClearColor"));

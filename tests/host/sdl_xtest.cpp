@@ -377,8 +377,9 @@ TEST_P(SdlInput, MovesOfTheMainWindowAreReportedAndOthersOnlyRecorded)
     EXPECT_EQ(main->x, 150);
     EXPECT_EQ(main->width, 260);
     EXPECT_EQ(main->height, 170);
-    // Only the main window's changes reach the window system.
+    // Only the main window's changes reach the window system (besides the
+    // refresh, sub-code 2, that X's exposures of the main window ask for).
     for (const Msg& m : g_got)
-        if (m.code == MSG_OSWINDOW_MESSAGE) EXPECT_EQ(m.p1, 1);
+        if (m.code == MSG_OSWINDOW_MESSAGE && m.p1 != 2) EXPECT_EQ(m.p1, 1);
     EXPECT_FALSE(Only({MSG_OSWINDOW_MESSAGE}).empty());
 }
