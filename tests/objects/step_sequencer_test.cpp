@@ -483,4 +483,55 @@ TEST_F(StepSequencerTest, DrawsCellsBarsAndGridLines)
     EXPECT_EQ(log[10], "DrawLine(0,25,100,25,0x011E31)");
 }
 
+TEST_F(StepSequencerTest, CaptureDecidesWhetherASlidingTouchToggles)
+{
+    for (int capture : {1, 0}) {
+        Clear();
+        auto* s = static_cast<STEPSEQUENCER*>(
+            FromXml("StepSwitch", "capture=\"" + std::to_string(capture) + "\"", 100, 100, 384, 24));
+        ASSERT_NE(s, nullptr);
+        Frame();
+        CURSOR* t = Down(50, 50); // outside, then onto step 0
+        Move(t, 105, 110);
+        EXPECT_EQ(Value(&s->x, 0), capture ? 0.0f : 1.0f) << capture;
+        Up(t);
+    }
+}
+
+TEST_F(StepSequencerTest, WithoutPaintDraggingChangesNothing)
+{
+    auto* s = static_cast<STEPSEQUENCER*>(FromXml("StepSwitch", "", 0, 0, 384, 24));
+    ASSERT_NE(s, nullptr);
+    Frame();
+    CURSOR* t = Down(5, 10);
+    Move(t, 100, 10);
+    Move(t, 300, 10);
+    float* x = Variable_Floats(&s->x);
+    EXPECT_EQ(x[0], 1.0f);
+    for (int i = 1; i < 16; i++) EXPECT_EQ(x[i], 0.0f) << i;
+    Up(t);
+}
+
+TEST_F(StepSequencerTest, AttributesRoundTripAndThePhaseIsReadOnly)
+{
+    STEPSEQUENCER* s = Note("steps=\"8\" div=\"12\" free_run=\"1\" row=\"2\" paint=\"1\" clock=\"2\"");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->triplet, 1);
+    std::string attributes = Attributes(s);
+    EXPECT_NE(attributes.find("clock=\"2\""), std::string::npos) << attributes;
+    EXPECT_NE(attributes.find("target=\"5\""), std::string::npos) << attributes;
+    EXPECT_EQ(attributes.find("parameters_phase"), std::string::npos) << attributes;
+    EXPECT_EQ(attributes.find("grid"), std::string::npos) << attributes;
+    SCRIPT_VALUE v[4] = {};
+    i32 n = 4;
+    s->parameterPhase = 5;
+    ASSERT_TRUE(Object_GetAttributeValue(s, "parameters_phase", v, &n));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(Parser_ToInt(&v[0]), 5);
+    std::string xml = WindowXml(s);
+    Clear();
+    ASSERT_TRUE(Read(xml));
+    EXPECT_EQ(Attributes(static_cast<OBJECT*>(Parent()->last)), attributes);
+}
+
 } // namespace
