@@ -1,6 +1,7 @@
 // MIDI clock arriving on "Tavik In 0" from a writer thread while the main
 // thread runs frames: the bytes are queued and the frame feeds them to the
-// clock, so the clock is only ever touched by the main thread.
+// clock, so the clock is only ever touched by the main thread. Run it once
+// under ThreadSanitizer as well.
 #include <atomic>
 #include <thread>
 
@@ -16,7 +17,7 @@ namespace {
 
 class StepSequencerMidiInTest : public ObjectTest {};
 
-TEST_F(StepSequencerMidiInTest, WriterThreadTicksFollowedByClockAndSteps)
+TEST_F(StepSequencerMidiInTest, WriterThreadTicksReachTheClockFrameByFrame)
 {
     StepSequencer_RegisterKind0(engine);
     MIDI_PORT_PAIR* pair = &engine->midiPorts[0];
@@ -58,8 +59,7 @@ TEST_F(StepSequencerMidiInTest, WriterThreadTicksFollowedByClockAndSteps)
     EXPECT_EQ(engine->clocks[0].tickCount, u32(TICKS));
     EXPECT_NEAR(Clock_GetBpm(&engine->clocks[0]), 120.0f, 0.01f);
     EXPECT_GT(frames, 0);
-    // The steps follow: 97 ticks = 4 beats, step (4 x 16 / 4) mod 16 = 0 after
-    // passing through the bar; the last tick position is 96 / 24 = 4 beats.
+    // In MIDI-clock sync the engine's tick value is the count received.
     EXPECT_EQ(Clock_GetMidiTicks(&engine->clocks[0]), TICKS);
 
     Midi_Ports.ClosePort(writer);
