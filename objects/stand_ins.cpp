@@ -7,6 +7,7 @@
 #include "objects/knob.h"
 #include "objects/physics.h"
 #include "objects/range.h"
+#include "objects/step_sequencer.h"
 
 static void StandIn_Register(ENGINE*) {}
 static void StandIn_RegisterCanvasBuiltins(ENGINE*) {}
@@ -28,9 +29,9 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"Range", Range_Register},
     {"Image", StandIn_Register},
     {"Breakpoint", StandIn_Register},
-    {"StepSequencer0", StandIn_Register},
-    {"StepSequencer1", StandIn_Register},
-    {"StepSequencer2", StandIn_Register},
+    {"StepSequencer0", StepSequencer_RegisterKind0},
+    {"StepSequencer1", StepSequencer_RegisterKind1},
+    {"StepSequencer2", StepSequencer_RegisterKind2},
     {"Monitor", StandIn_Register},
     {"Text", StandIn_Register},
     {"Gesture", StandIn_Register},

@@ -14,11 +14,11 @@ static i64 Clock_Now(i64 time) { return time ? time : i64(Time_Microseconds()); 
 
 static bool Clock_Internal() { return s_syncMode != 0; }
 
-static float Clock_PositionAt(const CLOCK* c, i64 t)
+static double Clock_PositionAt(const CLOCK* c, i64 t)
 {
     if (!c->running) return c->position;
-    if (Clock_Internal()) return float(double(c->anchorPosition) + double(t - c->anchorTime) * c->tempo / 60000000.0);
-    return float(double(c->position) + double(t - c->lastTickTime) * c->tempo / 60000000.0);
+    if (Clock_Internal()) return c->anchorPosition + double(t - c->anchorTime) * c->tempo / 60000000.0;
+    return c->position + double(t - c->lastTickTime) * c->tempo / 60000000.0;
 }
 
 static void Clock_TellWatchers(CLOCK* c)
@@ -91,9 +91,11 @@ void Clock_Construct(CLOCK* c)
     c->watchers = ClockWatcherList();
 }
 
-float Clock_GetBeats(CLOCK* c) { return Clock_PositionAt(c, Clock_Now(0)); }
+float Clock_GetBeats(CLOCK* c) { return float(Clock_PositionAt(c, Clock_Now(0))); }
 
-float Clock_GetBeatsAt(CLOCK* c, i64 time) { return Clock_PositionAt(c, Clock_Now(time)); }
+float Clock_GetBeatsAt(CLOCK* c, i64 time) { return float(Clock_PositionAt(c, Clock_Now(time))); }
+
+double Clock_GetPositionAt(CLOCK* c, i64 time) { return Clock_PositionAt(c, Clock_Now(time)); }
 
 float Clock_GetBpm(CLOCK* c) { return c->tempo; }
 
@@ -160,7 +162,7 @@ i32 Clock_GetMidiTicks(CLOCK* c)
 {
     if (!Clock_Internal()) return i32(c->tickCount);
     c->position = Clock_PositionAt(c, Clock_Now(0));
-    return Mac_TruncToI32(double(c->position) * 24.0 / double(c->tickDivisor));
+    return Mac_TruncToI32(c->position * 24.0 / double(c->tickDivisor));
 }
 
 bool Clock_MidiInput(CLOCK* c, const u8* bytes, u32 count, i64 time)
@@ -171,12 +173,12 @@ bool Clock_MidiInput(CLOCK* c, const u8* bytes, u32 count, i64 time)
         if (count < 3) return false;
         u32 v = u32(bytes[1] & 0x7F) | (u32(bytes[2] & 0x7F) << 7);
         c->tickCount = v * 6;
-        c->position = float(v) / 4.0f;
+        c->position = double(v) / 4.0;
         return true;
     }
     case 0xF8: {
         if (!c->running && c->syncCountdown > 0 && --c->syncCountdown == 0) c->running = 1;
-        c->position = float(double(c->tickCount) / 24.0);
+        c->position = double(c->tickCount) / 24.0;
         c->tickCount++;
         c->lastTickTime = Clock_Now(time);
         Clock_Measure(c, c->lastTickTime);

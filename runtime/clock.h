@@ -31,13 +31,15 @@ public:
 struct ClockWatcherList : list<ClockWatcherList, ClockWatcher> {};
 
 struct CLOCK {
-    float tempo;           // BPM; in MIDI-clock sync the measured tempo
-    u32 tickCount;         // MIDI ticks since the last start or song position
-    i32 syncCountdown;     // ticks still needed before a MIDI-synced clock runs
-    i64 lastTickTime;      // time of the last MIDI tick
-    i64 offset;            // output offset for the clock's followers, -100000..100000 µs
-    float anchorPosition;  // beats at anchorTime (internal sync)
-    float position;        // last computed position in beats
+    float tempo;       // BPM; in MIDI-clock sync the measured tempo
+    u32 tickCount;     // MIDI ticks since the last start or song position
+    i32 syncCountdown; // ticks still needed before a MIDI-synced clock runs
+    i64 lastTickTime;  // time of the last MIDI tick
+    i64 offset;        // output offset for the clock's followers, -100000..100000 µs
+    // Positions are kept in double: a float beat position moves in steps of
+    // about 2 ms after eight hours at 120 BPM.
+    double anchorPosition; // beats at anchorTime (internal sync)
+    double position;       // last computed position in beats
     i32 tickDivisor;       // 4: Clock_GetMidiTicks counts six per beat in internal sync
     u8 running;            // the clock advances
     i64 anchorTime;        // time from which a running clock advances (internal sync)
@@ -55,6 +57,8 @@ void Clock_Construct(CLOCK* clock);
 // Position at now / at time; stores nothing.
 float Clock_GetBeats(CLOCK* clock);
 float Clock_GetBeatsAt(CLOCK* clock, i64 time);
+// The same in full precision, for followers that time their output by it.
+double Clock_GetPositionAt(CLOCK* clock, i64 time);
 float Clock_GetBpm(CLOCK* clock);
 u8 Clock_IsRunning(CLOCK* clock);
 i64 Clock_GetOffset(CLOCK* clock);
@@ -89,6 +93,7 @@ i32 Clock_GetMidiTicks(CLOCK* clock);
 bool Clock_MidiInput(CLOCK* clock, const u8* bytes, u32 count, i64 time);
 // MIDI-clock sync only: without a tick for more than 500000 µs, or for more
 // than one beat at the tempo, the clock stops and needs two ticks to run again.
+// (A tempo so small that one beat does not fit in 64 bits saturates.)
 void Clock_CheckSyncTimeout(CLOCK* clock);
 // Appends a watcher that is in no list.
 void Clock_AddWatcher(CLOCK* clock, ClockWatcher* watcher);

@@ -334,3 +334,39 @@ TEST_F(ClockTest, WatchersToldInOrderAndMayLeave)
     EXPECT_EQ(clock.watchers.count, 2u);
     Clock_Rewind(&clock);
 }
+
+// Positions are kept in double: 8 and 24 hours after the start, a quarter
+// microsecond still shows, where a float position moved in steps of 2 to 8 ms.
+TEST_F(ClockTest, PositionStaysExactAfterManyHours)
+{
+    Clock_Start(&clock);
+    for (i64 hours : {i64(8), i64(24)}) {
+        i64 at = 10000000 + hours * 3600LL * 1000000 + 125000;
+        double beats = Clock_GetPositionAt(&clock, at);
+        EXPECT_DOUBLE_EQ(beats, double(hours) * 7200.0 + 0.25) << hours;
+        EXPECT_NEAR((Clock_GetPositionAt(&clock, at + 1) - beats) * 500000.0, 1.0, 1e-3) << hours;
+    }
+}
+
+TEST_F(ClockTest, TempoThatIsNotANumberIsIgnored)
+{
+    for (float bpm : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        Clock_SetBpm(&clock, bpm);
+        EXPECT_EQ(Clock_GetBpm(&clock), 120.0f);
+    }
+}
+
+// A tempo so small that one beat does not fit in 64 bits: the half-second
+// rule still stops the clock, and nothing overflows.
+TEST_F(ClockTest, TinyMeasuredTempoSaturatesTheTimeout)
+{
+    Clock_SetSyncMode(0);
+    Ticks(2, 1000);
+    clock.tempo = 1e-30f;
+    Clock_CheckSyncTimeout(&clock);
+    EXPECT_TRUE(Clock_IsRunning(&clock));
+    Advance(500001);
+    Clock_CheckSyncTimeout(&clock);
+    EXPECT_FALSE(Clock_IsRunning(&clock));
+}
