@@ -8,10 +8,13 @@
 #include "objects/image.h"
 #include "objects/knob.h"
 #include "objects/leds.h"
+#include "objects/menu.h"
+#include "objects/monitor.h"
 #include "objects/pads.h"
 #include "objects/physics.h"
 #include "objects/range.h"
 #include "objects/switches.h"
+#include "objects/text_object.h"
 
 static void StandIn_Register(ENGINE*) {}
 static void StandIn_RegisterCanvasBuiltins(ENGINE*) {}
@@ -36,10 +39,10 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"StepSequencer0", StandIn_Register},
     {"StepSequencer1", StandIn_Register},
     {"StepSequencer2", StandIn_Register},
-    {"Monitor", StandIn_Register},
-    {"Text", StandIn_Register},
+    {"Monitor", Monitor_Register},
+    {"Text", Text_Register},
     {"Gesture", StandIn_Register},
-    {"TavikMenu", StandIn_Register},
+    {"TavikMenu", TavikMenu_Register},
     {"Canvas", StandIn_Register},
 };
 
