@@ -13,6 +13,7 @@
 #include "objects/pads.h"
 #include "objects/physics.h"
 #include "objects/range.h"
+#include "objects/surface_lcd.h"
 #include "objects/switches.h"
 #include "objects/text_object.h"
 
@@ -30,7 +31,7 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"SignalScope", StandIn_Register},
     {"Container", Container_Register},
     {"Tab", Tab_Register},
-    {"MackieDisplay", StandIn_Register},
+    {"MackieDisplay", MackieDisplay_Register},
     {"Knob", Knob_Register},
     {"CustomButton", CustomButton_Register},
     {"Range", Range_Register},
