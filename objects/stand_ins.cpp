@@ -13,6 +13,7 @@
 #include "objects/pads.h"
 #include "objects/physics.h"
 #include "objects/range.h"
+#include "objects/signal_scope.h"
 #include "objects/surface_lcd.h"
 #include "objects/switches.h"
 #include "objects/text_object.h"
@@ -28,7 +29,7 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"Leds", Leds_Register},
     {"MultiSlider", StandIn_Register},
     {"RingArea", StandIn_Register},
-    {"SignalScope", StandIn_Register},
+    {"SignalScope", SignalScope_Register},
     {"Container", Container_Register},
     {"Tab", Tab_Register},
     {"MackieDisplay", MackieDisplay_Register},
