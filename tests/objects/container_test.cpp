@@ -247,3 +247,18 @@ TEST_F(ContainerTest, TabOutsideAMetaContainerIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContainerTest, RenameBeforeCreationIsRefused)
+{
+    // Without an engine there is nowhere to check the name: refused, unchanged.
+    WINDOW* w = Tab_New();
+    TAB* tab = static_cast<TAB*>(w);
+    tab->text.Assign("Old");
+    EXPECT_EQ(Tab_Rename(tab, "New"), 0);
+    EXPECT_EQ(Str(&tab->text), "Old");
+    Tab_Delete(w);
+}
+
+} // namespace
