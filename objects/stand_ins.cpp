@@ -2,12 +2,22 @@
 // a real class replaces its stand-in in its own line below.
 #include "objects/stand_ins.h"
 
+#include "objects/container.h"
 #include "objects/custom_button.h"
 #include "objects/fader.h"
+#include "objects/image.h"
 #include "objects/knob.h"
+#include "objects/leds.h"
+#include "objects/menu.h"
+#include "objects/monitor.h"
+#include "objects/pads.h"
 #include "objects/physics.h"
 #include "objects/range.h"
 #include "objects/step_sequencer.h"
+#include "objects/signal_scope.h"
+#include "objects/surface_lcd.h"
+#include "objects/switches.h"
+#include "objects/text_object.h"
 
 static void StandIn_Register(ENGINE*) {}
 static void StandIn_RegisterCanvasBuiltins(ENGINE*) {}
@@ -15,27 +25,27 @@ static void StandIn_RegisterCanvasBuiltins(ENGINE*) {}
 static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"Fader", Fader_Register},
     {"Multiball", StandIn_Register},
-    {"Pads", StandIn_Register},
-    {"Switches", StandIn_Register},
-    {"Leds", StandIn_Register},
+    {"Pads", Pads_Register},
+    {"Switches", Switches_Register},
+    {"Leds", Leds_Register},
     {"MultiSlider", StandIn_Register},
     {"RingArea", StandIn_Register},
-    {"SignalScope", StandIn_Register},
-    {"Container", StandIn_Register},
-    {"Tab", StandIn_Register},
-    {"MackieDisplay", StandIn_Register},
+    {"SignalScope", SignalScope_Register},
+    {"Container", Container_Register},
+    {"Tab", Tab_Register},
+    {"MackieDisplay", MackieDisplay_Register},
     {"Knob", Knob_Register},
     {"CustomButton", CustomButton_Register},
     {"Range", Range_Register},
-    {"Image", StandIn_Register},
+    {"Image", Image_Register},
     {"Breakpoint", StandIn_Register},
     {"StepSequencer0", StepSequencer_RegisterKind0},
     {"StepSequencer1", StepSequencer_RegisterKind1},
     {"StepSequencer2", StepSequencer_RegisterKind2},
-    {"Monitor", StandIn_Register},
-    {"Text", StandIn_Register},
+    {"Monitor", Monitor_Register},
+    {"Text", Text_Register},
     {"Gesture", StandIn_Register},
-    {"TavikMenu", StandIn_Register},
+    {"TavikMenu", TavikMenu_Register},
     {"Canvas", StandIn_Register},
 };
 
