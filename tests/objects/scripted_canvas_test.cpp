@@ -301,4 +301,33 @@ TEST_F(CanvasObjectTest, GradientAndPathValuesAreScriptTypesFiveAndSix)
     EXPECT_EQ(c->drawing.states[0].fillKind, 1);
 }
 
+int g_updates = 0;
+void CountUpdate(BITMAP*, const void*, int, int) { g_updates++; }
+
+TEST_F(CanvasObjectTest, TheSameGradientUnderTheSameTransformIsNotRebuilt)
+{
+    GFX_DRIVER saved = Gfx_Driver;
+    Gfx_Driver.UpdateBitmap = CountUpdate;
+    g_updates = 0;
+    CANVAS* c =
+        Drawing("decl g = canvas_createLinearGradient(0, 0, 100, 0); canvas_gradient_addColorStop(g, 0, {1, 1, 0, 0}); "
+                "canvas_gradient_addColorStop(g, 1, {1, 0, 0, 1}); canvas_setFillStyle(C, g); "
+                "canvas_fillRect(C, 0, 0, 10, 10); canvas_fillRect(C, 20, 0, 10, 10); "
+                "canvas_translate(C, 5, 0); canvas_fillRect(C, 0, 20, 10, 10);");
+    ASSERT_NE(c, nullptr);
+    Frame();
+    EXPECT_EQ(g_updates, 2); // once for the gradient, once more for the new transform
+    ASSERT_NE(c->gradientBitmap, nullptr);
+    const u8* px = static_cast<const u8*>(c->gradientBitmap->pixels);
+    i32 w = c->gradientBitmap->width;
+    // Under the translation by 5 the red end sits at x = 5.
+    i32 s = c->gradientBitmap->scaleShift;
+    EXPECT_EQ(px[4 * ((5 << s))], 255);
+    EXPECT_GT(px[4 * (w - 1) + 2], 230); // nearly blue at the right edge (blue ends at x = 105)
+    EXPECT_LT(px[4 * (w - 1)], 25);
+    Frame(); // the next redraw starts at identity: a rebuild again
+    EXPECT_EQ(g_updates, 4);
+    Gfx_Driver = saved;
+}
+
 } // namespace
