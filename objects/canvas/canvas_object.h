@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/canvas/canvas_execute.h"
+#include "render/gfx.h"
 #include "render/bridge/font_metrics.h"
 #include "render/bridge/label_view.h"
 #include "runtime/object.h"
@@ -35,6 +36,7 @@ struct CANVAS : OBJECT {
     i32 storedWidth = 0, storedHeight = 0;
     u8 antiAliasing = 0;
     i32 sampleCount = 0;
+    GFXCONTEXT savedContext = {}; // the driver's drawing context outside the redraw
     zvOskelBridge::LabelView labelView;
     zvOskelBridge::FontMetrics fontMetrics;
     std::vector<RESOURCE_ENTRY*> images; // acquired on first use, released with the canvas

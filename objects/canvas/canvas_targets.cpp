@@ -104,10 +104,18 @@ void Canvas_BeginDraw(CANVAS* canvas)
         Canvas_FreeTargets(canvas);
         Canvas_CreateTargets(canvas, canvas->storedWidth << shift, canvas->storedHeight << shift, shift);
     }
+    canvas->savedContext = Gfx_Driver.context;
     if (canvas->antiAliasing && Gfx_Driver.BeginRenderTargetMultisample)
         Gfx_Driver.BeginRenderTargetMultisample(canvas->mainTarget, canvas->sampleCount);
     else if (Gfx_Driver.BeginRenderTarget)
         Gfx_Driver.BeginRenderTarget(canvas->mainTarget);
+    // Draw in the target's own logical pixels, whatever the window's view was.
+    GFXCONTEXT& g = Gfx_Driver.context;
+    g.surfaceWidth = canvas->storedWidth;
+    g.surfaceHeight = canvas->storedHeight;
+    Gfx_ResetViewTransform(&Gfx_Driver);
+    Gfx_SetOrigin(&Gfx_Driver, 0, 0);
+    Gfx_SetClipRect(&Gfx_Driver, GFXRECT{0, 0, canvas->storedWidth, canvas->storedHeight});
     CanvasDrawing_Begin(&canvas->drawing);
 }
 
@@ -118,4 +126,5 @@ void Canvas_EndDraw(CANVAS* canvas)
         Gfx_Driver.ResolveRenderTarget(canvas->mainTarget, 1);
     else if (Gfx_Driver.EndRenderTarget)
         Gfx_Driver.EndRenderTarget(canvas->mainTarget);
+    Gfx_Driver.context = canvas->savedContext;
 }
