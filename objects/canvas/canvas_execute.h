@@ -61,7 +61,7 @@ struct CanvasCmd {
     float number = 0;
     CanvasGradient gradient;    // style data only
     CanvasPath* path = nullptr; // held by the built-in while the command runs; null: the current path
-    string text;                // text to draw, or image name
+    dstring text;               // text to draw, or image name
 };
 
 // The one shared command record, made on first use.

@@ -81,6 +81,11 @@ RESOURCE_ENTRY* Canvas_GetImage(CANVAS* canvas, const char* name)
         if (e->name.Compare(name) == 0) return e;
     RESOURCE_ENTRY* entry = Resource_GetBitmap(&Resource_Manager, name);
     if (!entry) return nullptr;
+    if (!entry->data) {
+        // An unknown name: nothing is kept.
+        Resource_Release(&Resource_Manager, entry);
+        return nullptr;
+    }
     canvas->images.push_back(entry);
     return entry;
 }

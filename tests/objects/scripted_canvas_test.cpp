@@ -330,4 +330,52 @@ TEST_F(CanvasObjectTest, TheSameGradientUnderTheSameTransformIsNotRebuilt)
     Gfx_Driver = saved;
 }
 
+TEST_F(CanvasObjectTest, ImageDimensionsAreLogicalAndMissingImagesGiveZero)
+{
+    CANVAS* c = Drawing("out = image_getDimensions('object/fader_bar_bottom'); ");
+    ASSERT_NE(c, nullptr);
+    SCRIPT* s = Object_AddScript(c, "t()");
+    ASSERT_NE(s, nullptr);
+    s->source.Assign("return image_getDimensions('object/fader_bar_bottom');");
+    ASSERT_TRUE(Script_Compile(s));
+    u32 n = 0;
+    SCRIPT_VALUE* v = Parser_Run(&engine->vm, &s->functionSymbol.code, &n, nullptr, nullptr, 0);
+    ASSERT_EQ(n, 2u);
+    EXPECT_EQ(Parser_ToInt(&v[0]), 40); // at either scale: the @2x bitmap is 80 x 40 at shift 1
+    EXPECT_EQ(Parser_ToInt(&v[1]), 20);
+    // An unknown name has an entry without bitmap data: (0, 0). No text: 0.
+    const char* bodies[] = {"return image_getDimensions('no/such/image');", "return image_getDimensions(3);"};
+    const char* headers[] = {"u()", "w()"};
+    for (u32 k = 0; k < 2; k++) {
+        SCRIPT* u = Object_AddScript(c, headers[k]);
+        ASSERT_NE(u, nullptr);
+        u->source.Assign(bodies[k]);
+        ASSERT_TRUE(Script_Compile(u));
+        v = Parser_Run(&engine->vm, &u->functionSymbol.code, &n, nullptr, nullptr, 0);
+        ASSERT_EQ(n, k == 0 ? 2u : 1u) << bodies[k];
+        EXPECT_EQ(Parser_ToInt(&v[0]), 0) << bodies[k];
+    }
+}
+
+std::vector<std::string> g_bitmaps;
+void RecordBitmap(int x, int y, BITMAP* b, COLOR tint, u32 flags)
+{
+    g_bitmaps.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(b->width >> b->scaleShift) +
+                        "," + std::to_string(tint) + "," + std::to_string(flags));
+}
+
+TEST_F(CanvasObjectTest, ImagesAreKeptOnceAndUnknownNamesDrawNothing)
+{
+    GFX_DRIVER saved = Gfx_Driver;
+    Gfx_Driver.DrawBitmap = RecordBitmap;
+    g_bitmaps.clear();
+    CANVAS* c = Drawing("canvas_setImageStyle(C, {1, 0, 0}); canvas_drawImage(C, 'object/fader_bar_bottom', 3.7, 4); "
+                        "canvas_drawImage(C, 'object/fader_bar_bottom', 5, 6); canvas_drawImage(C, 'nothing', 0, 0);");
+    ASSERT_NE(c, nullptr);
+    Frame();
+    Gfx_Driver = saved;
+    EXPECT_EQ(g_bitmaps, (std::vector<std::string>{"3,4,40,1618935808,16", "5,6,40,1618935808,16"})); // tint 0x607F0000
+    EXPECT_EQ(c->images.size(), 1u);
+}
+
 } // namespace
