@@ -112,4 +112,18 @@ TEST_F(CanvasGoldenTest, FillsStrokesGradientAndClearRectMultisampled)
     Canvas_SetAntiAliasing(0);
 }
 
+// Text at three alignments on a guide line, each at its own baseline.
+TEST_F(CanvasGoldenTest, TextAlignmentsAndBaselines)
+{
+    CANVAS* c = Drawing("canvas_clear(C); canvas_setFillStyle(C, {0.4, 0.4, 0.4}); canvas_fillRect(C, 100, 0, 1, 100); "
+                        "canvas_fillRect(C, 0, 50, 200, 1); canvas_setFillStyle(C, 1); canvas_setFontSize(C, 14); "
+                        "canvas_fillText(C, 'left', 100, 50, 0); canvas_setTextAlign(C, textAlignCenter); "
+                        "canvas_setTextBaseline(C, textBaselineMiddle); canvas_fillText(C, 'centre', 100, 50, 0); "
+                        "canvas_setTextAlign(C, textAlignRight); canvas_setTextBaseline(C, textBaselineTop); "
+                        "canvas_fillText(C, 'right', 100, 50, 0);",
+                        200, 100);
+    ASSERT_NE(c, nullptr);
+    PaintAndCompare(c, "canvas_text", 200, 100);
+}
+
 } // namespace
