@@ -2,6 +2,8 @@
 // a real class replaces its stand-in in its own line below.
 #include "objects/stand_ins.h"
 
+#include "objects/canvas/canvas_builtins.h"
+#include "objects/canvas/canvas_object.h"
 #include "objects/container.h"
 #include "objects/custom_button.h"
 #include "objects/fader.h"
@@ -20,7 +22,6 @@
 #include "objects/text_object.h"
 
 static void StandIn_Register(ENGINE*) {}
-static void StandIn_RegisterCanvasBuiltins(ENGINE*) {}
 
 static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"Fader", Fader_Register},
@@ -46,14 +47,14 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"Text", Text_Register},
     {"Gesture", StandIn_Register},
     {"TavikMenu", TavikMenu_Register},
-    {"Canvas", StandIn_Register},
+    {"Canvas", Canvas_Register},
 };
 
 static const ENGINE_CLASSES Objects_Table = {
     Physics_BuildTables,
     Objects_Classes,
     u32(sizeof Objects_Classes / sizeof Objects_Classes[0]),
-    StandIn_RegisterCanvasBuiltins,
+    Canvas_RegisterBuiltins,
 };
 
 const ENGINE_CLASSES* Objects_EngineClasses() { return &Objects_Table; }
