@@ -14,8 +14,11 @@
 // check writes its message into the context's error text, so the message left
 // after a failed compile is that of the last expectation tried.
 //
-// Compiling uses static working storage (the token array and the emission
-// buffer): one compile at a time, on the engine's thread.
+// Compiling uses the context's own working storage (the token array and the
+// emission buffer, allocated by its first compile): contexts compile
+// independently, even when one compile starts inside another's callback.
+// The parameter names of the last Parser_ParsePrototype are the first locals
+// of the next compile only; every compile entry point resets them.
 #pragma once
 
 #include "foundation/base.h"

@@ -7,10 +7,26 @@
 #include "foundation/error.h"
 #include "script/compile_local.h"
 
-// Code is written here first, then copied into a block of exactly its size.
-alignas(8) static u8 Compile_Buffer[COMPILE_BUFFER_BYTES];
-// Where instructions go once the buffer is full (the compile fails then).
-static u64 Compile_Sink[1024];
+// Code is written into the context's emission buffer first, then copied into
+// a block of exactly its size. Past the buffer's end lies the sink: where
+// instructions go once the buffer is full (the compile fails then).
+constexpr u32 COMPILE_SINK_WORDS = 1024;
+
+static u8* Compile_Buffer(PARSER* ctx) { return ctx->codeBuffer; }
+static u64* Compile_Sink(PARSER* ctx) { return reinterpret_cast<u64*>(ctx->codeBuffer + COMPILE_BUFFER_BYTES); }
+
+static bool Compile_AllocBuffer(PARSER* ctx)
+{
+    if (!ctx->codeBuffer)
+        ctx->codeBuffer = static_cast<u8*>(Mem_Alloc(i32(COMPILE_BUFFER_BYTES + COMPILE_SINK_WORDS * 8), 0));
+    return ctx->codeBuffer != nullptr;
+}
+
+void Compile_FreeBuffer(PARSER* ctx)
+{
+    if (ctx->codeBuffer) Mem_Free(ctx->codeBuffer, 0);
+    ctx->codeBuffer = nullptr;
+}
 
 static const char* const COMPILE_TOO_LONG = "Script code is too long";
 static const char* const COMPILE_TOO_MANY_VALUES = "Script has too many values";
@@ -27,7 +43,7 @@ void Compile_Fail(PARSER* ctx, const char* message)
 static bool Compile_Room(PARSER* ctx, u64 bytes)
 {
     if (ctx->compile->fatal) return false;
-    if (u64(Compile_Buffer + COMPILE_BUFFER_BYTES - ctx->emit) < bytes) {
+    if (u64(Compile_Buffer(ctx) + COMPILE_BUFFER_BYTES - ctx->emit) < bytes) {
         Compile_Fail(ctx, COMPILE_TOO_LONG);
         return false;
     }
@@ -36,7 +52,7 @@ static bool Compile_Room(PARSER* ctx, u64 bytes)
 
 u64* Compile_Emit(PARSER* ctx, VM_HANDLER handler, u64 n)
 {
-    if (n + 2 > sizeof(Compile_Sink) / 8 || !Compile_Room(ctx, (n + 2) * 8)) return Compile_Sink + 2;
+    if (n + 2 > COMPILE_SINK_WORDS || !Compile_Room(ctx, (n + 2) * 8)) return Compile_Sink(ctx) + 2;
     u64* w = reinterpret_cast<u64*>(ctx->emit);
     w[0] = u64(reinterpret_cast<uintptr_t>(handler));
     w[1] = n;
@@ -288,9 +304,13 @@ struct COMPILE_SESSION {
     {
         if (own) ctx->compile = &state;
     }
+    // The parameter names of the last prototype belong to this compile only:
+    // a later, unrelated compile must not take them as its first locals.
     ~COMPILE_SESSION()
     {
-        if (own) ctx->compile = nullptr;
+        if (!own) return;
+        ctx->compile = nullptr;
+        ctx->paramCount = 0;
     }
     COMPILE_SESSION(const COMPILE_SESSION&) = delete;
     COMPILE_SESSION& operator=(const COMPILE_SESSION&) = delete;
@@ -306,7 +326,7 @@ i32 Parser_Parse(PARSER* ctx, PARSER_TOKEN* first, u32* outConstant, u32 mode)
 
 static void Compile_Begin(PARSER* ctx, SCOPE* scope, SYMBOL* owner)
 {
-    ctx->emit = Compile_Buffer;
+    ctx->emit = Compile_Buffer(ctx);
     ctx->registerBase = ctx->indexStack;
     ctx->registerCount = 0;
     ctx->valueTop = 0;
@@ -322,7 +342,7 @@ static void Compile_Begin(PARSER* ctx, SCOPE* scope, SYMBOL* owner)
 static i32 Compile_Finish(PARSER* ctx, CODE_BLOCK* block, u32 constant)
 {
     ctx->errorPosition = 0;
-    if (ctx->emit == Compile_Buffer) {
+    if (ctx->emit == Compile_Buffer(ctx)) {
         block->state = CODE_EMPTY;
         ctx->error.Clear();
         return 0;
@@ -334,7 +354,7 @@ static i32 Compile_Finish(PARSER* ctx, CODE_BLOCK* block, u32 constant)
         return 0;
     }
     ctx->emit -= 8; // the marker is one word, not a whole instruction
-    u64 bytes = u64(ctx->emit - Compile_Buffer);
+    u64 bytes = u64(ctx->emit - Compile_Buffer(ctx));
     void* code = Mem_Alloc(i32(bytes), 0);
     if (!code) {
         const char* e = Sys_GetLastError();
@@ -342,7 +362,7 @@ static i32 Compile_Finish(PARSER* ctx, CODE_BLOCK* block, u32 constant)
         block->state = CODE_ERROR;
         return 0;
     }
-    std::memcpy(code, Compile_Buffer, bytes);
+    std::memcpy(code, Compile_Buffer(ctx), bytes);
     block->instructions = static_cast<u64*>(code);
     block->constant = constant;
     Parser_LinkCode(block);
@@ -358,8 +378,14 @@ static i32 Compile_Start(PARSER* ctx, SCOPE* scope, CODE_BLOCK* block, const cha
                          PARSER_TOKEN** first)
 {
     Parser_ClearCode(block);
-    Compile_Begin(ctx, scope, owner);
     *first = nullptr;
+    if (!Compile_AllocBuffer(ctx)) {
+        const char* e = Sys_GetLastError();
+        ctx->error.Assign(e && *e ? e : "Out of memory");
+        block->state = CODE_ERROR;
+        return 0;
+    }
+    Compile_Begin(ctx, scope, owner);
     if (!text || !Parser_Tokenize(ctx, text, first)) {
         block->state = CODE_ERROR;
         return 0;

@@ -39,6 +39,8 @@ inline void Compile_Restore(PARSER* ctx, const COMPILE_MARK& m)
     ctx->emit = m.emit;
 }
 
+// Releases the context's emission buffer (Parser_Destroy does).
+void Compile_FreeBuffer(PARSER* ctx);
 // Writes the message of the last failed token check, if one is pending.
 void Compile_FlushExpect(PARSER* ctx);
 // Stops the compile with a message that nothing later overwrites.

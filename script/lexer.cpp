@@ -1,6 +1,7 @@
 // The lexer: one pass over the text with direct character tests, tokens
-// written into the static token array (no allocation).
+// written into the context's token array (allocated once per context).
 #include <cstring>
+#include <new>
 
 #include "script/lexer.h"
 #include "script/symbol.h"
@@ -16,12 +17,17 @@ const char* const Parser_Keywords[KW_COUNT] = {"if",   "else",  "while",    "for
 
 const char Parser_Punctuation[P_COUNT + 1] = ";,(){}[]?:";
 
-// The token array and the scratch buffer for names and string contents,
-// shared by every call. Their texts are inline, so nothing needs releasing at exit.
-static PARSER_TOKEN s_tokens[PARSER_MAX_TOKENS];
-static char s_scratch[256];
+PARSER_TOKEN* Parser_TokenArray(PARSER* ctx)
+{
+    if (!ctx->tokens) ctx->tokens = new (std::nothrow) PARSER_TOKEN[PARSER_MAX_TOKENS];
+    return ctx->tokens;
+}
 
-PARSER_TOKEN* Parser_TokenArray() { return s_tokens; }
+void Parser_FreeTokenArray(PARSER* ctx)
+{
+    delete[] ctx->tokens;
+    ctx->tokens = nullptr;
+}
 
 struct LEXER_OPERATOR {
     const char* text;
@@ -98,6 +104,9 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
     u32 count = 0;
     PARSER_TOKEN* last = nullptr;
     const char* p = text;
+    PARSER_TOKEN* tokens = Parser_TokenArray(ctx);
+    if (!tokens) return Lexer_Fail(ctx, -1, "%s", "Out of memory");
+    char scratch[PARSER_MAX_STRING + 1]; // names and string contents
 
     for (;;) {
         char c = *p;
@@ -110,7 +119,7 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
         }
         if (count >= PARSER_MAX_TOKENS) return Lexer_Fail(ctx, -1, "Script has more than %d tokens", PARSER_MAX_TOKENS);
 
-        PARSER_TOKEN* t = &s_tokens[count];
+        PARSER_TOKEN* t = &tokens[count];
         t->kind = T_NONE;
         t->text.Clear();
         t->value = 0;
@@ -146,7 +155,7 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
                     q++;
                     if (!*q) break;
                 }
-                s_scratch[n++] = *q++;
+                scratch[n++] = *q++;
             }
             if (*q != '\'') {
                 // The 1-based offset of the offending character; a NUL ends the message.
@@ -154,32 +163,32 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
                 if (!*q) return Lexer_Fail(ctx, at, "Error: Unexpected character ");
                 return Lexer_Fail(ctx, at, "Error: Unexpected character %c", *q);
             }
-            s_scratch[n] = 0;
+            scratch[n] = 0;
             t->kind = T_STRING;
-            t->text.AssignN(s_scratch, i32(n));
+            t->text.AssignN(scratch, i32(n));
             p = q + 1;
         } else if (Lexer_IsLetter(c) || c == '_') {
             u32 n = 0;
             while ((Lexer_IsNameChar(p[n]) || p[n] == '.') && n < PARSER_MAX_NAME) {
-                s_scratch[n] = p[n];
+                scratch[n] = p[n];
                 n++;
             }
-            s_scratch[n] = 0;
+            scratch[n] = 0;
             if (n == PARSER_MAX_NAME && Lexer_IsNameChar(p[n]))
                 return Lexer_Fail(ctx, i32(p + n - text) + 1, "Error: Name '%s' is too long, %d characters maximum",
-                                  s_scratch, PARSER_MAX_NAME + 1);
-            if (!p[n] && s_scratch[n - 1] == '.')
+                                  scratch, PARSER_MAX_NAME + 1);
+            if (!p[n] && scratch[n - 1] == '.')
                 return Lexer_Fail(ctx, i32(p + n - text), "Error: Name cannot be ended by '.'");
             p += n;
             t->kind = T_IDENTIFIER;
             for (u32 k = 0; k < KW_COUNT; k++) {
-                if (std::strcmp(s_scratch, Parser_Keywords[k]) == 0) {
+                if (std::strcmp(scratch, Parser_Keywords[k]) == 0) {
                     t->kind = T_KEYWORD;
                     t->value = k;
                     break;
                 }
             }
-            t->text.AssignN(s_scratch, i32(n));
+            t->text.AssignN(scratch, i32(n));
         } else if (Lexer_IsDigit(c) || c == '.') {
             i32 start = i32(p - text);
             u32 value = 0;
@@ -226,6 +235,6 @@ i32 Parser_Tokenize(PARSER* ctx, const char* text, PARSER_TOKEN** first)
         last = t;
         count++;
     }
-    if (first) *first = count ? &s_tokens[0] : nullptr;
+    if (first) *first = count ? &tokens[0] : nullptr;
     return 1;
 }

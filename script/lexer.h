@@ -1,8 +1,8 @@
 // Lexer: splits an expression, a script or a function header into tokens.
 //
-// Tokens live in one static array shared by every call: each call overwrites
-// the previous list, which stays valid until the next call. Compiling is
-// therefore one text at a time, on the engine's thread.
+// Tokens live in the context's own token array: each call overwrites the
+// context's previous list, which stays valid until its next call. Two
+// contexts tokenize and compile independently, even interleaved.
 #pragma once
 
 #include "foundation/base.h"
@@ -74,8 +74,10 @@ extern const char* const Parser_TokenKindNames[T_KIND_COUNT]; // "T_NONE" ... "T
 extern const char* const Parser_Keywords[KW_COUNT];           // "if" ... "return"
 extern const char Parser_Punctuation[P_COUNT + 1];            // ";,(){}[]?:"
 
-// The static token array (4096 records).
-PARSER_TOKEN* Parser_TokenArray();
+// The context's token array (4096 records), allocated on first use; null when
+// memory runs out. Parser_FreeTokenArray releases it (Parser_Destroy does).
+PARSER_TOKEN* Parser_TokenArray(PARSER* ctx);
+void Parser_FreeTokenArray(PARSER* ctx);
 
 // Tokenizes text (null reads as empty). 1 on success with *first = the first
 // token or null; 0 on error with the message in ctx->error and, for some

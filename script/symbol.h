@@ -216,20 +216,30 @@ struct PARSER {
     PARSER_LOOP* loop = nullptr;               // innermost loop being compiled
     COMPILE_STATE* compile = nullptr;          // the compile under way, or null
     PARSER_FRAME_LIST frames;                  // compile-time frames of local names
-    SCOPE global;                              // built-ins; empty name, no parent
-    u64* registerBase = nullptr;               // first index-stack entry of the running function
-    u64 indexStack[PARSER_INDEX_STACK] = {};   // registers: low 32 bits length - 1, high 32 bits first slot
+    // The lexer's token array and the compiler's emission buffer: the
+    // context's own, so that compiles in two contexts never share them.
+    // Allocated by the first tokenize or compile, freed by Parser_Destroy.
+    PARSER_TOKEN* tokens = nullptr;
+    u8* codeBuffer = nullptr;
+    SCOPE global;                            // built-ins; empty name, no parent
+    u64* registerBase = nullptr;             // first index-stack entry of the running function
+    u64 indexStack[PARSER_INDEX_STACK] = {}; // registers: low 32 bits length - 1, high 32 bits first slot
     SCRIPT_VALUE values[PARSER_VALUE_STACK] = {};
     u32 registerCount = 0;
     u32 valueTop = 0;   // next free value-stack slot
     u32 highWater = 0;  // highest value top since the run began
-    u32 paramCount = 0; // set by Parser_ParsePrototype
+    u32 paramCount = 0; // set by Parser_ParsePrototype, taken (and reset) by the next compile
     cstring<68> params[PARSER_MAX_PARAMS];
     u32 errorPosition = 0; // offset of the last lexical error
     cstring<256> error;    // last compile or registration message
     u32 seed = 0;          // state of rand
     u32 callDepth = 0;     // nested script calls of all symbols together
     VALUE_METER meter;     // work on texts and new values in the current run or compile
+
+    PARSER() = default;
+    ~PARSER(); // releases the token array and the emission buffer
+    PARSER(const PARSER&) = delete;
+    PARSER& operator=(const PARSER&) = delete;
 };
 
 // ---- Registration --------------------------------------------------------------------------

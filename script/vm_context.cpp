@@ -1,5 +1,6 @@
 // Making and tearing down a script context.
 #include "script/compile.h"
+#include "script/compile_local.h"
 #include "script/vm.h"
 
 void Parser_Construct(PARSER* ctx)
@@ -31,4 +32,12 @@ void Parser_Destroy(PARSER* ctx)
     Parser_ClearBuiltins(ctx);
     for (SCRIPT_VALUE& v : ctx->values) Parser_ReleaseValue(&v);
     Compile_DeleteFrames(ctx);
+    Parser_FreeTokenArray(ctx);
+    Compile_FreeBuffer(ctx);
+}
+
+PARSER::~PARSER()
+{
+    Parser_FreeTokenArray(this);
+    Compile_FreeBuffer(this);
 }

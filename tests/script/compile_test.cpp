@@ -426,4 +426,72 @@ TEST_F(CompileTest, LimitsFailTheCompileCleanly)
     EXPECT_EQ(Script_Run(c.ctx, ok.c_str(), false).values, "3");
 }
 
+// A second context that compiles and runs a script whenever the first one
+// calls back into it: from a token callback or from a built-in folded at
+// compile time, both in the middle of the first context's compile.
+struct OTHER_CONTEXT {
+    static SCRIPT_CONTEXT* other;
+    static i32 Compile()
+    {
+        SCRIPT_OUTCOME out = Script_Run(other->ctx, "decl q = 3; decl r = {q, q + 1, q + 2}; return r[2] + q;", true);
+        return out.values == "8" ? 8 : -1;
+    }
+    static void Builtin(PARSER* ctx, u64*, u64) { Vm_PushInt(ctx, Compile()); }
+    static void Callback(u32, u32, void* argument) { *static_cast<i32*>(argument) += Compile() == 8; }
+};
+SCRIPT_CONTEXT* OTHER_CONTEXT::other = nullptr;
+
+TEST_F(CompileTest, TwoContextsCompileInterleaved)
+{
+    SCRIPT_CONTEXT other;
+    OTHER_CONTEXT::other = &other;
+    ASSERT_NE(Parser_DefineFunction(c.ctx, &c.ctx->global, nullptr, "other", 1, OTHER_CONTEXT::Builtin, SYMBOL_PURE),
+              nullptr);
+    const char* text = "decl k = 7; decl s = {k, k}; decl j = other(1); return s[1] * 10 + j + x;";
+    CODE_BLOCK block;
+    i32 callbacks = 0;
+    ASSERT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &block, text, nullptr, OTHER_CONTEXT::Callback, &callbacks),
+              1)
+        << c.ctx->error.text;
+    EXPECT_GT(callbacks, 20);
+    u32 n = 0;
+    SCRIPT_VALUE* r = Parser_Run(c.ctx, &block, &n, nullptr, nullptr, 0);
+    EXPECT_EQ(Script_Format(r, n), "80");
+    Parser_FreeCode(&block);
+    // A failed compile in one context leaves the other's messages alone.
+    EXPECT_EQ(Script_Run(other.ctx, "return 1 +;", true).compiled, 0);
+    EXPECT_EQ(Script_Run(c.ctx, "return x;", true).values, "2");
+    OTHER_CONTEXT::other = nullptr;
+}
+
+// The parameter names of a prototype are the first locals of the next compile
+// only: an unrelated compile after it binds its locals from register 0.
+TEST_F(CompileTest, PrototypeParametersDoNotLeakIntoTheNextCompile)
+{
+    ASSERT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, "f(a, b)", 0), 1);
+    SYMBOL* f = Scope_FindSymbol(&c.ctx->global, "f");
+    ASSERT_EQ(Parser_ParsePrototype(c.ctx, "f(a, b)", nullptr), 1);
+    ASSERT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &f->code, "return a * 10 + b;", f, nullptr, nullptr), 1);
+    EXPECT_EQ(c.ctx->paramCount, 0u);
+    static const struct {
+        const char* text;
+        bool script;
+        const char* want;
+    } cases[] = {
+        {"decl v = 5; return v;", true, "5"},
+        {"decl u = 4, w = {u, u + 1}; return w[1] + f(1, 2);", true, "17"},
+        {"a", false, ""},
+        {"return b;", true, ""},
+    };
+    for (const auto& k : cases) EXPECT_EQ(Script_Run(c.ctx, k.text, k.script).values, k.want) << k.text;
+    // After a failed compile the names are gone too.
+    ASSERT_EQ(Parser_ParsePrototype(c.ctx, "g(a)", nullptr), 1);
+    EXPECT_EQ(Script_Run(c.ctx, "return a +;", true).compiled, 0);
+    EXPECT_EQ(Script_Run(c.ctx, "decl v = 6; return v;", true).values, "6");
+    // A lexical error consumes them as well.
+    ASSERT_EQ(Parser_ParsePrototype(c.ctx, "g(a)", nullptr), 1);
+    EXPECT_EQ(Script_Run(c.ctx, "return 'a", true).compiled, 0);
+    EXPECT_EQ(Script_Run(c.ctx, "decl v = 9; return v;", true).values, "9");
+}
+
 } // namespace

@@ -152,7 +152,7 @@ TEST(Lexer, TokensAreLinkedBothWays)
     auto ctx = std::make_unique<PARSER>();
     PARSER_TOKEN* t;
     ASSERT_TRUE(Parser_Tokenize(ctx.get(), "a + b", &t));
-    ASSERT_EQ(t, Parser_TokenArray());
+    ASSERT_EQ(t, Parser_TokenArray(ctx.get()));
     EXPECT_EQ(t->prev, nullptr);
     EXPECT_EQ(t->next->prev, t);
     EXPECT_EQ(t->next->next->next, nullptr);
