@@ -62,7 +62,11 @@ bool AssignFitting(string* field, const string* text, const char* what)
 bool SplitHeader(ENGINE* engine, const char* header, string* bare, string* arguments)
 {
     SYMBOL probe;
-    if (!engine || !Parser_ParsePrototype(&engine->vm, header, &probe) || !probe.length) {
+    bool parsed = engine && Parser_ParsePrototype(&engine->vm, header, &probe);
+    // Only the name is wanted here: the parameters must not become the next
+    // compile's locals.
+    if (engine) engine->vm.paramCount = 0;
+    if (!parsed || !probe.length) {
         Sys_SetLastError("%s", engine && engine->vm.error.length ? engine->vm.error.text : "Invalid name");
         return false;
     }

@@ -156,6 +156,8 @@ int Script_Rename(SCRIPT* script, const char* header)
     u32 oldFlags = f->flags, oldArity = f->arity;
     if (list) BsTree_Remove<SYMBOL_LIST, SYMBOL>(f);
     int ok = Parser_ParsePrototype(&engine->vm, header, f) && f->length;
+    // A rename compiles nothing: its parameters must not reach the next compile.
+    engine->vm.paramCount = 0;
     if (ok && list && !BsTree_Insert<SYMBOL_LIST, SYMBOL>(list, f, false)) ok = 0;
     if (!ok) {
         f->AssignString(&old);

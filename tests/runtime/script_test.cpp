@@ -89,3 +89,24 @@ TEST_F(ScriptTest, RecompilesCallersWhenCompiled)
     EXPECT_EQ(v->symbol.code.state, CODE_COMPILED);
     EXPECT_EQ(Parser_ToFloat(&static_cast<SCRIPT_VALUE*>(v->values)[0]), 5.0f);
 }
+
+// Renaming a script parses its header only: its parameters must not become
+// the locals of whatever the engine compiles next.
+TEST_F(ScriptTest, RenameLeavesNoParametersForTheNextCompile)
+{
+    TESTOBJECT* o = CreateTest("Pad");
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(Read("<WINDOW class=\"TestObject\" text=\"Pad\"><SCRIPT name=\"go\" trigger_type=\"1\"/></WINDOW>"), 1);
+    SCRIPT* s = o->scripts.first;
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Script_Rename(s, "go(a, b)"), 1);
+    CODE_BLOCK block;
+    ASSERT_EQ(Parser_CompileScript(&engine->vm, &engine->vm.global, &block, "decl v = 5; return v;", nullptr, nullptr,
+                                   nullptr),
+              1);
+    u32 n = 0;
+    SCRIPT_VALUE* values = Parser_Run(&engine->vm, &block, &n, nullptr, nullptr, 0);
+    ASSERT_EQ(n, 1u);
+    EXPECT_EQ(Parser_ToInt(&values[0]), 5);
+    Parser_FreeCode(&block);
+}
