@@ -5,6 +5,7 @@
 #include "objects/custom_button.h"
 #include "objects/fader.h"
 #include "objects/knob.h"
+#include "objects/multiball.h"
 #include "objects/physics.h"
 #include "objects/range.h"
 
@@ -13,7 +14,7 @@ static void StandIn_RegisterCanvasBuiltins(ENGINE*) {}
 
 static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"Fader", Fader_Register},
-    {"Multiball", StandIn_Register},
+    {"Multiball", Multiball_Register},
     {"Pads", StandIn_Register},
     {"Switches", StandIn_Register},
     {"Leds", StandIn_Register},
