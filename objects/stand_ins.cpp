@@ -6,6 +6,7 @@
 #include "objects/fader.h"
 #include "objects/knob.h"
 #include "objects/multiball.h"
+#include "objects/multislider.h"
 #include "objects/physics.h"
 #include "objects/range.h"
 
@@ -18,7 +19,7 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"Pads", StandIn_Register},
     {"Switches", StandIn_Register},
     {"Leds", StandIn_Register},
-    {"MultiSlider", StandIn_Register},
+    {"MultiSlider", MultiSlider_Register},
     {"RingArea", StandIn_Register},
     {"SignalScope", StandIn_Register},
     {"Container", StandIn_Register},
