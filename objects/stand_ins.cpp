@@ -9,6 +9,7 @@
 #include "objects/multislider.h"
 #include "objects/physics.h"
 #include "objects/range.h"
+#include "objects/ringarea.h"
 
 static void StandIn_Register(ENGINE*) {}
 static void StandIn_RegisterCanvasBuiltins(ENGINE*) {}
@@ -20,7 +21,7 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"Switches", StandIn_Register},
     {"Leds", StandIn_Register},
     {"MultiSlider", MultiSlider_Register},
-    {"RingArea", StandIn_Register},
+    {"RingArea", RingArea_Register},
     {"SignalScope", StandIn_Register},
     {"Container", StandIn_Register},
     {"Tab", StandIn_Register},
