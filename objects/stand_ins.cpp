@@ -2,6 +2,7 @@
 // a real class replaces its stand-in in its own line below.
 #include "objects/stand_ins.h"
 
+#include "objects/breakpoint.h"
 #include "objects/custom_button.h"
 #include "objects/fader.h"
 #include "objects/knob.h"
@@ -30,7 +31,7 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"CustomButton", CustomButton_Register},
     {"Range", Range_Register},
     {"Image", StandIn_Register},
-    {"Breakpoint", StandIn_Register},
+    {"Breakpoint", Breakpoint_Register},
     {"StepSequencer0", StandIn_Register},
     {"StepSequencer1", StandIn_Register},
     {"StepSequencer2", StandIn_Register},
