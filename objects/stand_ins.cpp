@@ -5,6 +5,7 @@
 #include "objects/breakpoint.h"
 #include "objects/custom_button.h"
 #include "objects/fader.h"
+#include "objects/gesture.h"
 #include "objects/knob.h"
 #include "objects/multiball.h"
 #include "objects/multislider.h"
@@ -37,7 +38,7 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"StepSequencer2", StandIn_Register},
     {"Monitor", StandIn_Register},
     {"Text", StandIn_Register},
-    {"Gesture", StandIn_Register},
+    {"Gesture", Gesture_Register},
     {"TavikMenu", StandIn_Register},
     {"Canvas", StandIn_Register},
 };
