@@ -1,9 +1,13 @@
-// The engine's class table. Classes that are not built yet register nothing;
-// a real class replaces its stand-in in its own line below.
+// The engine's class table: every object class in registration order.
 #include "objects/stand_ins.h"
 
 #include "objects/canvas/canvas_builtins.h"
 #include "objects/canvas/canvas_object.h"
+#include "objects/breakpoint.h"
+#include "objects/gesture.h"
+#include "objects/multiball.h"
+#include "objects/multislider.h"
+#include "objects/ringarea.h"
 #include "objects/container.h"
 #include "objects/custom_button.h"
 #include "objects/fader.h"
@@ -21,16 +25,14 @@
 #include "objects/switches.h"
 #include "objects/text_object.h"
 
-static void StandIn_Register(ENGINE*) {}
-
 static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"Fader", Fader_Register},
-    {"Multiball", StandIn_Register},
+    {"Multiball", Multiball_Register},
     {"Pads", Pads_Register},
     {"Switches", Switches_Register},
     {"Leds", Leds_Register},
-    {"MultiSlider", StandIn_Register},
-    {"RingArea", StandIn_Register},
+    {"MultiSlider", MultiSlider_Register},
+    {"RingArea", RingArea_Register},
     {"SignalScope", SignalScope_Register},
     {"Container", Container_Register},
     {"Tab", Tab_Register},
@@ -39,13 +41,13 @@ static const ENGINE_CLASS_ENTRY Objects_Classes[] = {
     {"CustomButton", CustomButton_Register},
     {"Range", Range_Register},
     {"Image", Image_Register},
-    {"Breakpoint", StandIn_Register},
+    {"Breakpoint", Breakpoint_Register},
     {"StepSequencer0", StepSequencer_RegisterKind0},
     {"StepSequencer1", StepSequencer_RegisterKind1},
     {"StepSequencer2", StepSequencer_RegisterKind2},
     {"Monitor", Monitor_Register},
     {"Text", Text_Register},
-    {"Gesture", StandIn_Register},
+    {"Gesture", Gesture_Register},
     {"TavikMenu", TavikMenu_Register},
     {"Canvas", Canvas_Register},
 };
