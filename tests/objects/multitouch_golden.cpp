@@ -132,10 +132,10 @@ TEST_F(MultiTouchGoldenTest, MultiSlidersBipolarAndGradient)
 {
     auto* both = static_cast<MULTISLIDER*>(
         FromXml("MultiSlider", "nbr=\"8\" physic=\"0\" bipolar=\"1\" gradient=\"1\"", 10, 10, 168, 224));
-    auto* bipolar =
-        static_cast<MULTISLIDER*>(FromXml("MultiSlider", "nbr=\"8\" physic=\"0\" bipolar=\"1\"", 188, 10, 168, 224));
-    auto* gradient = static_cast<MULTISLIDER*>(FromXml(
-        "MultiSlider", "nbr=\"16\" physic=\"0\" gradient=\"1\" grid=\"1\" grid_steps=\"5\"", 366, 10, 328, 224));
+    auto* bipolar = static_cast<MULTISLIDER*>(
+        FromXml("MultiSlider", "nbr=\"8\" physic=\"0\" bipolar=\"1\" gradient=\"0\"", 188, 10, 168, 224));
+    auto* gradient = static_cast<MULTISLIDER*>(
+        FromXml("MultiSlider", "nbr=\"16\" physic=\"0\" grid=\"1\" grid_steps=\"5\"", 366, 10, 328, 224));
     ASSERT_TRUE(both && bipolar && gradient);
     Frame();
     const float levels[8] = {0.0f, 0.2f, 0.45f, 0.5f, 0.55f, 0.8f, 1.0f, 0.3f};
