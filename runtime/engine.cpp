@@ -1,4 +1,5 @@
 // The engine record: construction and destruction.
+#include "foundation/socket.h"
 #include "runtime/engine.h"
 
 #include <cstdlib>
@@ -42,6 +43,12 @@ void Engine_Destruct(ENGINE* engine)
         delete root;
     }
     Engine_DestructLink(engine);
+    // A host-name lookup still running would call back into a freed target.
+    for (OSC_TARGET& t : engine->oscTargets) {
+        if (!t.lookup) continue;
+        Net_CancelResolve(Net_Context, t.lookup);
+        t.lookup = nullptr;
+    }
     Skin_ClearPathList(&engine->linkState.skins.folders);
     TavikResourceSource_Destruct(&engine->resourceSource);
     for (SCRIPT_VALUE& v : engine->oscArgs) Parser_ResetValue(&v);

@@ -8,18 +8,9 @@
 #include "objects/canvas/canvas_builtins.h"
 #include "objects/canvas/canvas_object.h"
 #include "tests/objects/object_fixture.h"
-#include "tests/render/gl_test_env.h"
+#include "tests/objects/object_golden.h"
 
 namespace {
-
-struct CanvasGlEnv : GlTest {
-    void TestBody() override {}
-    using GlTest::context;
-    using GlTest::OpenWindow;
-    using GlTest::ReadFrame;
-    using GlTest::SetUp;
-    using GlTest::TearDown;
-};
 
 class CanvasGoldenTest : public ObjectTest {
 protected:
@@ -55,28 +46,10 @@ protected:
         Gfx_Driver.ClearRect(0, 0, width, height, 0x101010);
         Gfx_SetOrigin(&Gfx_Driver, 0, 0);
         c->Redraw(c, width, height);
-        std::string path = std::string(TAVIK_SOURCE_DIR) + "/tests/objects/golden/" + name + ".png";
-        std::vector<u8> frame = gl.ReadFrame();
-        const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
-        if (update && *update == '1') {
-            ASSERT_TRUE(WritePng(path, frame, width, height));
-            return;
-        }
-        std::vector<u8> expected;
-        int w = 0, h = 0;
-        ASSERT_TRUE(ReadPng(path, &expected, &w, &h)) << "missing golden " << path;
-        ASSERT_EQ(w, width);
-        ASSERT_EQ(h, height);
-        size_t off = 0;
-        for (size_t i = 0; i < frame.size(); i += 4) {
-            int d = 0;
-            for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
-            if (d > 3) off++;
-        }
-        EXPECT_LE(off, frame.size() / 4 / 1000) << off << " pixels differ from " << path;
+        ObjectGolden_Expect(&gl, name, width, height);
     }
 
-    CanvasGlEnv gl;
+    ObjectGlEnv gl;
 };
 
 const char* const FillsScript =

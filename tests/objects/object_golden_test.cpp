@@ -9,19 +9,9 @@
 #include "objects/knob_images.h"
 #include "objects/range.h"
 #include "tests/objects/object_fixture.h"
-#include "tests/render/gl_test_env.h"
+#include "tests/objects/object_golden.h"
 
 namespace {
-
-// The GL window of the driver tests, driven from an object test.
-struct GlEnv : GlTest {
-    void TestBody() override {}
-    using GlTest::ExpectGolden;
-    using GlTest::OpenWindow;
-    using GlTest::ReadFrame;
-    using GlTest::SetUp;
-    using GlTest::TearDown;
-};
 
 class ObjectGoldenTest : public ObjectTest {
 protected:
@@ -38,40 +28,8 @@ protected:
         gl.TearDown();
         ObjectTest::TearDown();
     }
-    // Paints every object of the interface at its place on a dark background.
-    void Paint(int width, int height)
-    {
-        gl.OpenWindow(width, height);
-        Gfx_Driver.ClearRect(0, 0, width, height, 0x101010);
-        for (WINDOW* w = Parent()->first; w; w = w->next) {
-            Gfx_SetOrigin(&Gfx_Driver, w->rect.x, w->rect.y);
-            if (w->Redraw) w->Redraw(w, w->rect.width, w->rect.height);
-        }
-        Gfx_SetOrigin(&Gfx_Driver, 0, 0);
-    }
-    // The golden of this folder.
-    void ExpectGolden(const std::string& name, int width, int height)
-    {
-        std::string path = std::string(TAVIK_SOURCE_DIR) + "/tests/objects/golden/" + name + ".png";
-        std::vector<u8> frame = gl.ReadFrame();
-        const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
-        if (update && *update == '1') {
-            ASSERT_TRUE(WritePng(path, frame, width, height));
-            return;
-        }
-        std::vector<u8> expected;
-        int w = 0, h = 0;
-        ASSERT_TRUE(ReadPng(path, &expected, &w, &h)) << "missing golden " << path;
-        ASSERT_EQ(w, width);
-        ASSERT_EQ(h, height);
-        size_t off = 0;
-        for (size_t i = 0; i < frame.size(); i += 4) {
-            int d = 0;
-            for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
-            if (d > 3) off++;
-        }
-        EXPECT_LE(off, frame.size() / 4 / 1000) << off << " pixels differ from " << path;
-    }
+    void Paint(int width, int height) { ObjectGolden_Paint(&gl, Parent(), width, height); }
+    void ExpectGolden(const std::string& name, int width, int height) { ObjectGolden_Expect(&gl, name, width, height); }
     void SetValue(OBJECT* o, VARIABLE* v, float a, float b = -1)
     {
         float* values = static_cast<float*>(v->values);
@@ -80,7 +38,7 @@ protected:
         o->objectFlags |= OBJECT_PARAM_FROM_OUTSIDE;
     }
 
-    GlEnv gl;
+    ObjectGlEnv gl;
 };
 
 TEST_F(ObjectGoldenTest, Faders)

@@ -7,18 +7,10 @@
 #include "objects/object_class.h"
 #include "objects/step_sequencer.h"
 #include "tests/objects/object_fixture.h"
-#include "tests/render/gl_test_env.h"
+#include "tests/objects/object_golden.h"
 #include "tests/support/fake_clock.h"
 
 namespace {
-
-struct StepGlEnv : GlTest {
-    void TestBody() override {}
-    using GlTest::OpenWindow;
-    using GlTest::ReadFrame;
-    using GlTest::SetUp;
-    using GlTest::TearDown;
-};
 
 class StepSequencerGoldenTest : public ObjectTest {
 protected:
@@ -38,40 +30,10 @@ protected:
         ObjectTest::TearDown();
         FakeClock_Remove();
     }
-    void Paint(int width, int height)
-    {
-        gl.OpenWindow(width, height);
-        Gfx_Driver.ClearRect(0, 0, width, height, 0x101010);
-        for (WINDOW* w = Parent()->first; w; w = w->next) {
-            Gfx_SetOrigin(&Gfx_Driver, w->rect.x, w->rect.y);
-            if (w->Redraw) w->Redraw(w, w->rect.width, w->rect.height);
-        }
-        Gfx_SetOrigin(&Gfx_Driver, 0, 0);
-    }
-    void ExpectGolden(const std::string& name, int width, int height)
-    {
-        std::string path = std::string(TAVIK_SOURCE_DIR) + "/tests/objects/golden/" + name + ".png";
-        std::vector<u8> frame = gl.ReadFrame();
-        const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
-        if (update && *update == '1') {
-            ASSERT_TRUE(WritePng(path, frame, width, height));
-            return;
-        }
-        std::vector<u8> expected;
-        int w = 0, h = 0;
-        ASSERT_TRUE(ReadPng(path, &expected, &w, &h)) << "missing golden " << path;
-        ASSERT_EQ(w, width);
-        ASSERT_EQ(h, height);
-        size_t off = 0;
-        for (size_t i = 0; i < frame.size(); i += 4) {
-            int d = 0;
-            for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
-            if (d > 3) off++;
-        }
-        EXPECT_LE(off, frame.size() / 4 / 1000) << off << " pixels differ from " << path;
-    }
+    void Paint(int width, int height) { ObjectGolden_Paint(&gl, Parent(), width, height); }
+    void ExpectGolden(const std::string& name, int width, int height) { ObjectGolden_Expect(&gl, name, width, height); }
 
-    StepGlEnv gl;
+    ObjectGlEnv gl;
 };
 
 TEST_F(StepSequencerGoldenTest, SwitchWithCurrentStepAndSliderWithGrid)
