@@ -618,8 +618,7 @@ int Breakpoint_Redraw(WINDOW* window, int w, int h)
 void Breakpoint_Unregister()
 {
     ObjectSkin_Release(Skins, SKIN_COUNT);
-    if (Breakpoint_Prototype.owner == &Window_ClassList) Window_Unlink(&Breakpoint_Prototype);
-    Object_DestroyAttributeList(&Breakpoint_Prototype);
+    ObjectClass_Unregister(&Breakpoint_Prototype);
 }
 
 void Breakpoint_Register(ENGINE*)

@@ -318,8 +318,7 @@ void Container_Unregister()
 {
     ObjectSkin_Release(Images, IMAGE_COUNT);
     CornerWidth = SeparatorWidth = 0;
-    if (Container_Prototype.owner == &Window_ClassList) Window_Unlink(&Container_Prototype);
-    Object_DestroyAttributeList(&Container_Prototype);
+    ObjectClass_Unregister(&Container_Prototype);
 }
 
 void Container_Register(ENGINE*)

@@ -264,8 +264,7 @@ void CustomButton_Unregister()
     ObjectSkin_Release(&Corner, 1);
     ObjectSkin_Release(Large, SKIN_PICTOGRAM_COUNT);
     ObjectSkin_Release(Small, SKIN_PICTOGRAM_COUNT);
-    if (CustomButton_Prototype.owner == &Window_ClassList) Window_Unlink(&CustomButton_Prototype);
-    Object_DestroyAttributeList(&CustomButton_Prototype);
+    ObjectClass_Unregister(&CustomButton_Prototype);
 }
 
 void CustomButton_Register(ENGINE*)

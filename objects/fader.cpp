@@ -425,8 +425,7 @@ int Fader_Redraw(WINDOW* window, int W, int H)
 void Fader_Unregister()
 {
     ObjectSkin_Release(Skins, SKIN_COUNT);
-    if (Fader_Prototype.owner == &Window_ClassList) Window_Unlink(&Fader_Prototype);
-    Object_DestroyAttributeList(&Fader_Prototype);
+    ObjectClass_Unregister(&Fader_Prototype);
 }
 
 void Fader_Register(ENGINE*)

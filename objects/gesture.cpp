@@ -219,8 +219,7 @@ int Gesture_Redraw(WINDOW* window, int w, int h)
 void Gesture_Unregister()
 {
     ObjectSkin_Release(Corner, 1);
-    if (Gesture_Prototype.owner == &Window_ClassList) Window_Unlink(&Gesture_Prototype);
-    Object_DestroyAttributeList(&Gesture_Prototype);
+    ObjectClass_Unregister(&Gesture_Prototype);
 }
 
 void Gesture_Register(ENGINE*)

@@ -126,11 +126,7 @@ int Image_Redraw(WINDOW* window, int w, int h)
     return 0;
 }
 
-void Image_Unregister()
-{
-    if (Image_Prototype.owner == &Window_ClassList) Window_Unlink(&Image_Prototype);
-    Object_DestroyAttributeList(&Image_Prototype);
-}
+void Image_Unregister() { ObjectClass_Unregister(&Image_Prototype); }
 
 void Image_Register(ENGINE*)
 {

@@ -509,8 +509,7 @@ void Knob_Unregister()
         Resource_Release(&Resource_Manager, StyleFile);
         StyleFile = nullptr;
     }
-    if (Knob_Prototype.owner == &Window_ClassList) Window_Unlink(&Knob_Prototype);
-    Object_DestroyAttributeList(&Knob_Prototype);
+    ObjectClass_Unregister(&Knob_Prototype);
 }
 
 void Knob_Register(ENGINE*)

@@ -203,8 +203,7 @@ int Leds_Redraw(WINDOW* window, int w, int h)
 void Leds_Unregister()
 {
     ObjectSkin_Release(&Lamp, 1);
-    if (Leds_Prototype.owner == &Window_ClassList) Window_Unlink(&Leds_Prototype);
-    Object_DestroyAttributeList(&Leds_Prototype);
+    ObjectClass_Unregister(&Leds_Prototype);
 }
 
 void Leds_Register(ENGINE*)

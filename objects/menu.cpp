@@ -301,11 +301,7 @@ int TavikMenu_Redraw(WINDOW* window, int w, int h)
     return 1;
 }
 
-void TavikMenu_Unregister()
-{
-    if (TavikMenu_Prototype.owner == &Window_ClassList) Window_Unlink(&TavikMenu_Prototype);
-    Object_DestroyAttributeList(&TavikMenu_Prototype);
-}
+void TavikMenu_Unregister() { ObjectClass_Unregister(&TavikMenu_Prototype); }
 
 void TavikMenu_Register(ENGINE*)
 {

@@ -114,11 +114,7 @@ int Monitor_Redraw(WINDOW* window, int w, int h)
     return 0;
 }
 
-void Monitor_Unregister()
-{
-    if (Monitor_Prototype.owner == &Window_ClassList) Window_Unlink(&Monitor_Prototype);
-    Object_DestroyAttributeList(&Monitor_Prototype);
-}
+void Monitor_Unregister() { ObjectClass_Unregister(&Monitor_Prototype); }
 
 void Monitor_Register(ENGINE*)
 {

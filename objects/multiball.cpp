@@ -836,8 +836,7 @@ int Multiball_PressureAccessor(OBJECT* object, SCRIPT_VALUE* values, i32* count,
 void Multiball_Unregister()
 {
     ObjectSkin_Release(Skins, SKIN_COUNT);
-    if (Multiball_Prototype.owner == &Window_ClassList) Window_Unlink(&Multiball_Prototype);
-    Object_DestroyAttributeList(&Multiball_Prototype);
+    ObjectClass_Unregister(&Multiball_Prototype);
 }
 
 void Multiball_Register(ENGINE*)

@@ -402,8 +402,7 @@ int MultiSlider_ColorsAccessor(OBJECT* object, SCRIPT_VALUE* values, i32* count,
 void MultiSlider_Unregister()
 {
     ObjectSkin_Release(Skins, SKIN_COUNT);
-    if (MultiSlider_Prototype.owner == &Window_ClassList) Window_Unlink(&MultiSlider_Prototype);
-    Object_DestroyAttributeList(&MultiSlider_Prototype);
+    ObjectClass_Unregister(&MultiSlider_Prototype);
 }
 
 void MultiSlider_Register(ENGINE*)

@@ -7,6 +7,7 @@
 #include "render/bridge/label_view.h"
 #include "render/gfx.h"
 #include "render/resources/resource_manager.h"
+#include "runtime/attribute.h"
 #include "runtime/object_xml.h"
 #include "runtime/variable.h"
 #include "windows/input.h"
@@ -156,3 +157,9 @@ int ObjectClass_SetLabelText(zvOskelBridge::LabelView* view, const char* text)
 }
 
 const char* Object_NameText(OBJECT* object) { return object->scope.text ? object->scope.text : ""; }
+
+void ObjectClass_Unregister(OBJECT* prototype)
+{
+    if (prototype->owner == &Window_ClassList) Window_Unlink(prototype);
+    Object_DestroyAttributeList(prototype);
+}

@@ -53,6 +53,9 @@ void ObjectTouch_Drop(OBJECT* object, CURSOR* cursor, i32* touchCount);
 CURSOR* ObjectTouch_Next(OBJECT* object, CURSOR* after);
 
 // MSG_XML_READ and MSG_XML_WRITE of the pattern.
+// Takes a class out of the class list and frees its attribute list, so that
+// registering it again (at every engine start) leaves no second list.
+void ObjectClass_Unregister(OBJECT* prototype);
 long ObjectClass_ReadXml(OBJECT* object, long a, long b, long c);
 long ObjectClass_WriteXml(OBJECT* object, long a);
 

@@ -353,8 +353,7 @@ int Pads_Redraw(WINDOW* window, int w, int h)
 void Pads_Unregister()
 {
     ObjectSkin_Release(&Corner, 1);
-    if (Pads_Prototype.owner == &Window_ClassList) Window_Unlink(&Pads_Prototype);
-    Object_DestroyAttributeList(&Pads_Prototype);
+    ObjectClass_Unregister(&Pads_Prototype);
 }
 
 void Pads_Register(ENGINE*)

@@ -378,8 +378,7 @@ int Range_Redraw(WINDOW* window, int W, int H)
 void Range_Unregister()
 {
     ObjectSkin_Release(Skins, SKIN_COUNT);
-    if (Range_Prototype.owner == &Window_ClassList) Window_Unlink(&Range_Prototype);
-    Object_DestroyAttributeList(&Range_Prototype);
+    ObjectClass_Unregister(&Range_Prototype);
 }
 
 void Range_Register(ENGINE*)

@@ -284,8 +284,7 @@ void RingArea_Unregister()
         StyleFile = nullptr;
     }
     ObjectSkin_Release(Skins, SKIN_COUNT);
-    if (RingArea_Prototype.owner == &Window_ClassList) Window_Unlink(&RingArea_Prototype);
-    Object_DestroyAttributeList(&RingArea_Prototype);
+    ObjectClass_Unregister(&RingArea_Prototype);
 }
 
 void RingArea_Register(ENGINE*)

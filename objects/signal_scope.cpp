@@ -122,8 +122,7 @@ int SignalScope_Redraw(WINDOW* window, int w, int h)
 void SignalScope_Unregister()
 {
     ObjectSkin_Release(&Background, 1);
-    if (SignalScope_Prototype.owner == &Window_ClassList) Window_Unlink(&SignalScope_Prototype);
-    Object_DestroyAttributeList(&SignalScope_Prototype);
+    ObjectClass_Unregister(&SignalScope_Prototype);
 }
 
 void SignalScope_Register(ENGINE*)

@@ -425,8 +425,7 @@ int StepSequencer_Redraw(WINDOW* window, int w, int h)
 static void StepSequencer_Unregister(i32 kind)
 {
     STEPSEQUENCER* p = &StepSequencer_Prototypes[kind];
-    if (p->owner == &Window_ClassList) Window_Unlink(p);
-    Object_DestroyAttributeList(p);
+    ObjectClass_Unregister(p);
 }
 
 static void StepSequencer_Register(i32 kind)

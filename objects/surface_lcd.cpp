@@ -150,11 +150,7 @@ int MackieDisplay_Redraw(WINDOW* window, int w, int h)
     return 0;
 }
 
-void MackieDisplay_Unregister()
-{
-    if (MackieDisplay_Prototype.owner == &Window_ClassList) Window_Unlink(&MackieDisplay_Prototype);
-    Object_DestroyAttributeList(&MackieDisplay_Prototype);
-}
+void MackieDisplay_Unregister() { ObjectClass_Unregister(&MackieDisplay_Prototype); }
 
 void MackieDisplay_Register(ENGINE*)
 {

@@ -322,8 +322,7 @@ void Switches_Unregister()
 {
     ObjectSkin_Release(Frame, 4);
     FrameSize = 0;
-    if (Switches_Prototype.owner == &Window_ClassList) Window_Unlink(&Switches_Prototype);
-    Object_DestroyAttributeList(&Switches_Prototype);
+    ObjectClass_Unregister(&Switches_Prototype);
 }
 
 void Switches_Register(ENGINE*)

@@ -100,11 +100,7 @@ int Text_Redraw(WINDOW* window, int w, int h)
     return 0;
 }
 
-void Text_Unregister()
-{
-    if (Text_Prototype.owner == &Window_ClassList) Window_Unlink(&Text_Prototype);
-    Object_DestroyAttributeList(&Text_Prototype);
-}
+void Text_Unregister() { ObjectClass_Unregister(&Text_Prototype); }
 
 void Text_Register(ENGINE*)
 {

@@ -239,8 +239,7 @@ void Canvas_Register(ENGINE*)
     if (CanvasGradient_PoolCount() < 16) CanvasGradient_FillPool(16);
     CANVAS* p = &Canvas_Prototype;
     // Registering again (a restarted engine) replaces the earlier registration.
-    if (p->owner == &Window_ClassList) Window_Unlink(p);
-    Object_DestroyAttributeList(p);
+    ObjectClass_Unregister(p);
     Object_CreateAttributeList(p);
     Object_AddCommonAttributes(p, 1, 1, 0);
     Object_AddIntAttribute(p, "capture", &p->capture, 0, 1, 1, 0);
