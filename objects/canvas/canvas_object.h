@@ -40,7 +40,8 @@ struct CANVAS : OBJECT {
     zvOskelBridge::LabelView labelView;
     zvOskelBridge::FontMetrics fontMetrics;
     std::vector<RESOURCE_ENTRY*> images; // acquired on first use, released with the canvas
-    BITMAP* gradientBitmap = nullptr;    // the CPU-rendered gradient, canvas-sized
+    BITMAP* gradientBitmap = nullptr;    // the CPU-rendered gradient, canvas-sized (no gradient programs)
+    BITMAP* ramp = nullptr;              // 1024 x 1 colour ramp of the gradient programs
     CanvasGradient cachedGradient;       // what the gradient bitmap was last built for
     CanvasMatrix cachedTransform = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 
@@ -79,3 +80,7 @@ void Canvas_FreeTargets(CANVAS* canvas);
 void Canvas_Resize(CANVAS* canvas, const WINDOWRECT* rect);
 void Canvas_BeginDraw(CANVAS* canvas);
 void Canvas_EndDraw(CANVAS* canvas);
+// Directs drawing into one of the canvas's targets (multisampled when asked
+// and anti-aliasing is on) in the canvas's logical pixels; ends it again.
+void Canvas_EnterTarget(CANVAS* canvas, BITMAP* target, bool multisample);
+void Canvas_LeaveTarget(CANVAS* canvas, BITMAP* target, bool multisample);
