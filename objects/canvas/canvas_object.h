@@ -67,8 +67,9 @@ int Canvas_AntiAliasing();
 // The named bitmap from the canvas's image list, acquired from the resource
 // manager on first use; null when there is no such bitmap (nothing kept).
 RESOURCE_ENTRY* Canvas_GetImage(CANVAS* canvas, const char* name);
-// Brings the gradient bitmap up to date for a gradient under a transform
-// (rebuilt only when either changed); fills a fan with it.
+// Brings the colour ramp (with the gradient programs; rebuilt only when the
+// stops changed) or the CPU gradient bitmap (rebuilt when the gradient or the
+// transform changed) up to date; fills a fan with the gradient.
 void Canvas_PrepareGradient(CanvasDrawing* drawing, const CanvasGradient* gradient, const CanvasMatrix* transform);
 void Canvas_FillGradientFan(CanvasDrawing* drawing, const float* points, const float* texCoords, i32 count);
 // The renderer every canvas draws gradients, text and images with.
