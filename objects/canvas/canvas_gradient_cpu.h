@@ -6,7 +6,9 @@
 // two changes so that both paths agree and stay finite: circles of equal radii
 // have no lower limit for the parameter (the limit of r1 / (r1 - r2) as the
 // radii meet), and the processor maps radii by the transform's linear part as
-// vectors (the translation does not change a length).
+// vectors (the translation does not change a length). A circle stays a
+// circle here: under a scale that differs between x and y the programs draw
+// ellipses, which this rendering cannot.
 #pragma once
 
 #include "foundation/base.h"

@@ -5,6 +5,7 @@
 
 #include "host/fill_polygon.h"
 #include "host/oswindow.h"
+#include "objects/canvas/canvas_gl.h"
 #include "objects/canvas/canvas_gradient.h"
 #include "objects/object_class.h"
 #include "render/gfx.h"
@@ -237,6 +238,8 @@ void Canvas_Register(ENGINE*)
 {
     Canvas_InitNames();
     if (CanvasGradient_PoolCount() < 16) CanvasGradient_FillPool(16);
+    // The programs of an earlier registration belong to the driver of then.
+    Canvas_CreatePrograms();
     CANVAS* p = &Canvas_Prototype;
     // Registering again (a restarted engine) replaces the earlier registration.
     ObjectClass_Unregister(p);

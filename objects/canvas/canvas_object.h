@@ -40,7 +40,8 @@ struct CANVAS : OBJECT {
     zvOskelBridge::LabelView labelView;
     zvOskelBridge::FontMetrics fontMetrics;
     std::vector<RESOURCE_ENTRY*> images; // acquired on first use, released with the canvas
-    BITMAP* gradientBitmap = nullptr;    // the CPU-rendered gradient, canvas-sized
+    BITMAP* gradientBitmap = nullptr;    // the CPU-rendered gradient, canvas-sized (no gradient programs)
+    BITMAP* ramp = nullptr;              // 1024 x 1 colour ramp of the gradient programs
     CanvasGradient cachedGradient;       // what the gradient bitmap was last built for
     CanvasMatrix cachedTransform = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 
@@ -66,8 +67,9 @@ int Canvas_AntiAliasing();
 // The named bitmap from the canvas's image list, acquired from the resource
 // manager on first use; null when there is no such bitmap (nothing kept).
 RESOURCE_ENTRY* Canvas_GetImage(CANVAS* canvas, const char* name);
-// Brings the gradient bitmap up to date for a gradient under a transform
-// (rebuilt only when either changed); fills a fan with it.
+// Brings the colour ramp (with the gradient programs; rebuilt only when the
+// stops changed) or the CPU gradient bitmap (rebuilt when the gradient or the
+// transform changed) up to date; fills a fan with the gradient.
 void Canvas_PrepareGradient(CanvasDrawing* drawing, const CanvasGradient* gradient, const CanvasMatrix* transform);
 void Canvas_FillGradientFan(CanvasDrawing* drawing, const float* points, const float* texCoords, i32 count);
 // The renderer every canvas draws gradients, text and images with.
@@ -79,3 +81,7 @@ void Canvas_FreeTargets(CANVAS* canvas);
 void Canvas_Resize(CANVAS* canvas, const WINDOWRECT* rect);
 void Canvas_BeginDraw(CANVAS* canvas);
 void Canvas_EndDraw(CANVAS* canvas);
+// Directs drawing into one of the canvas's targets (multisampled when asked
+// and anti-aliasing is on) in the canvas's logical pixels; ends it again.
+void Canvas_EnterTarget(CANVAS* canvas, BITMAP* target, bool multisample);
+void Canvas_LeaveTarget(CANVAS* canvas, BITMAP* target, bool multisample);

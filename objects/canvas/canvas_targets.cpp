@@ -1,5 +1,6 @@
 // The canvas's render targets and the begin and end of a redraw pass.
 #include "foundation/mem.h"
+#include "objects/canvas/canvas_gl.h"
 #include "objects/canvas/canvas_object.h"
 #include "render/gfx.h"
 #include "render/resources/resource_manager.h"
@@ -30,6 +31,34 @@ BITMAP* NewTarget(i32 width, i32 height, i32 shift, i32 samples)
     return b;
 }
 
+// A plain bitmap with zeroed pixel storage of four bytes per physical pixel.
+BITMAP* NewPixels(i32 width, i32 height, i32 shift)
+{
+    if (width < 1 || height < 1 || width > 65535 || height > 65535) return nullptr;
+    BITMAP* b = static_cast<BITMAP*>(Sys_Calloc(1, sizeof(BITMAP)));
+    void* pixels = b ? Sys_Calloc(size_t(width) * size_t(height), 4) : nullptr;
+    if (!pixels) {
+        Sys_Free(b);
+        return nullptr;
+    }
+    b->format = 0x8888;
+    b->width = u16(width);
+    b->height = u16(height);
+    b->scaleShift = u16(shift);
+    b->pixels = pixels;
+    return b;
+}
+
+void FreePixels(BITMAP** bitmap)
+{
+    if (BITMAP* b = *bitmap) {
+        Bitmap_ReleaseTexture(b);
+        Sys_Free(b->pixels);
+        Sys_Free(b);
+        *bitmap = nullptr;
+    }
+}
+
 void FreeTarget(BITMAP** target)
 {
     if (!*target) return;
@@ -49,21 +78,10 @@ void Canvas_CreateTargets(CANVAS* canvas, i32 width, i32 height, i32 shift)
     canvas->shadowTarget = NewTarget(width, height, shift, samples);
     canvas->blurA = NewTarget(width >> shift, height >> shift, 0, 0);
     canvas->blurB = NewTarget(width >> shift, height >> shift, 0, 0);
-    // The CPU gradient bitmap: four bytes per physical pixel, zeroed.
-    if (width >= 1 && height >= 1 && width <= 65535 && height <= 65535) {
-        BITMAP* g = static_cast<BITMAP*>(Sys_Calloc(1, sizeof(BITMAP)));
-        void* pixels = g ? Sys_Calloc(size_t(width) * size_t(height), 4) : nullptr;
-        if (pixels) {
-            g->format = 0x8888;
-            g->width = u16(width);
-            g->height = u16(height);
-            g->scaleShift = u16(shift);
-            g->pixels = pixels;
-            canvas->gradientBitmap = g;
-        } else {
-            Sys_Free(g);
-        }
-    }
+    if (Canvas_HasGradientPrograms())
+        canvas->ramp = NewPixels(CANVAS_RAMP_TEXELS, 1, 0);
+    else
+        canvas->gradientBitmap = NewPixels(width, height, shift);
     canvas->cachedGradient.stopCount = 0;
     CanvasMatrix_Identity(&canvas->cachedTransform);
     canvas->refreshRequested = 1;
@@ -75,12 +93,8 @@ void Canvas_FreeTargets(CANVAS* canvas)
     FreeTarget(&canvas->shadowTarget);
     FreeTarget(&canvas->blurA);
     FreeTarget(&canvas->blurB);
-    if (BITMAP* g = canvas->gradientBitmap) {
-        Bitmap_ReleaseTexture(g);
-        Sys_Free(g->pixels);
-        Sys_Free(g);
-        canvas->gradientBitmap = nullptr;
-    }
+    FreePixels(&canvas->gradientBitmap);
+    FreePixels(&canvas->ramp);
 }
 
 void Canvas_Resize(CANVAS* canvas, const WINDOWRECT* rect)
@@ -105,10 +119,23 @@ void Canvas_BeginDraw(CANVAS* canvas)
         Canvas_CreateTargets(canvas, canvas->storedWidth << shift, canvas->storedHeight << shift, shift);
     }
     canvas->savedContext = Gfx_Driver.context;
-    if (canvas->antiAliasing && Gfx_Driver.BeginRenderTargetMultisample)
-        Gfx_Driver.BeginRenderTargetMultisample(canvas->mainTarget, canvas->sampleCount);
+    Canvas_EnterTarget(canvas, canvas->mainTarget, true);
+    CanvasDrawing_Begin(&canvas->drawing);
+}
+
+void Canvas_EndDraw(CANVAS* canvas)
+{
+    CanvasDrawing_End(&canvas->drawing);
+    Canvas_LeaveTarget(canvas, canvas->mainTarget, true);
+    Gfx_Driver.context = canvas->savedContext;
+}
+
+void Canvas_EnterTarget(CANVAS* canvas, BITMAP* target, bool multisample)
+{
+    if (multisample && canvas->antiAliasing && Gfx_Driver.BeginRenderTargetMultisample)
+        Gfx_Driver.BeginRenderTargetMultisample(target, canvas->sampleCount);
     else if (Gfx_Driver.BeginRenderTarget)
-        Gfx_Driver.BeginRenderTarget(canvas->mainTarget);
+        Gfx_Driver.BeginRenderTarget(target);
     // Draw in the target's own logical pixels, whatever the window's view was.
     GFXCONTEXT& g = Gfx_Driver.context;
     g.surfaceWidth = canvas->storedWidth;
@@ -116,15 +143,12 @@ void Canvas_BeginDraw(CANVAS* canvas)
     Gfx_ResetViewTransform(&Gfx_Driver);
     Gfx_SetOrigin(&Gfx_Driver, 0, 0);
     Gfx_SetClipRect(&Gfx_Driver, GFXRECT{0, 0, canvas->storedWidth, canvas->storedHeight});
-    CanvasDrawing_Begin(&canvas->drawing);
 }
 
-void Canvas_EndDraw(CANVAS* canvas)
+void Canvas_LeaveTarget(CANVAS* canvas, BITMAP* target, bool multisample)
 {
-    CanvasDrawing_End(&canvas->drawing);
-    if (canvas->antiAliasing && Gfx_Driver.ResolveRenderTarget)
-        Gfx_Driver.ResolveRenderTarget(canvas->mainTarget, 1);
+    if (multisample && canvas->antiAliasing && Gfx_Driver.ResolveRenderTarget)
+        Gfx_Driver.ResolveRenderTarget(target, 1);
     else if (Gfx_Driver.EndRenderTarget)
-        Gfx_Driver.EndRenderTarget(canvas->mainTarget);
-    Gfx_Driver.context = canvas->savedContext;
+        Gfx_Driver.EndRenderTarget(target);
 }

@@ -1,5 +1,6 @@
 // Text and images on a canvas: fillText through the canvas's label view,
 // drawImage through the drawing driver with the image style as tint.
+#include "objects/canvas/canvas_gl.h"
 #include "objects/canvas/canvas_object.h"
 #include "render/gfx.h"
 #include "render/resources/resource_manager.h"
@@ -72,6 +73,11 @@ bool DrawImage(CanvasDrawing* drawing, const CanvasCmd* cmd, const CanvasState* 
     return true;
 }
 
+void EndShadow(CanvasDrawing* drawing, const CanvasState* state)
+{
+    Canvas_CompositeShadow(static_cast<CANVAS*>(drawing->owner), state);
+}
+
 } // namespace
 
 RESOURCE_ENTRY* Canvas_GetImage(CANVAS* canvas, const char* name)
@@ -93,6 +99,6 @@ RESOURCE_ENTRY* Canvas_GetImage(CANVAS* canvas, const char* name)
 const CANVAS_RENDERER* Canvas_Renderer()
 {
     static const CANVAS_RENDERER renderer = {
-        Canvas_PrepareGradient, Canvas_FillGradientFan, true, nullptr, nullptr, FillText, DrawImage};
+        Canvas_PrepareGradient, Canvas_FillGradientFan, true, Canvas_BeginShadow, EndShadow, FillText, DrawImage};
     return &renderer;
 }

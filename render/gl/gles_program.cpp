@@ -127,6 +127,8 @@ void Gles_BindProgram(GLES_CONTEXT* c, GLES_PROGRAM* p)
 
 static void* CreateProgram(const char* vertexSource, const char* fragmentSource)
 {
+    // Nothing can be compiled before a context is current (GL may not even be loaded).
+    if (!Gles_Current() || !Gl.CreateShader) return nullptr;
     return Gles_LinkProgram(vertexSource, fragmentSource);
 }
 

@@ -1,16 +1,20 @@
 // The Canvas object: creation and attributes, redraw modes, touches with the
 // hit region under them, and its resizing rules.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "objects/canvas/canvas_builtins.h"
+#include "objects/canvas/canvas_gl.h"
 #include "objects/canvas/canvas_object.h"
 #include "objects/canvas/canvas_script_types.h"
 #include "host/oswindow.h"
 #include "objects/object_class.h"
+#include "render/resources/resource_manager.h"
 #include "script/vm.h"
 #include "tests/objects/canvas_test_util.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/support/recording_driver.h"
 #include "windows/window.h"
 
 namespace {
@@ -330,6 +334,19 @@ TEST_F(CanvasObjectTest, TheSameGradientUnderTheSameTransformIsNotRebuilt)
     Gfx_Driver = saved;
 }
 
+// A driver without programs: shapes are drawn without their shadows.
+TEST_F(CanvasObjectTest, NoBlurProgramDrawsTheShapeWithoutItsShadow)
+{
+    EXPECT_EQ(Canvas_Programs()->blur, nullptr);
+    CANVAS* c = Drawing("canvas_setShadowColor(C, {1, 0, 0}); canvas_setShadowBlur(C, 4); "
+                        "canvas_fillRect(C, 10, 10, 20, 10);");
+    ASSERT_NE(c, nullptr);
+    RecordingDriver_Clear();
+    Frame();
+    for (const std::string& l : RecordingDriver_Log()) EXPECT_EQ(l.find("DrawVertexArrays"), std::string::npos) << l;
+    EXPECT_EQ(g_fills.size(), 1u);
+}
+
 TEST_F(CanvasObjectTest, ImageDimensionsAreLogicalAndMissingImagesGiveZero)
 {
     CANVAS* c = Drawing("out = image_getDimensions('object/fader_bar_bottom'); ");
@@ -376,6 +393,247 @@ TEST_F(CanvasObjectTest, ImagesAreKeptOnceAndUnknownNamesDrawNothing)
     Gfx_Driver = saved;
     EXPECT_EQ(g_bitmaps, (std::vector<std::string>{"3,4,40,1618935808,16", "5,6,40,1618935808,16"})); // tint 0x607F0000
     EXPECT_EQ(c->images.size(), 1u);
+}
+
+// A driver that makes the canvas's programs (tokens standing for them) and
+// records the uniform values it is given.
+int g_programTokens[3];
+std::vector<std::string> g_uniforms;
+
+void* FakeProgram(const char*, const char* fragment)
+{
+    for (int i = 0; i < 3; i++)
+        if (fragment == Canvas_ProgramSource(i, true)) return &g_programTokens[i];
+    return nullptr;
+}
+
+void RecordUniformFloat(void*, const char* name, const float* v, int count)
+{
+    std::string line = std::string(name) + "=";
+    for (int i = 0; i < count; i++) {
+        char n[32];
+        snprintf(n, sizeof n, i ? ",%g" : "%g", double(v[i]));
+        line += n;
+    }
+    g_uniforms.push_back(line);
+    RecordingDriver_Log().push_back("SetUniformFloat(" + std::string(name) + ")");
+}
+
+void RecordUniformInt(void*, const char* name, const int* v, int count)
+{
+    g_uniforms.push_back(std::string(name) + "=" + std::to_string(count ? v[0] : 0));
+    RecordingDriver_Log().push_back("SetUniformInt(" + std::string(name) + ")");
+}
+
+class CanvasProgramTest : public CanvasObjectTest {
+protected:
+    void SetUp() override
+    {
+        CanvasObjectTest::SetUp();
+        saved = Gfx_Driver;
+        Gfx_Driver.CreateProgram = FakeProgram;
+        Gfx_Driver.SetUniformFloat = RecordUniformFloat;
+        Gfx_Driver.SetUniformInt = RecordUniformInt;
+        Canvas_Register(engine);
+        g_uniforms.clear();
+    }
+    void TearDown() override
+    {
+        Clear();
+        Canvas_FreePrograms();
+        Gfx_Driver = saved;
+        CanvasObjectTest::TearDown();
+    }
+    // The recorded calls from the first one starting with from, up to count lines.
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : RecordingDriver_Log())
+            if (line.rfind("Glyph", 0) != 0) out.push_back(line);
+        return out;
+    }
+
+public:
+    std::string P(const void* p)
+    {
+        char s[32];
+        snprintf(s, sizeof s, "%p", p);
+        return s;
+    }
+    GFX_DRIVER saved;
+};
+
+size_t CountPrefix(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    size_t n = 0;
+    for (const std::string& l : lines) n += l.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// Circle 1 of the radial program is the smaller one: r1 50, r2 10 puts
+// offset 0 on the circle of radius 10. The ramp is built once for the stops:
+// neither a transform nor other geometry with the same stops rebuilds it.
+TEST_F(CanvasProgramTest, GradientFillsDrawWithTheProgramsAndBuildTheRampOncePerStops)
+{
+    CANVAS* c =
+        Drawing("decl g = canvas_createRadialGradient(10, 10, 50, 20, 10, 10); "
+                "canvas_gradient_addColorStop(g, 0, {1, 1, 0, 0}); canvas_gradient_addColorStop(g, 1, {1, 0, 0, "
+                "1}); canvas_setFillStyle(C, g); canvas_fillRect(C, 0, 0, 10, 10); canvas_translate(C, 5, 0); "
+                "canvas_fillRect(C, 20, 0, 10, 10); decl h = canvas_createLinearGradient(0, 0, 50, 50); "
+                "canvas_gradient_addColorStop(h, 0, {1, 1, 0, 0}); canvas_gradient_addColorStop(h, 1, {1, 0, 0, "
+                "1}); canvas_setFillStyle(C, h); canvas_fillRect(C, 0, 0, 10, 10); "
+                "canvas_gradient_addColorStop(h, 0.5, {0, 1, 0}); canvas_setFillStyle(C, h); "
+                "canvas_fillRect(C, 0, 0, 10, 10);");
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->ramp, nullptr);
+    EXPECT_EQ(c->gradientBitmap, nullptr);
+    RecordingDriver_Clear();
+    Frame();
+    std::vector<std::string> calls = Calls();
+    EXPECT_EQ(CountPrefix(calls, "UpdateBitmap(" + P(c->ramp) + ",1024,1)"), 2u); // the third stop only
+    EXPECT_EQ(CountPrefix(calls, "UpdateBitmap("), 2u);
+    std::string radial = "UseProgram(" + P(&g_programTokens[CANVAS_PROGRAM_RADIAL]) + ")";
+    std::string linear = "UseProgram(" + P(&g_programTokens[CANVAS_PROGRAM_LINEAR]) + ")";
+    auto at = std::find(calls.begin(), calls.end(), radial);
+    ASSERT_NE(at, calls.end());
+    std::vector<std::string> fill(at, at + 10 < calls.end() ? at + 10 : calls.end());
+    EXPECT_EQ(fill,
+              (std::vector<std::string>{radial, "SetUniformFloat(p1)", "SetUniformFloat(p2)", "SetUniformFloat(r1)",
+                                        "SetUniformFloat(r2)", "SetUniformFloat(A)", "SetUniformTexture(tex,0)",
+                                        "GetAttribLocation(position)", "DrawVertexArrays(1,4)", "UseProgram((nil))"}));
+    EXPECT_EQ(CountPrefix(calls, radial), 2u);
+    EXPECT_EQ(CountPrefix(calls, linear), 2u);
+    std::vector<std::string> first(g_uniforms.begin(), g_uniforms.begin() + 5);
+    EXPECT_EQ(first, (std::vector<std::string>{"p1=20,10", "p2=10,10", "r1=10", "r2=50", "A=-1500"}));
+    EXPECT_EQ(g_uniforms[10], "p1=0,0");
+    EXPECT_EQ(g_uniforms[11], "p2=50,50");
+    // The ramp: offset 0 red, offset 0.5 green, offset 1 blue (red, green, blue, alpha bytes).
+    const u8* ramp = static_cast<const u8*>(c->ramp->pixels);
+    EXPECT_EQ((std::vector<int>{ramp[0], ramp[1], ramp[2], ramp[3]}), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<int>{ramp[4 * 1023], ramp[4 * 1023 + 1], ramp[4 * 1023 + 2], ramp[4 * 1023 + 3]}),
+              (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_GT(ramp[4 * 512 + 1], 250);
+}
+
+// The shadow pass around a fill: the shape into the cleared shadow target, a
+// white horizontal blur into A, a vertical one moved and tinted into B, then
+// B and the shape on the main target. A 100 x 50 canvas at scale shift 1 has
+// 200 x 100 main and shadow targets, 100 x 50 blur targets, W, H = 128, 64.
+TEST_F(CanvasProgramTest, ShadowPassAroundAFillTable)
+{
+    struct Case {
+        int antiAliasing;
+        std::vector<std::string> (*expected)(CANVAS* c, CanvasProgramTest* t);
+    } cases[] = {
+        {0,
+         [](CANVAS* c, CanvasProgramTest* t) {
+             return std::vector<std::string>{"EndRenderTarget(" + t->P(c->mainTarget) + ")",
+                                             "BeginRenderTarget(" + t->P(c->shadowTarget) + ")",
+                                             "ClearRect(0,0,100,50,0x40000000)",
+                                             "EndRenderTarget(" + t->P(c->shadowTarget) + ")",
+                                             "SetTransform(1,0,0,0,1,0)",
+                                             "BeginRenderTarget(" + t->P(c->blurA) + ")",
+                                             "ClearRect(0,0,100,50,0x40000000)",
+                                             "DrawVertexArrays(2,4)",
+                                             "EndRenderTarget(" + t->P(c->blurA) + ")",
+                                             "BeginRenderTarget(" + t->P(c->blurB) + ")",
+                                             "ClearRect(0,0,100,50,0x40000000)",
+                                             "DrawVertexArrays(2,4)",
+                                             "EndRenderTarget(" + t->P(c->blurB) + ")",
+                                             "BeginRenderTarget(" + t->P(c->mainTarget) + ")",
+                                             "DrawBitmap(0,0," + t->P(c->blurB) + ",0x000000,0)",
+                                             "DrawBitmap(0,0," + t->P(c->shadowTarget) + ",0x000000,0)",
+                                             "SetTransform(2,0,0,0,2,0)"};
+         }},
+        {1,
+         [](CANVAS* c, CanvasProgramTest* t) {
+             return std::vector<std::string>{"ResolveRenderTarget(" + t->P(c->mainTarget) + ",0)",
+                                             "BeginRenderTargetMultisample(" + t->P(c->shadowTarget) + ",2)",
+                                             "ClearRect(0,0,100,50,0x40000000)",
+                                             "ResolveRenderTarget(" + t->P(c->shadowTarget) + ",1)",
+                                             "SetTransform(1,0,0,0,1,0)",
+                                             "BeginRenderTarget(" + t->P(c->blurA) + ")",
+                                             "ClearRect(0,0,100,50,0x40000000)",
+                                             "DrawVertexArrays(2,4)",
+                                             "EndRenderTarget(" + t->P(c->blurA) + ")",
+                                             "BeginRenderTarget(" + t->P(c->blurB) + ")",
+                                             "ClearRect(0,0,100,50,0x40000000)",
+                                             "DrawVertexArrays(2,4)",
+                                             "EndRenderTarget(" + t->P(c->blurB) + ")",
+                                             "BeginRenderTargetMultisample(" + t->P(c->mainTarget) + ",2)",
+                                             "DrawBitmap(0,0," + t->P(c->blurB) + ",0x000000,0)",
+                                             "DrawBitmap(0,0," + t->P(c->shadowTarget) + ",0x000000,0)",
+                                             "SetTransform(2,0,0,0,2,0)"};
+         }},
+    };
+    Resource_SetOption(&Resource_Manager, RESOURCE_OPTION_SCALE, 1);
+    for (const Case& k : cases) {
+        Canvas_SetAntiAliasing(k.antiAliasing);
+        CANVAS* c = Drawing("canvas_scale(C, 2, 2); canvas_setShadowColor(C, {0.5, 1, 0, 0}); "
+                            "canvas_setShadowBlur(C, 4); canvas_setShadowOffset(C, 6, -3); "
+                            "canvas_fillRect(C, 10, 10, 20, 10);");
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(c->blurB, nullptr);
+        EXPECT_EQ(c->mainTarget->width, 200);
+        EXPECT_EQ(c->shadowTarget->height, 100);
+        EXPECT_EQ(c->blurA->width, 100);
+        EXPECT_EQ(c->blurB->height, 50);
+        EXPECT_EQ(c->blurA->scaleShift, 0);
+        RecordingDriver_Clear();
+        g_fills.clear();
+        g_uniforms.clear();
+        Frame();
+        std::vector<std::string> pass;
+        bool in = false;
+        for (const std::string& l : Calls()) {
+            if (l.rfind(k.antiAliasing ? "ResolveRenderTarget" : "EndRenderTarget", 0) == 0) in = true;
+            if (!in || l.rfind("Use", 0) == 0 || l.rfind("Set", 0) == 0 && l.rfind("SetTransform", 0) != 0 ||
+                l.rfind("Get", 0) == 0)
+                continue;
+            pass.push_back(l);
+            if (l.rfind("SetTransform(2", 0) == 0) break;
+        }
+        EXPECT_EQ(pass, k.expected(c, this)) << "anti-aliasing " << k.antiAliasing;
+        EXPECT_EQ(g_fills.size(), 1u); // the shape, drawn once into the shadow target
+        EXPECT_EQ(g_uniforms,
+                  (std::vector<std::string>{"side=4", "sigma=2", "gaussianX=0.199471", "gaussianY=0.882497",
+                                            "offset=0,0", "blur_step=0.0078125,0", "col=1,1,1,1", "side=4", "sigma=2",
+                                            "gaussianX=0.199471", "gaussianY=0.882497", "offset=0.046875,-0.046875",
+                                            "blur_step=0,0.015625", "col=1,0,0,0.5"}))
+            << "anti-aliasing " << k.antiAliasing;
+        Clear();
+    }
+    Canvas_SetAntiAliasing(0);
+    Resource_SetOption(&Resource_Manager, RESOURCE_OPTION_SCALE, 0);
+}
+
+// Each sub-path of a stroke has its own shadow pass; alpha 0, or no blur and
+// no offset, draws none.
+TEST_F(CanvasProgramTest, ShadowPassesPerStrokedSubPathAndNoneWithoutAShadow)
+{
+    struct Case {
+        const char* shadow;
+        size_t passes;
+    } cases[] = {
+        {"canvas_setShadowColor(C, {1, 0, 0}); canvas_setShadowBlur(C, 4);", 2},
+        {"canvas_setShadowColor(C, {1, 0, 0}); canvas_setShadowOffset(C, 0, 2);", 2},
+        {"canvas_setShadowColor(C, {0, 1, 0, 0}); canvas_setShadowBlur(C, 4);", 0},
+        {"canvas_setShadowColor(C, {1, 0, 0});", 0},
+    };
+    for (const Case& k : cases) {
+        CANVAS* c =
+            Drawing(std::string(k.shadow) + " canvas_beginPath(C); canvas_moveTo(C, 10, 10); canvas_lineTo(C, 40, 10); "
+                                            "canvas_moveTo(C, 10, 30); canvas_lineTo(C, 40, 30); canvas_stroke(C);");
+        ASSERT_NE(c, nullptr);
+        RecordingDriver_Clear();
+        g_fills.clear();
+        Frame();
+        std::vector<std::string> calls = Calls();
+        EXPECT_EQ(CountPrefix(calls, "BeginRenderTarget(" + P(c->shadowTarget) + ")"), k.passes) << k.shadow;
+        EXPECT_EQ(CountPrefix(calls, "DrawBitmap(0,0," + P(c->blurB) + ","), k.passes) << k.shadow;
+        EXPECT_EQ(g_fills.size(), 2u) << k.shadow;
+        Clear();
+    }
 }
 
 } // namespace

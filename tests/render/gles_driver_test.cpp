@@ -340,6 +340,19 @@ TEST_F(DriverTest, UserProgramsSelectAndFallBack)
     FreeBitmap(b);
 }
 
+// Before any context is current (a class registering its programs early)
+// nothing can be compiled: no program, and no call into GL.
+TEST_F(DriverTest, NoProgramWithoutACurrentContext)
+{
+    Gles_SetCurrentContext(nullptr);
+    EXPECT_EQ(D.CreateProgram(nullptr, "void main() { gl_FragColor = vec4(1.0); }\n"), nullptr);
+    GL_API loaded = Gl;
+    Gl = GL_API{};
+    Gles_SetCurrentContext(context);
+    EXPECT_EQ(D.CreateProgram(nullptr, "void main() { gl_FragColor = vec4(1.0); }\n"), nullptr);
+    Gl = loaded;
+}
+
 TEST_F(DriverTest, VertexArraysLeaveTheCurrentProgramDrawable)
 {
     D.UseProgram(Gles_Programs[GLES_VERTEX_COLOR]);
