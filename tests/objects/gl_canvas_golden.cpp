@@ -44,12 +44,7 @@ protected:
     }
     void PaintAndCompare(CANVAS* c, const std::string& name, int width, int height)
     {
-        gl.OpenWindow(width, height);
-        Frame();
-        Gles_BeginFrame(gl.context, width, height);
-        Gfx_Driver.ClearRect(0, 0, width, height, 0x101010);
-        Gfx_SetOrigin(&Gfx_Driver, 0, 0);
-        c->Redraw(c, width, height);
+        Paint(c, width, height);
         ObjectGolden_Expect(&gl, name, width, height);
     }
     // The frame as PaintAndCompare draws it, without comparing.

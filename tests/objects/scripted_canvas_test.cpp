@@ -521,51 +521,37 @@ TEST_F(CanvasProgramTest, GradientFillsDrawWithTheProgramsAndBuildTheRampOncePer
 // 200 x 100 main and shadow targets, 100 x 50 blur targets, W, H = 128, 64.
 TEST_F(CanvasProgramTest, ShadowPassAroundAFillTable)
 {
+    // With anti-aliasing the main and shadow targets are multisampled and resolved.
+    auto expected = [this](CANVAS* c, int antiAliasing) {
+        auto begin = [&](BITMAP* b) {
+            return antiAliasing ? "BeginRenderTargetMultisample(" + P(b) + ",2)" : "BeginRenderTarget(" + P(b) + ")";
+        };
+        auto end = [&](BITMAP* b, int resolve) {
+            return antiAliasing ? "ResolveRenderTarget(" + P(b) + "," + std::to_string(resolve) + ")"
+                                : "EndRenderTarget(" + P(b) + ")";
+        };
+        const std::string clear = "ClearRect(0,0,100,50,0x40000000)";
+        return std::vector<std::string>{end(c->mainTarget, 0),
+                                        begin(c->shadowTarget),
+                                        clear,
+                                        end(c->shadowTarget, 1),
+                                        "SetTransform(1,0,0,0,1,0)",
+                                        "BeginRenderTarget(" + P(c->blurA) + ")",
+                                        clear,
+                                        "DrawVertexArrays(2,4)",
+                                        "EndRenderTarget(" + P(c->blurA) + ")",
+                                        "BeginRenderTarget(" + P(c->blurB) + ")",
+                                        clear,
+                                        "DrawVertexArrays(2,4)",
+                                        "EndRenderTarget(" + P(c->blurB) + ")",
+                                        begin(c->mainTarget),
+                                        "DrawBitmap(0,0," + P(c->blurB) + ",0x000000,0)",
+                                        "DrawBitmap(0,0," + P(c->shadowTarget) + ",0x000000,0)",
+                                        "SetTransform(2,0,0,0,2,0)"};
+    };
     struct Case {
         int antiAliasing;
-        std::vector<std::string> (*expected)(CANVAS* c, CanvasProgramTest* t);
-    } cases[] = {
-        {0,
-         [](CANVAS* c, CanvasProgramTest* t) {
-             return std::vector<std::string>{"EndRenderTarget(" + t->P(c->mainTarget) + ")",
-                                             "BeginRenderTarget(" + t->P(c->shadowTarget) + ")",
-                                             "ClearRect(0,0,100,50,0x40000000)",
-                                             "EndRenderTarget(" + t->P(c->shadowTarget) + ")",
-                                             "SetTransform(1,0,0,0,1,0)",
-                                             "BeginRenderTarget(" + t->P(c->blurA) + ")",
-                                             "ClearRect(0,0,100,50,0x40000000)",
-                                             "DrawVertexArrays(2,4)",
-                                             "EndRenderTarget(" + t->P(c->blurA) + ")",
-                                             "BeginRenderTarget(" + t->P(c->blurB) + ")",
-                                             "ClearRect(0,0,100,50,0x40000000)",
-                                             "DrawVertexArrays(2,4)",
-                                             "EndRenderTarget(" + t->P(c->blurB) + ")",
-                                             "BeginRenderTarget(" + t->P(c->mainTarget) + ")",
-                                             "DrawBitmap(0,0," + t->P(c->blurB) + ",0x000000,0)",
-                                             "DrawBitmap(0,0," + t->P(c->shadowTarget) + ",0x000000,0)",
-                                             "SetTransform(2,0,0,0,2,0)"};
-         }},
-        {1,
-         [](CANVAS* c, CanvasProgramTest* t) {
-             return std::vector<std::string>{"ResolveRenderTarget(" + t->P(c->mainTarget) + ",0)",
-                                             "BeginRenderTargetMultisample(" + t->P(c->shadowTarget) + ",2)",
-                                             "ClearRect(0,0,100,50,0x40000000)",
-                                             "ResolveRenderTarget(" + t->P(c->shadowTarget) + ",1)",
-                                             "SetTransform(1,0,0,0,1,0)",
-                                             "BeginRenderTarget(" + t->P(c->blurA) + ")",
-                                             "ClearRect(0,0,100,50,0x40000000)",
-                                             "DrawVertexArrays(2,4)",
-                                             "EndRenderTarget(" + t->P(c->blurA) + ")",
-                                             "BeginRenderTarget(" + t->P(c->blurB) + ")",
-                                             "ClearRect(0,0,100,50,0x40000000)",
-                                             "DrawVertexArrays(2,4)",
-                                             "EndRenderTarget(" + t->P(c->blurB) + ")",
-                                             "BeginRenderTargetMultisample(" + t->P(c->mainTarget) + ",2)",
-                                             "DrawBitmap(0,0," + t->P(c->blurB) + ",0x000000,0)",
-                                             "DrawBitmap(0,0," + t->P(c->shadowTarget) + ",0x000000,0)",
-                                             "SetTransform(2,0,0,0,2,0)"};
-         }},
-    };
+    } cases[] = {{0}, {1}};
     Resource_SetOption(&Resource_Manager, RESOURCE_OPTION_SCALE, 1);
     for (const Case& k : cases) {
         Canvas_SetAntiAliasing(k.antiAliasing);
@@ -593,7 +579,7 @@ TEST_F(CanvasProgramTest, ShadowPassAroundAFillTable)
             pass.push_back(l);
             if (l.rfind("SetTransform(2", 0) == 0) break;
         }
-        EXPECT_EQ(pass, k.expected(c, this)) << "anti-aliasing " << k.antiAliasing;
+        EXPECT_EQ(pass, expected(c, k.antiAliasing)) << "anti-aliasing " << k.antiAliasing;
         EXPECT_EQ(g_fills.size(), 1u); // the shape, drawn once into the shadow target
         EXPECT_EQ(g_uniforms,
                   (std::vector<std::string>{"side=4", "sigma=2", "gaussianX=0.199471", "gaussianY=0.882497",
