@@ -195,6 +195,20 @@ constexpr u32 PARSER_BLOCK_STATES = 128;
 constexpr u32 PARSER_INDEX_STACK = 1024;
 constexpr u32 PARSER_VALUE_STACK = 16384;
 constexpr u32 PARSER_MAX_PARAMS = 8;
+constexpr u32 PARSER_CALL_FRAMES = 256;
+
+// A running script call: what its caller had, restored when it ends, and
+// where the caller goes on when the run loop made the call itself.
+struct PARSER_CALL {
+    u64* base;        // the caller's first register
+    SCOPE* scope;     // the caller's scope
+    CODE_BLOCK* code; // the code being run
+    u64* ip;          // the call instruction (calls the run loop made)
+    const u8* opcode; // its decoded opcode
+    u32 count;        // the caller's register count
+    u32 top;          // the caller's value top
+    u32 blockDepth;   // the caller's open blocks
+};
 
 struct PARSER_FRAME; // compile-time frame of local names (the compiler's)
 struct PARSER_FRAME_LIST : list<PARSER_FRAME_LIST, PARSER_FRAME> {};
@@ -230,11 +244,12 @@ struct PARSER {
     u32 highWater = 0;  // highest value top since the run began
     u32 paramCount = 0; // set by Parser_ParsePrototype, taken (and reset) by the next compile
     cstring<68> params[PARSER_MAX_PARAMS];
-    u32 errorPosition = 0; // offset of the last lexical error
-    cstring<256> error;    // last compile or registration message
-    u32 seed = 0;          // state of rand
-    u32 callDepth = 0;     // nested script calls of all symbols together
-    VALUE_METER meter;     // work on texts and new values in the current run or compile
+    u32 errorPosition = 0;                      // offset of the last lexical error
+    cstring<256> error;                         // last compile or registration message
+    u32 seed = 0;                               // state of rand
+    u32 callDepth = 0;                          // nested script calls of all symbols together
+    PARSER_CALL calls[PARSER_CALL_FRAMES] = {}; // one per call level, the run itself the first
+    VALUE_METER meter;                          // work on texts and new values in the current run or compile
 
     PARSER() = default;
     ~PARSER(); // releases the token array and the emission buffer

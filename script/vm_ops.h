@@ -28,7 +28,7 @@ constexpr i32 VM_LIST(i32 least) { return -1 - least; }
     X(NEGATE, Vm_Negate, 1, 1, general)                                                                                \
     X(NOT, Vm_Not, 1, 1, general)                                                                                      \
     X(UNARY_OP, Vm_UnaryOp, 2, 1, general)                                                                             \
-    X(CALL, Vm_Call, VM_LIST(4), 1, general)                                                                           \
+    X(CALL, Vm_Call, VM_LIST(4), 1, call)                                                                              \
     X(RETURN, Vm_Return, 0, 1, ret)                                                                                    \
     X(JUMP, Vm_Jump, 1, 1, jump)                                                                                       \
     X(JUMP_IF_ZERO, Vm_JumpIfZero, 2, 1, jumpIfZero)                                                                   \

@@ -9,6 +9,9 @@ static void Vm_RaiseHighWater(PARSER* ctx)
     if (ctx->valueTop > ctx->highWater) ctx->highWater = ctx->valueTop;
 }
 
+static CODE_BLOCK* Vm_EnterCall(PARSER* ctx, u64* ops, u64 n);
+static void Vm_LeaveCall(PARSER* ctx, bool aborted);
+
 // ---- The run loop ----------------------------------------------------------------------
 
 // Runs a stream that was not decoded (its opcodes could not be allocated)
@@ -41,7 +44,9 @@ static bool Vm_RunEachInstruction(PARSER* ctx, u64* ip)
 // value top stay in locals meanwhile and are stored back before any handler
 // is called. Every instruction counts one step, in place or not, and a group
 // runs as one only when the budget covers all its instructions, so a run
-// stops at the same instruction either way.
+// stops at the same instruction either way. A script function called from
+// decoded code runs in this same loop, its caller kept in the context's
+// frame of its call level, so deep calls do not grow the C stack.
 static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
 {
     static void* const labels[VM_OP_LIMIT] = {
@@ -65,6 +70,8 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
     VM_FAST f = Vm_Fast(ctx);
     i32 steps = ctx->steps;
     bool aborted = false;
+    // Calls deeper than this were made by this loop and end in it.
+    const u32 callerDepth = ctx->callDepth;
     const SCRIPT_VALUE* groupValue; // the value and the assignment of a whole-assignment group
     const u64* groupNext;
 
@@ -292,19 +299,45 @@ leave:
     VM_BINARY_CASE(equal, OP_EQ)
     VM_BINARY_CASE(notEqual, OP_NE)
 
+call : {
+    // A call of a script function whose code was decoded goes on in this
+    // loop: its frame keeps the call instruction, and its end (a return,
+    // the end of its code or an abort) comes back here as the handler's
+    // return would. Refusals and aborts are settled when it starts, like
+    // a handler's.
+    Vm_FastStore(ctx, f);
+    ctx->steps = steps;
+    CODE_BLOCK* code = Vm_EnterCall(ctx, ip + 2, ip[1]);
+    if (!code) goto handled;
+    if (!code->opcodes) {
+        Vm_LeaveCall(ctx, Vm_RunCode(ctx, code));
+        goto handled;
+    }
+    PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+    frame->ip = ip;
+    frame->opcode = opc;
+    ip = code->instructions;
+    opc = code->opcodes;
+    f = Vm_Fast(ctx);
+    VM_DISPATCH_NEXT();
+}
+
 general : {
     // The zero handler word ends the stream.
     VM_HANDLER h = Parser_Handler(ip);
     if (!h) goto done;
-    u64 n = ip[1];
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
-    h(ctx, ip + 2, n);
+    h(ctx, ip + 2, ip[1]);
+    goto handled;
+}
+handled : {
     // Too much work on texts or values ends the whole run, as the budget does.
     if (__builtin_expect(ctx->meter.exceeded, 0)) ctx->steps = 0;
     f.base = ctx->registerBase;
     f.count = ctx->registerCount;
     f.top = ctx->valueTop;
+    f.countLimit = VM_REGISTER_LIMIT - u32(f.base - ctx->indexStack);
     Vm_FastMeasure(f);
     steps = ctx->steps;
     i64 jump = ctx->jump;
@@ -316,10 +349,11 @@ general : {
         }
     }
     if (--steps < 1) goto exhausted;
-    if (h == Vm_Return) goto done;
+    if (Parser_Handler(ip) == Vm_Return) goto done;
     // Offsets may be negative: step in signed arithmetic.
-    ip += i64(n) + 2 + jump;
-    opc += i64(n) + 2 + jump;
+    i64 words = i64(ip[1]) + 2 + jump;
+    ip += words;
+    opc += words;
     VM_DISPATCH_NEXT();
 }
 #undef VM_BINARY_CASE
@@ -331,37 +365,51 @@ exhausted:
 done:
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
+    if (ctx->callDepth > callerDepth) {
+        // A call this loop made ends: the caller goes on after it.
+        PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+        ip = frame->ip;
+        opc = frame->opcode;
+        Vm_LeaveCall(ctx, aborted);
+        aborted = false;
+        goto handled;
+    }
     return aborted;
 }
 
 // ---- Calls ---------------------------------------------------------------------------
 
-void Vm_Call(PARSER* ctx, u64* ops, u64 n)
+// Starts a call of the symbol named by the call operands ops: gives the code
+// to run, its frame filled and the callee's register window in place, or
+// null when the call was refused (its result 0 pushed) or aborts the caller.
+static CODE_BLOCK* Vm_EnterCall(PARSER* ctx, u64* ops, u64 n)
 {
     SYMBOL_REF* node = reinterpret_cast<SYMBOL_REF*>(ops);
     SYMBOL* symbol = node->owner ? node->owner->symbol : nullptr;
     u32 args = n >= 4 ? u32(n - 4) : 0;
     u64* argRegs = ops + 4;
 
-    u32 savedCount = ctx->registerCount;
-    u32 savedTop = ctx->valueTop;
-    u32 savedDepth = ctx->blockDepth;
-    u64* savedBase = ctx->registerBase;
-    SCOPE* savedScope = ctx->currentScope;
-
     // The caller needs room for the argument entries and, afterwards, for the
     // result register with at least one value.
     if (!Vm_HasRoom(ctx, args + 1, 1)) {
         Vm_Abort(ctx);
-        return;
+        return nullptr;
     }
     CODE_BLOCK* code = symbol ? &symbol->code : nullptr;
     u64* ip = code ? code->instructions : nullptr;
     if (!symbol || !(symbol->flags & SYMBOL_FUNCTION) || !ip || !ip[0] || code->activeCalls >= VM_MAX_ACTIVE_CALLS ||
         ctx->callDepth >= VM_MAX_CALL_DEPTH) {
         Vm_PushInt(ctx, 0);
-        return;
+        return nullptr;
     }
+
+    PARSER_CALL* frame = &ctx->calls[ctx->callDepth];
+    frame->base = ctx->registerBase;
+    frame->scope = ctx->currentScope;
+    frame->code = code;
+    frame->count = ctx->registerCount;
+    frame->top = ctx->valueTop;
+    frame->blockDepth = ctx->blockDepth;
 
     // The run pseudo-symbol belongs to no scope: a top-level run keeps the
     // scope Parser_Run chose.
@@ -371,44 +419,59 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
 
     // The callee's register i is argument i: the entries (not the values) are
     // copied above the caller's registers and the window moves up.
-    for (u32 i = 0; i < args; i++) savedBase[savedCount + i] = savedBase[argRegs[i]];
-    ctx->registerBase = savedBase + savedCount;
+    u64* base = frame->base;
+    for (u32 i = 0; i < args; i++) base[frame->count + i] = base[argRegs[i]];
+    ctx->registerBase = base + frame->count;
     ctx->registerCount = args;
-
     ctx->jump = 0;
-    bool aborted = Vm_RunCode(ctx, code);
-    ctx->jump = 0;
+    return code;
+}
 
+// Ends the innermost call after its code returned (aborted false) or was
+// cut short (aborted true): its last register, or 0 when it was cut short,
+// becomes one new register of the caller.
+static void Vm_LeaveCall(PARSER* ctx, bool aborted)
+{
+    PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+    ctx->jump = 0;
     if (!aborted && ctx->registerCount == 0) Vm_PushInt(ctx, 0);
     if (!aborted && ctx->jump == VM_ABORT) aborted = true;
     Vm_RaiseHighWater(ctx);
     if (!aborted) {
         u64 e = ctx->registerBase[ctx->registerCount - 1];
         u32 first = Vm_EntryFirst(e), length = Vm_EntryLength(e);
-        if (u64(savedTop) + length > VM_VALUE_LIMIT) {
+        u32 top = frame->top;
+        if (u64(top) + length > VM_VALUE_LIMIT) {
             aborted = true;
         } else {
             // Moving up from the bottom is safe for overlapping runs: every
             // destination lies below its source or was already moved from.
-            if (first != savedTop)
-                for (u32 k = 0; k < length; k++) Parser_MoveValue(&ctx->values[savedTop + k], &ctx->values[first + k]);
-            ctx->registerBase = savedBase;
-            savedBase[savedCount] = Vm_MakeEntry(savedTop, length);
-            ctx->registerCount = savedCount + 1;
-            ctx->valueTop = savedTop + length;
+            if (first != top)
+                for (u32 k = 0; k < length; k++) Parser_MoveValue(&ctx->values[top + k], &ctx->values[first + k]);
+            ctx->registerBase = frame->base;
+            frame->base[frame->count] = Vm_MakeEntry(top, length);
+            ctx->registerCount = frame->count + 1;
+            ctx->valueTop = top + length;
         }
     }
     if (aborted) {
         ctx->jump = 0;
-        ctx->registerBase = savedBase;
-        ctx->registerCount = savedCount;
-        ctx->valueTop = savedTop;
+        ctx->registerBase = frame->base;
+        ctx->registerCount = frame->count;
+        ctx->valueTop = frame->top;
         Vm_PushInt(ctx, 0); // room was checked before the call
     }
-    ctx->blockDepth = savedDepth;
-    ctx->currentScope = savedScope;
-    code->activeCalls--;
+    ctx->blockDepth = frame->blockDepth;
+    ctx->currentScope = frame->scope;
+    frame->code->activeCalls--;
     ctx->callDepth--;
+}
+
+// The handler, for calls the run loop does not make itself (from built-ins,
+// Parser_Run and code that was not decoded).
+void Vm_Call(PARSER* ctx, u64* ops, u64 n)
+{
+    if (CODE_BLOCK* code = Vm_EnterCall(ctx, ops, n)) Vm_LeaveCall(ctx, Vm_RunCode(ctx, code));
 }
 
 void Vm_Return(PARSER*, u64*, u64) {}

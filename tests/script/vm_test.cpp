@@ -29,10 +29,12 @@ struct VmTest : ::testing::Test {
         Parser_ReleaseValue(&counter[0]);
     }
 
-    // A script function in the global scope.
-    SYMBOL* Function(const char* header, const char* body)
+    // A script function in the global scope (already named when not define).
+    SYMBOL* Function(const char* header, const char* body, bool define = true)
     {
-        EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, header, 0), 1);
+        if (define) {
+            EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, header, 0), 1);
+        }
         cstring<68> name;
         name.AssignN(header, i32(std::string(header).find('(')));
         SYMBOL* s = Scope_FindSymbol(&c.ctx->global, name.text);
@@ -441,6 +443,76 @@ TEST_F(VmTest, RecursionIsEnteredAtMostElevenTimes)
     EXPECT_EQ(Script_Format(counter, 1), "11");
     SYMBOL* f = Scope_FindSymbol(&c.ctx->global, "f");
     EXPECT_EQ(f->code.activeCalls, 0u);
+}
+
+// Calls nest up to the depth cap and each symbol runs at most eleven times
+// at once: a ring of k functions, each adding one to the next one's result,
+// ends where the first cap is met (the run itself is the first level). The
+// results and the steps left were recorded from the recursive run loop.
+TEST_F(VmTest, RingsOfCallsStopAtTheDepthAndActiveCallCaps)
+{
+    static const struct {
+        int ring;
+        const char* result; // result / steps left
+    } cases[] = {
+        {1, "11 / 99954"},   {2, "22 / 99910"},   {3, "33 / 99866"},
+        {23, "253 / 98986"}, {24, "255 / 98978"}, {40, "255 / 98978"},
+    };
+    for (const auto& k : cases) {
+        std::string prefix = "r" + std::to_string(k.ring) + "_";
+        std::vector<SYMBOL*> ring;
+        for (int i = 0; i < k.ring; i++) {
+            std::string header = prefix + std::to_string(i) + "()";
+            EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, header.c_str(), 0), 1);
+            ring.push_back(Scope_FindSymbol(&c.ctx->global, (prefix + std::to_string(i)).c_str()));
+        }
+        for (int i = 0; i < k.ring; i++) {
+            std::string body = "return " + prefix + std::to_string((i + 1) % k.ring) + "() + 1;";
+            ASSERT_EQ(
+                Parser_CompileScript(c.ctx, &c.ctx->global, &ring[i]->code, body.c_str(), ring[i], nullptr, nullptr),
+                1);
+        }
+        std::string result = Run(("return " + prefix + "0();").c_str());
+        EXPECT_EQ(result + " / " + std::to_string(c.ctx->steps), k.result) << k.ring;
+        EXPECT_EQ(c.ctx->callDepth, 0u);
+        for (SYMBOL* s : ring) EXPECT_EQ(s->code.activeCalls, 0u);
+    }
+}
+
+// The budget ends at every instruction of a turn inside called code: a loop
+// in a function, a call in every turn of a loop, and a loop at the bottom of
+// 21 nested calls. The counter and the steps left (each level that the end
+// unwinds counts its call) were recorded from the recursive run loop.
+TEST_F(VmTest, StepBudgetEndsAtEveryInstructionInsideCalls)
+{
+    Function("spin()", "decl s = 0; decl i = 0; while (i < 100000) { count++; s += i; i++; } return s;");
+    Function("add(a, b)", "count++; return a + b;");
+    EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, "pong(n)", 0), 1);
+    Function("ping(n)", "if (n > 0) return pong(n - 1); while (1) count++;");
+    Function("pong(n)", "if (n > 0) return ping(n - 1); while (1) count++;", false);
+    static const char* const tails[3] = {
+        "return spin();",
+        "decl s = 0; decl i = 0; while (i < 100000) { s = add(s, i); i++; } return 5;",
+        "return ping(20);",
+    };
+    std::string counts[3];
+    for (int fillers = 0; fillers < 22; fillers++)
+        for (int form = 0; form < 3; form++) {
+            std::string script = "decl j = 0; ";
+            for (int k = 0; k < fillers; k++) script += "j; ";
+            script += tails[form];
+            Parser_SetInt(&counter[0], 0);
+            EXPECT_EQ(Run(script.c_str()), "0");
+            counts[form] += Script_Format(counter, 1) + "/" + std::to_string(c.ctx->steps) + " ";
+            EXPECT_EQ(c.ctx->callDepth, 0u);
+        }
+    EXPECT_EQ(counts[0], "6666/-1 6666/-1 6666/-1 6666/-1 6666/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 "
+                         "6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6664/-1 6664/-1 ");
+    EXPECT_EQ(counts[1], "4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 "
+                         "4761/-1 4761/-1 4761/-1 4761/-1 4761/-1 4760/-1 4760/-1 4760/0 4760/0 4760/0 ");
+    EXPECT_EQ(counts[2], "14261/-21 14261/-21 14261/-21 14261/-21 14261/-21 14260/-21 14260/-21 14260/-21 14260/-21 "
+                         "14260/-21 14260/-21 14260/-21 14259/-21 14259/-21 14259/-21 14259/-21 14259/-21 14259/-21 "
+                         "14259/-21 14258/-21 14258/-21 14258/-21 ");
 }
 
 TEST_F(VmTest, CallsPassArgumentsAndTakeTheLastRegister)
