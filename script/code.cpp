@@ -158,13 +158,33 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
     return op;
 }
 
+// A jump back to a restore that begins a loop test's group (decoded
+// already, as it comes earlier): the three run without dispatching between
+// them. starts marks the first word of every instruction.
+static bool Code_IsLoopBack(const u64* ip, const u64* base, u64 words, const u8* opcodes, const u8* starts)
+{
+    if (ip[1] != 1) return false;
+    i64 at = (ip - base) + 3 + i64(i32(u32(ip[2])));
+    if (at < 0 || at >= ip - base || !starts[at]) return false;
+    const u64* target = base + at;
+    return Code_Is(target, Vm_Restore, 0) && u64(at) + 2 < words && opcodes[at + 2] == VM_OP_COMPARE_JUMP;
+}
+
 static void Code_Decode(CODE_BLOCK* block)
 {
     u64 words = 0;
     for (const u64* ip = block->instructions; Parser_Handler(ip); ip = Code_Next(ip)) words += 2 + ip[1];
     u8* opcodes = static_cast<u8*>(Mem_Alloc(i32(words + 1), 0));
-    if (!opcodes) return; // every instruction then runs through its handler
+    u8* starts = static_cast<u8*>(Mem_Alloc(i32(words + 1), 0));
+    if (!opcodes || !starts) {
+        // Every instruction then runs through its handler.
+        if (opcodes) Mem_Free(opcodes, 0);
+        if (starts) Mem_Free(starts, 0);
+        return;
+    }
     const u64* base = block->instructions;
+    for (u64 k = 0; k <= words; k++) starts[k] = 0;
+    for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) starts[ip - base] = 1;
     for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) {
         VM_OPCODE op = Vm_OpcodeOf(Parser_Handler(ip));
         if (op < VM_OP_COUNT && !Vm_OperandsFit(op, ip[1])) op = VM_OP_OTHER;
@@ -172,9 +192,12 @@ static void Code_Decode(CODE_BLOCK* block)
         // needs: the distance in words to its last instruction, or the
         // operation code of its comparison.
         opcodes[ip - base + 1] = 0;
-        opcodes[ip - base] = u8(Code_Group(ip, op, &opcodes[ip - base + 1]));
+        op = Code_Group(ip, op, &opcodes[ip - base + 1]);
+        if (op == VM_OP_JUMP && Code_IsLoopBack(ip, base, words, opcodes, starts)) op = VM_OP_LOOP_BACK;
+        opcodes[ip - base] = u8(op);
     }
     opcodes[words] = VM_OP_END;
+    Mem_Free(starts, 0);
     block->opcodes = opcodes;
 }
 

@@ -39,6 +39,7 @@ static const char* Disasm_GroupName(u8 op)
     case VM_OP_ASSIGN_COPY:
     case VM_OP_ASSIGN_CONST: return "whole assignment";
     case VM_OP_INDEX_LOCAL: return "local read by its index";
+    case VM_OP_LOOP_BACK: return "back to the loop test";
     default: return nullptr;
     }
 }

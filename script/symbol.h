@@ -157,8 +157,12 @@ struct SYMBOL : bs_cstring<68, SYMBOL_LIST, SYMBOL> {
     static void operator delete(void* p);
 };
 
-// The scope whose list holds the symbol, or null.
-SCOPE* Symbol_Scope(const SYMBOL* symbol);
+// The scope whose list holds the symbol, or null (inline: every call asks).
+inline SCOPE* Symbol_Scope(const SYMBOL* symbol)
+{
+    SYMBOL_LIST* list = symbol ? symbol->element<SYMBOL_LIST, SYMBOL>::owner : nullptr;
+    return list ? list->scope : nullptr;
+}
 
 // ---- Scopes -------------------------------------------------------------------------------
 

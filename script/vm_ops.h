@@ -78,6 +78,7 @@ enum VM_OPCODE : u8 {
     VM_OP_ASSIGN_COPY,  // push of -1.0, copy of a register, whole assignment to a local
     VM_OP_ASSIGN_CONST, // push of -1.0, push of one constant, whole assignment to a local
     VM_OP_INDEX_LOCAL,  // copy of a local, then instructions that only make temporaries, then its index
+    VM_OP_LOOP_BACK,    // jump back to a restore followed by a loop test's group
     VM_OP_LIMIT,
 };
 

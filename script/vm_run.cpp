@@ -11,6 +11,8 @@ static void Vm_RaiseHighWater(PARSER* ctx)
 
 static CODE_BLOCK* Vm_EnterCall(PARSER* ctx, u64* ops, u64 n);
 static void Vm_LeaveCall(PARSER* ctx, bool aborted);
+static const CODE_BLOCK* Vm_StartCall(PARSER* ctx, u64* ip, const u8* opc);
+static void Vm_ReturnToCaller(PARSER* ctx, bool aborted, u64** ip, const u8** opc);
 
 // ---- The run loop ----------------------------------------------------------------------
 
@@ -60,8 +62,9 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
         &&assignCopy,
         &&assignConst,
         &&indexLocal,
+        &&loopBack,
     };
-    static_assert(VM_OP_INDEX_LOCAL + 1 == VM_OP_LIMIT, "a label for every opcode");
+    static_assert(VM_OP_LOOP_BACK + 1 == VM_OP_LIMIT, "a label for every opcode");
 
     // The opcode of the instruction at ip is *opc: both advance together.
     u64* ip = block->instructions;
@@ -69,7 +72,6 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
     if (!opc) return Vm_RunEachInstruction(ctx, ip);
     VM_FAST f = Vm_Fast(ctx);
     i32 steps = ctx->steps;
-    bool aborted = false;
     // Calls deeper than this were made by this loop and end in it.
     const u32 callerDepth = ctx->callDepth;
     const SCRIPT_VALUE* groupValue; // the value and the assignment of a whole-assignment group
@@ -258,6 +260,27 @@ jumpIfAllSet : {
     if (!u32(f.values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
     VM_NEXT(4 + i64(i32(u32(ip[3]))));
 }
+loopBack:
+    // A jump back to the restore before a loop's test, then the test: when
+    // the budget covers all six instructions, the jump and the restore are
+    // done here and the test's group runs next without a dispatch between.
+    if (steps > 6) {
+        i64 words = 3 + i64(i32(u32(ip[2])));
+        ip += words;
+        opc += words;
+        if (u32 depth = ctx->blockDepth) {
+            if (f.top > ctx->highWater) ctx->highWater = f.top;
+            u64 state = ctx->blockStates[depth - 1];
+            f.count = u32(state >> 32);
+            f.top = u32(state);
+            Vm_FastMeasure(f);
+        }
+        ip += 2;
+        opc += 2;
+        steps -= 2;
+        goto compareJump;
+    }
+    goto jump;
 jump:
     VM_NEXT(3 + i64(i32(u32(ip[2]))));
 ret:
@@ -307,15 +330,8 @@ call : {
     // a handler's.
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
-    CODE_BLOCK* code = Vm_EnterCall(ctx, ip + 2, ip[1]);
+    const CODE_BLOCK* code = Vm_StartCall(ctx, ip, opc);
     if (!code) goto handled;
-    if (!code->opcodes) {
-        Vm_LeaveCall(ctx, Vm_RunCode(ctx, code));
-        goto handled;
-    }
-    PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
-    frame->ip = ip;
-    frame->opcode = opc;
     ip = code->instructions;
     opc = code->opcodes;
     f = Vm_Fast(ctx);
@@ -337,16 +353,12 @@ handled : {
     f.base = ctx->registerBase;
     f.count = ctx->registerCount;
     f.top = ctx->valueTop;
-    f.countLimit = VM_REGISTER_LIMIT - u32(f.base - ctx->indexStack);
     Vm_FastMeasure(f);
     steps = ctx->steps;
     i64 jump = ctx->jump;
     if (jump) {
         ctx->jump = 0;
-        if (jump == VM_ABORT) {
-            aborted = true;
-            goto done;
-        }
+        if (jump == VM_ABORT) goto exhausted;
     }
     if (--steps < 1) goto exhausted;
     if (Parser_Handler(ip) == Vm_Return) goto done;
@@ -360,21 +372,22 @@ handled : {
 #undef VM_NEXT
 #undef VM_DISPATCH_NEXT
 
+// The end of the running code, cut short (exhausted, aborted) or not (done).
+// When it is a call this loop made, the caller goes on after it.
 exhausted:
-    aborted = true;
+    Vm_FastStore(ctx, f);
+    ctx->steps = steps;
+    if (ctx->callDepth == callerDepth) return true;
+    Vm_ReturnToCaller(ctx, true, &ip, &opc);
+    f = Vm_Fast(ctx);
+    goto handled;
 done:
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
-    if (ctx->callDepth > callerDepth) {
-        // A call this loop made ends: the caller goes on after it.
-        PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
-        ip = frame->ip;
-        opc = frame->opcode;
-        Vm_LeaveCall(ctx, aborted);
-        aborted = false;
-        goto handled;
-    }
-    return aborted;
+    if (ctx->callDepth == callerDepth) return false;
+    Vm_ReturnToCaller(ctx, false, &ip, &opc);
+    f = Vm_Fast(ctx);
+    goto handled;
 }
 
 // ---- Calls ---------------------------------------------------------------------------
@@ -465,6 +478,33 @@ static void Vm_LeaveCall(PARSER* ctx, bool aborted)
     ctx->currentScope = frame->scope;
     frame->code->activeCalls--;
     ctx->callDepth--;
+}
+
+// Starts the call instruction at ip for the run loop: the code it is to go
+// on with, its frame keeping where the caller goes on; or null when the call
+// is over (refused, aborted, or run through the handler's path because its
+// code was not decoded).
+static const CODE_BLOCK* Vm_StartCall(PARSER* ctx, u64* ip, const u8* opc)
+{
+    CODE_BLOCK* code = Vm_EnterCall(ctx, ip + 2, ip[1]);
+    if (!code) return nullptr;
+    if (!code->opcodes) {
+        Vm_LeaveCall(ctx, Vm_RunCode(ctx, code));
+        return nullptr;
+    }
+    PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+    frame->ip = ip;
+    frame->opcode = opc;
+    return code;
+}
+
+// Ends a call the run loop made and gives back its call instruction.
+static void Vm_ReturnToCaller(PARSER* ctx, bool aborted, u64** ip, const u8** opc)
+{
+    PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+    *ip = frame->ip;
+    *opc = frame->opcode;
+    Vm_LeaveCall(ctx, aborted);
 }
 
 // The handler, for calls the run loop does not make itself (from built-ins,
