@@ -5,6 +5,7 @@
 #include "foundation/mem.h"
 #include "script/operators.h"
 #include "script/symbol.h"
+#include "script/vm_local.h"
 #include "script/vm_ops.h"
 
 static bool Code_HoldsReference(VM_HANDLER h, u64 n)
@@ -67,16 +68,31 @@ static bool Code_IsCompare(VM_OPCODE op)
            op == VM_OP_EQUAL || op == VM_OP_NOT_EQUAL;
 }
 
-// The value operation of a comparison opcode.
-static u32 Code_CompareCode(VM_OPCODE op)
+// The comparison of a comparison opcode.
+static VM_COMPARE Code_Compare(VM_OPCODE op)
 {
     switch (op) {
-    case VM_OP_LESS: return OP_LT;
-    case VM_OP_LESS_EQUAL: return OP_LE;
-    case VM_OP_GREATER: return OP_GT;
-    case VM_OP_GREATER_EQUAL: return OP_GE;
-    case VM_OP_EQUAL: return OP_EQ;
-    default: return OP_NE;
+    case VM_OP_LESS: return VM_COMPARE_LT;
+    case VM_OP_LESS_EQUAL: return VM_COMPARE_LE;
+    case VM_OP_GREATER: return VM_COMPARE_GT;
+    case VM_OP_GREATER_EQUAL: return VM_COMPARE_GE;
+    case VM_OP_EQUAL: return VM_COMPARE_EQ;
+    default: return VM_COMPARE_NE;
+    }
+}
+
+// The group operator of an assignment operator; false for the operators
+// whose groups never run in place (their instructions run one at a time).
+static bool Code_GroupOperator(u64 op, VM_GROUP_OPERATOR* out)
+{
+    switch (op) {
+    case ASSIGN_SET: *out = VM_GROUP_SET; return true;
+    case ASSIGN_ADD: *out = VM_GROUP_ADD; return true;
+    case ASSIGN_SUB: *out = VM_GROUP_SUB; return true;
+    case ASSIGN_MUL: *out = VM_GROUP_MUL; return true;
+    case ASSIGN_INC: *out = VM_GROUP_INC; return true;
+    case ASSIGN_DEC: *out = VM_GROUP_DEC; return true;
+    default: return false;
     }
 }
 
@@ -121,8 +137,7 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
             const SCRIPT_VALUE* constant = reinterpret_cast<const SCRIPT_VALUE*>(push + 2);
             bool plain = !constant->handler && (constant->type == VALUE_INT || constant->type == VALUE_FLOAT);
             if (jz && plain && cmp[3] == cmp[2] + 1 && Code_Is(jz, Vm_JumpIfZero, 2) && jz[2] == cmp[2] + 2) {
-                *distance = u8(Code_CompareCode(Vm_OpcodeOf(Parser_Handler(cmp))));
-                return VM_OP_COMPARE_JUMP;
+                return VM_OPCODE(int(VM_OP_COMPARE_JUMP) + int(Code_Compare(Vm_OpcodeOf(Parser_Handler(cmp)))));
             }
         }
         // Copy of a local whose only use is as the array of an index a few
@@ -149,11 +164,12 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
         // whole assignment of it to a local.
         const u64* value = Code_After(ip);
         const u64* assign = value ? Code_Next(value) : nullptr;
-        if (assign && Code_Is(value, Vm_Copy, 1) && Code_Is(assign, Vm_AssignLocal, 4) && assign[4] == assign[3] + 1)
-            return VM_OP_ASSIGN_COPY;
-        if (assign && Code_Is(value, Vm_PushValues, 3) && Code_Is(assign, Vm_AssignLocal, 4) &&
-            assign[4] == assign[3] + 1)
-            return VM_OP_ASSIGN_CONST;
+        VM_GROUP_OPERATOR group;
+        if (assign && Code_Is(assign, Vm_AssignLocal, 4) && assign[4] == assign[3] + 1 &&
+            Code_GroupOperator(assign[5], &group)) {
+            if (Code_Is(value, Vm_Copy, 1)) return VM_OPCODE(int(VM_OP_ASSIGN_COPY) + int(group));
+            if (Code_Is(value, Vm_PushValues, 3)) return VM_OPCODE(int(VM_OP_ASSIGN_CONST) + int(group));
+        }
     }
     return op;
 }
@@ -167,7 +183,8 @@ static bool Code_IsLoopBack(const u64* ip, const u64* base, u64 words, const u8*
     i64 at = (ip - base) + 3 + i64(i32(u32(ip[2])));
     if (at < 0 || at >= ip - base || !starts[at]) return false;
     const u64* target = base + at;
-    return Code_Is(target, Vm_Restore, 0) && u64(at) + 2 < words && opcodes[at + 2] == VM_OP_COMPARE_JUMP;
+    return Code_Is(target, Vm_Restore, 0) && u64(at) + 2 < words && opcodes[at + 2] >= VM_OP_COMPARE_JUMP &&
+           opcodes[at + 2] < VM_OP_ASSIGN_COPY;
 }
 
 static void Code_Decode(CODE_BLOCK* block)
@@ -189,8 +206,7 @@ static void Code_Decode(CODE_BLOCK* block)
         VM_OPCODE op = Vm_OpcodeOf(Parser_Handler(ip));
         if (op < VM_OP_COUNT && !Vm_OperandsFit(op, ip[1])) op = VM_OP_OTHER;
         // The byte of the word after the handler word holds what a group
-        // needs: the distance in words to its last instruction, or the
-        // operation code of its comparison.
+        // needs: the distance in words to its last instruction.
         opcodes[ip - base + 1] = 0;
         op = Code_Group(ip, op, &opcodes[ip - base + 1]);
         if (op == VM_OP_JUMP && Code_IsLoopBack(ip, base, words, opcodes, starts)) op = VM_OP_LOOP_BACK;

@@ -58,9 +58,24 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
             && general, // a native built-in
         &&general,      // operands the entry does not expect
         &&done,         // the end marker
-        &&compareJump,
-        &&assignCopy,
-        &&assignConst,
+        &&compareJumpLess,
+        &&compareJumpLessEqual,
+        &&compareJumpGreater,
+        &&compareJumpGreaterEqual,
+        &&compareJumpEqual,
+        &&compareJumpNotEqual,
+        &&assignCopySet,
+        &&assignCopyAdd,
+        &&assignCopySub,
+        &&assignCopyMul,
+        &&assignCopyInc,
+        &&assignCopyDec,
+        &&assignConstSet,
+        &&assignConstAdd,
+        &&assignConstSub,
+        &&assignConstMul,
+        &&assignConstInc,
+        &&assignConstDec,
         &&indexLocal,
         &&loopBack,
     };
@@ -95,37 +110,53 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
 
     VM_DISPATCH_NEXT();
 
-compareJump : {
     // A loop condition: a copy, a push of one constant, their comparison
-    // and a jump if zero, run as one when all four would take their
-    // in-place paths and the budget covers all four.
-    u64 e = f.base[ip[2]];
-    if (steps > 4 && f.room >= 3 && u32(e) == 0 && ip[10] == f.count) {
-        u32 first = Vm_EntryFirst(e);
-        const SCRIPT_VALUE* a = &f.values[first];
-        const SCRIPT_VALUE* b = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
-        SCRIPT_VALUE* out = &f.values[f.top];
-        // The constant is a plain number (checked when the code was
-        // decoded), so one type check covers both.
-        if (first < f.top && a->type == b->type && !a->handler && Vm_OwnsNothing(out)) {
-            // The copy and the constant are only read by the comparison:
-            // their registers are counted and their slots reserved, and
-            // only the comparison's result is written (into the copy's slot,
-            // as the comparison would).
-            u32 r = Vm_Compare(a, b, opc[1]);
-            out->type = VALUE_INT;
-            out->payload = r;
-            f.base[f.count + 2] = Vm_MakeEntry(f.top, 1);
-            f.count += 3;
-            f.top += 2;
-            f.room -= 3;
-            steps -= 3;
-            if (r) VM_NEXT(16);
-            VM_NEXT(16 + i64(i32(u32(ip[15]))));
-        }
+    // (one label per comparison, chosen when the code was decoded) and a
+    // jump if zero, run as one when all four would take their in-place
+    // paths and the budget covers all four. The constant is a plain number
+    // (checked when decoded), so one type check covers both. The copy and
+    // the constant are only read by the comparison: their registers are
+    // counted and their slots reserved, and only the comparison's result is
+    // written (into the copy's slot, as the comparison would).
+#define VM_COMPARE_JUMP_CASE(label, CMP)                                                                               \
+    label : {                                                                                                          \
+        u64 e = f.base[ip[2]];                                                                                         \
+        if (steps > 4 && f.room >= 3 && u32(e) == 0 && ip[10] == f.count) {                                            \
+            u32 first = Vm_EntryFirst(e);                                                                              \
+            const SCRIPT_VALUE* a = &f.ctx->values[first];                                                             \
+            const SCRIPT_VALUE* b = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);                                     \
+            SCRIPT_VALUE* out = &f.ctx->values[f.top];                                                                 \
+            if (first < f.top && a->type == b->type && !a->handler && Vm_OwnsNothing(out)) {                           \
+                u32 r;                                                                                                 \
+                if (a->type == VALUE_INT) {                                                                            \
+                    r = i32(u32(a->payload)) CMP i32(u32(b->payload));                                                 \
+                } else {                                                                                               \
+                    float x, y;                                                                                        \
+                    u32 bx = u32(a->payload), by = u32(b->payload);                                                    \
+                    __builtin_memcpy(&x, &bx, 4);                                                                      \
+                    __builtin_memcpy(&y, &by, 4);                                                                      \
+                    r = x CMP y;                                                                                       \
+                }                                                                                                      \
+                out->type = VALUE_INT;                                                                                 \
+                out->payload = r;                                                                                      \
+                f.base[f.count + 2] = Vm_MakeEntry(f.top, 1);                                                          \
+                f.count += 3;                                                                                          \
+                f.top += 2;                                                                                            \
+                f.room -= 3;                                                                                           \
+                steps -= 3;                                                                                            \
+                if (r) VM_NEXT(16);                                                                                    \
+                VM_NEXT(16 + i64(i32(u32(ip[15]))));                                                                   \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto copy;                                                                                                     \
     }
-    goto copy;
-}
+    VM_COMPARE_JUMP_CASE(compareJumpLess, <)
+    VM_COMPARE_JUMP_CASE(compareJumpLessEqual, <=)
+    VM_COMPARE_JUMP_CASE(compareJumpGreater, >)
+    VM_COMPARE_JUMP_CASE(compareJumpGreaterEqual, >=)
+    VM_COMPARE_JUMP_CASE(compareJumpEqual, ==)
+    VM_COMPARE_JUMP_CASE(compareJumpNotEqual, !=)
+#undef VM_COMPARE_JUMP_CASE
 indexLocal : {
     // The copy of a local that only an index a few instructions on reads:
     // its register names the local's own values instead of a copy of them.
@@ -148,85 +179,126 @@ indexLocal : {
 copy : {
     if (ip[1] != 1) goto general;
     u64 e = f.base[ip[2]];
-    if (u32(e) != 0 || !Vm_QuickPush(f, &f.values[Vm_EntryFirst(e)])) goto general;
+    if (u32(e) != 0 || !Vm_QuickPush(f, &f.ctx->values[Vm_EntryFirst(e)])) goto general;
     VM_NEXT(3);
 }
 pushValues:
     if (ip[1] != 3 || !Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ip + 2))) goto general;
     VM_NEXT(5);
-assignCopy:
-    // A whole assignment to a local: this push of the index -1.0, a copy
-    // of a register or a push of one constant, and the assignment of the
-    // two. When the assignment can be done in place, the group runs as one
-    // and reads the value where it is: the two pushed registers, which only
-    // the assignment reads, are counted and their slots reserved but not
+    // A whole assignment to a local: a push of the index -1.0, a copy of a
+    // register or a push of one constant, and the assignment of the two
+    // with an operator that keeps plain numbers plain (the source and the
+    // operator, one label each, chosen when the code was decoded). When the
+    // assignment can be done in place, the group runs as one and reads the
+    // value where it is: the two pushed registers, which only the
+    // assignment reads, are counted and their slots reserved but not
     // written. Otherwise the three run one at a time.
-    if (steps > 3 && f.room >= 3 && ip[5] < f.count) {
-        u64 e = f.base[ip[5]];
-        if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) {
-            groupValue = &f.values[Vm_EntryFirst(e)];
-            groupNext = ip + 6;
-            goto assignGroup;
-        }
-    }
+#define VM_GROUP_FROM_COPY(label, next)                                                                                \
+    label:                                                                                                             \
+    if (steps > 3 && f.room >= 3 && ip[5] < f.count) {                                                                 \
+        u64 e = f.base[ip[5]];                                                                                         \
+        if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) {                                                                 \
+            groupValue = &f.ctx->values[Vm_EntryFirst(e)];                                                             \
+            groupNext = ip + 6;                                                                                        \
+            goto next;                                                                                                 \
+        }                                                                                                              \
+    }                                                                                                                  \
     goto pushFloats;
-assignConst:
-    if (steps > 3 && f.room >= 3) {
-        groupValue = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
-        groupNext = ip + 8;
-        goto assignGroup;
-    }
+#define VM_GROUP_FROM_CONST(label, next)                                                                               \
+    label:                                                                                                             \
+    if (steps > 3 && f.room >= 3) {                                                                                    \
+        groupValue = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);                                                    \
+        groupNext = ip + 8;                                                                                            \
+        goto next;                                                                                                     \
+    }                                                                                                                  \
     goto pushFloats;
-assignGroup : {
-    {
-        const SCRIPT_VALUE* src = groupValue;
-        const u64* as = groupNext;
-        u64 target = as[2] < f.count && as[3] == f.count ? f.base[as[2]] : 1;
-        if (u32(target) == 0) {
-            SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
-            u32 op = u32(as[5]);
-            u64 result = target;
-            u32 used = 2;
-            bool done = false;
-            if (t->type == VALUE_INT && src->type == VALUE_INT && op == ASSIGN_ADD) {
-                // The most frequent: an integer added to an integer.
-                t->payload = u32(u32(t->payload) + u32(src->payload));
-                done = true;
-            } else if (op == ASSIGN_SET) {
-                if (Vm_BothOwnNothing(t, src)) {
-                    *t = *src;
-                    done = true;
-                }
-            } else if (op == ASSIGN_INC || op == ASSIGN_DEC) {
-                // The result is the old value, in a new run after the two.
-                SCRIPT_VALUE* out = &f.values[f.top + 2];
-                SCRIPT_VALUE old = *t;
-                if (Vm_OwnsNothing(out) && Vm_QuickCombine(t, src, op)) {
-                    *out = old;
-                    result = Vm_MakeEntry(f.top + 2, 1);
-                    used = 3;
-                    done = true;
-                }
-            } else {
-                done = op < ASSIGN_COUNT && Vm_QuickCombine(t, src, op);
-            }
-            if (done) {
-                f.base[f.count + 2] = result;
-                f.count += 3;
-                f.top += used;
-                f.room -= 3;
-                steps -= 2;
-                opc += as - ip;
-                ip = const_cast<u64*>(as);
-                VM_NEXT(6);
-            }
-        }
+    VM_GROUP_FROM_COPY(assignCopySet, groupSet)
+    VM_GROUP_FROM_COPY(assignCopyAdd, groupAdd)
+    VM_GROUP_FROM_COPY(assignCopySub, groupSub)
+    VM_GROUP_FROM_COPY(assignCopyMul, groupMul)
+    VM_GROUP_FROM_COPY(assignCopyInc, groupInc)
+    VM_GROUP_FROM_COPY(assignCopyDec, groupDec)
+    VM_GROUP_FROM_CONST(assignConstSet, groupSet)
+    VM_GROUP_FROM_CONST(assignConstAdd, groupAdd)
+    VM_GROUP_FROM_CONST(assignConstSub, groupSub)
+    VM_GROUP_FROM_CONST(assignConstMul, groupMul)
+    VM_GROUP_FROM_CONST(assignConstInc, groupInc)
+    VM_GROUP_FROM_CONST(assignConstDec, groupDec)
+#undef VM_GROUP_FROM_COPY
+#undef VM_GROUP_FROM_CONST
+
+// The assignment's target: a single-value local, its index register the one
+// after the value's. Then the group has run: its result register, and the
+// slots it used (the two pushed ones, and one more for an old value).
+#define VM_GROUP_TARGET()                                                                                              \
+    const u64* as = groupNext;                                                                                         \
+    u64 target = as[2] < f.count && as[3] == f.count ? f.base[as[2]] : 1;                                              \
+    if (u32(target) != 0) goto pushFloats;                                                                             \
+    SCRIPT_VALUE* t = &f.ctx->values[Vm_EntryFirst(target)];                                                           \
+    const SCRIPT_VALUE* src = groupValue;
+#define VM_GROUP_DONE(result, used)                                                                                    \
+    f.base[f.count + 2] = (result);                                                                                    \
+    f.count += 3;                                                                                                      \
+    f.top += (used);                                                                                                   \
+    f.room -= 3;                                                                                                       \
+    steps -= 2;                                                                                                        \
+    opc += as - ip;                                                                                                    \
+    ip = const_cast<u64*>(as);                                                                                         \
+    VM_NEXT(6);
+// t OP src for two plain numbers of the same type, in the type.
+#define VM_GROUP_COMBINE(OP)                                                                                           \
+    if (t->type != src->type) goto pushFloats;                                                                         \
+    if (t->type == VALUE_INT) {                                                                                        \
+        t->payload = u32(u32(t->payload) OP u32(src->payload));                                                        \
+    } else if (t->type == VALUE_FLOAT) {                                                                               \
+        float x, y;                                                                                                    \
+        u32 bx = u32(t->payload), by = u32(src->payload);                                                              \
+        __builtin_memcpy(&x, &bx, 4);                                                                                  \
+        __builtin_memcpy(&y, &by, 4);                                                                                  \
+        x = x OP y;                                                                                                    \
+        __builtin_memcpy(&bx, &x, 4);                                                                                  \
+        t->payload = bx;                                                                                               \
+    } else {                                                                                                           \
+        goto pushFloats;                                                                                               \
     }
-    goto pushFloats;
+// Compound assignments: the target itself is the result.
+#define VM_GROUP_UPDATE(label, OP)                                                                                     \
+    label : {                                                                                                          \
+        VM_GROUP_TARGET()                                                                                              \
+        VM_GROUP_COMBINE(OP)                                                                                           \
+        VM_GROUP_DONE(target, 2)                                                                                       \
+    }
+// ++ and --: the result is the old value, in a new run after the two.
+#define VM_GROUP_STEP(label, OP)                                                                                       \
+    label : {                                                                                                          \
+        VM_GROUP_TARGET()                                                                                              \
+        SCRIPT_VALUE* out = &f.ctx->values[f.top + 2];                                                                 \
+        if (!Vm_OwnsNothing(out)) goto pushFloats;                                                                     \
+        SCRIPT_VALUE old = *t;                                                                                         \
+        VM_GROUP_COMBINE(OP)                                                                                           \
+        *out = old;                                                                                                    \
+        VM_GROUP_DONE(Vm_MakeEntry(f.top + 2, 1), 3)                                                                   \
+    }
+groupSet : {
+    // A copy between values that own nothing, whatever their types.
+    VM_GROUP_TARGET()
+    if (!Vm_BothOwnNothing(t, src)) goto pushFloats;
+    *t = *src;
+    VM_GROUP_DONE(target, 2)
 }
+    VM_GROUP_UPDATE(groupAdd, +)
+    VM_GROUP_UPDATE(groupSub, -)
+    VM_GROUP_UPDATE(groupMul, *)
+    VM_GROUP_STEP(groupInc, +)
+    VM_GROUP_STEP(groupDec, -)
+#undef VM_GROUP_UPDATE
+#undef VM_GROUP_STEP
+#undef VM_GROUP_COMBINE
+#undef VM_GROUP_DONE
+#undef VM_GROUP_TARGET
 pushFloats : {
     if (ip[1] != 1 || !Vm_FastRoom(f)) goto general;
-    SCRIPT_VALUE* v = &f.values[f.top];
+    SCRIPT_VALUE* v = &f.ctx->values[f.top];
     if (!Vm_OwnsNothing(v)) goto general;
     v->type = VALUE_FLOAT;
     v->payload = u32(ip[2]);
@@ -240,24 +312,24 @@ index : {
     // One integer index into a run of values that own nothing.
     if (ip[1] != 2 || !Vm_FastRoom(f)) goto general;
     u64 ea = f.base[ip[2]];
-    const SCRIPT_VALUE* at = &f.values[Vm_EntryFirst(f.base[ip[3]])];
+    const SCRIPT_VALUE* at = &f.ctx->values[Vm_EntryFirst(f.base[ip[3]])];
     if (at->type != VALUE_INT) goto general;
     u32 k = u32(at->payload);
     if (k > u32(ea)) goto general; // negative or past the last: the handler gives 0
-    const SCRIPT_VALUE* src = &f.values[Vm_EntryFirst(ea) + k];
+    const SCRIPT_VALUE* src = &f.ctx->values[Vm_EntryFirst(ea) + k];
     if (!Vm_QuickPush(f, src)) goto general;
     VM_NEXT(4);
 }
 jumpIfZero : {
     u64 e = f.base[ip[2]];
     if (u32(e) != 0) goto general;
-    if (u32(f.values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
+    if (u32(f.ctx->values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
     VM_NEXT(4 + i64(i32(u32(ip[3]))));
 }
 jumpIfAllSet : {
     u64 e = f.base[ip[2]];
     if (u32(e) != 0) goto general;
-    if (!u32(f.values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
+    if (!u32(f.ctx->values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
     VM_NEXT(4 + i64(i32(u32(ip[3]))));
 }
 loopBack:
@@ -278,7 +350,7 @@ loopBack:
         ip += 2;
         opc += 2;
         steps -= 2;
-        goto compareJump;
+        VM_DISPATCH_NEXT();
     }
     goto jump;
 jump:

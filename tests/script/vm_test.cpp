@@ -143,6 +143,48 @@ TEST_F(VmTest, StepBudgetEndsAtEveryInstructionOfAnIndexingTurn)
     for (auto& v : ga) Parser_ReleaseValue(&v);
 }
 
+// Every group kind (each comparison of a loop test, each operator and
+// source of a whole assignment, the jump back to the test, calls) stops the
+// run at the same instruction as the same code run one handler call at a
+// time: the counter, the steps left and the result agree at every end of
+// the budget across a turn.
+TEST_F(VmTest, GroupsStopWhereSingleInstructionsWould)
+{
+    Function("add(a, b)", "count++; return a + b;");
+    static const char* const loops[] = {
+        "decl s = 0; decl i = 0; while (i < 100000) { count++; s -= i; i++; } return s;",
+        "decl s = 1; decl i = 100000; while (i > 0) { count++; s *= 3; i--; } return s;",
+        "decl s = 0.0; decl i = 0.0; while (i <= 100000.0) { count++; s += 0.5; i += 1.0; } return s;",
+        "decl s = 0; decl i = 0; while (i != 100000) { count++; s = i; i += 1; } return s;",
+        "decl s = 0.5; decl i = 0; while (i >= 0) { count++; s = 0.25; i -= -1; } return s;",
+        "decl s = 0; decl i = 0; while (i == 0) { count++; s += 2; s -= 1.0; } return s;",
+        "decl s = 0; decl i = 0; while (i < 100000) { s = add(s, i); i++; } return s;",
+    };
+    for (const char* loop : loops)
+        for (int fillers = 0; fillers < 20; fillers++) {
+            std::string script = "decl j = 0; ";
+            for (int k = 0; k < fillers; k++) script += "j; ";
+            script += loop;
+            std::string ends[2];
+            for (int decoded = 0; decoded < 2; decoded++) {
+                CODE_BLOCK block;
+                ASSERT_EQ(
+                    Parser_CompileScript(c.ctx, &c.ctx->global, &block, script.c_str(), nullptr, nullptr, nullptr), 1);
+                if (!decoded) {
+                    Mem_Free(block.opcodes, 0);
+                    block.opcodes = nullptr;
+                }
+                Parser_SetInt(&counter[0], 0);
+                u32 n;
+                SCRIPT_VALUE* v = Parser_Run(c.ctx, &block, &n, nullptr, nullptr, 0);
+                ends[decoded] =
+                    Script_Format(v, n) + " " + Script_Format(counter, 1) + " " + std::to_string(c.ctx->steps);
+                Parser_FreeCode(&block);
+            }
+            EXPECT_EQ(ends[1], ends[0]) << script;
+        }
+}
+
 // Loop conditions and assignments whose operands leave the in-place paths
 // part way: mixed types, floats, arrays and texts.
 TEST_F(VmTest, LoopsWithMixedOperandsKeepTheirResults)
