@@ -89,8 +89,6 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
     i32 steps = ctx->steps;
     // Calls deeper than this were made by this loop and end in it.
     const u32 callerDepth = ctx->callDepth;
-    const SCRIPT_VALUE* groupValue; // the value and the assignment of a whole-assignment group
-    const u64* groupNext;
 
 #define VM_DISPATCH_NEXT() goto* labels[*opc]
 // Moves on by words after an instruction has run; the instruction that
@@ -193,63 +191,38 @@ pushValues:
     // value where it is: the two pushed registers, which only the
     // assignment reads, are counted and their slots reserved but not
     // written. Otherwise the three run one at a time.
-#define VM_GROUP_FROM_COPY(label, next)                                                                                \
-    label:                                                                                                             \
-    if (steps > 3 && f.room >= 3 && ip[5] < f.count) {                                                                 \
-        u64 e = f.base[ip[5]];                                                                                         \
-        if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) {                                                                 \
-            groupValue = &f.ctx->values[Vm_EntryFirst(e)];                                                             \
-            groupNext = ip + 6;                                                                                        \
-            goto next;                                                                                                 \
-        }                                                                                                              \
-    }                                                                                                                  \
-    goto pushFloats;
-#define VM_GROUP_FROM_CONST(label, next)                                                                               \
-    label:                                                                                                             \
-    if (steps > 3 && f.room >= 3) {                                                                                    \
-        groupValue = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);                                                    \
-        groupNext = ip + 8;                                                                                            \
-        goto next;                                                                                                     \
-    }                                                                                                                  \
-    goto pushFloats;
-    VM_GROUP_FROM_COPY(assignCopySet, groupSet)
-    VM_GROUP_FROM_COPY(assignCopyAdd, groupAdd)
-    VM_GROUP_FROM_COPY(assignCopySub, groupSub)
-    VM_GROUP_FROM_COPY(assignCopyMul, groupMul)
-    VM_GROUP_FROM_COPY(assignCopyInc, groupInc)
-    VM_GROUP_FROM_COPY(assignCopyDec, groupDec)
-    VM_GROUP_FROM_CONST(assignConstSet, groupSet)
-    VM_GROUP_FROM_CONST(assignConstAdd, groupAdd)
-    VM_GROUP_FROM_CONST(assignConstSub, groupSub)
-    VM_GROUP_FROM_CONST(assignConstMul, groupMul)
-    VM_GROUP_FROM_CONST(assignConstInc, groupInc)
-    VM_GROUP_FROM_CONST(assignConstDec, groupDec)
-#undef VM_GROUP_FROM_COPY
-#undef VM_GROUP_FROM_CONST
-
-// The assignment's target: a single-value local, its index register the one
-// after the value's. Then the group has run: its result register, and the
-// slots it used (the two pushed ones, and one more for an old value).
+// The value: a copy of a register, or one constant; then the assignment's
+// target, a single-value local whose index register is the one after the
+// value's.
+#define VM_GROUP_FROM_COPY()                                                                                           \
+    if (steps <= 3 || f.room < 3 || ip[5] >= f.count) goto pushFloats;                                                 \
+    u64 value = f.base[ip[5]];                                                                                         \
+    if (u32(value) != 0 || Vm_EntryFirst(value) >= f.top) goto pushFloats;                                             \
+    const SCRIPT_VALUE* src = &f.ctx->values[Vm_EntryFirst(value)];                                                    \
+    const u64* as = ip + 6;
+#define VM_GROUP_FROM_CONST()                                                                                          \
+    if (steps <= 3 || f.room < 3) goto pushFloats;                                                                     \
+    const SCRIPT_VALUE* src = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);                                           \
+    const u64* as = ip + 8;
 #define VM_GROUP_TARGET()                                                                                              \
-    const u64* as = groupNext;                                                                                         \
     u64 target = as[2] < f.count && as[3] == f.count ? f.base[as[2]] : 1;                                              \
     if (u32(target) != 0) goto pushFloats;                                                                             \
-    SCRIPT_VALUE* t = &f.ctx->values[Vm_EntryFirst(target)];                                                           \
-    const SCRIPT_VALUE* src = groupValue;
+    SCRIPT_VALUE* t = &f.ctx->values[Vm_EntryFirst(target)];
+// The group has run: its result register, and the slots it used (the two
+// pushed ones, and one more for an old value).
 #define VM_GROUP_DONE(result, used)                                                                                    \
     f.base[f.count + 2] = (result);                                                                                    \
     f.count += 3;                                                                                                      \
     f.top += (used);                                                                                                   \
     f.room -= 3;                                                                                                       \
     steps -= 2;                                                                                                        \
-    opc += as - ip;                                                                                                    \
-    ip = const_cast<u64*>(as);                                                                                         \
-    VM_NEXT(6);
-// t OP src for two plain numbers of the same type, in the type.
+    VM_NEXT((as - ip) + 6);
+// t OP src for two plain numbers of the same type, in the type, into payload.
 #define VM_GROUP_COMBINE(OP)                                                                                           \
     if (t->type != src->type) goto pushFloats;                                                                         \
+    u64 payload;                                                                                                       \
     if (t->type == VALUE_INT) {                                                                                        \
-        t->payload = u32(u32(t->payload) OP u32(src->payload));                                                        \
+        payload = u32(u32(t->payload) OP u32(src->payload));                                                           \
     } else if (t->type == VALUE_FLOAT) {                                                                               \
         float x, y;                                                                                                    \
         u32 bx = u32(t->payload), by = u32(src->payload);                                                              \
@@ -257,45 +230,60 @@ pushValues:
         __builtin_memcpy(&y, &by, 4);                                                                                  \
         x = x OP y;                                                                                                    \
         __builtin_memcpy(&bx, &x, 4);                                                                                  \
-        t->payload = bx;                                                                                               \
+        payload = bx;                                                                                                  \
     } else {                                                                                                           \
         goto pushFloats;                                                                                               \
     }
-// Compound assignments: the target itself is the result.
-#define VM_GROUP_UPDATE(label, OP)                                                                                     \
+// A copy between values that own nothing, whatever their types.
+#define VM_GROUP_SET(label, FROM)                                                                                      \
     label : {                                                                                                          \
+        FROM()                                                                                                         \
+        VM_GROUP_TARGET()                                                                                              \
+        if (!Vm_BothOwnNothing(t, src)) goto pushFloats;                                                               \
+        *t = *src;                                                                                                     \
+        VM_GROUP_DONE(target, 2)                                                                                       \
+    }
+// Compound assignments: the target itself is the result.
+#define VM_GROUP_UPDATE(label, FROM, OP)                                                                               \
+    label : {                                                                                                          \
+        FROM()                                                                                                         \
         VM_GROUP_TARGET()                                                                                              \
         VM_GROUP_COMBINE(OP)                                                                                           \
+        t->payload = payload;                                                                                          \
         VM_GROUP_DONE(target, 2)                                                                                       \
     }
 // ++ and --: the result is the old value, in a new run after the two.
-#define VM_GROUP_STEP(label, OP)                                                                                       \
+#define VM_GROUP_STEP(label, FROM, OP)                                                                                 \
     label : {                                                                                                          \
+        FROM()                                                                                                         \
         VM_GROUP_TARGET()                                                                                              \
         SCRIPT_VALUE* out = &f.ctx->values[f.top + 2];                                                                 \
         if (!Vm_OwnsNothing(out)) goto pushFloats;                                                                     \
-        SCRIPT_VALUE old = *t;                                                                                         \
         VM_GROUP_COMBINE(OP)                                                                                           \
-        *out = old;                                                                                                    \
+        *out = *t;                                                                                                     \
+        t->payload = payload;                                                                                          \
         VM_GROUP_DONE(Vm_MakeEntry(f.top + 2, 1), 3)                                                                   \
     }
-groupSet : {
-    // A copy between values that own nothing, whatever their types.
-    VM_GROUP_TARGET()
-    if (!Vm_BothOwnNothing(t, src)) goto pushFloats;
-    *t = *src;
-    VM_GROUP_DONE(target, 2)
-}
-    VM_GROUP_UPDATE(groupAdd, +)
-    VM_GROUP_UPDATE(groupSub, -)
-    VM_GROUP_UPDATE(groupMul, *)
-    VM_GROUP_STEP(groupInc, +)
-    VM_GROUP_STEP(groupDec, -)
+    VM_GROUP_SET(assignCopySet, VM_GROUP_FROM_COPY)
+    VM_GROUP_UPDATE(assignCopyAdd, VM_GROUP_FROM_COPY, +)
+    VM_GROUP_UPDATE(assignCopySub, VM_GROUP_FROM_COPY, -)
+    VM_GROUP_UPDATE(assignCopyMul, VM_GROUP_FROM_COPY, *)
+    VM_GROUP_STEP(assignCopyInc, VM_GROUP_FROM_COPY, +)
+    VM_GROUP_STEP(assignCopyDec, VM_GROUP_FROM_COPY, -)
+    VM_GROUP_SET(assignConstSet, VM_GROUP_FROM_CONST)
+    VM_GROUP_UPDATE(assignConstAdd, VM_GROUP_FROM_CONST, +)
+    VM_GROUP_UPDATE(assignConstSub, VM_GROUP_FROM_CONST, -)
+    VM_GROUP_UPDATE(assignConstMul, VM_GROUP_FROM_CONST, *)
+    VM_GROUP_STEP(assignConstInc, VM_GROUP_FROM_CONST, +)
+    VM_GROUP_STEP(assignConstDec, VM_GROUP_FROM_CONST, -)
+#undef VM_GROUP_SET
 #undef VM_GROUP_UPDATE
 #undef VM_GROUP_STEP
 #undef VM_GROUP_COMBINE
 #undef VM_GROUP_DONE
 #undef VM_GROUP_TARGET
+#undef VM_GROUP_FROM_COPY
+#undef VM_GROUP_FROM_CONST
 pushFloats : {
     if (ip[1] != 1 || !Vm_FastRoom(f)) goto general;
     SCRIPT_VALUE* v = &f.ctx->values[f.top];
