@@ -86,6 +86,7 @@ VM_QUICK VM_FAST Vm_Fast(PARSER* ctx)
 }
 VM_QUICK void Vm_FastStore(PARSER* ctx, const VM_FAST& f)
 {
+    ctx->registerBase = f.base;
     ctx->registerCount = f.count;
     ctx->valueTop = f.top;
 }

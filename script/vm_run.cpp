@@ -386,14 +386,43 @@ call : {
     // A call of a script function whose code was decoded goes on in this
     // loop: its frame keeps the call instruction, and its end (a return,
     // the end of its code or an abort) comes back here as the handler's
-    // return would. Refusals and aborts are settled when it starts, like
-    // a handler's.
+    // return would. A call that will surely start is set up here (what
+    // Vm_EnterCall does); refusals, aborts and code that was not decoded
+    // are settled by Vm_StartCall, as the handler would.
+    const SYMBOL_REF* node = reinterpret_cast<const SYMBOL_REF*>(ip + 2);
+    SYMBOL* symbol = node->owner ? node->owner->symbol : nullptr;
+    u64 args = ip[1] - 4;
+    CODE_BLOCK* code = symbol ? &symbol->code : nullptr;
+    if (code && (symbol->flags & SYMBOL_FUNCTION) && code->opcodes && code->instructions && code->instructions[0] &&
+        code->activeCalls < VM_MAX_ACTIVE_CALLS && ctx->callDepth < VM_MAX_CALL_DEPTH &&
+        u64(f.base - ctx->indexStack) + f.count + args + 1 <= VM_REGISTER_LIMIT && f.top + 1 <= VM_VALUE_LIMIT) {
+        PARSER_CALL* frame = &ctx->calls[ctx->callDepth++];
+        frame->base = f.base;
+        frame->scope = ctx->currentScope;
+        frame->code = code;
+        frame->count = f.count;
+        frame->top = f.top;
+        frame->blockDepth = ctx->blockDepth;
+        frame->ip = ip;
+        frame->opcode = opc;
+        if (SCOPE* scope = Symbol_Scope(symbol)) ctx->currentScope = scope;
+        code->activeCalls++;
+        for (u64 i = 0; i < args; i++) f.base[f.count + i] = f.base[ip[6 + i]];
+        f.base += f.count;
+        f.count = u32(args);
+        f.countLimit = VM_REGISTER_LIMIT - u32(f.base - ctx->indexStack);
+        ctx->registerBase = f.base;
+        Vm_FastMeasure(f);
+        ip = code->instructions;
+        opc = code->opcodes;
+        VM_DISPATCH_NEXT();
+    }
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
-    const CODE_BLOCK* code = Vm_StartCall(ctx, ip, opc);
-    if (!code) goto handled;
-    ip = code->instructions;
-    opc = code->opcodes;
+    const CODE_BLOCK* started = Vm_StartCall(ctx, ip, opc);
+    if (!started) goto handled;
+    ip = started->instructions;
+    opc = started->opcodes;
     f = Vm_Fast(ctx);
     VM_DISPATCH_NEXT();
 }
@@ -442,6 +471,35 @@ exhausted:
     f = Vm_Fast(ctx);
     goto handled;
 done:
+    if (ctx->callDepth > callerDepth && f.count) {
+        // A call this loop made returns a result that already starts at its
+        // caller's value top: the caller takes it as it is (what
+        // Vm_LeaveCall does), then the call instruction counts its step.
+        PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+        u64 e = f.base[f.count - 1];
+        if (Vm_EntryFirst(e) == frame->top) {
+            if (f.top > ctx->highWater) ctx->highWater = f.top;
+            f.base = frame->base;
+            f.base[frame->count] = e;
+            f.count = frame->count + 1;
+            f.top = frame->top + Vm_EntryLength(e);
+            f.countLimit = VM_REGISTER_LIMIT - u32(f.base - ctx->indexStack);
+            Vm_FastMeasure(f);
+            ctx->registerBase = f.base;
+            ctx->blockDepth = frame->blockDepth;
+            ctx->currentScope = frame->scope;
+            frame->code->activeCalls--;
+            ctx->callDepth--;
+            ip = frame->ip;
+            opc = frame->opcode;
+            if (__builtin_expect(ctx->meter.exceeded, 0)) steps = 0;
+            if (--steps < 1) goto exhausted;
+            i64 words = i64(ip[1]) + 2;
+            ip += words;
+            opc += words;
+            goto* labels[*opc];
+        }
+    }
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
     if (ctx->callDepth == callerDepth) return false;
