@@ -175,16 +175,18 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
 }
 
 // A jump back to a restore that begins a loop test's group (decoded
-// already, as it comes earlier): the three run without dispatching between
-// them. starts marks the first word of every instruction.
-static bool Code_IsLoopBack(const u64* ip, const u64* base, u64 words, const u8* opcodes, const u8* starts)
+// already, as it comes earlier): its opcode, the jump's otherwise. The three
+// run without dispatching between them. starts marks the first word of
+// every instruction.
+static VM_OPCODE Code_LoopBack(const u64* ip, const u64* base, u64 words, const u8* opcodes, const u8* starts)
 {
-    if (ip[1] != 1) return false;
+    if (ip[1] != 1) return VM_OP_JUMP;
     i64 at = (ip - base) + 3 + i64(i32(u32(ip[2])));
-    if (at < 0 || at >= ip - base || !starts[at]) return false;
-    const u64* target = base + at;
-    return Code_Is(target, Vm_Restore, 0) && u64(at) + 2 < words && opcodes[at + 2] >= VM_OP_COMPARE_JUMP &&
-           opcodes[at + 2] < VM_OP_ASSIGN_COPY;
+    if (at < 0 || at >= ip - base || !starts[at]) return VM_OP_JUMP;
+    if (!Code_Is(base + at, Vm_Restore, 0) || u64(at) + 2 >= words) return VM_OP_JUMP;
+    u8 test = opcodes[at + 2];
+    if (test < VM_OP_COMPARE_JUMP || test >= VM_OP_ASSIGN_COPY) return VM_OP_JUMP;
+    return VM_OPCODE(int(VM_OP_LOOP_BACK) + (test - int(VM_OP_COMPARE_JUMP)));
 }
 
 static void Code_Decode(CODE_BLOCK* block)
@@ -205,11 +207,16 @@ static void Code_Decode(CODE_BLOCK* block)
     for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) {
         VM_OPCODE op = Vm_OpcodeOf(Parser_Handler(ip));
         if (op < VM_OP_COUNT && !Vm_OperandsFit(op, ip[1])) op = VM_OP_OTHER;
+        // The in-place paths of these take one operand shape; any other runs
+        // through the handler.
+        if ((op == VM_OP_COPY && ip[1] != 1) || (op == VM_OP_PUSH_VALUES && ip[1] != 3) ||
+            (op == VM_OP_PUSH_FLOATS && ip[1] != 1) || (op == VM_OP_INDEX && ip[1] != 2))
+            op = VM_OP_OTHER;
         // The byte of the word after the handler word holds what a group
         // needs: the distance in words to its last instruction.
         opcodes[ip - base + 1] = 0;
         op = Code_Group(ip, op, &opcodes[ip - base + 1]);
-        if (op == VM_OP_JUMP && Code_IsLoopBack(ip, base, words, opcodes, starts)) op = VM_OP_LOOP_BACK;
+        if (op == VM_OP_JUMP) op = Code_LoopBack(ip, base, words, opcodes, starts);
         opcodes[ip - base] = u8(op);
     }
     opcodes[words] = VM_OP_END;

@@ -83,8 +83,10 @@ enum VM_OPCODE : u8 {
     VM_OP_ASSIGN_COPY = VM_OP_COMPARE_JUMP + 6,
     VM_OP_ASSIGN_CONST = VM_OP_ASSIGN_COPY + 6,
     VM_OP_INDEX_LOCAL = VM_OP_ASSIGN_CONST + 6, // copy of a local, instructions that only make temporaries, its index
-    VM_OP_LOOP_BACK,                            // jump back to a restore followed by a loop test's group
-    VM_OP_LIMIT,
+    // A jump back to a restore followed by a loop test's group, one opcode
+    // per comparison of the test (VM_COMPARE_*):
+    VM_OP_LOOP_BACK,
+    VM_OP_LIMIT = VM_OP_LOOP_BACK + 6,
 };
 
 // The comparisons of compare-and-jump groups, in opcode order.

@@ -77,9 +77,14 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
         &&assignConstInc,
         &&assignConstDec,
         &&indexLocal,
-        &&loopBack,
+        &&loopBackLess,
+        &&loopBackLessEqual,
+        &&loopBackGreater,
+        &&loopBackGreaterEqual,
+        &&loopBackEqual,
+        &&loopBackNotEqual,
     };
-    static_assert(VM_OP_LOOP_BACK + 1 == VM_OP_LIMIT, "a label for every opcode");
+    static_assert(VM_OP_LOOP_BACK + 6 == VM_OP_LIMIT, "a label for every opcode");
 
     // The opcode of the instruction at ip is *opc: both advance together.
     u64* ip = block->instructions;
@@ -175,13 +180,14 @@ indexLocal : {
     goto copy;
 }
 copy : {
-    if (ip[1] != 1) goto general;
+    // One register (other operand counts were decoded as general).
     u64 e = f.base[ip[2]];
     if (u32(e) != 0 || !Vm_QuickPush(f, &f.ctx->values[Vm_EntryFirst(e)])) goto general;
     VM_NEXT(3);
 }
 pushValues:
-    if (ip[1] != 3 || !Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ip + 2))) goto general;
+    // One value image (other operand counts were decoded as general).
+    if (!Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ip + 2))) goto general;
     VM_NEXT(5);
     // A whole assignment to a local: a push of the index -1.0, a copy of a
     // register or a push of one constant, and the assignment of the two
@@ -285,7 +291,7 @@ pushValues:
 #undef VM_GROUP_FROM_COPY
 #undef VM_GROUP_FROM_CONST
 pushFloats : {
-    if (ip[1] != 1 || !Vm_FastRoom(f)) goto general;
+    if (!Vm_FastRoom(f)) goto general;
     SCRIPT_VALUE* v = &f.ctx->values[f.top];
     if (!Vm_OwnsNothing(v)) goto general;
     v->type = VALUE_FLOAT;
@@ -298,7 +304,7 @@ assignLocal:
     VM_NEXT(6);
 index : {
     // One integer index into a run of values that own nothing.
-    if (ip[1] != 2 || !Vm_FastRoom(f)) goto general;
+    if (!Vm_FastRoom(f)) goto general;
     u64 ea = f.base[ip[2]];
     const SCRIPT_VALUE* at = &f.ctx->values[Vm_EntryFirst(f.base[ip[3]])];
     if (at->type != VALUE_INT) goto general;
@@ -320,27 +326,34 @@ jumpIfAllSet : {
     if (!u32(f.ctx->values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
     VM_NEXT(4 + i64(i32(u32(ip[3]))));
 }
-loopBack:
-    // A jump back to the restore before a loop's test, then the test: when
-    // the budget covers all six instructions, the jump and the restore are
-    // done here and the test's group runs next without a dispatch between.
-    if (steps > 6) {
-        i64 words = 3 + i64(i32(u32(ip[2])));
-        ip += words;
-        opc += words;
-        if (u32 depth = ctx->blockDepth) {
-            if (f.top > ctx->highWater) ctx->highWater = f.top;
-            u64 state = ctx->blockStates[depth - 1];
-            f.count = u32(state >> 32);
-            f.top = u32(state);
-            Vm_FastMeasure(f);
-        }
-        ip += 2;
-        opc += 2;
-        steps -= 2;
-        VM_DISPATCH_NEXT();
-    }
+// A jump back to the restore before a loop's test, then the test (one
+// label per comparison of the test): when the budget covers all six
+// instructions, the jump and the restore are done here and the test's
+// group runs next without a dispatch between.
+#define VM_LOOP_BACK_CASE(label, test)                                                                                 \
+    label:                                                                                                             \
+    if (steps > 6) {                                                                                                   \
+        i64 words = 5 + i64(i32(u32(ip[2])));                                                                          \
+        ip += words;                                                                                                   \
+        opc += words;                                                                                                  \
+        if (u32 depth = ctx->blockDepth) {                                                                             \
+            if (f.top > ctx->highWater) ctx->highWater = f.top;                                                        \
+            u64 state = ctx->blockStates[depth - 1];                                                                   \
+            f.count = u32(state >> 32);                                                                                \
+            f.top = u32(state);                                                                                        \
+            Vm_FastMeasure(f);                                                                                         \
+        }                                                                                                              \
+        steps -= 2;                                                                                                    \
+        goto test;                                                                                                     \
+    }                                                                                                                  \
     goto jump;
+    VM_LOOP_BACK_CASE(loopBackLess, compareJumpLess)
+    VM_LOOP_BACK_CASE(loopBackLessEqual, compareJumpLessEqual)
+    VM_LOOP_BACK_CASE(loopBackGreater, compareJumpGreater)
+    VM_LOOP_BACK_CASE(loopBackGreaterEqual, compareJumpGreaterEqual)
+    VM_LOOP_BACK_CASE(loopBackEqual, compareJumpEqual)
+    VM_LOOP_BACK_CASE(loopBackNotEqual, compareJumpNotEqual)
+#undef VM_LOOP_BACK_CASE
 jump:
     VM_NEXT(3 + i64(i32(u32(ip[2]))));
 ret:
