@@ -18,6 +18,7 @@ void Parser_InitCode(CODE_BLOCK* block)
     block->state = CODE_NONE;
     block->instructions = nullptr;
     block->opcodes = nullptr;
+    block->dispatch = nullptr;
     block->constant = 0;
     block->activeCalls = 0;
     block->owner = nullptr;
@@ -42,7 +43,9 @@ void Parser_ClearCode(CODE_BLOCK* block)
         Mem_Free(block->instructions, 0);
     }
     if (block->opcodes) Mem_Free(block->opcodes, 0);
+    if (block->dispatch) Mem_Free(block->dispatch, 0);
     block->opcodes = nullptr;
+    block->dispatch = nullptr;
     block->instructions = nullptr;
     block->state = CODE_NONE;
     block->constant = 0;
@@ -220,8 +223,21 @@ static void Code_Decode(CODE_BLOCK* block)
         opcodes[ip - base] = u8(op);
     }
     opcodes[words] = VM_OP_END;
-    Mem_Free(starts, 0);
     block->opcodes = opcodes;
+    // The labels: the run loop goes from instruction to instruction through
+    // them without looking the opcodes up.
+    if (void** dispatch = static_cast<void**>(Mem_Alloc(i32((words + 1) * sizeof(void*)), 0))) {
+        const void* const* labels = Vm_DispatchLabels();
+        for (u64 k = 0; k <= words; k++) dispatch[k] = nullptr;
+        for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) {
+            u64 at = u64(ip - base);
+            dispatch[at] = const_cast<void*>(labels[opcodes[at]]);
+            dispatch[at + 1] = reinterpret_cast<void*>(uintptr_t(opcodes[at + 1]));
+        }
+        dispatch[words] = const_cast<void*>(labels[VM_OP_END]);
+        block->dispatch = dispatch;
+    }
+    Mem_Free(starts, 0);
 }
 
 void Parser_LinkCode(CODE_BLOCK* block)
@@ -230,6 +246,10 @@ void Parser_LinkCode(CODE_BLOCK* block)
     if (block->opcodes) {
         Mem_Free(block->opcodes, 0);
         block->opcodes = nullptr;
+    }
+    if (block->dispatch) {
+        Mem_Free(block->dispatch, 0);
+        block->dispatch = nullptr;
     }
     Code_Decode(block);
     for (u64* ip = block->instructions; Parser_Handler(ip); ip += 2 + ip[1]) {

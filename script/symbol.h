@@ -101,6 +101,10 @@ struct CODE_BLOCK {
     // Decoded by Parser_LinkCode: one byte per code word, the opcode of the
     // instruction starting there (VM_OPCODE); a Mem_Alloc block, or null.
     u8* opcodes = nullptr;
+    // Decoded with them, for the run loop: one entry per code word, the
+    // label of the instruction starting there (and, in the word after, what
+    // a group needs); a Mem_Alloc block, or null.
+    void** dispatch = nullptr;
     u32 constant = 0;        // 1: the code is one push of constant values
     u32 activeCalls = 0;     // calls of this code running as a function
     SYMBOL* owner = nullptr; // the symbol whose code this is; null for free-standing blocks
@@ -204,14 +208,14 @@ constexpr u32 PARSER_CALL_FRAMES = 256;
 // A running script call: what its caller had, restored when it ends, and
 // where the caller goes on when the run loop made the call itself.
 struct PARSER_CALL {
-    u64* base;        // the caller's first register
-    SCOPE* scope;     // the caller's scope
-    CODE_BLOCK* code; // the code being run
-    u64* ip;          // the call instruction (calls the run loop made)
-    const u8* opcode; // its decoded opcode
-    u32 count;        // the caller's register count
-    u32 top;          // the caller's value top
-    u32 blockDepth;   // the caller's open blocks
+    u64* base;         // the caller's first register
+    SCOPE* scope;      // the caller's scope
+    CODE_BLOCK* code;  // the code being run
+    u64* ip;           // the call instruction (calls the run loop made)
+    intptr_t dispatch; // its block's distance from code words to their labels
+    u32 count;         // the caller's register count
+    u32 top;           // the caller's value top
+    u32 blockDepth;    // the caller's open blocks
 };
 
 struct PARSER_FRAME; // compile-time frame of local names (the compiler's)

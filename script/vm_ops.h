@@ -94,6 +94,10 @@ enum VM_COMPARE : u8 { VM_COMPARE_LT, VM_COMPARE_LE, VM_COMPARE_GT, VM_COMPARE_G
 // The operators of whole-assignment groups, in opcode order.
 enum VM_GROUP_OPERATOR : u8 { VM_GROUP_SET, VM_GROUP_ADD, VM_GROUP_SUB, VM_GROUP_MUL, VM_GROUP_INC, VM_GROUP_DEC };
 
+// The run loop's label of every opcode (VM_OP_LIMIT of them), which the
+// decoder puts in a block's dispatch table.
+const void* const* Vm_DispatchLabels();
+
 struct VM_OP_INFO {
     const char* name; // lower case, as the disassembler writes it
     VM_HANDLER handler;

@@ -11,10 +11,25 @@ static void Vm_RaiseHighWater(PARSER* ctx)
 
 static CODE_BLOCK* Vm_EnterCall(PARSER* ctx, u64* ops, u64 n);
 static void Vm_LeaveCall(PARSER* ctx, bool aborted);
-static const CODE_BLOCK* Vm_StartCall(PARSER* ctx, u64* ip, const u8* opc);
-static void Vm_ReturnToCaller(PARSER* ctx, bool aborted, u64** ip, const u8** opc);
+static const CODE_BLOCK* Vm_StartCall(PARSER* ctx, u64* ip, intptr_t labels);
+static void Vm_ReturnToCaller(PARSER* ctx, bool aborted, u64** ip, intptr_t* labels);
 
 // ---- The run loop ----------------------------------------------------------------------
+
+// The run loop's labels by opcode, once it has been asked for them.
+static void* const* Vm_Labels;
+
+// The distance in bytes from a decoded block's code words to their labels.
+static intptr_t Vm_DispatchOffset(const CODE_BLOCK* block)
+{
+    return intptr_t(uintptr_t(block->dispatch) - uintptr_t(block->instructions));
+}
+// The label of the code word at ip (or, in a group's second word, the
+// group's distance).
+static inline __attribute__((always_inline)) void* Vm_LabelAt(const u64* ip, intptr_t dispatch)
+{
+    return *reinterpret_cast<void* const*>(uintptr_t(ip) + uintptr_t(dispatch));
+}
 
 // Runs a stream that was not decoded (its opcodes could not be allocated)
 // one handler call at a time, as the general path of Vm_RunCode does.
@@ -86,23 +101,28 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
     };
     static_assert(VM_OP_LOOP_BACK + 6 == VM_OP_LIMIT, "a label for every opcode");
 
-    // The opcode of the instruction at ip is *opc: both advance together.
+    if (!ctx) {
+        // Asked for the labels, for the decoder.
+        Vm_Labels = labels;
+        return false;
+    }
+    // The label of the instruction at ip is in the block's dispatch table,
+    // at the same word offset: dispatch bytes on from ip.
     u64* ip = block->instructions;
-    const u8* opc = block->opcodes;
-    if (!opc) return Vm_RunEachInstruction(ctx, ip);
+    if (!block->opcodes || !block->dispatch) return Vm_RunEachInstruction(ctx, ip);
+    intptr_t dispatch = Vm_DispatchOffset(block);
     VM_FAST f = Vm_Fast(ctx);
     i32 steps = ctx->steps;
     // Calls deeper than this were made by this loop and end in it.
     const u32 callerDepth = ctx->callDepth;
 
-#define VM_DISPATCH_NEXT() goto* labels[*opc]
+#define VM_DISPATCH_NEXT() goto* Vm_LabelAt(ip, dispatch)
 // Moves on by words after an instruction has run; the instruction that
 // finds fewer than 2 steps left is the last.
 #define VM_NEXT(words)                                                                                                 \
     do {                                                                                                               \
         i64 step_ = (words);                                                                                           \
         ip += step_;                                                                                                   \
-        opc += step_;                                                                                                  \
         if (__builtin_expect(--steps < 1, 0)) goto exhausted;                                                          \
         VM_DISPATCH_NEXT();                                                                                            \
     } while (0)
@@ -168,7 +188,7 @@ indexLocal : {
     // would abort on the copy still does (through the handler).
     u64 e = f.base[ip[2]];
     u32 length = Vm_EntryLength(e);
-    const u64* index = ip + opc[1];
+    const u64* index = ip + uintptr_t(Vm_LabelAt(ip + 1, dispatch));
     if (length > 1 && index[2] == f.count && f.count < f.countLimit && f.top + length <= VM_VALUE_LIMIT &&
         !ctx->meter.exceeded && ctx->meter.left >= i64(length)) {
         ctx->meter.left -= length;
@@ -335,7 +355,6 @@ jumpIfAllSet : {
     if (steps > 6) {                                                                                                   \
         i64 words = 5 + i64(i32(u32(ip[2])));                                                                          \
         ip += words;                                                                                                   \
-        opc += words;                                                                                                  \
         if (u32 depth = ctx->blockDepth) {                                                                             \
             if (f.top > ctx->highWater) ctx->highWater = f.top;                                                        \
             u64 state = ctx->blockStates[depth - 1];                                                                   \
@@ -406,8 +425,8 @@ call : {
     SYMBOL* symbol = node->owner ? node->owner->symbol : nullptr;
     u64 args = ip[1] - 4;
     CODE_BLOCK* code = symbol ? &symbol->code : nullptr;
-    if (code && (symbol->flags & SYMBOL_FUNCTION) && code->opcodes && code->instructions && code->instructions[0] &&
-        code->activeCalls < VM_MAX_ACTIVE_CALLS && ctx->callDepth < VM_MAX_CALL_DEPTH &&
+    if (code && (symbol->flags & SYMBOL_FUNCTION) && code->opcodes && code->dispatch && code->instructions &&
+        code->instructions[0] && code->activeCalls < VM_MAX_ACTIVE_CALLS && ctx->callDepth < VM_MAX_CALL_DEPTH &&
         u64(f.base - ctx->indexStack) + f.count + args + 1 <= VM_REGISTER_LIMIT && f.top + 1 <= VM_VALUE_LIMIT) {
         PARSER_CALL* frame = &ctx->calls[ctx->callDepth++];
         frame->base = f.base;
@@ -417,7 +436,7 @@ call : {
         frame->top = f.top;
         frame->blockDepth = ctx->blockDepth;
         frame->ip = ip;
-        frame->opcode = opc;
+        frame->dispatch = dispatch;
         if (SCOPE* scope = Symbol_Scope(symbol)) ctx->currentScope = scope;
         code->activeCalls++;
         for (u64 i = 0; i < args; i++) f.base[f.count + i] = f.base[ip[6 + i]];
@@ -427,15 +446,15 @@ call : {
         ctx->registerBase = f.base;
         Vm_FastMeasure(f);
         ip = code->instructions;
-        opc = code->opcodes;
+        dispatch = Vm_DispatchOffset(code);
         VM_DISPATCH_NEXT();
     }
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
-    const CODE_BLOCK* started = Vm_StartCall(ctx, ip, opc);
+    const CODE_BLOCK* started = Vm_StartCall(ctx, ip, dispatch);
     if (!started) goto handled;
     ip = started->instructions;
-    opc = started->opcodes;
+    dispatch = Vm_DispatchOffset(started);
     f = Vm_Fast(ctx);
     VM_DISPATCH_NEXT();
 }
@@ -467,7 +486,6 @@ handled : {
     // Offsets may be negative: step in signed arithmetic.
     i64 words = i64(ip[1]) + 2 + jump;
     ip += words;
-    opc += words;
     VM_DISPATCH_NEXT();
 }
 #undef VM_BINARY_CASE
@@ -480,7 +498,7 @@ exhausted:
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
     if (ctx->callDepth == callerDepth) return true;
-    Vm_ReturnToCaller(ctx, true, &ip, &opc);
+    Vm_ReturnToCaller(ctx, true, &ip, &dispatch);
     f = Vm_Fast(ctx);
     goto handled;
 done:
@@ -504,21 +522,26 @@ done:
             frame->code->activeCalls--;
             ctx->callDepth--;
             ip = frame->ip;
-            opc = frame->opcode;
+            dispatch = frame->dispatch;
             if (__builtin_expect(ctx->meter.exceeded, 0)) steps = 0;
             if (--steps < 1) goto exhausted;
             i64 words = i64(ip[1]) + 2;
             ip += words;
-            opc += words;
-            goto* labels[*opc];
+            goto* Vm_LabelAt(ip, dispatch);
         }
     }
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
     if (ctx->callDepth == callerDepth) return false;
-    Vm_ReturnToCaller(ctx, false, &ip, &opc);
+    Vm_ReturnToCaller(ctx, false, &ip, &dispatch);
     f = Vm_Fast(ctx);
     goto handled;
+}
+
+const void* const* Vm_DispatchLabels()
+{
+    if (!Vm_Labels) Vm_RunCode(nullptr, nullptr);
+    return Vm_Labels;
 }
 
 // ---- Calls ---------------------------------------------------------------------------
@@ -615,26 +638,26 @@ static void Vm_LeaveCall(PARSER* ctx, bool aborted)
 // on with, its frame keeping where the caller goes on; or null when the call
 // is over (refused, aborted, or run through the handler's path because its
 // code was not decoded).
-static const CODE_BLOCK* Vm_StartCall(PARSER* ctx, u64* ip, const u8* opc)
+static const CODE_BLOCK* Vm_StartCall(PARSER* ctx, u64* ip, intptr_t labels)
 {
     CODE_BLOCK* code = Vm_EnterCall(ctx, ip + 2, ip[1]);
     if (!code) return nullptr;
-    if (!code->opcodes) {
+    if (!code->opcodes || !code->dispatch) {
         Vm_LeaveCall(ctx, Vm_RunCode(ctx, code));
         return nullptr;
     }
     PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
     frame->ip = ip;
-    frame->opcode = opc;
+    frame->dispatch = labels;
     return code;
 }
 
 // Ends a call the run loop made and gives back its call instruction.
-static void Vm_ReturnToCaller(PARSER* ctx, bool aborted, u64** ip, const u8** opc)
+static void Vm_ReturnToCaller(PARSER* ctx, bool aborted, u64** ip, intptr_t* labels)
 {
     PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
     *ip = frame->ip;
-    *opc = frame->opcode;
+    *labels = frame->dispatch;
     Vm_LeaveCall(ctx, aborted);
 }
 
@@ -681,6 +704,7 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
     run->flags = SYMBOL_FUNCTION;
     run->code.instructions = block->instructions;
     run->code.opcodes = block->opcodes;
+    run->code.dispatch = block->dispatch;
     run->arity = n;
 
     // Operands of the call: the reference node, then argument registers 0 to n - 1.
@@ -718,6 +742,7 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
     }
     run->code.instructions = nullptr;
     run->code.opcodes = nullptr;
+    run->code.dispatch = nullptr;
 
     Parser_SetValueMeter(outerMeter);
     // Values left above the result by calls and blocks are released now.
