@@ -39,7 +39,6 @@ static const char* Disasm_GroupName(u8 op)
     if (op >= VM_OP_LOOP_BACK && op < VM_OP_LIMIT) return "back to the loop test";
     switch (op) {
     case VM_OP_INDEX_LOCAL: return "local read by its index";
-
     default: return nullptr;
     }
 }

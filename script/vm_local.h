@@ -139,25 +139,6 @@ VM_QUICK bool Vm_QuickAssignLocal(VM_FAST& f, const u64* ops)
     return true;
 }
 
-// A comparison of two plain numbers of the same type: 1 or 0.
-VM_QUICK u32 Vm_Compare(const SCRIPT_VALUE* a, const SCRIPT_VALUE* b, u32 code)
-{
-    i32 x = i32(u32(a->payload)), y = i32(u32(b->payload));
-    float fx, fy;
-    u32 bx = u32(a->payload), by = u32(b->payload);
-    __builtin_memcpy(&fx, &bx, 4);
-    __builtin_memcpy(&fy, &by, 4);
-    bool isInt = a->type == VALUE_INT;
-    switch (code) {
-    case OP_LT: return isInt ? x < y : fx < fy;
-    case OP_LE: return isInt ? x <= y : fx <= fy;
-    case OP_GT: return isInt ? x > y : fx > fy;
-    case OP_GE: return isInt ? x >= y : fx >= fy;
-    case OP_EQ: return isInt ? x == y : fx == fy;
-    default: return isInt ? x != y : fx != fy;
-    }
-}
-
 // Arithmetic and comparisons of two single plain numbers of the same type,
 // in place.
 VM_QUICK bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
