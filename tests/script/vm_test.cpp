@@ -1,6 +1,7 @@
 // Run-time rules of the VM: empty and constant blocks, the step budget, calls
 // and their limits, blocks, and what deleting a symbol does to code.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstring>
 #include <string>
@@ -519,6 +520,49 @@ TEST_F(VmTest, RingsOfCallsStopAtTheDepthAndActiveCallCaps)
         EXPECT_EQ(c.ctx->callDepth, 0u);
         for (SYMBOL* s : ring) EXPECT_EQ(s->code.activeCalls, 0u);
     }
+}
+
+// Calls nest in the run loop, not on the C stack: 255 levels of calls (the
+// depth cap) run on a thread with a 256 KB stack.
+TEST_F(VmTest, DeepCallsRunOnASmallStack)
+{
+    std::vector<SYMBOL*> ring;
+    for (int i = 0; i < 30; i++) {
+        std::string header = "deep" + std::to_string(i) + "()";
+        EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, header.c_str(), 0), 1);
+        ring.push_back(Scope_FindSymbol(&c.ctx->global, ("deep" + std::to_string(i)).c_str()));
+    }
+    for (int i = 0; i < 30; i++) {
+        std::string body = "return deep" + std::to_string((i + 1) % 30) + "() + 1;";
+        ASSERT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &ring[i]->code, body.c_str(), ring[i], nullptr, nullptr),
+                  1);
+    }
+    CODE_BLOCK block;
+    ASSERT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &block, "return deep0();", nullptr, nullptr, nullptr), 1);
+    struct JOB {
+        PARSER* ctx;
+        CODE_BLOCK* block;
+        std::string result;
+    } job = {c.ctx, &block, ""};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      JOB* j = static_cast<JOB*>(p);
+                      u32 n;
+                      SCRIPT_VALUE* v = Parser_Run(j->ctx, j->block, &n, nullptr, nullptr, 0);
+                      j->result = Script_Format(v, n);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.result, "255");
+    Parser_FreeCode(&block);
 }
 
 // The budget ends at every instruction of a turn inside called code: a loop
