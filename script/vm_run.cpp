@@ -53,9 +53,11 @@ static bool Vm_RunEachInstruction(PARSER* ctx, u64* ip)
 }
 
 // Runs a code block from its first instruction until its end or a return
-// (false) or an abort (true). Dispatch goes through the opcodes the block
-// was decoded into (Parser_LinkCode), so an instruction's handler and
-// operand count, and the shape of a group, are not checked again here. The
+// (false) or an abort (true). Dispatch jumps straight to the label the
+// decoder (Parser_LinkCode) put beside each instruction: one per opcode,
+// comparison, operator and operand shape, so an instruction's handler and
+// operand count, and the shape and operator of a group, are not checked
+// again here. The
 // most frequent small instructions, and the groups, run in place in their
 // common case, doing exactly what their handlers do; the registers and the
 // value top stay in locals meanwhile and are stored back before any handler
