@@ -542,8 +542,12 @@ done:
 
 const void* const* Vm_DispatchLabels()
 {
-    if (!Vm_Labels) Vm_RunCode(nullptr, nullptr);
-    return Vm_Labels;
+    // Asked once, whichever thread decodes first.
+    static void* const* const table = [] {
+        Vm_RunCode(nullptr, nullptr);
+        return Vm_Labels;
+    }();
+    return table;
 }
 
 // ---- Calls ---------------------------------------------------------------------------
