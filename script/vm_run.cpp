@@ -168,9 +168,9 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
                 f.count += 3;                                                                                          \
                 f.top += 2;                                                                                            \
                 f.room -= 3;                                                                                           \
-                steps -= 3;                                                                                            \
-                if (r) VM_NEXT(16);                                                                                    \
-                VM_NEXT(16 + i64(i32(u32(ip[15]))));                                                                   \
+                steps -= 4; /* more than 4 were left: the run goes on */                                               \
+                ip += r ? 16 : 16 + i64(i32(u32(ip[15])));                                                             \
+                VM_DISPATCH_NEXT();                                                                                    \
             }                                                                                                          \
         }                                                                                                              \
         goto copy;                                                                                                     \
@@ -243,8 +243,9 @@ pushValues:
     f.count += 3;                                                                                                      \
     f.top += (used);                                                                                                   \
     f.room -= 3;                                                                                                       \
-    steps -= 2;                                                                                                        \
-    VM_NEXT((as - ip) + 6);
+    steps -= 3; /* more than 3 were left: the run goes on */                                                           \
+    ip += (as - ip) + 6;                                                                                               \
+    VM_DISPATCH_NEXT();
 // t OP src for two plain numbers of the same type, in the type, into payload.
 #define VM_GROUP_COMBINE(OP)                                                                                           \
     if (t->type != src->type) goto pushFloats;                                                                         \
