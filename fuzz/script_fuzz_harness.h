@@ -8,11 +8,16 @@
 // after it the text compiled and run. The context holds the math library,
 // a variable v (6 values), a read-only r, a fixed-length x, float values fl,
 // and a script function g(a) = a * 2 + 1.
+//
+// Everything is done twice, once with the decoded code and once with the
+// code run one handler call at a time: the results, the steps left and the
+// variables afterwards must be the same.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "foundation/mem.h"
 #include "script/compile.h"
 #include "script/mathlib.h"
 #include "script/vm.h"
@@ -25,9 +30,25 @@ inline void Require(bool ok)
     if (!ok) __builtin_trap();
 }
 
-inline void Run(const u8* data, size_t size)
+// The value text form of n values.
+inline std::string Format(SCRIPT_VALUE* values, u32 n)
 {
-    if (size < 1) return;
+    dstring text;
+    Parser_FormatValues(values, n, &text, 6);
+    return text.text ? text.text : "";
+}
+
+// Drops the decoded opcodes of a block: it then runs one handler call at a time.
+inline void Undecode(CODE_BLOCK* block)
+{
+    if (!block->opcodes) return;
+    Mem_Free(block->opcodes, 0);
+    block->opcodes = nullptr;
+}
+
+// One compile and the runs; returns what they left.
+inline std::string RunOnce(const u8* data, size_t size, bool decoded)
+{
     u8 options = data[0];
     std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     // Texts end at their first zero byte, as the compiler reads them.
@@ -71,6 +92,9 @@ inline void Run(const u8* data, size_t size)
     else
         Parser_CompileScript(ctx, &ctx->global, &block, text.c_str(), nullptr, nullptr, nullptr);
     Require(ctx->compile == nullptr);
+    if (!decoded)
+        for (CODE_BLOCK* code : {&block, &f->code, &g->code}) Undecode(code);
+    std::string outcome;
     SCRIPT_VALUE args[3];
     for (SCRIPT_VALUE& a : args) Parser_InitValue(&a);
     Parser_SetInt(&args[0], 3);
@@ -87,7 +111,10 @@ inline void Run(const u8* data, size_t size)
         for (u32 k = 0; k < n; k++)
             Require(result[k].handler || result[k].type != VALUE_TEXT ||
                     std::string(Parser_ValueText(&result[k])).size() <= VALUE_MAX_TEXT);
+        outcome += Format(result, n) + " / " + std::to_string(ctx->steps) + "\n";
     }
+    outcome += Format(v, 6) + " / " + Format(x, 3) + " / " + std::to_string(fl[0]) + " " + std::to_string(fl[1]) + " " +
+               std::to_string(fl[2]) + " " + std::to_string(fl[3]);
     for (SCRIPT_VALUE& a : args) Parser_ReleaseValue(&a);
     Parser_FreeCode(&block);
     Parser_ClearBuiltins(ctx);
@@ -95,6 +122,13 @@ inline void Run(const u8* data, size_t size)
     delete ctx;
     for (SCRIPT_VALUE* a : {v, r, x})
         for (u32 i = 0; i < (a == v ? 6u : a == r ? 2u : 3u); i++) Parser_ReleaseValue(&a[i]);
+    return outcome;
+}
+
+inline void Run(const u8* data, size_t size)
+{
+    if (size < 1) return;
+    Require(RunOnce(data, size, true) == RunOnce(data, size, false));
 }
 
 } // namespace script_fuzz

@@ -5,6 +5,7 @@
 #include "foundation/mem.h"
 #include "script/operators.h"
 #include "script/symbol.h"
+#include "script/vm_local.h"
 #include "script/vm_ops.h"
 
 static bool Code_HoldsReference(VM_HANDLER h, u64 n)
@@ -17,6 +18,7 @@ void Parser_InitCode(CODE_BLOCK* block)
     block->state = CODE_NONE;
     block->instructions = nullptr;
     block->opcodes = nullptr;
+    block->dispatch = nullptr;
     block->constant = 0;
     block->activeCalls = 0;
     block->owner = nullptr;
@@ -41,7 +43,9 @@ void Parser_ClearCode(CODE_BLOCK* block)
         Mem_Free(block->instructions, 0);
     }
     if (block->opcodes) Mem_Free(block->opcodes, 0);
+    if (block->dispatch) Mem_Free(block->dispatch, 0);
     block->opcodes = nullptr;
+    block->dispatch = nullptr;
     block->instructions = nullptr;
     block->state = CODE_NONE;
     block->constant = 0;
@@ -67,16 +71,31 @@ static bool Code_IsCompare(VM_OPCODE op)
            op == VM_OP_EQUAL || op == VM_OP_NOT_EQUAL;
 }
 
-// The value operation of a comparison opcode.
-static u32 Code_CompareCode(VM_OPCODE op)
+// The comparison of a comparison opcode.
+static VM_COMPARE Code_Compare(VM_OPCODE op)
 {
     switch (op) {
-    case VM_OP_LESS: return OP_LT;
-    case VM_OP_LESS_EQUAL: return OP_LE;
-    case VM_OP_GREATER: return OP_GT;
-    case VM_OP_GREATER_EQUAL: return OP_GE;
-    case VM_OP_EQUAL: return OP_EQ;
-    default: return OP_NE;
+    case VM_OP_LESS: return VM_COMPARE_LT;
+    case VM_OP_LESS_EQUAL: return VM_COMPARE_LE;
+    case VM_OP_GREATER: return VM_COMPARE_GT;
+    case VM_OP_GREATER_EQUAL: return VM_COMPARE_GE;
+    case VM_OP_EQUAL: return VM_COMPARE_EQ;
+    default: return VM_COMPARE_NE;
+    }
+}
+
+// The group operator of an assignment operator; false for the operators
+// whose groups never run in place (their instructions run one at a time).
+static bool Code_GroupOperator(u64 op, VM_GROUP_OPERATOR* out)
+{
+    switch (op) {
+    case ASSIGN_SET: *out = VM_GROUP_SET; return true;
+    case ASSIGN_ADD: *out = VM_GROUP_ADD; return true;
+    case ASSIGN_SUB: *out = VM_GROUP_SUB; return true;
+    case ASSIGN_MUL: *out = VM_GROUP_MUL; return true;
+    case ASSIGN_INC: *out = VM_GROUP_INC; return true;
+    case ASSIGN_DEC: *out = VM_GROUP_DEC; return true;
+    default: return false;
     }
 }
 
@@ -121,8 +140,7 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
             const SCRIPT_VALUE* constant = reinterpret_cast<const SCRIPT_VALUE*>(push + 2);
             bool plain = !constant->handler && (constant->type == VALUE_INT || constant->type == VALUE_FLOAT);
             if (jz && plain && cmp[3] == cmp[2] + 1 && Code_Is(jz, Vm_JumpIfZero, 2) && jz[2] == cmp[2] + 2) {
-                *distance = u8(Code_CompareCode(Vm_OpcodeOf(Parser_Handler(cmp))));
-                return VM_OP_COMPARE_JUMP;
+                return VM_OPCODE(int(VM_OP_COMPARE_JUMP) + int(Code_Compare(Vm_OpcodeOf(Parser_Handler(cmp)))));
             }
         }
         // Copy of a local whose only use is as the array of an index a few
@@ -149,13 +167,29 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
         // whole assignment of it to a local.
         const u64* value = Code_After(ip);
         const u64* assign = value ? Code_Next(value) : nullptr;
-        if (assign && Code_Is(value, Vm_Copy, 1) && Code_Is(assign, Vm_AssignLocal, 4) && assign[4] == assign[3] + 1)
-            return VM_OP_ASSIGN_COPY;
-        if (assign && Code_Is(value, Vm_PushValues, 3) && Code_Is(assign, Vm_AssignLocal, 4) &&
-            assign[4] == assign[3] + 1)
-            return VM_OP_ASSIGN_CONST;
+        VM_GROUP_OPERATOR group;
+        if (assign && Code_Is(assign, Vm_AssignLocal, 4) && assign[4] == assign[3] + 1 &&
+            Code_GroupOperator(assign[5], &group)) {
+            if (Code_Is(value, Vm_Copy, 1)) return VM_OPCODE(int(VM_OP_ASSIGN_COPY) + int(group));
+            if (Code_Is(value, Vm_PushValues, 3)) return VM_OPCODE(int(VM_OP_ASSIGN_CONST) + int(group));
+        }
     }
     return op;
+}
+
+// A jump back to a restore that begins a loop test's group (decoded
+// already, as it comes earlier): its opcode, the jump's otherwise. The three
+// run without dispatching between them. starts marks the first word of
+// every instruction.
+static VM_OPCODE Code_LoopBack(const u64* ip, const u64* base, u64 words, const u8* opcodes, const u8* starts)
+{
+    if (ip[1] != 1) return VM_OP_JUMP;
+    i64 at = (ip - base) + 3 + i64(i32(u32(ip[2])));
+    if (at < 0 || at >= ip - base || !starts[at]) return VM_OP_JUMP;
+    if (!Code_Is(base + at, Vm_Restore, 0) || u64(at) + 2 >= words) return VM_OP_JUMP;
+    u8 test = opcodes[at + 2];
+    if (test < VM_OP_COMPARE_JUMP || test >= VM_OP_ASSIGN_COPY) return VM_OP_JUMP;
+    return VM_OPCODE(int(VM_OP_LOOP_BACK) + (test - int(VM_OP_COMPARE_JUMP)));
 }
 
 static void Code_Decode(CODE_BLOCK* block)
@@ -163,19 +197,47 @@ static void Code_Decode(CODE_BLOCK* block)
     u64 words = 0;
     for (const u64* ip = block->instructions; Parser_Handler(ip); ip = Code_Next(ip)) words += 2 + ip[1];
     u8* opcodes = static_cast<u8*>(Mem_Alloc(i32(words + 1), 0));
-    if (!opcodes) return; // every instruction then runs through its handler
+    u8* starts = static_cast<u8*>(Mem_Alloc(i32(words + 1), 0));
+    if (!opcodes || !starts) {
+        // Every instruction then runs through its handler.
+        if (opcodes) Mem_Free(opcodes, 0);
+        if (starts) Mem_Free(starts, 0);
+        return;
+    }
     const u64* base = block->instructions;
+    for (u64 k = 0; k <= words; k++) starts[k] = 0;
+    for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) starts[ip - base] = 1;
     for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) {
         VM_OPCODE op = Vm_OpcodeOf(Parser_Handler(ip));
         if (op < VM_OP_COUNT && !Vm_OperandsFit(op, ip[1])) op = VM_OP_OTHER;
+        // The in-place paths of these take one operand shape; any other runs
+        // through the handler.
+        if ((op == VM_OP_COPY && ip[1] != 1) || (op == VM_OP_PUSH_VALUES && ip[1] != 3) ||
+            (op == VM_OP_PUSH_FLOATS && ip[1] != 1) || (op == VM_OP_INDEX && ip[1] != 2))
+            op = VM_OP_OTHER;
         // The byte of the word after the handler word holds what a group
-        // needs: the distance in words to its last instruction, or the
-        // operation code of its comparison.
+        // needs: the distance in words to its last instruction.
         opcodes[ip - base + 1] = 0;
-        opcodes[ip - base] = u8(Code_Group(ip, op, &opcodes[ip - base + 1]));
+        op = Code_Group(ip, op, &opcodes[ip - base + 1]);
+        if (op == VM_OP_JUMP) op = Code_LoopBack(ip, base, words, opcodes, starts);
+        opcodes[ip - base] = u8(op);
     }
     opcodes[words] = VM_OP_END;
     block->opcodes = opcodes;
+    // The labels: the run loop goes from instruction to instruction through
+    // them without looking the opcodes up.
+    if (void** dispatch = static_cast<void**>(Mem_Alloc(i32((words + 1) * sizeof(void*)), 0))) {
+        const void* const* labels = Vm_DispatchLabels();
+        for (u64 k = 0; k <= words; k++) dispatch[k] = nullptr;
+        for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) {
+            u64 at = u64(ip - base);
+            dispatch[at] = const_cast<void*>(labels[opcodes[at]]);
+            dispatch[at + 1] = reinterpret_cast<void*>(uintptr_t(opcodes[at + 1]));
+        }
+        dispatch[words] = const_cast<void*>(labels[VM_OP_END]);
+        block->dispatch = dispatch;
+    }
+    Mem_Free(starts, 0);
 }
 
 void Parser_LinkCode(CODE_BLOCK* block)
@@ -184,6 +246,10 @@ void Parser_LinkCode(CODE_BLOCK* block)
     if (block->opcodes) {
         Mem_Free(block->opcodes, 0);
         block->opcodes = nullptr;
+    }
+    if (block->dispatch) {
+        Mem_Free(block->dispatch, 0);
+        block->dispatch = nullptr;
     }
     Code_Decode(block);
     for (u64* ip = block->instructions; Parser_Handler(ip); ip += 2 + ip[1]) {

@@ -34,10 +34,10 @@ static void Disasm_Registers(string* out, const u64* words, u64 count)
 
 static const char* Disasm_GroupName(u8 op)
 {
+    if (op >= VM_OP_COMPARE_JUMP && op < VM_OP_ASSIGN_COPY) return "compare and jump";
+    if (op >= VM_OP_ASSIGN_COPY && op < VM_OP_INDEX_LOCAL) return "whole assignment";
+    if (op >= VM_OP_LOOP_BACK && op < VM_OP_LIMIT) return "back to the loop test";
     switch (op) {
-    case VM_OP_COMPARE_JUMP: return "compare and jump";
-    case VM_OP_ASSIGN_COPY:
-    case VM_OP_ASSIGN_CONST: return "whole assignment";
     case VM_OP_INDEX_LOCAL: return "local read by its index";
     default: return nullptr;
     }

@@ -41,12 +41,6 @@ void* SYMBOL::operator new(size_t size)
 
 void SYMBOL::operator delete(void* p) { Mem_Free(p, 0); }
 
-SCOPE* Symbol_Scope(const SYMBOL* symbol)
-{
-    SYMBOL_LIST* list = symbol ? symbol->element<SYMBOL_LIST, SYMBOL>::owner : nullptr;
-    return list ? list->scope : nullptr;
-}
-
 SCOPE::SCOPE()
 {
     symbols.scope = this;

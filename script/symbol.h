@@ -101,6 +101,10 @@ struct CODE_BLOCK {
     // Decoded by Parser_LinkCode: one byte per code word, the opcode of the
     // instruction starting there (VM_OPCODE); a Mem_Alloc block, or null.
     u8* opcodes = nullptr;
+    // Decoded with them, for the run loop: one entry per code word, the
+    // label of the instruction starting there (and, in the word after, what
+    // a group needs); a Mem_Alloc block, or null.
+    void** dispatch = nullptr;
     u32 constant = 0;        // 1: the code is one push of constant values
     u32 activeCalls = 0;     // calls of this code running as a function
     SYMBOL* owner = nullptr; // the symbol whose code this is; null for free-standing blocks
@@ -157,8 +161,12 @@ struct SYMBOL : bs_cstring<68, SYMBOL_LIST, SYMBOL> {
     static void operator delete(void* p);
 };
 
-// The scope whose list holds the symbol, or null.
-SCOPE* Symbol_Scope(const SYMBOL* symbol);
+// The scope whose list holds the symbol, or null (inline: every call asks).
+inline SCOPE* Symbol_Scope(const SYMBOL* symbol)
+{
+    SYMBOL_LIST* list = symbol ? symbol->element<SYMBOL_LIST, SYMBOL>::owner : nullptr;
+    return list ? list->scope : nullptr;
+}
 
 // ---- Scopes -------------------------------------------------------------------------------
 
@@ -195,6 +203,20 @@ constexpr u32 PARSER_BLOCK_STATES = 128;
 constexpr u32 PARSER_INDEX_STACK = 1024;
 constexpr u32 PARSER_VALUE_STACK = 16384;
 constexpr u32 PARSER_MAX_PARAMS = 8;
+constexpr u32 PARSER_CALL_FRAMES = 256;
+
+// A running script call: what its caller had, restored when it ends, and
+// where the caller goes on when the run loop made the call itself.
+struct PARSER_CALL {
+    u64* base;         // the caller's first register
+    SCOPE* scope;      // the caller's scope
+    CODE_BLOCK* code;  // the code being run
+    u64* ip;           // the call instruction (calls the run loop made)
+    intptr_t dispatch; // its block's distance from code words to their labels
+    u32 count;         // the caller's register count
+    u32 top;           // the caller's value top
+    u32 blockDepth;    // the caller's open blocks
+};
 
 struct PARSER_FRAME; // compile-time frame of local names (the compiler's)
 struct PARSER_FRAME_LIST : list<PARSER_FRAME_LIST, PARSER_FRAME> {};
@@ -230,11 +252,12 @@ struct PARSER {
     u32 highWater = 0;  // highest value top since the run began
     u32 paramCount = 0; // set by Parser_ParsePrototype, taken (and reset) by the next compile
     cstring<68> params[PARSER_MAX_PARAMS];
-    u32 errorPosition = 0; // offset of the last lexical error
-    cstring<256> error;    // last compile or registration message
-    u32 seed = 0;          // state of rand
-    u32 callDepth = 0;     // nested script calls of all symbols together
-    VALUE_METER meter;     // work on texts and new values in the current run or compile
+    u32 errorPosition = 0;                      // offset of the last lexical error
+    cstring<256> error;                         // last compile or registration message
+    u32 seed = 0;                               // state of rand
+    u32 callDepth = 0;                          // nested script calls of all symbols together
+    PARSER_CALL calls[PARSER_CALL_FRAMES] = {}; // one per call level, the run itself the first
+    VALUE_METER meter;                          // work on texts and new values in the current run or compile
 
     PARSER() = default;
     ~PARSER(); // releases the token array and the emission buffer

@@ -16,10 +16,10 @@
 #include "script/symbol.h"
 #include "script/value.h"
 
-constexpr u32 VM_MAX_ARRAY = 256;       // values of an array literal, a local, a sized vector result
-constexpr i32 VM_STEP_BUDGET = 100000;  // instructions per Parser_Run, shared by all its calls
-constexpr u32 VM_MAX_ACTIVE_CALLS = 11; // simultaneous runs of one symbol's code
-constexpr u32 VM_MAX_CALL_DEPTH = 256;  // nested calls of all symbols together (the C stack)
+constexpr u32 VM_MAX_ARRAY = 256;                     // values of an array literal, a local, a sized vector result
+constexpr i32 VM_STEP_BUDGET = 100000;                // instructions per Parser_Run, shared by all its calls
+constexpr u32 VM_MAX_ACTIVE_CALLS = 11;               // simultaneous runs of one symbol's code
+constexpr u32 VM_MAX_CALL_DEPTH = PARSER_CALL_FRAMES; // nested calls of all symbols together
 // The value top never passes this slot and the registers of all running
 // calls together never pass this count: an instruction that would go past
 // either writes nothing and aborts the running call.

@@ -11,7 +11,9 @@
 
 enum : u32 {
     ASSIGN_SET = 0,
+    ASSIGN_MUL = 1,
     ASSIGN_ADD = 4,
+    ASSIGN_SUB = 5,
     ASSIGN_SHL = 6,
     ASSIGN_SHR = 7,
     ASSIGN_INC = 11,
@@ -55,7 +57,7 @@ VM_QUICK bool Vm_QuickCombine(SCRIPT_VALUE* t, const SCRIPT_VALUE* v, u32 op)
 // anything else may read them.
 struct VM_FAST {
     u64* base;
-    SCRIPT_VALUE* values;
+    PARSER* ctx; // its values are reached through the context, which stays in a machine register
     u32 count;
     u32 top;
     u32 countLimit; // the register count may grow up to this
@@ -74,7 +76,7 @@ VM_QUICK void Vm_FastMeasure(VM_FAST& f)
 VM_QUICK VM_FAST Vm_Fast(PARSER* ctx)
 {
     VM_FAST f = {ctx->registerBase,
-                 ctx->values,
+                 ctx,
                  ctx->registerCount,
                  ctx->valueTop,
                  VM_REGISTER_LIMIT - u32(ctx->registerBase - ctx->indexStack),
@@ -84,6 +86,7 @@ VM_QUICK VM_FAST Vm_Fast(PARSER* ctx)
 }
 VM_QUICK void Vm_FastStore(PARSER* ctx, const VM_FAST& f)
 {
+    ctx->registerBase = f.base;
     ctx->registerCount = f.count;
     ctx->valueTop = f.top;
 }
@@ -108,16 +111,16 @@ VM_QUICK bool Vm_BothOwnNothing(const SCRIPT_VALUE* a, const SCRIPT_VALUE* b)
 VM_QUICK bool Vm_QuickAssignLocal(VM_FAST& f, const u64* ops)
 {
     u64 target = f.base[ops[0]], ev = f.base[ops[2]];
-    const SCRIPT_VALUE* index = &f.values[Vm_EntryFirst(f.base[ops[1]])];
+    const SCRIPT_VALUE* index = &f.ctx->values[Vm_EntryFirst(f.base[ops[1]])];
     if (u32(target) != 0 || u32(ev) != 0 || index->type != VALUE_FLOAT || u32(index->payload) != 0xBF800000u ||
         !Vm_FastRoom(f))
         return false;
-    SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
-    const SCRIPT_VALUE* v = &f.values[Vm_EntryFirst(ev)];
+    SCRIPT_VALUE* t = &f.ctx->values[Vm_EntryFirst(target)];
+    const SCRIPT_VALUE* v = &f.ctx->values[Vm_EntryFirst(ev)];
     u32 op = u32(ops[3]);
     if (op == ASSIGN_INC || op == ASSIGN_DEC) {
         // The result is the old value, in a new run.
-        SCRIPT_VALUE* out = &f.values[f.top];
+        SCRIPT_VALUE* out = &f.ctx->values[f.top];
         if (!Vm_OwnsNothing(out)) return false;
         SCRIPT_VALUE old = *t;
         if (!Vm_QuickCombine(t, v, op)) return false;
@@ -136,33 +139,14 @@ VM_QUICK bool Vm_QuickAssignLocal(VM_FAST& f, const u64* ops)
     return true;
 }
 
-// A comparison of two plain numbers of the same type: 1 or 0.
-VM_QUICK u32 Vm_Compare(const SCRIPT_VALUE* a, const SCRIPT_VALUE* b, u32 code)
-{
-    i32 x = i32(u32(a->payload)), y = i32(u32(b->payload));
-    float fx, fy;
-    u32 bx = u32(a->payload), by = u32(b->payload);
-    __builtin_memcpy(&fx, &bx, 4);
-    __builtin_memcpy(&fy, &by, 4);
-    bool isInt = a->type == VALUE_INT;
-    switch (code) {
-    case OP_LT: return isInt ? x < y : fx < fy;
-    case OP_LE: return isInt ? x <= y : fx <= fy;
-    case OP_GT: return isInt ? x > y : fx > fy;
-    case OP_GE: return isInt ? x >= y : fx >= fy;
-    case OP_EQ: return isInt ? x == y : fx == fy;
-    default: return isInt ? x != y : fx != fy;
-    }
-}
-
 // Arithmetic and comparisons of two single plain numbers of the same type,
 // in place.
 VM_QUICK bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
 {
     u64 ea = f.base[ops[0]], eb = f.base[ops[1]];
     if (u32(ea) != 0 || u32(eb) != 0 || !Vm_FastRoom(f)) return false;
-    SCRIPT_VALUE* a = &f.values[Vm_EntryFirst(ea)];
-    const SCRIPT_VALUE* b = &f.values[Vm_EntryFirst(eb)];
+    SCRIPT_VALUE* a = &f.ctx->values[Vm_EntryFirst(ea)];
+    const SCRIPT_VALUE* b = &f.ctx->values[Vm_EntryFirst(eb)];
     if (a->type != b->type || (a->type != VALUE_INT && a->type != VALUE_FLOAT)) return false;
     bool isInt = a->type == VALUE_INT;
     i32 x = i32(u32(a->payload)), y = i32(u32(b->payload));
@@ -217,7 +201,7 @@ VM_QUICK bool Vm_QuickBinary(VM_FAST& f, const u64* ops, u32 code)
 VM_QUICK bool Vm_QuickPush(VM_FAST& f, const SCRIPT_VALUE* src)
 {
     if (!Vm_FastRoom(f)) return false;
-    SCRIPT_VALUE* v = &f.values[f.top];
+    SCRIPT_VALUE* v = &f.ctx->values[f.top];
     if (!Vm_BothOwnNothing(v, src)) return false;
     *v = *src;
     Vm_FastAdd(f, Vm_MakeEntry(f.top++, 1));

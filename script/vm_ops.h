@@ -28,7 +28,7 @@ constexpr i32 VM_LIST(i32 least) { return -1 - least; }
     X(NEGATE, Vm_Negate, 1, 1, general)                                                                                \
     X(NOT, Vm_Not, 1, 1, general)                                                                                      \
     X(UNARY_OP, Vm_UnaryOp, 2, 1, general)                                                                             \
-    X(CALL, Vm_Call, VM_LIST(4), 1, general)                                                                           \
+    X(CALL, Vm_Call, VM_LIST(4), 1, call)                                                                              \
     X(RETURN, Vm_Return, 0, 1, ret)                                                                                    \
     X(JUMP, Vm_Jump, 1, 1, jump)                                                                                       \
     X(JUMP_IF_ZERO, Vm_JumpIfZero, 2, 1, jumpIfZero)                                                                   \
@@ -73,13 +73,30 @@ enum VM_OPCODE : u8 {
     VM_OP_NATIVE = VM_OP_COUNT, // a built-in's handler
     VM_OP_OTHER,                // a listed handler with operands it does not expect
     VM_OP_END,                  // the zero word after the last instruction
-    // Groups, each at the first word of its first instruction:
-    VM_OP_COMPARE_JUMP, // copy of a register, push of one constant, comparison, jump if zero
-    VM_OP_ASSIGN_COPY,  // push of -1.0, copy of a register, whole assignment to a local
-    VM_OP_ASSIGN_CONST, // push of -1.0, push of one constant, whole assignment to a local
-    VM_OP_INDEX_LOCAL,  // copy of a local, then instructions that only make temporaries, then its index
-    VM_OP_LIMIT,
+    // Groups, each at the first word of its first instruction. A copy of a
+    // register, a push of one constant, their comparison and a jump if
+    // zero, one opcode per comparison (VM_COMPARE_*):
+    VM_OP_COMPARE_JUMP,
+    // A push of -1.0, a copy of a register or a push of one constant, and
+    // the whole assignment of it to a local, one opcode per operator
+    // (VM_GROUP_*) and source:
+    VM_OP_ASSIGN_COPY = VM_OP_COMPARE_JUMP + 6,
+    VM_OP_ASSIGN_CONST = VM_OP_ASSIGN_COPY + 6,
+    VM_OP_INDEX_LOCAL = VM_OP_ASSIGN_CONST + 6, // copy of a local, instructions that only make temporaries, its index
+    // A jump back to a restore followed by a loop test's group, one opcode
+    // per comparison of the test (VM_COMPARE_*):
+    VM_OP_LOOP_BACK,
+    VM_OP_LIMIT = VM_OP_LOOP_BACK + 6,
 };
+
+// The comparisons of compare-and-jump groups, in opcode order.
+enum VM_COMPARE : u8 { VM_COMPARE_LT, VM_COMPARE_LE, VM_COMPARE_GT, VM_COMPARE_GE, VM_COMPARE_EQ, VM_COMPARE_NE };
+// The operators of whole-assignment groups, in opcode order.
+enum VM_GROUP_OPERATOR : u8 { VM_GROUP_SET, VM_GROUP_ADD, VM_GROUP_SUB, VM_GROUP_MUL, VM_GROUP_INC, VM_GROUP_DEC };
+
+// The run loop's label of every opcode (VM_OP_LIMIT of them), which the
+// decoder puts in a block's dispatch table.
+const void* const* Vm_DispatchLabels();
 
 struct VM_OP_INFO {
     const char* name; // lower case, as the disassembler writes it

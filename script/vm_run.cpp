@@ -9,7 +9,27 @@ static void Vm_RaiseHighWater(PARSER* ctx)
     if (ctx->valueTop > ctx->highWater) ctx->highWater = ctx->valueTop;
 }
 
+static CODE_BLOCK* Vm_EnterCall(PARSER* ctx, u64* ops, u64 n);
+static void Vm_LeaveCall(PARSER* ctx, bool aborted);
+static const CODE_BLOCK* Vm_StartCall(PARSER* ctx, u64* ip, intptr_t labels);
+static void Vm_ReturnToCaller(PARSER* ctx, bool aborted, u64** ip, intptr_t* labels);
+
 // ---- The run loop ----------------------------------------------------------------------
+
+// The run loop's labels by opcode, once it has been asked for them.
+static void* const* Vm_Labels;
+
+// The distance in bytes from a decoded block's code words to their labels.
+static intptr_t Vm_DispatchOffset(const CODE_BLOCK* block)
+{
+    return intptr_t(uintptr_t(block->dispatch) - uintptr_t(block->instructions));
+}
+// The label of the code word at ip (or, in a group's second word, the
+// group's distance).
+static inline __attribute__((always_inline)) void* Vm_LabelAt(const u64* ip, intptr_t dispatch)
+{
+    return *reinterpret_cast<void* const*>(uintptr_t(ip) + uintptr_t(dispatch));
+}
 
 // Runs a stream that was not decoded (its opcodes could not be allocated)
 // one handler call at a time, as the general path of Vm_RunCode does.
@@ -33,15 +53,19 @@ static bool Vm_RunEachInstruction(PARSER* ctx, u64* ip)
 }
 
 // Runs a code block from its first instruction until its end or a return
-// (false) or an abort (true). Dispatch goes through the opcodes the block
-// was decoded into (Parser_LinkCode), so an instruction's handler and
-// operand count, and the shape of a group, are not checked again here. The
+// (false) or an abort (true). Dispatch jumps straight to the label the
+// decoder (Parser_LinkCode) put beside each instruction: one per opcode,
+// comparison, operator and operand shape, so an instruction's handler and
+// operand count, and the shape and operator of a group, are not checked
+// again here. The
 // most frequent small instructions, and the groups, run in place in their
 // common case, doing exactly what their handlers do; the registers and the
 // value top stay in locals meanwhile and are stored back before any handler
 // is called. Every instruction counts one step, in place or not, and a group
 // runs as one only when the budget covers all its instructions, so a run
-// stops at the same instruction either way.
+// stops at the same instruction either way. A script function called from
+// decoded code runs in this same loop, its caller kept in the context's
+// frame of its call level, so deep calls do not grow the C stack.
 static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
 {
     static void* const labels[VM_OP_LIMIT] = {
@@ -51,31 +75,56 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
             && general, // a native built-in
         &&general,      // operands the entry does not expect
         &&done,         // the end marker
-        &&compareJump,
-        &&assignCopy,
-        &&assignConst,
+        &&compareJumpLess,
+        &&compareJumpLessEqual,
+        &&compareJumpGreater,
+        &&compareJumpGreaterEqual,
+        &&compareJumpEqual,
+        &&compareJumpNotEqual,
+        &&assignCopySet,
+        &&assignCopyAdd,
+        &&assignCopySub,
+        &&assignCopyMul,
+        &&assignCopyInc,
+        &&assignCopyDec,
+        &&assignConstSet,
+        &&assignConstAdd,
+        &&assignConstSub,
+        &&assignConstMul,
+        &&assignConstInc,
+        &&assignConstDec,
         &&indexLocal,
+        &&loopBackLess,
+        &&loopBackLessEqual,
+        &&loopBackGreater,
+        &&loopBackGreaterEqual,
+        &&loopBackEqual,
+        &&loopBackNotEqual,
     };
-    static_assert(VM_OP_INDEX_LOCAL + 1 == VM_OP_LIMIT, "a label for every opcode");
+    static_assert(VM_OP_LOOP_BACK + 6 == VM_OP_LIMIT, "a label for every opcode");
 
-    // The opcode of the instruction at ip is *opc: both advance together.
+    if (!ctx) {
+        // Asked for the labels, for the decoder.
+        Vm_Labels = labels;
+        return false;
+    }
+    // The label of the instruction at ip is in the block's dispatch table,
+    // at the same word offset: dispatch bytes on from ip.
     u64* ip = block->instructions;
-    const u8* opc = block->opcodes;
-    if (!opc) return Vm_RunEachInstruction(ctx, ip);
+    if (!block->opcodes || !block->dispatch) return Vm_RunEachInstruction(ctx, ip);
+    intptr_t dispatch = Vm_DispatchOffset(block);
     VM_FAST f = Vm_Fast(ctx);
     i32 steps = ctx->steps;
-    bool aborted = false;
-    const SCRIPT_VALUE* groupValue; // the value and the assignment of a whole-assignment group
-    const u64* groupNext;
+    // Calls deeper than this were made by this loop and end in it.
+    const u32 callerDepth = ctx->callDepth;
 
-#define VM_DISPATCH_NEXT() goto* labels[*opc]
+#define VM_DISPATCH_NEXT() goto* Vm_LabelAt(ip, dispatch)
 // Moves on by words after an instruction has run; the instruction that
 // finds fewer than 2 steps left is the last.
 #define VM_NEXT(words)                                                                                                 \
     do {                                                                                                               \
         i64 step_ = (words);                                                                                           \
         ip += step_;                                                                                                   \
-        opc += step_;                                                                                                  \
         if (__builtin_expect(--steps < 1, 0)) goto exhausted;                                                          \
         VM_DISPATCH_NEXT();                                                                                            \
     } while (0)
@@ -86,37 +135,53 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
 
     VM_DISPATCH_NEXT();
 
-compareJump : {
     // A loop condition: a copy, a push of one constant, their comparison
-    // and a jump if zero, run as one when all four would take their
-    // in-place paths and the budget covers all four.
-    u64 e = f.base[ip[2]];
-    if (steps > 4 && f.room >= 3 && u32(e) == 0 && ip[10] == f.count) {
-        u32 first = Vm_EntryFirst(e);
-        const SCRIPT_VALUE* a = &f.values[first];
-        const SCRIPT_VALUE* b = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
-        SCRIPT_VALUE* out = &f.values[f.top];
-        // The constant is a plain number (checked when the code was
-        // decoded), so one type check covers both.
-        if (first < f.top && a->type == b->type && !a->handler && Vm_OwnsNothing(out)) {
-            // The copy and the constant are only read by the comparison:
-            // their registers are counted and their slots reserved, and
-            // only the comparison's result is written (into the copy's slot,
-            // as the comparison would).
-            u32 r = Vm_Compare(a, b, opc[1]);
-            out->type = VALUE_INT;
-            out->payload = r;
-            f.base[f.count + 2] = Vm_MakeEntry(f.top, 1);
-            f.count += 3;
-            f.top += 2;
-            f.room -= 3;
-            steps -= 3;
-            if (r) VM_NEXT(16);
-            VM_NEXT(16 + i64(i32(u32(ip[15]))));
-        }
+    // (one label per comparison, chosen when the code was decoded) and a
+    // jump if zero, run as one when all four would take their in-place
+    // paths and the budget covers all four. The constant is a plain number
+    // (checked when decoded), so one type check covers both. The copy and
+    // the constant are only read by the comparison: their registers are
+    // counted and their slots reserved, and only the comparison's result is
+    // written (into the copy's slot, as the comparison would).
+#define VM_COMPARE_JUMP_CASE(label, CMP)                                                                               \
+    label : {                                                                                                          \
+        u64 e = f.base[ip[2]];                                                                                         \
+        if (steps > 4 && f.room >= 3 && u32(e) == 0 && ip[10] == f.count) {                                            \
+            u32 first = Vm_EntryFirst(e);                                                                              \
+            const SCRIPT_VALUE* a = &f.ctx->values[first];                                                             \
+            const SCRIPT_VALUE* b = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);                                     \
+            SCRIPT_VALUE* out = &f.ctx->values[f.top];                                                                 \
+            if (first < f.top && a->type == b->type && !a->handler && Vm_OwnsNothing(out)) {                           \
+                u32 r;                                                                                                 \
+                if (a->type == VALUE_INT) {                                                                            \
+                    r = i32(u32(a->payload)) CMP i32(u32(b->payload));                                                 \
+                } else {                                                                                               \
+                    float x, y;                                                                                        \
+                    u32 bx = u32(a->payload), by = u32(b->payload);                                                    \
+                    __builtin_memcpy(&x, &bx, 4);                                                                      \
+                    __builtin_memcpy(&y, &by, 4);                                                                      \
+                    r = x CMP y;                                                                                       \
+                }                                                                                                      \
+                out->type = VALUE_INT;                                                                                 \
+                out->payload = r;                                                                                      \
+                f.base[f.count + 2] = Vm_MakeEntry(f.top, 1);                                                          \
+                f.count += 3;                                                                                          \
+                f.top += 2;                                                                                            \
+                f.room -= 3;                                                                                           \
+                steps -= 4; /* more than 4 were left: the run goes on */                                               \
+                ip += r ? 16 : 16 + i64(i32(u32(ip[15])));                                                             \
+                VM_DISPATCH_NEXT();                                                                                    \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto copy;                                                                                                     \
     }
-    goto copy;
-}
+    VM_COMPARE_JUMP_CASE(compareJumpLess, <)
+    VM_COMPARE_JUMP_CASE(compareJumpLessEqual, <=)
+    VM_COMPARE_JUMP_CASE(compareJumpGreater, >)
+    VM_COMPARE_JUMP_CASE(compareJumpGreaterEqual, >=)
+    VM_COMPARE_JUMP_CASE(compareJumpEqual, ==)
+    VM_COMPARE_JUMP_CASE(compareJumpNotEqual, !=)
+#undef VM_COMPARE_JUMP_CASE
 indexLocal : {
     // The copy of a local that only an index a few instructions on reads:
     // its register names the local's own values instead of a copy of them.
@@ -125,7 +190,7 @@ indexLocal : {
     // would abort on the copy still does (through the handler).
     u64 e = f.base[ip[2]];
     u32 length = Vm_EntryLength(e);
-    const u64* index = ip + opc[1];
+    const u64* index = ip + uintptr_t(Vm_LabelAt(ip + 1, dispatch));
     if (length > 1 && index[2] == f.count && f.count < f.countLimit && f.top + length <= VM_VALUE_LIMIT &&
         !ctx->meter.exceeded && ctx->meter.left >= i64(length)) {
         ctx->meter.left -= length;
@@ -137,87 +202,120 @@ indexLocal : {
     goto copy;
 }
 copy : {
-    if (ip[1] != 1) goto general;
+    // One register (other operand counts were decoded as general).
     u64 e = f.base[ip[2]];
-    if (u32(e) != 0 || !Vm_QuickPush(f, &f.values[Vm_EntryFirst(e)])) goto general;
+    if (u32(e) != 0 || !Vm_QuickPush(f, &f.ctx->values[Vm_EntryFirst(e)])) goto general;
     VM_NEXT(3);
 }
 pushValues:
-    if (ip[1] != 3 || !Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ip + 2))) goto general;
+    // One value image (other operand counts were decoded as general).
+    if (!Vm_QuickPush(f, reinterpret_cast<const SCRIPT_VALUE*>(ip + 2))) goto general;
     VM_NEXT(5);
-assignCopy:
-    // A whole assignment to a local: this push of the index -1.0, a copy
-    // of a register or a push of one constant, and the assignment of the
-    // two. When the assignment can be done in place, the group runs as one
-    // and reads the value where it is: the two pushed registers, which only
-    // the assignment reads, are counted and their slots reserved but not
+    // A whole assignment to a local: a push of the index -1.0, a copy of a
+    // register or a push of one constant, and the assignment of the two
+    // with an operator that keeps plain numbers plain (the source and the
+    // operator, one label each, chosen when the code was decoded). When the
+    // assignment can be done in place, the group runs as one and reads the
+    // value where it is: the two pushed registers, which only the
+    // assignment reads, are counted and their slots reserved but not
     // written. Otherwise the three run one at a time.
-    if (steps > 3 && f.room >= 3 && ip[5] < f.count) {
-        u64 e = f.base[ip[5]];
-        if (u32(e) == 0 && Vm_EntryFirst(e) < f.top) {
-            groupValue = &f.values[Vm_EntryFirst(e)];
-            groupNext = ip + 6;
-            goto assignGroup;
-        }
+// The value: a copy of a register, or one constant; then the assignment's
+// target, a single-value local whose index register is the one after the
+// value's.
+#define VM_GROUP_FROM_COPY()                                                                                           \
+    if (steps <= 3 || f.room < 3 || ip[5] >= f.count) goto pushFloats;                                                 \
+    u64 value = f.base[ip[5]];                                                                                         \
+    if (u32(value) != 0 || Vm_EntryFirst(value) >= f.top) goto pushFloats;                                             \
+    const SCRIPT_VALUE* src = &f.ctx->values[Vm_EntryFirst(value)];                                                    \
+    const u64* as = ip + 6;
+#define VM_GROUP_FROM_CONST()                                                                                          \
+    if (steps <= 3 || f.room < 3) goto pushFloats;                                                                     \
+    const SCRIPT_VALUE* src = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);                                           \
+    const u64* as = ip + 8;
+#define VM_GROUP_TARGET()                                                                                              \
+    u64 target = as[2] < f.count && as[3] == f.count ? f.base[as[2]] : 1;                                              \
+    if (u32(target) != 0) goto pushFloats;                                                                             \
+    SCRIPT_VALUE* t = &f.ctx->values[Vm_EntryFirst(target)];
+// The group has run: its result register, and the slots it used (the two
+// pushed ones, and one more for an old value).
+#define VM_GROUP_DONE(result, used)                                                                                    \
+    f.base[f.count + 2] = (result);                                                                                    \
+    f.count += 3;                                                                                                      \
+    f.top += (used);                                                                                                   \
+    f.room -= 3;                                                                                                       \
+    steps -= 3; /* more than 3 were left: the run goes on */                                                           \
+    ip += (as - ip) + 6;                                                                                               \
+    VM_DISPATCH_NEXT();
+// t OP src for two plain numbers of the same type, in the type, into payload.
+#define VM_GROUP_COMBINE(OP)                                                                                           \
+    if (t->type != src->type) goto pushFloats;                                                                         \
+    u64 payload;                                                                                                       \
+    if (t->type == VALUE_INT) {                                                                                        \
+        payload = u32(u32(t->payload) OP u32(src->payload));                                                           \
+    } else if (t->type == VALUE_FLOAT) {                                                                               \
+        float x, y;                                                                                                    \
+        u32 bx = u32(t->payload), by = u32(src->payload);                                                              \
+        __builtin_memcpy(&x, &bx, 4);                                                                                  \
+        __builtin_memcpy(&y, &by, 4);                                                                                  \
+        x = x OP y;                                                                                                    \
+        __builtin_memcpy(&bx, &x, 4);                                                                                  \
+        payload = bx;                                                                                                  \
+    } else {                                                                                                           \
+        goto pushFloats;                                                                                               \
     }
-    goto pushFloats;
-assignConst:
-    if (steps > 3 && f.room >= 3) {
-        groupValue = reinterpret_cast<const SCRIPT_VALUE*>(ip + 5);
-        groupNext = ip + 8;
-        goto assignGroup;
+// A copy between values that own nothing, whatever their types.
+#define VM_GROUP_SET(label, FROM)                                                                                      \
+    label : {                                                                                                          \
+        FROM()                                                                                                         \
+        VM_GROUP_TARGET()                                                                                              \
+        if (!Vm_BothOwnNothing(t, src)) goto pushFloats;                                                               \
+        *t = *src;                                                                                                     \
+        VM_GROUP_DONE(target, 2)                                                                                       \
     }
-    goto pushFloats;
-assignGroup : {
-    {
-        const SCRIPT_VALUE* src = groupValue;
-        const u64* as = groupNext;
-        u64 target = as[2] < f.count && as[3] == f.count ? f.base[as[2]] : 1;
-        if (u32(target) == 0) {
-            SCRIPT_VALUE* t = &f.values[Vm_EntryFirst(target)];
-            u32 op = u32(as[5]);
-            u64 result = target;
-            u32 used = 2;
-            bool done = false;
-            if (t->type == VALUE_INT && src->type == VALUE_INT && op == ASSIGN_ADD) {
-                // The most frequent: an integer added to an integer.
-                t->payload = u32(u32(t->payload) + u32(src->payload));
-                done = true;
-            } else if (op == ASSIGN_SET) {
-                if (Vm_BothOwnNothing(t, src)) {
-                    *t = *src;
-                    done = true;
-                }
-            } else if (op == ASSIGN_INC || op == ASSIGN_DEC) {
-                // The result is the old value, in a new run after the two.
-                SCRIPT_VALUE* out = &f.values[f.top + 2];
-                SCRIPT_VALUE old = *t;
-                if (Vm_OwnsNothing(out) && Vm_QuickCombine(t, src, op)) {
-                    *out = old;
-                    result = Vm_MakeEntry(f.top + 2, 1);
-                    used = 3;
-                    done = true;
-                }
-            } else {
-                done = op < ASSIGN_COUNT && Vm_QuickCombine(t, src, op);
-            }
-            if (done) {
-                f.base[f.count + 2] = result;
-                f.count += 3;
-                f.top += used;
-                f.room -= 3;
-                steps -= 2;
-                opc += as - ip;
-                ip = const_cast<u64*>(as);
-                VM_NEXT(6);
-            }
-        }
+// Compound assignments: the target itself is the result.
+#define VM_GROUP_UPDATE(label, FROM, OP)                                                                               \
+    label : {                                                                                                          \
+        FROM()                                                                                                         \
+        VM_GROUP_TARGET()                                                                                              \
+        VM_GROUP_COMBINE(OP)                                                                                           \
+        t->payload = payload;                                                                                          \
+        VM_GROUP_DONE(target, 2)                                                                                       \
     }
-    goto pushFloats;
-}
+// ++ and --: the result is the old value, in a new run after the two.
+#define VM_GROUP_STEP(label, FROM, OP)                                                                                 \
+    label : {                                                                                                          \
+        FROM()                                                                                                         \
+        VM_GROUP_TARGET()                                                                                              \
+        SCRIPT_VALUE* out = &f.ctx->values[f.top + 2];                                                                 \
+        if (!Vm_OwnsNothing(out)) goto pushFloats;                                                                     \
+        VM_GROUP_COMBINE(OP)                                                                                           \
+        *out = *t;                                                                                                     \
+        t->payload = payload;                                                                                          \
+        VM_GROUP_DONE(Vm_MakeEntry(f.top + 2, 1), 3)                                                                   \
+    }
+    VM_GROUP_SET(assignCopySet, VM_GROUP_FROM_COPY)
+    VM_GROUP_UPDATE(assignCopyAdd, VM_GROUP_FROM_COPY, +)
+    VM_GROUP_UPDATE(assignCopySub, VM_GROUP_FROM_COPY, -)
+    VM_GROUP_UPDATE(assignCopyMul, VM_GROUP_FROM_COPY, *)
+    VM_GROUP_STEP(assignCopyInc, VM_GROUP_FROM_COPY, +)
+    VM_GROUP_STEP(assignCopyDec, VM_GROUP_FROM_COPY, -)
+    VM_GROUP_SET(assignConstSet, VM_GROUP_FROM_CONST)
+    VM_GROUP_UPDATE(assignConstAdd, VM_GROUP_FROM_CONST, +)
+    VM_GROUP_UPDATE(assignConstSub, VM_GROUP_FROM_CONST, -)
+    VM_GROUP_UPDATE(assignConstMul, VM_GROUP_FROM_CONST, *)
+    VM_GROUP_STEP(assignConstInc, VM_GROUP_FROM_CONST, +)
+    VM_GROUP_STEP(assignConstDec, VM_GROUP_FROM_CONST, -)
+#undef VM_GROUP_SET
+#undef VM_GROUP_UPDATE
+#undef VM_GROUP_STEP
+#undef VM_GROUP_COMBINE
+#undef VM_GROUP_DONE
+#undef VM_GROUP_TARGET
+#undef VM_GROUP_FROM_COPY
+#undef VM_GROUP_FROM_CONST
 pushFloats : {
-    if (ip[1] != 1 || !Vm_FastRoom(f)) goto general;
-    SCRIPT_VALUE* v = &f.values[f.top];
+    if (!Vm_FastRoom(f)) goto general;
+    SCRIPT_VALUE* v = &f.ctx->values[f.top];
     if (!Vm_OwnsNothing(v)) goto general;
     v->type = VALUE_FLOAT;
     v->payload = u32(ip[2]);
@@ -229,28 +327,55 @@ assignLocal:
     VM_NEXT(6);
 index : {
     // One integer index into a run of values that own nothing.
-    if (ip[1] != 2 || !Vm_FastRoom(f)) goto general;
+    if (!Vm_FastRoom(f)) goto general;
     u64 ea = f.base[ip[2]];
-    const SCRIPT_VALUE* at = &f.values[Vm_EntryFirst(f.base[ip[3]])];
+    const SCRIPT_VALUE* at = &f.ctx->values[Vm_EntryFirst(f.base[ip[3]])];
     if (at->type != VALUE_INT) goto general;
     u32 k = u32(at->payload);
     if (k > u32(ea)) goto general; // negative or past the last: the handler gives 0
-    const SCRIPT_VALUE* src = &f.values[Vm_EntryFirst(ea) + k];
+    const SCRIPT_VALUE* src = &f.ctx->values[Vm_EntryFirst(ea) + k];
     if (!Vm_QuickPush(f, src)) goto general;
     VM_NEXT(4);
 }
 jumpIfZero : {
     u64 e = f.base[ip[2]];
     if (u32(e) != 0) goto general;
-    if (u32(f.values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
+    if (u32(f.ctx->values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
     VM_NEXT(4 + i64(i32(u32(ip[3]))));
 }
 jumpIfAllSet : {
     u64 e = f.base[ip[2]];
     if (u32(e) != 0) goto general;
-    if (!u32(f.values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
+    if (!u32(f.ctx->values[Vm_EntryFirst(e)].payload)) VM_NEXT(4);
     VM_NEXT(4 + i64(i32(u32(ip[3]))));
 }
+// A jump back to the restore before a loop's test, then the test (one
+// label per comparison of the test): when the budget covers all six
+// instructions, the jump and the restore are done here and the test's
+// group runs next without a dispatch between.
+#define VM_LOOP_BACK_CASE(label, test)                                                                                 \
+    label:                                                                                                             \
+    if (steps > 6) {                                                                                                   \
+        i64 words = 5 + i64(i32(u32(ip[2])));                                                                          \
+        ip += words;                                                                                                   \
+        if (u32 depth = ctx->blockDepth) {                                                                             \
+            if (f.top > ctx->highWater) ctx->highWater = f.top;                                                        \
+            u64 state = ctx->blockStates[depth - 1];                                                                   \
+            f.count = u32(state >> 32);                                                                                \
+            f.top = u32(state);                                                                                        \
+            Vm_FastMeasure(f);                                                                                         \
+        }                                                                                                              \
+        steps -= 2;                                                                                                    \
+        goto test;                                                                                                     \
+    }                                                                                                                  \
+    goto jump;
+    VM_LOOP_BACK_CASE(loopBackLess, compareJumpLess)
+    VM_LOOP_BACK_CASE(loopBackLessEqual, compareJumpLessEqual)
+    VM_LOOP_BACK_CASE(loopBackGreater, compareJumpGreater)
+    VM_LOOP_BACK_CASE(loopBackGreaterEqual, compareJumpGreaterEqual)
+    VM_LOOP_BACK_CASE(loopBackEqual, compareJumpEqual)
+    VM_LOOP_BACK_CASE(loopBackNotEqual, compareJumpNotEqual)
+#undef VM_LOOP_BACK_CASE
 jump:
     VM_NEXT(3 + i64(i32(u32(ip[2]))));
 ret:
@@ -292,14 +417,61 @@ leave:
     VM_BINARY_CASE(equal, OP_EQ)
     VM_BINARY_CASE(notEqual, OP_NE)
 
+call : {
+    // A call of a script function whose code was decoded goes on in this
+    // loop: its frame keeps the call instruction, and its end (a return,
+    // the end of its code or an abort) comes back here as the handler's
+    // return would. A call that will surely start is set up here (what
+    // Vm_EnterCall does); refusals, aborts and code that was not decoded
+    // are settled by Vm_StartCall, as the handler would.
+    const SYMBOL_REF* node = reinterpret_cast<const SYMBOL_REF*>(ip + 2);
+    SYMBOL* symbol = node->owner ? node->owner->symbol : nullptr;
+    u64 args = ip[1] - 4;
+    CODE_BLOCK* code = symbol ? &symbol->code : nullptr;
+    if (code && (symbol->flags & SYMBOL_FUNCTION) && code->opcodes && code->dispatch && code->instructions &&
+        code->instructions[0] && code->activeCalls < VM_MAX_ACTIVE_CALLS && ctx->callDepth < VM_MAX_CALL_DEPTH &&
+        u64(f.base - ctx->indexStack) + f.count + args + 1 <= VM_REGISTER_LIMIT && f.top + 1 <= VM_VALUE_LIMIT) {
+        PARSER_CALL* frame = &ctx->calls[ctx->callDepth++];
+        frame->base = f.base;
+        frame->scope = ctx->currentScope;
+        frame->code = code;
+        frame->count = f.count;
+        frame->top = f.top;
+        frame->blockDepth = ctx->blockDepth;
+        frame->ip = ip;
+        frame->dispatch = dispatch;
+        if (SCOPE* scope = Symbol_Scope(symbol)) ctx->currentScope = scope;
+        code->activeCalls++;
+        for (u64 i = 0; i < args; i++) f.base[f.count + i] = f.base[ip[6 + i]];
+        f.base += f.count;
+        f.count = u32(args);
+        f.countLimit = VM_REGISTER_LIMIT - u32(f.base - ctx->indexStack);
+        ctx->registerBase = f.base;
+        Vm_FastMeasure(f);
+        ip = code->instructions;
+        dispatch = Vm_DispatchOffset(code);
+        VM_DISPATCH_NEXT();
+    }
+    Vm_FastStore(ctx, f);
+    ctx->steps = steps;
+    const CODE_BLOCK* started = Vm_StartCall(ctx, ip, dispatch);
+    if (!started) goto handled;
+    ip = started->instructions;
+    dispatch = Vm_DispatchOffset(started);
+    f = Vm_Fast(ctx);
+    VM_DISPATCH_NEXT();
+}
+
 general : {
     // The zero handler word ends the stream.
     VM_HANDLER h = Parser_Handler(ip);
     if (!h) goto done;
-    u64 n = ip[1];
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
-    h(ctx, ip + 2, n);
+    h(ctx, ip + 2, ip[1]);
+    goto handled;
+}
+handled : {
     // Too much work on texts or values ends the whole run, as the budget does.
     if (__builtin_expect(ctx->meter.exceeded, 0)) ctx->steps = 0;
     f.base = ctx->registerBase;
@@ -310,58 +482,108 @@ general : {
     i64 jump = ctx->jump;
     if (jump) {
         ctx->jump = 0;
-        if (jump == VM_ABORT) {
-            aborted = true;
-            goto done;
-        }
+        if (jump == VM_ABORT) goto exhausted;
     }
     if (--steps < 1) goto exhausted;
-    if (h == Vm_Return) goto done;
+    if (Parser_Handler(ip) == Vm_Return) goto done;
     // Offsets may be negative: step in signed arithmetic.
-    ip += i64(n) + 2 + jump;
-    opc += i64(n) + 2 + jump;
+    i64 words = i64(ip[1]) + 2 + jump;
+    ip += words;
     VM_DISPATCH_NEXT();
 }
 #undef VM_BINARY_CASE
 #undef VM_NEXT
 #undef VM_DISPATCH_NEXT
 
+// The end of the running code, cut short (exhausted, aborted) or not (done).
+// When it is a call this loop made, the caller goes on after it.
 exhausted:
-    aborted = true;
-done:
     Vm_FastStore(ctx, f);
     ctx->steps = steps;
-    return aborted;
+    if (ctx->callDepth == callerDepth) return true;
+    Vm_ReturnToCaller(ctx, true, &ip, &dispatch);
+    f = Vm_Fast(ctx);
+    goto handled;
+done:
+    if (ctx->callDepth > callerDepth && f.count) {
+        // A call this loop made returns a result that already starts at its
+        // caller's value top: the caller takes it as it is (what
+        // Vm_LeaveCall does), then the call instruction counts its step.
+        PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+        u64 e = f.base[f.count - 1];
+        if (Vm_EntryFirst(e) == frame->top) {
+            if (f.top > ctx->highWater) ctx->highWater = f.top;
+            f.base = frame->base;
+            f.base[frame->count] = e;
+            f.count = frame->count + 1;
+            f.top = frame->top + Vm_EntryLength(e);
+            f.countLimit = VM_REGISTER_LIMIT - u32(f.base - ctx->indexStack);
+            Vm_FastMeasure(f);
+            ctx->registerBase = f.base;
+            ctx->blockDepth = frame->blockDepth;
+            ctx->currentScope = frame->scope;
+            frame->code->activeCalls--;
+            ctx->callDepth--;
+            ip = frame->ip;
+            dispatch = frame->dispatch;
+            if (__builtin_expect(ctx->meter.exceeded, 0)) steps = 0;
+            if (--steps < 1) goto exhausted;
+            i64 words = i64(ip[1]) + 2;
+            ip += words;
+            goto* Vm_LabelAt(ip, dispatch);
+        }
+    }
+    Vm_FastStore(ctx, f);
+    ctx->steps = steps;
+    if (ctx->callDepth == callerDepth) return false;
+    Vm_ReturnToCaller(ctx, false, &ip, &dispatch);
+    f = Vm_Fast(ctx);
+    goto handled;
+}
+
+const void* const* Vm_DispatchLabels()
+{
+    // Asked once, whichever thread decodes first.
+    static void* const* const table = [] {
+        Vm_RunCode(nullptr, nullptr);
+        return Vm_Labels;
+    }();
+    return table;
 }
 
 // ---- Calls ---------------------------------------------------------------------------
 
-void Vm_Call(PARSER* ctx, u64* ops, u64 n)
+// Starts a call of the symbol named by the call operands ops: gives the code
+// to run, its frame filled and the callee's register window in place, or
+// null when the call was refused (its result 0 pushed) or aborts the caller.
+static CODE_BLOCK* Vm_EnterCall(PARSER* ctx, u64* ops, u64 n)
 {
     SYMBOL_REF* node = reinterpret_cast<SYMBOL_REF*>(ops);
     SYMBOL* symbol = node->owner ? node->owner->symbol : nullptr;
     u32 args = n >= 4 ? u32(n - 4) : 0;
     u64* argRegs = ops + 4;
 
-    u32 savedCount = ctx->registerCount;
-    u32 savedTop = ctx->valueTop;
-    u32 savedDepth = ctx->blockDepth;
-    u64* savedBase = ctx->registerBase;
-    SCOPE* savedScope = ctx->currentScope;
-
     // The caller needs room for the argument entries and, afterwards, for the
     // result register with at least one value.
     if (!Vm_HasRoom(ctx, args + 1, 1)) {
         Vm_Abort(ctx);
-        return;
+        return nullptr;
     }
     CODE_BLOCK* code = symbol ? &symbol->code : nullptr;
     u64* ip = code ? code->instructions : nullptr;
     if (!symbol || !(symbol->flags & SYMBOL_FUNCTION) || !ip || !ip[0] || code->activeCalls >= VM_MAX_ACTIVE_CALLS ||
         ctx->callDepth >= VM_MAX_CALL_DEPTH) {
         Vm_PushInt(ctx, 0);
-        return;
+        return nullptr;
     }
+
+    PARSER_CALL* frame = &ctx->calls[ctx->callDepth];
+    frame->base = ctx->registerBase;
+    frame->scope = ctx->currentScope;
+    frame->code = code;
+    frame->count = ctx->registerCount;
+    frame->top = ctx->valueTop;
+    frame->blockDepth = ctx->blockDepth;
 
     // The run pseudo-symbol belongs to no scope: a top-level run keeps the
     // scope Parser_Run chose.
@@ -371,44 +593,86 @@ void Vm_Call(PARSER* ctx, u64* ops, u64 n)
 
     // The callee's register i is argument i: the entries (not the values) are
     // copied above the caller's registers and the window moves up.
-    for (u32 i = 0; i < args; i++) savedBase[savedCount + i] = savedBase[argRegs[i]];
-    ctx->registerBase = savedBase + savedCount;
+    u64* base = frame->base;
+    for (u32 i = 0; i < args; i++) base[frame->count + i] = base[argRegs[i]];
+    ctx->registerBase = base + frame->count;
     ctx->registerCount = args;
-
     ctx->jump = 0;
-    bool aborted = Vm_RunCode(ctx, code);
-    ctx->jump = 0;
+    return code;
+}
 
+// Ends the innermost call after its code returned (aborted false) or was
+// cut short (aborted true): its last register, or 0 when it was cut short,
+// becomes one new register of the caller.
+static void Vm_LeaveCall(PARSER* ctx, bool aborted)
+{
+    PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+    ctx->jump = 0;
     if (!aborted && ctx->registerCount == 0) Vm_PushInt(ctx, 0);
     if (!aborted && ctx->jump == VM_ABORT) aborted = true;
     Vm_RaiseHighWater(ctx);
     if (!aborted) {
         u64 e = ctx->registerBase[ctx->registerCount - 1];
         u32 first = Vm_EntryFirst(e), length = Vm_EntryLength(e);
-        if (u64(savedTop) + length > VM_VALUE_LIMIT) {
+        u32 top = frame->top;
+        if (u64(top) + length > VM_VALUE_LIMIT) {
             aborted = true;
         } else {
             // Moving up from the bottom is safe for overlapping runs: every
             // destination lies below its source or was already moved from.
-            if (first != savedTop)
-                for (u32 k = 0; k < length; k++) Parser_MoveValue(&ctx->values[savedTop + k], &ctx->values[first + k]);
-            ctx->registerBase = savedBase;
-            savedBase[savedCount] = Vm_MakeEntry(savedTop, length);
-            ctx->registerCount = savedCount + 1;
-            ctx->valueTop = savedTop + length;
+            if (first != top)
+                for (u32 k = 0; k < length; k++) Parser_MoveValue(&ctx->values[top + k], &ctx->values[first + k]);
+            ctx->registerBase = frame->base;
+            frame->base[frame->count] = Vm_MakeEntry(top, length);
+            ctx->registerCount = frame->count + 1;
+            ctx->valueTop = top + length;
         }
     }
     if (aborted) {
         ctx->jump = 0;
-        ctx->registerBase = savedBase;
-        ctx->registerCount = savedCount;
-        ctx->valueTop = savedTop;
+        ctx->registerBase = frame->base;
+        ctx->registerCount = frame->count;
+        ctx->valueTop = frame->top;
         Vm_PushInt(ctx, 0); // room was checked before the call
     }
-    ctx->blockDepth = savedDepth;
-    ctx->currentScope = savedScope;
-    code->activeCalls--;
+    ctx->blockDepth = frame->blockDepth;
+    ctx->currentScope = frame->scope;
+    frame->code->activeCalls--;
     ctx->callDepth--;
+}
+
+// Starts the call instruction at ip for the run loop: the code it is to go
+// on with, its frame keeping where the caller goes on; or null when the call
+// is over (refused, aborted, or run through the handler's path because its
+// code was not decoded).
+static const CODE_BLOCK* Vm_StartCall(PARSER* ctx, u64* ip, intptr_t labels)
+{
+    CODE_BLOCK* code = Vm_EnterCall(ctx, ip + 2, ip[1]);
+    if (!code) return nullptr;
+    if (!code->opcodes || !code->dispatch) {
+        Vm_LeaveCall(ctx, Vm_RunCode(ctx, code));
+        return nullptr;
+    }
+    PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+    frame->ip = ip;
+    frame->dispatch = labels;
+    return code;
+}
+
+// Ends a call the run loop made and gives back its call instruction.
+static void Vm_ReturnToCaller(PARSER* ctx, bool aborted, u64** ip, intptr_t* labels)
+{
+    PARSER_CALL* frame = &ctx->calls[ctx->callDepth - 1];
+    *ip = frame->ip;
+    *labels = frame->dispatch;
+    Vm_LeaveCall(ctx, aborted);
+}
+
+// The handler, for calls the run loop does not make itself (from built-ins,
+// Parser_Run and code that was not decoded).
+void Vm_Call(PARSER* ctx, u64* ops, u64 n)
+{
+    if (CODE_BLOCK* code = Vm_EnterCall(ctx, ops, n)) Vm_LeaveCall(ctx, Vm_RunCode(ctx, code));
 }
 
 void Vm_Return(PARSER*, u64*, u64) {}
@@ -447,6 +711,7 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
     run->flags = SYMBOL_FUNCTION;
     run->code.instructions = block->instructions;
     run->code.opcodes = block->opcodes;
+    run->code.dispatch = block->dispatch;
     run->arity = n;
 
     // Operands of the call: the reference node, then argument registers 0 to n - 1.
@@ -484,6 +749,7 @@ SCRIPT_VALUE* Parser_Run(PARSER* ctx, CODE_BLOCK* block, u32* outCount, const SC
     }
     run->code.instructions = nullptr;
     run->code.opcodes = nullptr;
+    run->code.dispatch = nullptr;
 
     Parser_SetValueMeter(outerMeter);
     // Values left above the result by calls and blocks are released now.

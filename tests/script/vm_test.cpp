@@ -1,6 +1,7 @@
 // Run-time rules of the VM: empty and constant blocks, the step budget, calls
 // and their limits, blocks, and what deleting a symbol does to code.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstring>
 #include <string>
@@ -29,10 +30,12 @@ struct VmTest : ::testing::Test {
         Parser_ReleaseValue(&counter[0]);
     }
 
-    // A script function in the global scope.
-    SYMBOL* Function(const char* header, const char* body)
+    // A script function in the global scope (already named when not define).
+    SYMBOL* Function(const char* header, const char* body, bool define = true)
     {
-        EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, header, 0), 1);
+        if (define) {
+            EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, header, 0), 1);
+        }
         cstring<68> name;
         name.AssignN(header, i32(std::string(header).find('(')));
         SYMBOL* s = Scope_FindSymbol(&c.ctx->global, name.text);
@@ -139,6 +142,48 @@ TEST_F(VmTest, StepBudgetEndsAtEveryInstructionOfAnIndexingTurn)
               "7,0,0,5.500000,5,6,7");
     Parser_ClearBuiltins(c.ctx);
     for (auto& v : ga) Parser_ReleaseValue(&v);
+}
+
+// Every group kind (each comparison of a loop test, each operator and
+// source of a whole assignment, the jump back to the test, calls) stops the
+// run at the same instruction as the same code run one handler call at a
+// time: the counter, the steps left and the result agree at every end of
+// the budget across a turn.
+TEST_F(VmTest, GroupsStopWhereSingleInstructionsWould)
+{
+    Function("add(a, b)", "count++; return a + b;");
+    static const char* const loops[] = {
+        "decl s = 0; decl i = 0; while (i < 100000) { count++; s -= i; i++; } return s;",
+        "decl s = 1; decl i = 100000; while (i > 0) { count++; s *= 3; i--; } return s;",
+        "decl s = 0.0; decl i = 0.0; while (i <= 100000.0) { count++; s += 0.5; i += 1.0; } return s;",
+        "decl s = 0; decl i = 0; while (i != 100000) { count++; s = i; i += 1; } return s;",
+        "decl s = 0.5; decl i = 0; while (i >= 0) { count++; s = 0.25; i -= -1; } return s;",
+        "decl s = 0; decl i = 0; while (i == 0) { count++; s += 2; s -= 1.0; } return s;",
+        "decl s = 0; decl i = 0; while (i < 100000) { s = add(s, i); i++; } return s;",
+    };
+    for (const char* loop : loops)
+        for (int fillers = 0; fillers < 20; fillers++) {
+            std::string script = "decl j = 0; ";
+            for (int k = 0; k < fillers; k++) script += "j; ";
+            script += loop;
+            std::string ends[2];
+            for (int decoded = 0; decoded < 2; decoded++) {
+                CODE_BLOCK block;
+                ASSERT_EQ(
+                    Parser_CompileScript(c.ctx, &c.ctx->global, &block, script.c_str(), nullptr, nullptr, nullptr), 1);
+                if (!decoded) {
+                    Mem_Free(block.opcodes, 0);
+                    block.opcodes = nullptr;
+                }
+                Parser_SetInt(&counter[0], 0);
+                u32 n;
+                SCRIPT_VALUE* v = Parser_Run(c.ctx, &block, &n, nullptr, nullptr, 0);
+                ends[decoded] =
+                    Script_Format(v, n) + " " + Script_Format(counter, 1) + " " + std::to_string(c.ctx->steps);
+                Parser_FreeCode(&block);
+            }
+            EXPECT_EQ(ends[1], ends[0]) << script;
+        }
 }
 
 // Loop conditions and assignments whose operands leave the in-place paths
@@ -441,6 +486,119 @@ TEST_F(VmTest, RecursionIsEnteredAtMostElevenTimes)
     EXPECT_EQ(Script_Format(counter, 1), "11");
     SYMBOL* f = Scope_FindSymbol(&c.ctx->global, "f");
     EXPECT_EQ(f->code.activeCalls, 0u);
+}
+
+// Calls nest up to the depth cap and each symbol runs at most eleven times
+// at once: a ring of k functions, each adding one to the next one's result,
+// ends where the first cap is met (the run itself is the first level). The
+// results and the steps left were recorded from the recursive run loop.
+TEST_F(VmTest, RingsOfCallsStopAtTheDepthAndActiveCallCaps)
+{
+    static const struct {
+        int ring;
+        const char* result; // result / steps left
+    } cases[] = {
+        {1, "11 / 99954"},   {2, "22 / 99910"},   {3, "33 / 99866"},
+        {23, "253 / 98986"}, {24, "255 / 98978"}, {40, "255 / 98978"},
+    };
+    for (const auto& k : cases) {
+        std::string prefix = "r" + std::to_string(k.ring) + "_";
+        std::vector<SYMBOL*> ring;
+        for (int i = 0; i < k.ring; i++) {
+            std::string header = prefix + std::to_string(i) + "()";
+            EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, header.c_str(), 0), 1);
+            ring.push_back(Scope_FindSymbol(&c.ctx->global, (prefix + std::to_string(i)).c_str()));
+        }
+        for (int i = 0; i < k.ring; i++) {
+            std::string body = "return " + prefix + std::to_string((i + 1) % k.ring) + "() + 1;";
+            ASSERT_EQ(
+                Parser_CompileScript(c.ctx, &c.ctx->global, &ring[i]->code, body.c_str(), ring[i], nullptr, nullptr),
+                1);
+        }
+        std::string result = Run(("return " + prefix + "0();").c_str());
+        EXPECT_EQ(result + " / " + std::to_string(c.ctx->steps), k.result) << k.ring;
+        EXPECT_EQ(c.ctx->callDepth, 0u);
+        for (SYMBOL* s : ring) EXPECT_EQ(s->code.activeCalls, 0u);
+    }
+}
+
+// Calls nest in the run loop, not on the C stack: 255 levels of calls (the
+// depth cap) run on a thread with a 256 KB stack.
+TEST_F(VmTest, DeepCallsRunOnASmallStack)
+{
+    std::vector<SYMBOL*> ring;
+    for (int i = 0; i < 30; i++) {
+        std::string header = "deep" + std::to_string(i) + "()";
+        EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, header.c_str(), 0), 1);
+        ring.push_back(Scope_FindSymbol(&c.ctx->global, ("deep" + std::to_string(i)).c_str()));
+    }
+    for (int i = 0; i < 30; i++) {
+        std::string body = "return deep" + std::to_string((i + 1) % 30) + "() + 1;";
+        ASSERT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &ring[i]->code, body.c_str(), ring[i], nullptr, nullptr),
+                  1);
+    }
+    CODE_BLOCK block;
+    ASSERT_EQ(Parser_CompileScript(c.ctx, &c.ctx->global, &block, "return deep0();", nullptr, nullptr, nullptr), 1);
+    struct JOB {
+        PARSER* ctx;
+        CODE_BLOCK* block;
+        std::string result;
+    } job = {c.ctx, &block, ""};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      JOB* j = static_cast<JOB*>(p);
+                      u32 n;
+                      SCRIPT_VALUE* v = Parser_Run(j->ctx, j->block, &n, nullptr, nullptr, 0);
+                      j->result = Script_Format(v, n);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.result, "255");
+    Parser_FreeCode(&block);
+}
+
+// The budget ends at every instruction of a turn inside called code: a loop
+// in a function, a call in every turn of a loop, and a loop at the bottom of
+// 21 nested calls. The counter and the steps left (each level that the end
+// unwinds counts its call) were recorded from the recursive run loop.
+TEST_F(VmTest, StepBudgetEndsAtEveryInstructionInsideCalls)
+{
+    Function("spin()", "decl s = 0; decl i = 0; while (i < 100000) { count++; s += i; i++; } return s;");
+    Function("add(a, b)", "count++; return a + b;");
+    EXPECT_EQ(Parser_DefineUserFunction(c.ctx, &c.ctx->global, nullptr, "pong(n)", 0), 1);
+    Function("ping(n)", "if (n > 0) return pong(n - 1); while (1) count++;");
+    Function("pong(n)", "if (n > 0) return ping(n - 1); while (1) count++;", false);
+    static const char* const tails[3] = {
+        "return spin();",
+        "decl s = 0; decl i = 0; while (i < 100000) { s = add(s, i); i++; } return 5;",
+        "return ping(20);",
+    };
+    std::string counts[3];
+    for (int fillers = 0; fillers < 22; fillers++)
+        for (int form = 0; form < 3; form++) {
+            std::string script = "decl j = 0; ";
+            for (int k = 0; k < fillers; k++) script += "j; ";
+            script += tails[form];
+            Parser_SetInt(&counter[0], 0);
+            EXPECT_EQ(Run(script.c_str()), "0");
+            counts[form] += Script_Format(counter, 1) + "/" + std::to_string(c.ctx->steps) + " ";
+            EXPECT_EQ(c.ctx->callDepth, 0u);
+        }
+    EXPECT_EQ(counts[0], "6666/-1 6666/-1 6666/-1 6666/-1 6666/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 "
+                         "6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6665/-1 6664/-1 6664/-1 ");
+    EXPECT_EQ(counts[1], "4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 4761/0 "
+                         "4761/-1 4761/-1 4761/-1 4761/-1 4761/-1 4760/-1 4760/-1 4760/0 4760/0 4760/0 ");
+    EXPECT_EQ(counts[2], "14261/-21 14261/-21 14261/-21 14261/-21 14261/-21 14260/-21 14260/-21 14260/-21 14260/-21 "
+                         "14260/-21 14260/-21 14260/-21 14259/-21 14259/-21 14259/-21 14259/-21 14259/-21 14259/-21 "
+                         "14259/-21 14258/-21 14258/-21 14258/-21 ");
 }
 
 TEST_F(VmTest, CallsPassArgumentsAndTakeTheLastRegister)
