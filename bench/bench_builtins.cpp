@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "link/midi_ports.h"
+#include "bench/bench_engine_world.h"
 #include "runtime/budget.h"
 #include "runtime/builtins.h"
 #include "runtime/engine.h"
@@ -59,50 +60,23 @@ void Bench_MidiSink(void*, void*, const u8*, u32, u64, void*) {}
 // An engine on a host window with one object "o" holding a variable x and a
 // function f(a), the catalogue registered, and MIDI target 0 a port whose
 // callback takes the bytes.
-struct WORLD {
-    WINDOW* root = nullptr;
-    WINDOW* host = nullptr;
-    ENGINE* engine = nullptr;
-    OBJECT* rootObject = nullptr;
+struct WORLD : ENGINE_WORLD {
     OBJECT* object = nullptr;
     void* port = nullptr;
     SCRIPT_VALUE v[VECTOR], w[VECTOR], u[VECTOR], px[PATH], py[PATH], phase[1];
 
-    WORLD()
+    WORLD() : ENGINE_WORLD(1000, 800)
     {
         static bool registered = false;
         if (!registered) {
             registered = true;
-            Object_StaticInit();
             BenchClass.text.Assign("BenchObject");
             BenchClass.New = Bench_New;
             BenchClass.Message = Bench_Message;
-            Window_RegisterClass(&Interface_Prototype, INTERFACE_TAG);
-            Window_RegisterClass(&Object_Prototype, OBJECT_TAG);
             Window_RegisterClass(&BenchClass, OBJECT_TAG);
         }
-        Window_Globals = WINDOWGLOBALS();
-        root = Window_NewPlain();
-        root->flags = WINDOW_VISIBLE;
-        root->rect = root->clientRect = {0, 0, 1000, 800};
-        Window_Globals.root = root;
-        engine = static_cast<ENGINE*>(std::malloc(sizeof(ENGINE)));
-        Engine_Construct(engine);
-        Engine_SetCurrent(engine);
-        engine->budgetCapacity = 0xFFFFFFFFu;
-        Parser_RegisterType(&engine->vm, Tavik_ScopeParserType());
-        Parser_RegisterMathBuiltins(&engine->vm);
+        RegisterScriptBasics();
         Engine_RegisterCatalogue(engine);
-        host = Window_Create(nullptr, "host", root, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 1000, 800, 0));
-        cstring<16> property;
-        property.Assign("TAVIK");
-        PropertyList_Set(host, &property, u64(uintptr_t(engine)));
-        engine->hostWindow = engine->dialogParent = host;
-        engine->width = 1000;
-        engine->height = 800;
-        rootObject = new OBJECT();
-        rootObject->engine = engine;
-        engine->rootObject = rootObject;
         object = static_cast<OBJECT*>(
             Window_Create("BenchObject", "o", host, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 10, 10, 0)));
         VARIABLE* x = object ? Object_CreateVariable(object, "x", 1, 0, 1) : nullptr;
@@ -143,13 +117,6 @@ struct WORLD {
         for (int i = 0; i < VECTOR; i++)
             for (SCRIPT_VALUE* a : {v, w, u}) Parser_ResetValue(&a[i]);
         Midi_Ports.ClosePort(port);
-        Window_DestroyChildren(root);
-        engine->rootObject = nullptr;
-        delete rootObject;
-        Engine_Destruct(engine);
-        std::free(engine);
-        delete root;
-        Window_Globals = WINDOWGLOBALS();
     }
     // A script of the root object without parameters (the compile takes the
     // parameter names of the last prototype parsed).

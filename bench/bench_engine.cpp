@@ -16,6 +16,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "bench/bench_engine_world.h"
 #include "link/midi_ports.h"
 #include "runtime/budget.h"
 #include "runtime/engine.h"
@@ -44,51 +45,20 @@ WINDOW* Bench_New()
     return o;
 }
 
-// An engine on a host window under a fresh root, as the editor runs it.
-struct WORLD {
-    WINDOW* root = nullptr;
-    WINDOW* host = nullptr;
-    ENGINE* engine = nullptr;
-    OBJECT* rootObject = nullptr;
+void RegisterBenchClass()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    BenchClass.text.Assign("BenchObject");
+    BenchClass.New = Bench_New;
+    BenchClass.Message = Bench_Message;
+    Window_RegisterClass(&BenchClass, OBJECT_TAG);
+}
 
-    WORLD()
-    {
-        Object_StaticInit();
-        Window_RegisterClass(&Interface_Prototype, INTERFACE_TAG);
-        Window_RegisterClass(&Object_Prototype, OBJECT_TAG);
-        BenchClass.text.Assign("BenchObject");
-        BenchClass.New = Bench_New;
-        BenchClass.Message = Bench_Message;
-        Window_RegisterClass(&BenchClass, OBJECT_TAG);
-        Window_Globals = WINDOWGLOBALS();
-        root = Window_NewPlain();
-        root->flags = WINDOW_VISIBLE;
-        root->rect = root->clientRect = {0, 0, 1000, 800};
-        Window_Globals.root = root;
-        engine = static_cast<ENGINE*>(std::malloc(sizeof(ENGINE)));
-        Engine_Construct(engine);
-        Engine_SetCurrent(engine);
-        engine->budgetCapacity = 0xFFFFFFFFu;
-        host = Window_Create(nullptr, "host", root, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 1000, 800, 0));
-        cstring<16> property;
-        property.Assign("TAVIK");
-        PropertyList_Set(host, &property, u64(uintptr_t(engine)));
-        engine->hostWindow = engine->dialogParent = host;
-        rootObject = new OBJECT();
-        rootObject->engine = engine;
-        engine->rootObject = rootObject;
-        Engine_RegisterBuiltins(engine);
-    }
-    ~WORLD()
-    {
-        Window_DestroyChildren(root);
-        engine->rootObject = nullptr;
-        delete rootObject;
-        Engine_Destruct(engine);
-        std::free(engine);
-        delete root;
-        Window_Globals = WINDOWGLOBALS();
-    }
+// The engine world with "BenchObject" and the engine's built-ins registered.
+struct WORLD : ENGINE_WORLD {
+    WORLD() : ENGINE_WORLD(1000, 800, RegisterBenchClass) { Engine_RegisterBuiltins(engine); }
 };
 
 // The message set of the decode comparison, as liblo serialises it.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/xml.h"
+#include "bench/bench_engine_world.h"
 #include "runtime/budget.h"
 #include "runtime/device_link.h"
 #include "runtime/engine.h"
@@ -59,58 +60,23 @@ WINDOW* Load_New()
     return o;
 }
 
-struct WORLD {
-    WINDOW* root = nullptr;
-    WINDOW* host = nullptr;
-    ENGINE* engine = nullptr;
-    OBJECT* rootObject = nullptr;
-
-    WORLD()
+// The engine world in editor mode, its host answering device messages, with
+// "LoadObject" registered.
+struct WORLD : ENGINE_WORLD {
+    WORLD() : ENGINE_WORLD(1000, 800)
     {
+        engine->budgetCapacity = 0x7FFFFFFFu;
         static bool registered = false;
         if (!registered) {
             registered = true;
-            Object_StaticInit();
             LoadClass.text.Assign("LoadObject");
             LoadClass.New = Load_New;
             LoadClass.Message = Load_Message;
-            Window_RegisterClass(&Interface_Prototype, INTERFACE_TAG);
-            Window_RegisterClass(&Object_Prototype, OBJECT_TAG);
             Window_RegisterClass(&LoadClass, OBJECT_TAG);
         }
-        Window_Globals = WINDOWGLOBALS();
-        root = Window_NewPlain();
-        root->flags = WINDOW_VISIBLE;
-        root->rect = root->clientRect = {0, 0, 1000, 800};
-        Window_Globals.root = root;
-        engine = static_cast<ENGINE*>(std::malloc(sizeof(ENGINE)));
-        Engine_Construct(engine);
-        Engine_SetCurrent(engine);
-        engine->budgetCapacity = 0x7FFFFFFFu;
         engine->editorMode = 1;
-        Parser_RegisterType(&engine->vm, Tavik_ScopeParserType());
-        Parser_RegisterMathBuiltins(&engine->vm);
-        host = Window_Create(nullptr, "host", root, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 1000, 800, 0));
-        cstring<16> property;
-        property.Assign("TAVIK");
-        PropertyList_Set(host, &property, u64(uintptr_t(engine)));
         host->Message = Engine_HostMessage;
-        engine->hostWindow = engine->dialogParent = host;
-        engine->width = 1000;
-        engine->height = 800;
-        rootObject = new OBJECT();
-        rootObject->engine = engine;
-        engine->rootObject = rootObject;
-    }
-    ~WORLD()
-    {
-        Window_DestroyChildren(root);
-        engine->rootObject = nullptr;
-        delete rootObject;
-        Engine_Destruct(engine);
-        std::free(engine);
-        delete root;
-        Window_Globals = WINDOWGLOBALS();
+        RegisterScriptBasics();
     }
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/bench_world.h"
 #include "foundation/clock.h"
 #include "foundation/math_tables.h"
 #include "link/midi_ports.h"
@@ -38,59 +39,15 @@ namespace {
 i64 HookedNow = 0;
 i64 Hooked() { return HookedNow; }
 
-std::string ResourcesPath()
-{
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "resources";
-    exe[n] = 0;
-    std::string path(exe);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/resources";
-}
-
-struct WORLD {
-    WINDOW* root = nullptr;
-    WINDOW* host = nullptr;
+// The engine world with the sequencer classes, one interface, MIDI target 0
+// a port this benchmark reads back, and clock 0 at 120 bpm.
+struct SEQUENCER_WORLD : ENGINE_WORLD {
     WINDOW* iface = nullptr;
-    ENGINE* engine = nullptr;
-    OBJECT* rootObject = nullptr;
     void* reader = nullptr;
 
-    WORLD()
+    SEQUENCER_WORLD() : ENGINE_WORLD(4000, 4000, Setup)
     {
-        static bool done = false;
-        if (!done) {
-            done = true;
-            Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerDir);
-            Resource_AddSourcePath(&Resource_Manager, ResourcesPath().c_str());
-            Math_BuildRecipTable();
-            Math_BuildTrigTables();
-            Physics_BuildTables();
-            Object_StaticInit();
-            Window_RegisterClass(&Interface_Prototype, INTERFACE_TAG);
-            Window_RegisterClass(&Object_Prototype, OBJECT_TAG);
-        }
-        Window_Globals = WINDOWGLOBALS();
-        root = Window_NewPlain();
-        root->flags = WINDOW_VISIBLE;
-        root->rect = root->clientRect = {0, 0, 4000, 4000};
-        Window_Globals.root = root;
-        engine = static_cast<ENGINE*>(std::malloc(sizeof(ENGINE)));
-        Engine_Construct(engine);
-        Engine_SetCurrent(engine);
-        engine->budgetCapacity = 0xFFFFFFFFu;
-        Parser_RegisterType(&engine->vm, Tavik_ScopeParserType());
-        Parser_RegisterMathBuiltins(&engine->vm);
-        host = Window_Create(nullptr, "host", root, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 4000, 4000, 0));
-        cstring<16> property;
-        property.Assign("TAVIK");
-        PropertyList_Set(host, &property, u64(uintptr_t(engine)));
-        engine->hostWindow = engine->dialogParent = host;
-        engine->width = engine->height = 4000;
-        rootObject = new OBJECT();
-        rootObject->engine = engine;
-        engine->rootObject = rootObject;
+        RegisterScriptBasics();
         Fader_Register(engine);
         StepSequencer_RegisterKind0(engine);
         StepSequencer_RegisterKind1(engine);
@@ -100,18 +57,12 @@ struct WORLD {
         reader = Midi_Ports.OpenPort(0, "Tavik Out 0");
         Clock_SetBpm(&engine->clocks[0], 120);
     }
-    ~WORLD()
+    ~SEQUENCER_WORLD()
     {
         Window_DestroyChildren(root);
         Midi_Ports.ClosePort(reader);
         Midi_Ports.ClosePort(engine->midiPorts[0].output);
         engine->midiPorts[0].output = nullptr;
-        engine->rootObject = nullptr;
-        delete rootObject;
-        Engine_Destruct(engine);
-        std::free(engine);
-        delete root;
-        Window_Globals = WINDOWGLOBALS();
     }
     OBJECT* Make(const std::string& text)
     {
@@ -144,7 +95,7 @@ struct WORLD {
     }
 };
 
-STEPSEQUENCER* AllOnNote(WORLD& world, const char* extra = "")
+STEPSEQUENCER* AllOnNote(SEQUENCER_WORLD& world, const char* extra = "")
 {
     auto* s = static_cast<STEPSEQUENCER*>(world.Make(
         std::string("<WINDOW class=\"StepNote\" x=\"0\" y=\"0\" width=\"400\" height=\"40\" ") + extra + "/>"));
@@ -165,7 +116,7 @@ void BM_SequencerJitterHookedClock(benchmark::State& state)
         HookedNow = 1000000;
         Mac_SetClockHook(Hooked);
         {
-            WORLD world;
+            SEQUENCER_WORLD world;
             i64 start = HookedNow;
             Clock_Start(&world.engine->clocks[0]);
             HookedNow += hours * 3600LL * 1000000;
@@ -197,7 +148,7 @@ void BM_SequencerJitterRealClock(benchmark::State& state)
     double worst = 0;
     i64 notes = 0;
     for (auto _ : state) {
-        WORLD world;
+        SEQUENCER_WORLD world;
         i64 start = i64(Time_Microseconds());
         Clock_Start(&world.engine->clocks[0]);
         // The clock's own anchor is the reference.
@@ -243,7 +194,7 @@ BENCHMARK(BM_FloatPositionErrorAt8h);
 
 void TickFrames(benchmark::State& state, const char* cls, const char* extra)
 {
-    WORLD world;
+    SEQUENCER_WORLD world;
     for (int i = 0; i < 64; i++) {
         std::string text = std::string("<WINDOW class=\"") + cls + "\" x=\"" + std::to_string((i % 8) * 400) +
                            "\" y=\"" + std::to_string((i / 8) * 100) + "\" width=\"400\" height=\"60\" " + extra + "/>";

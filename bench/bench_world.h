@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include "bench/bench_engine_world.h"
 #include "foundation/list.h"
 #include "foundation/math_tables.h"
 #include "objects/custom_button.h"
@@ -79,48 +80,22 @@ void Setup()
     Math_BuildRecipTable();
     Math_BuildTrigTables();
     Physics_BuildTables();
-    Object_StaticInit();
-    Window_RegisterClass(&Interface_Prototype, INTERFACE_TAG);
-    Window_RegisterClass(&Object_Prototype, OBJECT_TAG);
+    EngineWorld_RegisterBaseClasses();
     PlainClass.text.Assign("PlainObject");
     PlainClass.New = Plain_New;
     PlainClass.Message = Plain_Message;
     Window_RegisterClass(&PlainClass, OBJECT_TAG);
 }
 
-// An engine on a host window with one interface, as the editor runs it.
-struct WORLD {
-    WINDOW* root = nullptr;
-    WINDOW* host = nullptr;
+// The engine world with every class registered, as the engine's start
+// registers them, and one interface.
+struct WORLD : ENGINE_WORLD {
     WINDOW* iface = nullptr;
-    ENGINE* engine = nullptr;
-    OBJECT* rootObject = nullptr;
     std::vector<CURSOR*> touches;
 
-    WORLD()
+    WORLD() : ENGINE_WORLD(4000, 4000, Setup)
     {
-        Setup();
-        Window_Globals = WINDOWGLOBALS();
-        root = Window_NewPlain();
-        root->flags = WINDOW_VISIBLE;
-        root->rect = root->clientRect = {0, 0, 4000, 4000};
-        Window_Globals.root = root;
-        engine = static_cast<ENGINE*>(std::malloc(sizeof(ENGINE)));
-        Engine_Construct(engine);
-        Engine_SetCurrent(engine);
-        engine->budgetCapacity = 0xFFFFFFFFu;
-        Parser_RegisterType(&engine->vm, Tavik_ScopeParserType());
-        Parser_RegisterMathBuiltins(&engine->vm);
-        host = Window_Create(nullptr, "host", root, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 4000, 4000, 0));
-        cstring<16> property;
-        property.Assign("TAVIK");
-        PropertyList_Set(host, &property, u64(uintptr_t(engine)));
-        engine->hostWindow = engine->dialogParent = host;
-        engine->width = engine->height = 4000;
-        rootObject = new OBJECT();
-        rootObject->engine = engine;
-        engine->rootObject = rootObject;
-        // Every class, as the engine's start registers them.
+        RegisterScriptBasics();
         const ENGINE_CLASSES* table = Objects_EngineClasses();
         for (u32 k = 0; k < table->classCount; k++)
             if (table->classes[k].registerClass) table->classes[k].registerClass(engine);
@@ -133,13 +108,8 @@ struct WORLD {
             List_UnlinkNode<CURSORLIST, CURSOR>(c);
             Cursor_Free(c);
         }
+        // The knob images go once no knob is left to draw with them.
         Window_DestroyChildren(root);
-        engine->rootObject = nullptr;
-        delete rootObject;
-        Engine_Destruct(engine);
-        std::free(engine);
-        delete root;
-        Window_Globals = WINDOWGLOBALS();
         KnobImages_Clear();
     }
     // A tagged touch held in the object's middle (a record of its own: the
