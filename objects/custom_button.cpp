@@ -138,8 +138,7 @@ static long CustomButton_Press(CUSTOMBUTTON* self, CURSOR* t, int message)
 
 static long CustomButton_Release(CUSTOMBUTTON* self, CURSOR* t, int message)
 {
-    if (!t || Cursor_GetOwnerTag(t) != OBJECT_TOUCH_TAG) return 0;
-    if (message == MSG_MOUSELEAVE && self->capture && Cursor_IsCaptured(t)) return 1;
+    if (int r = ObjectTouch_End(t, message, self->capture); r != OBJECT_TOUCH_GO) return r;
     ObjectTouch_Let(self, t, &self->touchCount);
     if (self->toggleOwner == t) self->toggleOwner = nullptr;
     return 1;

@@ -147,8 +147,7 @@ long Fader_TouchDown(FADER* self, CURSOR* t, int message)
 
 long Fader_TouchUp(FADER* self, CURSOR* t, int message)
 {
-    if (!t || Cursor_GetOwnerTag(t) != OBJECT_TOUCH_TAG) return 0;
-    if (message == MSG_MOUSELEAVE && self->capture && Cursor_IsCaptured(t)) return 1;
+    if (int r = ObjectTouch_End(t, message, self->capture); r != OBJECT_TOUCH_GO) return r;
     ObjectTouch_Let(self, t, &self->touchCount);
     if (self->control == t) self->control = nullptr;
     return 1;

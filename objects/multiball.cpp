@@ -349,8 +349,7 @@ long Multiball_TouchMove(MULTIBALL* self, CURSOR* t)
 
 long Multiball_TouchUp(MULTIBALL* self, CURSOR* t, int message)
 {
-    if (!t || Cursor_GetOwnerTag(t) != OBJECT_TOUCH_TAG) return 0;
-    if (message == MSG_MOUSELEAVE && self->capture && Cursor_IsCaptured(t)) return 1;
+    if (int r = ObjectTouch_End(t, message, self->capture); r != OBJECT_TOUCH_GO) return r;
     i32 b = Multiball_BallOf(self, t);
     if (b >= 0) {
         if (self->ballTouches[b] <= 1) {

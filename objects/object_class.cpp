@@ -60,6 +60,23 @@ int ObjectTouch_CanTake(CURSOR* cursor)
     return (tag == 0 || tag == OBJECT_TOUCH_TAG) && (Cursor_GetFlags(cursor) & CURSOR_LEFT);
 }
 
+int ObjectTouch_Begin(OBJECT* object, CURSOR* cursor, int message, int capture)
+{
+    if (!ObjectTouch_CanTake(cursor)) return OBJECT_TOUCH_REFUSED;
+    if (capture) {
+        if (message == MSG_MOUSEENTER) return OBJECT_TOUCH_HANDLED;
+        Cursor_Capture(cursor, object);
+    }
+    return OBJECT_TOUCH_GO;
+}
+
+int ObjectTouch_End(CURSOR* cursor, int message, int capture)
+{
+    if (!cursor || Cursor_GetOwnerTag(cursor) != OBJECT_TOUCH_TAG) return OBJECT_TOUCH_REFUSED;
+    if (message == MSG_MOUSELEAVE && capture && Cursor_IsCaptured(cursor)) return OBJECT_TOUCH_HANDLED;
+    return OBJECT_TOUCH_GO;
+}
+
 void ObjectTouch_Take(OBJECT* object, CURSOR* cursor, i32* touchCount)
 {
     Cursor_SetOwnerTag(cursor, OBJECT_TOUCH_TAG);

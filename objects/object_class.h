@@ -45,6 +45,17 @@ void ObjectTouch_Take(OBJECT* object, CURSOR* cursor, i32* touchCount);
 // Uncounts the touch (the touched flag clears with the last one), releases
 // its capture and clears its tag.
 void ObjectTouch_Let(OBJECT* object, CURSOR* cursor, i32* touchCount);
+// The first step of a press, double click or entering touch, and of a release
+// or leaving touch, for classes that capture their touches when `capture` is
+// set. OBJECT_TOUCH_REFUSED and OBJECT_TOUCH_HANDLED are what the message
+// answers as it is; OBJECT_TOUCH_GO means the class goes on with the touch.
+enum { OBJECT_TOUCH_REFUSED = 0, OBJECT_TOUCH_HANDLED = 1, OBJECT_TOUCH_GO = 2 };
+// Refuses a touch it cannot take; a capturing object ignores a touch that
+// enters it and captures the others.
+int ObjectTouch_Begin(OBJECT* object, CURSOR* cursor, int message, int capture);
+// Refuses a touch that is not the object's; a captured touch that only leaves
+// the object stays with it.
+int ObjectTouch_End(CURSOR* cursor, int message, int capture);
 // Takes the tag from a touch that loses control to a newer one and uncounts
 // it, so that the touched flag clears once the remaining touches are lifted.
 void ObjectTouch_Drop(OBJECT* object, CURSOR* cursor, i32* touchCount);

@@ -100,11 +100,7 @@ long Pads_Create(PADS* self, long a, int message, long b, long c)
 
 long Pads_Press(PADS* self, CURSOR* t, int message)
 {
-    if (!ObjectTouch_CanTake(t)) return 0;
-    if (self->capture) {
-        if (message == MSG_MOUSEENTER) return 1;
-        Cursor_Capture(t, self);
-    }
+    if (int r = ObjectTouch_Begin(self, t, message, self->capture); r != OBJECT_TOUCH_GO) return r;
     ObjectTouch_Take(self, t, &self->touchCount);
     t->ownerData = PADS_NO_PAD;
     return 1;
@@ -112,8 +108,7 @@ long Pads_Press(PADS* self, CURSOR* t, int message)
 
 long Pads_Let(PADS* self, CURSOR* t, int message)
 {
-    if (!t || Cursor_GetOwnerTag(t) != OBJECT_TOUCH_TAG) return 0;
-    if (message == MSG_MOUSELEAVE && self->capture && Cursor_IsCaptured(t)) return 1;
+    if (int r = ObjectTouch_End(t, message, self->capture); r != OBJECT_TOUCH_GO) return r;
     ObjectTouch_Let(self, t, &self->touchCount);
     return 1;
 }

@@ -80,11 +80,7 @@ static void Range_Layout(RANGE* self, WINDOWRECT* rect)
 
 static long Range_TouchDown(RANGE* self, CURSOR* t, int message)
 {
-    if (!ObjectTouch_CanTake(t)) return 0;
-    if (self->capture) {
-        if (message == MSG_MOUSEENTER) return 1;
-        Cursor_Capture(t, self);
-    }
+    if (int r = ObjectTouch_Begin(self, t, message, self->capture); r != OBJECT_TOUCH_GO) return r;
     float* drag = Variable_Floats(&self->drag);
     float* x = Variable_Floats(&self->x);
     if (!drag || !x) return 0;

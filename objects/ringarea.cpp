@@ -126,11 +126,7 @@ long RingArea_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_LBUTTONDBLCLK:
     case MSG_MOUSEENTER: {
         CURSOR* t = reinterpret_cast<CURSOR*>(a);
-        if (!ObjectTouch_CanTake(t)) return 0;
-        if (self->capture) {
-            if (message == MSG_MOUSEENTER) return 1;
-            Cursor_Capture(t, self);
-        }
+        if (int r = ObjectTouch_Begin(self, t, message, self->capture); r != OBJECT_TOUCH_GO) return r;
         if (Cursor_GetOwnerTag(t) == OBJECT_TOUCH_TAG) return 1; // already counted
         ObjectTouch_Take(self, t, &self->touchCount);
         return 1;
@@ -138,8 +134,7 @@ long RingArea_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_LBUTTONUP:
     case MSG_MOUSELEAVE: {
         CURSOR* t = reinterpret_cast<CURSOR*>(a);
-        if (!t || Cursor_GetOwnerTag(t) != OBJECT_TOUCH_TAG) return 0;
-        if (message == MSG_MOUSELEAVE && self->capture && Cursor_IsCaptured(t)) return 1;
+        if (int r = ObjectTouch_End(t, message, self->capture); r != OBJECT_TOUCH_GO) return r;
         ObjectTouch_Let(self, t, &self->touchCount);
         return 1;
     }

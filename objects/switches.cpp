@@ -85,8 +85,7 @@ long Switches_Press(SWITCHES* self, CURSOR* t)
 
 long Switches_Let(SWITCHES* self, CURSOR* t, int message)
 {
-    if (!t || Cursor_GetOwnerTag(t) != OBJECT_TOUCH_TAG) return 0;
-    if (message == MSG_MOUSELEAVE && self->capture && Cursor_IsCaptured(t)) return 1;
+    if (int r = ObjectTouch_End(t, message, self->capture); r != OBJECT_TOUCH_GO) return r;
     ObjectTouch_Let(self, t, &self->touchCount);
     return 1;
 }
