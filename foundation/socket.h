@@ -28,6 +28,10 @@ enum {
 // Options of Net_SetOption.
 enum {
     NET_OPTION_BLOCKING = 1,
+    // Address reuse on (value != 0) or off. Two UDP sockets that both ask for
+    // it share a port on Linux, so a port that must stay one program's own is
+    // bound without it.
+    NET_OPTION_REUSE_ADDRESS = 2,
 };
 
 struct SOCKET {
@@ -47,7 +51,8 @@ extern void* const Net_Context;
 SOCKET* Net_Create(void* net, i32 kind, i32 sendSize, i32 recvSize);
 // Back to blocking mode, shut down and close, disconnect from usbmux, free.
 void Net_Close(void* net, SOCKET* s);
-// Option NET_OPTION_BLOCKING only: value != 0 blocks. 1 for it, else 0.
+// NET_OPTION_BLOCKING: value != 0 blocks; NET_OPTION_REUSE_ADDRESS: value != 0
+// allows address reuse. 1 when the option was set, else 0.
 int Net_SetOption(void* net, SOCKET* s, i32 option, i32 value);
 // True when the flags have any of the bits.
 bool Net_TestFlags(void* net, SOCKET* s, u32 bits);

@@ -105,12 +105,21 @@ TEST(Socket, BlockingOptionOnly)
     EXPECT_EQ(Net_SetOption(Net_Context, s, NET_OPTION_BLOCKING, 1), 1);
     EXPECT_TRUE(Net_TestFlags(Net_Context, s, SOCKET_BLOCKING));
     EXPECT_FALSE(fcntl(s.s->fd, F_GETFL) & O_NONBLOCK);
-    EXPECT_EQ(Net_SetOption(Net_Context, s, 2, 0), 0); // unknown: nothing changes
+    EXPECT_EQ(Net_SetOption(Net_Context, s, 99, 0), 0); // unknown: nothing changes
     EXPECT_TRUE(Net_TestFlags(Net_Context, s, SOCKET_BLOCKING));
     EXPECT_FALSE(fcntl(s.s->fd, F_GETFL) & O_NONBLOCK);
     EXPECT_EQ(Net_SetOption(Net_Context, s, NET_OPTION_BLOCKING, 0), 1);
     EXPECT_FALSE(Net_TestFlags(Net_Context, s, SOCKET_BLOCKING));
     EXPECT_TRUE(fcntl(s.s->fd, F_GETFL) & O_NONBLOCK);
+}
+
+TEST(Socket, UdpPortWithoutReuseIsNotShared)
+{
+    Sock first(SOCKET_UDP), second(SOCKET_UDP);
+    ASSERT_EQ(Net_SetOption(Net_Context, first, NET_OPTION_REUSE_ADDRESS, 0), 1);
+    ASSERT_EQ(Net_Bind(Net_Context, first, 0), 1);
+    u32 port = Net_GetLocalPort(Net_Context, first);
+    EXPECT_EQ(Net_Bind(Net_Context, second, port), 0); // the second still asks for reuse
 }
 
 TEST(Socket, NullSocketDoesNothing)

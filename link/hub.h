@@ -1,0 +1,231 @@
+// The device-link hub: one per program. It owns the UDP socket (port 8001 or
+// an ephemeral one), the optional TCP listener on 9000, the link streams, the
+// known peers and the four lists of shared local ports; it reads OSC packets
+// from all of them, dispatches each message by address and gathers the
+// replies for each peer in that peer's bundle.
+//
+// Locks, always taken in this order and all recursive: the packet mutex; the
+// four port-list mutexes (MIDI input, MIDI output, keyboard/mouse input,
+// keyboard/mouse output); the peer-list mutex; the stream mutex; then the
+// leaf locks (a stream's send lock, the LAN guard).
+//
+// Times inside are 64-bit milliseconds of Time_Milliseconds with explicit
+// "never" flags; the 32-bit clock wraps every 49.7 days and 0 is a real time.
+#pragma once
+
+#include "foundation/base.h"
+#include "foundation/list.h"
+#include "foundation/socket.h"
+#include "foundation/str.h"
+#include "foundation/thread.h"
+#include "link/lan_guard.h"
+#include "link/link_stream.h"
+#include "link/osc_codec.h"
+
+struct DAEMON;
+struct PEER;
+struct SHAREDPORT;
+struct TREEVIEW;
+
+// Hub flags.
+enum : u32 {
+    DAEMON_QUERY_HOSTNAME = 0x1,    // send "/hostname" queries, accept its announcements
+    DAEMON_QUERY_TAVIK = 0x2,       // the same for "/tavik"
+    DAEMON_ANSWER_HOSTNAME = 0x4,   // answer "/hostname" queries, announce on opening
+    DAEMON_ANSWER_TAVIK = 0x8,      // the same for "/tavik"
+    DAEMON_MIDI_PORTS = 0x10,       // accept "/midi/in" and "/midi/out"
+    DAEMON_MIDI_CREATE = 0x20,      // create a MIDI port a peer asks for
+    DAEMON_KBMOUSE_PORTS = 0x40,    // accept "/kbms/in" and "/kbms/out"
+    DAEMON_KBMOUSE_CREATE = 0x80,   // create a keyboard/mouse port on request
+    DAEMON_BIND_8001 = 0x100,       // bind the UDP socket to 8001
+    DAEMON_LISTEN_9000 = 0x400,     // accept TCP streams on 9000
+    DAEMON_BLOCKING_UDP = 0x800,    // the UDP socket blocks (at most 100 ms per receive)
+    DAEMON_SCAN_USB = 0x1000,       // look for USB devices
+    DAEMON_BLOCKING_USB = 0x2000,   // USB streams block
+    DAEMON_EDITOR_FLAGS = 0x3002,
+    DAEMON_DAEMON_FLAGS = 0x3BF6,
+};
+
+constexpr u32 LINK_UDP_PORT = 8001;
+constexpr u32 LINK_DATAGRAM_MAX = 1472;
+constexpr u32 LINK_MAX_PEERS = 256;
+constexpr u32 LINK_PEERS_PER_ADDRESS = 8;
+constexpr u32 LINK_STREAM_RECORDS = 8;
+constexpr u32 LINK_LOOPBACK = 0x7F000001;
+constexpr u32 LINK_BROADCAST = 0xFFFFFFFF;
+
+// Where the packet in hand came from.
+struct LINKSENDER {
+    u32 transport = 1; // 1 datagram, 2 stream
+    u32 ip = 0, port = 0;
+    LINKSTREAM* stream = nullptr; // the stream it came on, null for datagrams
+    u32 generation = 0;           // the stream's generation when it was read
+    cstring<128> deviceName;      // the stream's address text (USB identifier)
+};
+
+struct PEERLIST : list<PEERLIST, PEER> {};
+
+// A known host or device; a tracked block with tag 0.
+struct PEER : element<PEERLIST, PEER> {
+    DAEMON* owner;
+    cstring<256> name;
+    cstring<128> deviceName; // USB identifier, empty otherwise
+    u32 transport;           // 1 datagrams to ip:port, 2 frames on its stream
+    u32 ip, port;
+    LINKSTREAM* stream;      // null when lost
+    u32 streamGeneration;    // the stream's generation when it became this peer's
+    u64 lastSeenMs;          // last announcement or port message
+    u64 lastQueryMs;         // last query or port request sent to it
+    bool queried;            // false: never queried
+    i32 number1, number2;    // announced numbers (number 1: version times 1000)
+    i32 boundPorts;          // shared ports bound to this peer
+    u8 isLocal;              // the announced name is this computer's, from this computer
+    // Clock exchange.
+    i32 syncState;  // 0 off, 1 idle, 2 waiting for 3 stamps, 3 waiting for 4 stamps, 4 synchronised
+    u32 syncPort;   // UDP port for "/sync", 0 none
+    i64 syncSamples[4];
+    u32 sampleCount;
+    u64 syncStart;  // µs of this side's last step
+    u64 syncArrival; // µs arrival of the 1-stamp message this side answered
+    i64 averageDelay;
+    // Pending replies and requests: after the first flush always starts with a bundle header.
+    OSC_WRITER bundle;
+    alignas(4) u8 bundleBuffer[LINK_DATAGRAM_MAX];
+    cstring<256> scratch;
+};
+
+// The four lists of shared local ports (kind * 2 + direction).
+struct SHAREDPORTLIST : list<SHAREDPORTLIST, SHAREDPORT> {
+    MUTEX* mutex = nullptr;
+};
+
+struct DAEMON {
+    u32 flags = 0;
+    SOCKET* udp = nullptr;
+    SOCKET* listener = nullptr;
+    LINKSTREAMLIST streamPool;
+    LINKSTREAMLIST acceptedStreams;
+    LINKSTREAM outgoing;
+    u64 lastUsbScanMs = 0;
+    bool usbScanned = false; // false: the next scan runs at once
+    PEER replyPeer;
+    alignas(4) u8 datagram[LINK_DATAGRAM_MAX + 1];
+    u64 lastRediscoveryMs = 0;
+    bool rediscovered = false;
+    char typeTags[256];
+    PEERLIST peers;
+    MUTEX* peerMutex;
+    SHAREDPORTLIST ports[4];
+    MUTEX* packetMutex;
+    MUTEX* streamMutex;
+    LANGUARD guard;
+    cstring<256> hostName;
+
+    DAEMON();
+    virtual ~DAEMON();
+    DAEMON(const DAEMON&) = delete;
+    DAEMON& operator=(const DAEMON&) = delete;
+
+    virtual void PortAdded(SHAREDPORT* port) {}
+    virtual void PortRemoved(SHAREDPORT* port) {}
+    virtual void PeerAdded(PEER* peer) {}
+    virtual void PeerUpdated(PEER* peer) {}
+    virtual void PeerRemoved(PEER* peer) {}
+    virtual void RemotePortListBegin(PEER* peer, u32 kind, u32 direction) {}
+    virtual void RemotePortListed(PEER* peer, const char* name, u32 kind, u32 direction) {}
+    virtual void RemotePortListEnd(PEER* peer, u32 kind, u32 direction) {}
+    virtual void AttachTree(TREEVIEW* tree) {}
+    virtual void ShowLocalPorts() {}
+    virtual void DetachTree() {}
+    virtual void RefreshPeers() {}
+    virtual void ClearPeers() {}
+    virtual void RefreshPorts() {}
+    virtual void ClearPorts() {}
+};
+
+// ---- Opening and closing (hub_open.cpp) --------------------------------------------------
+
+// Opens the sockets and the stream pool and announces the hub (flags 0x4,
+// 0x8); 1, or 0 with the reason in the last error and everything closed.
+int Daemon_Open(DAEMON* hub, u32 flags);
+int Daemon_OpenSockets(DAEMON* hub);
+void Daemon_CloseSockets(DAEMON* hub);
+// Destroys the shared ports, says "/disconnect" to everybody, drops every
+// peer and closes the sockets. 0.
+int Daemon_DisconnectAll(DAEMON* hub);
+// Constructs and destroys a hub in place.
+void Daemon_Construct(DAEMON* hub);
+void Daemon_Destruct(DAEMON* hub);
+
+// ---- Reading (hub_read.cpp) --------------------------------------------------------------
+
+enum : u32 { DAEMON_POLL_DATAGRAMS = 1, DAEMON_POLL_STREAMS = 2 };
+void Daemon_Poll(DAEMON* hub, u32 selector);
+// At most 256 datagrams per call; a blocking socket waits at most 100 ms.
+void Daemon_ReadDatagrams(DAEMON* hub);
+void Daemon_AcceptStreams(DAEMON* hub);
+void Daemon_ReadStreams(DAEMON* hub);
+void Daemon_ReadStream(DAEMON* hub, LINKSTREAM* stream);
+bool Daemon_HasStreamConnection(DAEMON* hub);
+// Writes one frame on the outgoing stream and every accepted stream. true.
+bool Daemon_BroadcastStreams(DAEMON* hub, const void* bytes, u32 length);
+
+// ---- Dispatch (hub_dispatch.cpp) ---------------------------------------------------------
+
+void Daemon_HandlePacket(DAEMON* hub, const u8* bytes, u32 length, LINKSENDER* sender, u64 arrival);
+void Daemon_HandleMessage(DAEMON* hub, const u8* message, u32 length, LINKSENDER* sender, u64 arrival);
+
+// ---- Peers (peer.cpp) --------------------------------------------------------------------
+
+void Peer_Init(PEER* peer, DAEMON* owner);
+// A new tracked peer, initialised; null when memory is short.
+PEER* Peer_New(DAEMON* owner);
+// Frees a peer made by Peer_New (after Peer_Disconnect).
+void Peer_Free(PEER* peer);
+PEER* Daemon_FindPeer(PEERLIST* peers, const LINKSENDER* sender);
+// The peer's stream when it is still the one the peer was given, else null.
+LINKSTREAM* Peer_Stream(PEER* peer);
+// Frames on the peer's stream (transport 2) or one datagram to ip:port.
+void Peer_Send(PEER* peer, const void* bytes, u32 length);
+void Peer_FlushBundle(PEER* peer);
+// Starts a message of up to size bytes in the peer's bundle (flushing first
+// when it does not fit); the size placeholder is written. Null when the
+// message can never fit an empty bundle.
+u8* Peer_BeginMessage(PEER* peer, u32 size);
+// Fills in the size of the message begun at start and moves the cursor behind end.
+void Peer_EndMessage(PEER* peer, u8* start, u8* end);
+// The own "/hostname" or "/tavik" announcement (",siii": host name with
+// "(USB)" on streams, 0, 0, -1).
+void Peer_AppendHostname(PEER* peer);
+void Peer_AppendTavik(PEER* peer);
+
+// ---- Port sharing, built by the port-sharing protocol (hub_ports_stand_in.cpp) ----------
+
+void Daemon_HandlePortRequest(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end);
+void Daemon_SetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end);
+u32 Daemon_GetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end);
+void Daemon_HandlePortData(DAEMON* hub, const u8* args, const u8* end, u32 kind, bool timed, bool senderIsLocal,
+                           u64 arrival);
+void Peer_AppendPortList(PEER* reply, const char* address, u32 kind, u32 direction);
+void Daemon_HandlePortList(DAEMON* hub, PEER* sender, u32 kind, const u8* typeTag, const u8* end, u32 direction);
+void Daemon_MaintainPorts(DAEMON* hub, u32 kind);
+// One message appended to the peer's bundle (flushing first when it does not fit).
+void Peer_AppendMessageISS(PEER* peer, const char* address, u32 id, const char* a, const char* b);
+void Peer_AppendMessageII(PEER* peer, const char* address, u32 id, u32 value);
+void Peer_AppendMessageI(PEER* peer, const char* address, u32 id);
+// Says goodbye to the peer: DAEMON::PeerRemoved and the release of its port bindings.
+void Peer_Disconnect(PEER* peer);
+
+// ---- Discovery and liveness (discovery.cpp) ----------------------------------------------
+
+void Daemon_Announce(DAEMON* hub);
+void Daemon_HandlePeerAnnounce(DAEMON* hub, const u8* typeTag, const u8* end, LINKSENDER* sender);
+void Daemon_CheckPeers(DAEMON* hub);
+bool Daemon_ScanUsbDevices(DAEMON* hub);
+
+// ---- Clock exchange (clock_sync.cpp) -----------------------------------------------------
+
+void Daemon_HandleSync(DAEMON* hub, const u8* typeTag, const u8* end, u32 ip, u32 port, u64 arrival);
+void Peer_SendSync(PEER* peer, const u64* stamps, u32 n);
+void Peer_AddSyncSample(PEER* peer, i64 sample);
+void Peer_ResetSync(PEER* peer);
