@@ -84,7 +84,8 @@ void Net_Close(void* net, SOCKET* s)
 int Net_SetOption(void* net, SOCKET* s, i32 option, i32 value)
 {
     if (!s) return 0;
-    if (option == NET_OPTION_REUSE_ADDRESS) return s->fd >= 0 && Net_SetFlag(s->fd, SOL_SOCKET, SO_REUSEADDR, value != 0) == 0;
+    if (option == NET_OPTION_REUSE_ADDRESS)
+        return s->fd >= 0 && Net_SetFlag(s->fd, SOL_SOCKET, SO_REUSEADDR, value != 0) == 0;
     if (option != NET_OPTION_BLOCKING) return 0;
     if (value)
         s->flags |= SOCKET_BLOCKING;

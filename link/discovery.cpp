@@ -137,7 +137,8 @@ void Daemon_HandlePeerAnnounce(DAEMON* hub, const u8* typeTag, const u8* end, LI
     }
     if (!peer) {
         // One host must not fill the table; a full table makes room for the newcomer.
-        bool allowed = isSelf || sender->deviceName.length > 0 || Daemon_PeersAt(hub, sender->ip) < LINK_PEERS_PER_ADDRESS;
+        bool allowed =
+            isSelf || sender->deviceName.length > 0 || Daemon_PeersAt(hub, sender->ip) < LINK_PEERS_PER_ADDRESS;
         if (allowed && hub->peers.count >= LINK_MAX_PEERS) allowed = Daemon_MakeRoom(hub);
         if (allowed && (peer = Peer_New(hub))) {
             peer->name.AssignString(&name);
@@ -231,7 +232,8 @@ bool Daemon_ScanUsbDevices(DAEMON* hub)
         LinkStream_SetOption(record, blocking);
         Daemon_AddAcceptedRecord(hub, record);
         connected = true;
-        if (hub->flags & DAEMON_QUERY_HOSTNAME) LinkStream_WriteFrame(record, LINK_QUERY_HOSTNAME, sizeof(LINK_QUERY_HOSTNAME));
+        if (hub->flags & DAEMON_QUERY_HOSTNAME)
+            LinkStream_WriteFrame(record, LINK_QUERY_HOSTNAME, sizeof(LINK_QUERY_HOSTNAME));
         if (hub->flags & DAEMON_QUERY_TAVIK) LinkStream_WriteFrame(record, LINK_QUERY_TAVIK, sizeof(LINK_QUERY_TAVIK));
     }
     return connected || Daemon_HasAnyStream(hub);

@@ -29,19 +29,19 @@ struct TREEVIEW;
 
 // Hub flags.
 enum : u32 {
-    DAEMON_QUERY_HOSTNAME = 0x1,    // send "/hostname" queries, accept its announcements
-    DAEMON_QUERY_TAVIK = 0x2,       // the same for "/tavik"
-    DAEMON_ANSWER_HOSTNAME = 0x4,   // answer "/hostname" queries, announce on opening
-    DAEMON_ANSWER_TAVIK = 0x8,      // the same for "/tavik"
-    DAEMON_MIDI_PORTS = 0x10,       // accept "/midi/in" and "/midi/out"
-    DAEMON_MIDI_CREATE = 0x20,      // create a MIDI port a peer asks for
-    DAEMON_KBMOUSE_PORTS = 0x40,    // accept "/kbms/in" and "/kbms/out"
-    DAEMON_KBMOUSE_CREATE = 0x80,   // create a keyboard/mouse port on request
-    DAEMON_BIND_8001 = 0x100,       // bind the UDP socket to 8001
-    DAEMON_LISTEN_9000 = 0x400,     // accept TCP streams on 9000
-    DAEMON_BLOCKING_UDP = 0x800,    // the UDP socket blocks (at most 100 ms per receive)
-    DAEMON_SCAN_USB = 0x1000,       // look for USB devices
-    DAEMON_BLOCKING_USB = 0x2000,   // USB streams block
+    DAEMON_QUERY_HOSTNAME = 0x1,  // send "/hostname" queries, accept its announcements
+    DAEMON_QUERY_TAVIK = 0x2,     // the same for "/tavik"
+    DAEMON_ANSWER_HOSTNAME = 0x4, // answer "/hostname" queries, announce on opening
+    DAEMON_ANSWER_TAVIK = 0x8,    // the same for "/tavik"
+    DAEMON_MIDI_PORTS = 0x10,     // accept "/midi/in" and "/midi/out"
+    DAEMON_MIDI_CREATE = 0x20,    // create a MIDI port a peer asks for
+    DAEMON_KBMOUSE_PORTS = 0x40,  // accept "/kbms/in" and "/kbms/out"
+    DAEMON_KBMOUSE_CREATE = 0x80, // create a keyboard/mouse port on request
+    DAEMON_BIND_8001 = 0x100,     // bind the UDP socket to 8001
+    DAEMON_LISTEN_9000 = 0x400,   // accept TCP streams on 9000
+    DAEMON_BLOCKING_UDP = 0x800,  // the UDP socket blocks (at most 100 ms per receive)
+    DAEMON_SCAN_USB = 0x1000,     // look for USB devices
+    DAEMON_BLOCKING_USB = 0x2000, // USB streams block
     DAEMON_EDITOR_FLAGS = 0x3002,
     DAEMON_DAEMON_FLAGS = 0x3BF6,
 };
@@ -72,20 +72,20 @@ struct PEER : element<PEERLIST, PEER> {
     cstring<128> deviceName; // USB identifier, empty otherwise
     u32 transport;           // 1 datagrams to ip:port, 2 frames on its stream
     u32 ip, port;
-    LINKSTREAM* stream;      // null when lost
-    u32 streamGeneration;    // the stream's generation when it became this peer's
-    u64 lastSeenMs;          // last announcement or port message
-    u64 lastQueryMs;         // last query or port request sent to it
-    bool queried;            // false: never queried
-    i32 number1, number2;    // announced numbers (number 1: version times 1000)
-    i32 boundPorts;          // shared ports bound to this peer
-    u8 isLocal;              // the announced name is this computer's, from this computer
+    LINKSTREAM* stream;   // null when lost
+    u32 streamGeneration; // the stream's generation when it became this peer's
+    u64 lastSeenMs;       // last announcement or port message
+    u64 lastQueryMs;      // last query or port request sent to it
+    bool queried;         // false: never queried
+    i32 number1, number2; // announced numbers (number 1: version times 1000)
+    i32 boundPorts;       // shared ports bound to this peer
+    u8 isLocal;           // the announced name is this computer's, from this computer
     // Clock exchange.
-    i32 syncState;  // 0 off, 1 idle, 2 waiting for 3 stamps, 3 waiting for 4 stamps, 4 synchronised
-    u32 syncPort;   // UDP port for "/sync", 0 none
+    i32 syncState; // 0 off, 1 idle, 2 waiting for 3 stamps, 3 waiting for 4 stamps, 4 synchronised
+    u32 syncPort;  // UDP port for "/sync", 0 none
     i64 syncSamples[4];
     u32 sampleCount;
-    u64 syncStart;  // µs of this side's last step
+    u64 syncStart;   // µs of this side's last step
     u64 syncArrival; // µs arrival of the 1-stamp message this side answered
     i64 averageDelay;
     // Pending replies and requests: after the first flush always starts with a bundle header.

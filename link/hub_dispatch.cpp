@@ -94,7 +94,9 @@ void Daemon_HandlePortMessage(DAEMON* hub, u32 index, bool bare, const char* tag
             u32 id = 0;
             if (Osc_ReadInt(args, end, &id)) {
                 u32 state = Daemon_GetPortState(hub, peer, kind, 1 - d, args, end);
+                Peer_FlushBundle(peer);
                 Peer_AppendMessageII(peer, address, id, state);
+                Peer_FlushBundle(peer);
             }
         } else
             Daemon_HandlePortList(hub, peer, kind, typeTag, end, d);

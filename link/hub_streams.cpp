@@ -87,7 +87,8 @@ void Daemon_AcceptStreams(DAEMON* hub)
         if (!LinkStream_Accept(record, hub->listener)) return Daemon_ReturnPoolRecord(hub, record);
         u32 same = 0;
         Mutex_Lock(hub->streamMutex);
-        for (LINKSTREAM* s = hub->acceptedStreams.first; s; s = s->next) same += LinkStream_IsTcp(s) && s->ip == record->ip;
+        for (LINKSTREAM* s = hub->acceptedStreams.first; s; s = s->next)
+            same += LinkStream_IsTcp(s) && s->ip == record->ip;
         Mutex_Unlock(hub->streamMutex);
         // Only this computer's networks, and no address takes more than its share.
         if (same >= LINK_TCP_PER_ADDRESS || !LanGuard_IsLocalSource(&hub->guard, record->ip)) {

@@ -17,7 +17,10 @@ constexpr u32 LINK_LINK_LOCAL_MASK = 0xFFFF0000;
 bool Link_IsLinkLocal(u32 ip) { return (ip & LINK_LINK_LOCAL_MASK) == LINK_LINK_LOCAL; }
 bool Link_IsLoopback(u32 ip) { return (ip >> 24) == 127; }
 
-u32 Link_Mask(u32 prefixBits) { return prefixBits == 0 ? 0 : prefixBits >= 32 ? 0xFFFFFFFFu : ~0u << (32 - prefixBits); }
+u32 Link_Mask(u32 prefixBits)
+{
+    return prefixBits == 0 ? 0 : prefixBits >= 32 ? 0xFFFFFFFFu : ~0u << (32 - prefixBits);
+}
 
 void LanGuard_ReadInterfaces(LANGUARD* g)
 {

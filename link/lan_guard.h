@@ -12,22 +12,22 @@
 #include "foundation/thread.h"
 
 struct LINKNET {
-    u32 ip, mask;   // network address bits and mask (host order)
-    u32 broadcast;  // the network's broadcast address
+    u32 ip, mask;  // network address bits and mask (host order)
+    u32 broadcast; // the network's broadcast address
 };
 
 struct LINKBUCKET {
     u32 ip;
-    u32 tokens;   // answers left, in thousandths
+    u32 tokens; // answers left, in thousandths
     u64 lastMs;
 };
 
 constexpr u32 LANGUARD_NETS = 32;
 constexpr u32 LANGUARD_BUCKETS = 64;
-constexpr u32 LANGUARD_SOURCE_RATE = 20;   // answers a second per source
+constexpr u32 LANGUARD_SOURCE_RATE = 20; // answers a second per source
 constexpr u32 LANGUARD_SOURCE_BURST = 40;
-constexpr u32 LANGUARD_TOTAL_RATE = 200;   // answers a second in all
-constexpr u64 LANGUARD_REFRESH_MS = 1000;  // interfaces are read again after this
+constexpr u32 LANGUARD_TOTAL_RATE = 200;  // answers a second in all
+constexpr u64 LANGUARD_REFRESH_MS = 1000; // interfaces are read again after this
 
 struct LANGUARD {
     MUTEX* mutex = nullptr;
@@ -36,7 +36,7 @@ struct LANGUARD {
     u32 ownCount = 0;
     u64 readMs = 0;
     bool read = false;
-    bool fixed = false; // the interfaces were given, not read
+    bool fixed = false;                  // the interfaces were given, not read
     LINKNET allowed[LANGUARD_NETS] = {}; // the setting's extra networks
     u32 allowedCount = 0;
     LINKBUCKET buckets[LANGUARD_BUCKETS] = {};

@@ -36,15 +36,15 @@ struct LINKSTREAM : element<LINKSTREAMLIST, LINKSTREAM> {
     cstring<128> address; // USB device identifier; empty for TCP and when closed
     u32 headerCount;      // bytes of the length field received (0..4)
     u8 header[4];
-    u32 payloadCount;  // payload bytes received of the current frame
-    u32 frameLength;   // length of the current frame once its header is complete
-    bool dropping;     // the current frame is longer than LINKFRAME_MAX: read and dropped
-    u64 frameStartMs;  // when the current frame's header began
+    u32 payloadCount;            // payload bytes received of the current frame
+    u32 frameLength;             // length of the current frame once its header is complete
+    bool dropping;               // the current frame is longer than LINKFRAME_MAX: read and dropped
+    u64 frameStartMs;            // when the current frame's header began
     std::atomic<u32> generation; // bumped by every close, never 0
     std::atomic<bool> broken;    // a send failed; the reader closes the stream
     std::atomic<bool> peered;    // an announcement made a peer of this connection
-    u64 openedMs;      // when the connection was taken
-    MUTEX* sendLock;   // one frame at a time; taken last of all locks
+    u64 openedMs;                // when the connection was taken
+    MUTEX* sendLock;             // one frame at a time; taken last of all locks
     u8 payload[LINKFRAME_MAX];
 
     LINKSTREAM();

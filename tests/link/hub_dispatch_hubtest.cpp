@@ -1,0 +1,272 @@
+// Every row of the hub's wire table under the editor's and the daemon's
+// flags, with who is answered; bundles in and out; opening and closing.
+#include <dirent.h>
+#include <stdlib.h>
+
+#include "foundation/error.h"
+#include "tests/link/hub_fixture.h"
+#include "tests/link/hub_isolation.h"
+
+namespace {
+
+std::string Join(const std::vector<std::string>& packets)
+{
+    std::string out;
+    for (const std::string& p : packets)
+        for (const std::string& m : Osc_Messages(p)) out += (out.empty() ? "" : "|") + m;
+    return out;
+}
+
+std::string Message(const char* path, const char* types, std::vector<std::string> strings, std::vector<int> ints,
+                    std::vector<u8> blob = {})
+{
+    lo_message m = lo_message_new();
+    size_t si = 0, ii = 0;
+    for (const char* t = types; *t; t++) {
+        if (*t == 's') lo_message_add_string(m, strings[si++].c_str());
+        if (*t == 'i') lo_message_add_int32(m, ints[ii++]);
+        if (*t == 'h') lo_message_add_int64(m, 1234);
+        if (*t == 'b') {
+            lo_blob b = lo_blob_new(i32(blob.size()), blob.data());
+            lo_message_add_blob(m, b);
+            lo_blob_free(b);
+        }
+    }
+    return Osc_Bytes(path, m);
+}
+
+struct OpenHub {
+    std::unique_ptr<RecordingHub> hub = std::make_unique<RecordingHub>();
+    explicit OpenHub(u32 flags)
+    {
+        setenv("USBMUXD_SOCKET_ADDRESS", "UNIX:/nonexistent/tavik-usbmuxd", 1);
+        EXPECT_EQ(Daemon_Open(hub.get(), flags), 1) << (Sys_GetLastError() ? Sys_GetLastError() : "");
+    }
+    ~OpenHub() { Daemon_DisconnectAll(hub.get()); }
+};
+
+int OpenDescriptors()
+{
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+    return n;
+}
+
+TEST(HubDispatch, EveryRowUnderEditorAndDaemonFlags)
+{
+    LINK_REQUIRE_ISOLATION();
+    const std::string host = Link_HostName();
+    const std::string hostAnnounce = "bundle|/hostname ,siii " + host + " 0 0 -1";
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* editor; // answers under 0x3002 ("" none), then under 0x3BF6
+        const char* daemon;
+        const char* at; // who gets them: "device" or "sync"
+        const char* logEditor;
+        const char* logDaemon;
+    };
+    std::vector<u8> midi = {0x90, 60, 100};
+    const Row rows[] = {
+        {"hostname query", Osc_Bare("/hostname"), "", "HOST", "device", "", ""},
+        {"hostname query, zero word", Osc_Bare("/hostname") + std::string(4, '\0'), "", "HOST", "device", "", ""},
+        {"hostname announcement", Osc_Announce("/hostname", "Other", 1, 2, 0), "", "", "device", "", ""},
+        {"tavik query", Osc_Bare("/tavik"), "", "", "device", "", ""},
+        {"tavik announcement", Osc_Announce("/tavik", "Pad", 2500, 0, 9123), "", "", "device", "updated Pad",
+         "updated Pad"},
+        {"sync", Message("/sync", "h", {}, {}), "/sync ,hhh 1234 777", "/sync ,hhh 1234 777", "sync", "", ""},
+        {"midi/in list query", Osc_Bare("/midi/in"), "", "bundle|/midi/in ,", "device", "", ""},
+        {"midi/in request", Message("/midi/in", "iss", {"mine", "yours"}, {7}), "", "", "device", "", ""},
+        {"midi/in state", Message("/midi/in", "ii", {}, {7, 2}), "", "", "device", "", ""},
+        {"midi/in probe", Message("/midi/in", "i", {}, {7}), "", "bundle|/midi/in ,ii 7 0", "device", "", ""},
+        {"midi/in port list", Message("/midi/in", "ss", {"A", "B"}, {}), "", "", "device", "list 00|port A|port B|end",
+         "list 00|port A|port B|end"},
+        {"midi/out list query", Osc_Bare("/midi/out"), "", "bundle|/midi/out ,", "device", "", ""},
+        {"midi/out request", Message("/midi/out", "iss", {"mine", "yours"}, {7}), "", "", "device", "", ""},
+        {"midi/out state", Message("/midi/out", "ii", {}, {7, 2}), "", "", "device", "", ""},
+        {"midi/out probe", Message("/midi/out", "i", {}, {7}), "", "bundle|/midi/out ,ii 7 0", "device", "", ""},
+        {"midi/out data", Message("/midi/out", "ib", {}, {7}, midi), "", "bundle|/midi/in ,ii 7 0", "device", "", ""},
+        {"midi/out timed data", Message("/midi/out", "ihb", {}, {7}, midi), "", "bundle|/midi/in ,ii 7 0", "device", "",
+         ""},
+        {"midi/out port list", Message("/midi/out", "s", {"C"}, {}), "", "", "device", "list 01|port C|end",
+         "list 01|port C|end"},
+        {"kbms/in list query", Osc_Bare("/kbms/in"), "", "bundle|/kbms/in ,", "device", "", ""},
+        {"kbms/in probe", Message("/kbms/in", "i", {}, {8}), "", "bundle|/kbms/in ,ii 8 0", "device", "", ""},
+        {"kbms/out probe", Message("/kbms/out", "i", {}, {8}), "", "bundle|/kbms/out ,ii 8 0", "device", "", ""},
+        {"kbms/out data", Message("/kbms/out", "ib", {}, {8}, midi), "", "bundle|/kbms/in ,ii 8 0", "device", "", ""},
+        {"kbms/out port list", Message("/kbms/out", "s", {"K"}, {}), "", "", "device", "list 11|port K|end",
+         "list 11|port K|end"},
+        {"unknown address", Osc_Bare("/hostnam"), "", "", "device", "", ""},
+        {"disconnect", Osc_Bare("/disconnect"), "", "", "device", "removed Pad", "removed Pad"},
+    };
+    for (u32 flags : {u32(DAEMON_EDITOR_FLAGS), u32(DAEMON_DAEMON_FLAGS)}) {
+        OpenHub open(flags);
+        RecordingHub* hub = open.hub.get();
+        UdpDevice device, sync;
+        // The device is known: its announcement names a sync port.
+        Link_Handle(hub, Osc_Announce("/tavik", "Pad", 2500, 0, int(sync.port)), device.port);
+        ASSERT_EQ(Link_CountPeers(hub), 1);
+        device.Receive(20);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (flags == DAEMON_EDITOR_FLAGS ? " editor" : " daemon"));
+            hub->log.clear();
+            Link_Handle(hub, r.bytes, device.port, 777);
+            std::string expected = flags == DAEMON_EDITOR_FLAGS ? r.editor : r.daemon;
+            if (expected == "HOST") expected = hostAnnounce;
+            const UdpDevice& to = std::string(r.at) == "sync" ? sync : device;
+            const UdpDevice& other = &to == &sync ? device : sync;
+            std::string got = Join(to.Receive(expected.empty() ? 20 : 300));
+            if (std::string(r.name) == "sync")
+                EXPECT_EQ(got.substr(0, expected.size()), expected);
+            else
+                EXPECT_EQ(got, expected);
+            EXPECT_EQ(Join(other.Receive(5)), "");
+            std::string log;
+            for (const std::string& l : hub->log) log += (log.empty() ? "" : "|") + l;
+            EXPECT_EQ(log, flags == DAEMON_EDITOR_FLAGS ? r.logEditor : r.logDaemon);
+        }
+        EXPECT_EQ(Link_CountPeers(hub), 0);
+    }
+}
+
+TEST(HubDispatch, BundleOfThreeQueriesIsAnsweredInOneBundle)
+{
+    LINK_REQUIRE_ISOLATION();
+    OpenHub open(DAEMON_DAEMON_FLAGS);
+    UdpDevice device;
+    Link_Handle(open.hub.get(), Osc_Bundle({Osc_Bare("/hostname"), Osc_Bare("/midi/in"), Osc_Bare("/kbms/out")}),
+                device.port);
+    std::vector<std::string> got = device.Receive(300);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(Join(got), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1|/midi/in ,|/kbms/out ,");
+}
+
+TEST(HubDispatch, BrokenBundlesAreIgnoredWithoutAHang)
+{
+    LINK_REQUIRE_ISOLATION();
+    OpenHub open(DAEMON_DAEMON_FLAGS);
+    UdpDevice device;
+    std::string query = Osc_Bare("/hostname");
+    auto sized = [&](u32 size) {
+        std::string b = Osc_Bundle({});
+        b += std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} + query;
+        return b;
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"first size past the end", sized(u32(query.size()) + 1)},
+        {"size 0", sized(0)},
+        {"size 0xFFFFFFFD", sized(0xFFFFFFFD)},
+        {"size 0x80000000", sized(0x80000000)},
+        {"nested bundle", Osc_Bundle({Osc_Bundle({query})})},
+        {"shorter than 20 bytes", std::string("#bundle\0\0\0\0\0\0\0\0\0\0\0", 18)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Link_Handle(open.hub.get(), c.second, device.port);
+        EXPECT_EQ(Join(device.Receive(50)), "");
+    }
+    // A size-0 element is skipped and the walk goes on to the next.
+    std::string zeroThenQuery = Osc_Bundle({}) + std::string(4, '\0');
+    zeroThenQuery += std::string{0, 0, 0, char(query.size())} + query;
+    Link_Handle(open.hub.get(), zeroThenQuery, device.port);
+    EXPECT_EQ(Join(device.Receive(300)), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1");
+}
+
+TEST(HubDispatch, LibloBundleWithZeroTimeTagIsRead)
+{
+    LINK_REQUIRE_ISOLATION();
+    OpenHub open(DAEMON_EDITOR_FLAGS);
+    UdpDevice device;
+    lo_timetag zero = {0, 0};
+    lo_bundle b = lo_bundle_new(zero);
+    lo_message a = lo_message_new();
+    lo_message_add_string(a, "Pad");
+    lo_message_add_int32(a, 1);
+    lo_message_add_int32(a, 2);
+    lo_message_add_int32(a, 0);
+    lo_bundle_add_message(b, "/tavik", a);
+    size_t size = 0;
+    void* data = lo_bundle_serialise(b, nullptr, &size);
+    Link_Handle(open.hub.get(), std::string((const char*)data, size), device.port);
+    free(data);
+    lo_bundle_free_recursive(b);
+    PEER* pad = Link_PeerNamed(open.hub.get(), "Pad");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->number1, 1);
+    EXPECT_EQ(pad->number2, 2);
+}
+
+TEST(HubDispatch, RealDatagramsAreReadAndAnsweredOnPort8001)
+{
+    LINK_REQUIRE_ISOLATION();
+    OpenHub open(DAEMON_DAEMON_FLAGS);
+    UdpDevice device;
+    device.SendTo(LINK_UDP_PORT, Osc_Bare("/hostname"));
+    // Longer than a datagram may be: dropped, not read cut.
+    device.SendTo(LINK_UDP_PORT, Osc_Bundle({std::string(1480, 'x')}));
+    Daemon_Poll(open.hub.get(), DAEMON_POLL_DATAGRAMS);
+    EXPECT_EQ(Join(device.Receive(300)), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1");
+}
+
+TEST(HubDispatch, AnswersAreLimitedPerSource)
+{
+    LINK_REQUIRE_ISOLATION();
+    OpenHub open(DAEMON_DAEMON_FLAGS);
+    UdpDevice device;
+    for (int i = 0; i < 100; i++) Link_Handle(open.hub.get(), Osc_Bare("/hostname"), device.port);
+    size_t answers = device.Receive(300).size();
+    EXPECT_GE(answers, 40u);
+    EXPECT_LE(answers, 42u);
+    // Never to a broadcast address or port 0.
+    UdpDevice quiet;
+    Link_Handle(open.hub.get(), Osc_Bare("/hostname"), 0);
+    EXPECT_FALSE(LanGuard_MayAnswer(&open.hub->guard, 0xFFFFFFFF, 8001));
+    EXPECT_FALSE(LanGuard_MayAnswer(&open.hub->guard, 0xE0000001, 8001));
+}
+
+TEST(HubOpen, Port8001TakenFailsWithTheBindMessageAndLeavesNothingOpen)
+{
+    LINK_REQUIRE_ISOLATION();
+    int other = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes)); // even one that allows sharing
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(8001);
+    ASSERT_EQ(bind(other, (sockaddr*)&a, sizeof(a)), 0);
+    int before = OpenDescriptors();
+    {
+        RecordingHub hub;
+        EXPECT_EQ(Daemon_Open(&hub, DAEMON_DAEMON_FLAGS), 0);
+        EXPECT_STREQ(Sys_GetLastError(),
+                     "Couldn't bind to port 8001. Please check if port is used by another application or service.");
+        EXPECT_EQ(hub.udp, nullptr);
+        EXPECT_EQ(hub.listener, nullptr);
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
+    close(other);
+}
+
+TEST(HubOpen, DisconnectAllSaysGoodbyeAndClosesEverything)
+{
+    LINK_REQUIRE_ISOLATION();
+    int before = OpenDescriptors();
+    UdpDevice device;
+    {
+        OpenHub open(DAEMON_DAEMON_FLAGS);
+        RecordingHub* hub = open.hub.get();
+        Link_Handle(hub, Osc_Announce("/tavik", "Pad", 0, 0, 0), device.port);
+        ASSERT_EQ(Link_CountPeers(hub), 1);
+        Daemon_DisconnectAll(hub);
+        EXPECT_EQ(Link_CountPeers(hub), 0);
+        for (const SHAREDPORTLIST& l : hub->ports) EXPECT_EQ(l.count, 0u);
+        EXPECT_EQ(hub->udp, nullptr);
+        EXPECT_EQ(hub->listener, nullptr);
+        EXPECT_EQ(Join(device.Receive(300)), "/disconnect");
+    }
+    EXPECT_EQ(OpenDescriptors(), before + 1); // the device's own socket
+}
+
+} // namespace
