@@ -58,7 +58,7 @@ bool Daemon_MakeRoom(DAEMON* hub)
 {
     PEER* oldest = nullptr;
     for (PEER* p = hub->peers.first; p; p = p->next)
-        if (p->boundPorts == 0 && (!oldest || p->lastSeenMs < oldest->lastSeenMs)) oldest = p;
+        if (p->boundPorts == 0 && (!oldest || p->lastSeenMs <= oldest->lastSeenMs)) oldest = p; // ties: the earliest
     if (!oldest) return false;
     Daemon_DropPeer(hub, oldest);
     return true;

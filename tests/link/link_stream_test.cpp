@@ -13,56 +13,10 @@
 
 #include "foundation/mem.h"
 #include "link/link_stream.h"
+#include "tests/link/stream_pair.h"
 #include "tests/support/fake_clock.h"
 
 namespace {
-
-std::string Frame(const std::string& payload)
-{
-    u32 n = u32(payload.size());
-    std::string f = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
-    return f + payload;
-}
-
-std::string Header(u32 n) { return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)}; }
-
-// A stream record over one end of a socket pair; the test writes the other.
-struct StreamPair {
-    std::unique_ptr<LINKSTREAM> stream = std::make_unique<LINKSTREAM>();
-    int far = -1;
-
-    StreamPair()
-    {
-        int fds[2];
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-        fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        SOCKET* s = (SOCKET*)Sys_Calloc(1, sizeof(SOCKET));
-        s->kind = SOCKET_TCP;
-        s->fd = fds[0];
-        stream->socket = s;
-        stream->ip = 0x7F000001;
-        stream->port = 40000;
-        stream->address.Assign("device-1");
-        far = fds[1];
-    }
-    ~StreamPair()
-    {
-        if (far >= 0) close(far);
-    }
-    void Write(const std::string& bytes) { ASSERT_EQ(write(far, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-    // Every frame a read delivers until it gives nothing.
-    std::vector<std::string> ReadAll()
-    {
-        std::vector<std::string> got;
-        for (;;) {
-            const u8* payload = nullptr;
-            u32 length = 0;
-            u64 time = 0;
-            if (!LinkStream_ReadFrame(stream.get(), &payload, &length, &time)) return got;
-            got.emplace_back((const char*)payload, length);
-        }
-    }
-};
 
 TEST(LinkStreamFraming, ThreeFramesCutAtEveryPositionArriveWholeAndOnce)
 {
