@@ -3,7 +3,8 @@
 // little-endian header (length, version, message 8, tag) and an XML property
 // list. A "ListDevices" request gets the device list; a "Connect" request a
 // "Result" and, when the device takes the port, the connection turns into a
-// byte stream that the service echoes.
+// byte stream that the service echoes, or that a test serves as the device
+// (serve). Plugging and unplugging is a change of the device list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -69,6 +71,23 @@ public:
         for (int fd : clients_) shutdown(fd, SHUT_RDWR);
     }
 
+    // Plugs and unplugs: the new list is what "ListDevices" answers; the
+    // streams of devices no longer listed end.
+    void SetDevices(std::vector<FakeDevice> devices)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        devices_ = std::move(devices);
+        for (auto& [fd, udid] : streams_) {
+            bool listed = false;
+            for (const FakeDevice& dev : devices_) listed |= dev.udid == udid;
+            if (!listed) shutdown(fd, SHUT_RDWR);
+        }
+    }
+
+    // Plays the device side of each stream (on the stream's own thread)
+    // instead of echoing; set it before the first connection.
+    std::function<void(int fd, const FakeDevice& device)> serve;
+
     std::vector<u16> connectPorts; // ports of accepted Connect requests
 
 private:
@@ -119,8 +138,13 @@ private:
 
     void ReplyDeviceList(int fd, u32 tag)
     {
+        std::vector<FakeDevice> devices;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            devices = devices_;
+        }
         plist_t list = plist_new_array();
-        for (const FakeDevice& dev : devices_) {
+        for (const FakeDevice& dev : devices) {
             plist_t props = plist_new_dict();
             plist_dict_set_item(props, "ConnectionType", plist_new_string("USB"));
             plist_dict_set_item(props, "DeviceID", plist_new_uint(dev.id));
@@ -168,15 +192,26 @@ private:
             if (kind == "ListDevices")
                 ReplyDeviceList(fd, header[3]);
             else if (kind == "Connect") {
+                FakeDevice accepted = {};
                 bool accepts = false;
-                for (const FakeDevice& dev : devices_) accepts |= dev.id == device && dev.port != 0 && dev.port == port;
+                {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    for (const FakeDevice& dev : devices_)
+                        if (dev.id == device && dev.port != 0 && dev.port == port) {
+                            accepts = true;
+                            accepted = dev;
+                        }
+                    if (accepts) {
+                        connectPorts.push_back(port);
+                        streams_.emplace_back(fd, accepted.udid);
+                    }
+                }
                 ReplyResult(fd, header[3], accepts ? 0 : 3);
                 if (accepts) {
-                    {
-                        std::lock_guard<std::mutex> hold(lock_);
-                        connectPorts.push_back(port);
-                    }
-                    Echo(fd);
+                    if (serve)
+                        serve(fd, accepted);
+                    else
+                        Echo(fd);
                 }
                 return;
             } else
@@ -200,6 +235,7 @@ private:
     std::thread acceptor_;
     std::mutex lock_;
     std::vector<int> clients_;
+    std::vector<std::pair<int, std::string>> streams_; // stream descriptor and its device
     std::vector<std::thread> handlers_;
 };
 
