@@ -1,5 +1,8 @@
-// Replays the saved fuzzing corpora of the OSC codec and the MIDI ring.
+// Replays the saved fuzzing corpora of the OSC codec, the MIDI ring, link
+// stream framing and the hub.
 #include "fuzz/corpus_replay.h"
+#include "fuzz/link_hub_fuzz_harness.h"
+#include "fuzz/link_stream_fuzz_harness.h"
 #include "fuzz/midi_ring_fuzz_harness.h"
 #include "fuzz/osc_codec_fuzz_harness.h"
 
@@ -11,4 +14,14 @@ TEST(OscCodecCorpus, EverySavedInputRunsClean)
 TEST(MidiRingCorpus, EverySavedInputRunsClean)
 {
     Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/midi_ring", midi_ring_fuzz::Run);
+}
+
+TEST(LinkStreamCorpus, EverySavedInputRunsClean)
+{
+    Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/link_stream", link_stream_fuzz::Run);
+}
+
+TEST(LinkHubCorpus, EverySavedInputRunsClean)
+{
+    Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/link_hub", link_hub_fuzz::Run);
 }
