@@ -127,6 +127,9 @@ bool LanGuard_IsOwnAddress(LANGUARD* g, u32 ip)
 bool LanGuard_MayAnswer(LANGUARD* g, u32 ip, u32 port)
 {
     if (port == 0 || port > 0xFFFF || ip == 0 || ip == 0xFFFFFFFFu || (ip >> 28) >= 14) return false;
+    // No other host can send with a loopback source, so no answer to one
+    // can be turned against a third party: only network sources are limited.
+    if (Link_IsLoopback(ip)) return true;
     Mutex_Lock(g->mutex);
     LanGuard_ReadInterfaces(g);
     bool ok = true;

@@ -1,8 +1,9 @@
 // Who the hub listens to and how often it answers: datagrams and connections
 // are taken only from loopback, this computer's own subnets and networks a
 // setting allows (never from 169.254/16); answers go only to unicast sources
-// with a non-zero port, at most 20 a second per source (bursts of 40) and 200
-// a second in all. A datagram query earns far more bytes than it costs, so a
+// with a non-zero port, at most 20 a second per network source (bursts of 40)
+// and 200 a second in all; loopback sources, which no other host can forge,
+// are not limited. A datagram query earns far more bytes than it costs, so a
 // forged source must not turn the hub into an amplifier.
 //
 // The guard has its own lock, taken after every hub lock.
@@ -58,5 +59,6 @@ bool LanGuard_IsLocalSource(LANGUARD* g, u32 ip);
 // Loopback or one of this computer's own addresses.
 bool LanGuard_IsOwnAddress(LANGUARD* g, u32 ip);
 // True when an answer may go to ip:port now: a unicast address with a
-// non-zero port within the rate limits (which this answer then uses).
+// non-zero port, loopback or within the rate limits (which this answer then
+// uses).
 bool LanGuard_MayAnswer(LANGUARD* g, u32 ip, u32 port);

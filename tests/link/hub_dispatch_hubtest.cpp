@@ -210,20 +210,33 @@ TEST(HubDispatch, RealDatagramsAreReadAndAnsweredOnPort8001)
     EXPECT_EQ(Join(device.Receive(300)), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1");
 }
 
-TEST(HubDispatch, AnswersAreLimitedPerSource)
+TEST(HubDispatch, AnswersAreLimitedPerNetworkSource)
 {
     LINK_REQUIRE_ISOLATION();
     OpenHub open(DAEMON_DAEMON_FLAGS);
+    LANGUARD* g = &open.hub->guard;
+    const LINKNET nets[] = {{0x0A010200, 0xFFFFFF00, 0x0A0102FF}};
+    const u32 addresses[] = {0x0A010201};
+    LanGuard_SetInterfaces(g, nets, addresses, 1);
+    int answered = 0;
+    for (int i = 0; i < 100; i++) answered += LanGuard_MayAnswer(g, 0x0A010207, 5000);
+    EXPECT_GE(answered, 40); // the burst, and what a slow machine refills meanwhile
+    EXPECT_LE(answered, 42);
+    // 200 a second in all: more sources do not get more.
+    int total = 0;
+    for (u32 ip = 0x0A010210; ip < 0x0A010220; ip++)
+        for (int i = 0; i < 40; i++) total += LanGuard_MayAnswer(g, ip, 5000);
+    EXPECT_LE(answered + total, 205);
+    EXPECT_GE(answered + total, 200);
+    // Never to a broadcast or multicast address or port 0; loopback always.
+    EXPECT_FALSE(LanGuard_MayAnswer(g, 0xFFFFFFFF, 8001));
+    EXPECT_FALSE(LanGuard_MayAnswer(g, 0xE0000001, 8001));
+    EXPECT_FALSE(LanGuard_MayAnswer(g, 0x0A010208, 0));
+    for (int i = 0; i < 100; i++) ASSERT_TRUE(LanGuard_MayAnswer(g, 0x7F000001, 5000));
+    // Queries from this computer are all answered.
     UdpDevice device;
     for (int i = 0; i < 100; i++) Link_Handle(open.hub.get(), Osc_Bare("/hostname"), device.port);
-    size_t answers = device.Receive(300).size();
-    EXPECT_GE(answers, 40u);
-    EXPECT_LE(answers, 42u);
-    // Never to a broadcast address or port 0.
-    UdpDevice quiet;
-    Link_Handle(open.hub.get(), Osc_Bare("/hostname"), 0);
-    EXPECT_FALSE(LanGuard_MayAnswer(&open.hub->guard, 0xFFFFFFFF, 8001));
-    EXPECT_FALSE(LanGuard_MayAnswer(&open.hub->guard, 0xE0000001, 8001));
+    EXPECT_EQ(device.Receive(300).size(), 100u);
 }
 
 TEST(HubOpen, Port8001TakenFailsWithTheBindMessageAndLeavesNothingOpen)
