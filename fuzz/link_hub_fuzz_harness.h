@@ -14,6 +14,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,7 +65,9 @@ inline void Run(const u8* data, size_t size)
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
     fcntl(pair[0], F_SETFL, O_NONBLOCK);
     fcntl(pair[1], F_SETFL, O_NONBLOCK);
-    std::unique_ptr<DAEMON> hub(new DAEMON());
+    // One hub for every run (it is large); each run leaves it closed and empty.
+    static std::unique_ptr<DAEMON> hub(new DAEMON());
+    LanGuard_Init(&hub->guard);
     hub->flags = DAEMON_DAEMON_FLAGS | DAEMON_QUERY_HOSTNAME | DAEMON_ANSWER_TAVIK;
     // A USB-like stream standing for the device on the cable.
     SOCKET* s = (SOCKET*)Sys_Calloc(1, sizeof(SOCKET));
@@ -80,7 +83,7 @@ inline void Run(const u8* data, size_t size)
     Datagram(hub.get(), Announce("/hostname", "Other", 0), 0x0A000002, 7000);
     std::string a = Announce("/tavik", "Cable", 0);
     std::string framed = std::string{0, 0, 0, char(a.size())} + a;
-    if (write(pair[1], framed.data(), framed.size()) != ssize_t(framed.size())) return;
+    if (write(pair[1], framed.data(), framed.size()) != ssize_t(framed.size())) abort();
     Daemon_ReadStream(hub.get(), &hub->outgoing);
 
     for (size_t i = 0; i < size;) {
@@ -88,6 +91,7 @@ inline void Run(const u8* data, size_t size)
         if (op % 4 == 3) {
             s_now += i64(op) * 64000;
             Daemon_CheckPeers(hub.get());
+            Drain(pair[1]);
             continue;
         }
         u32 n = i < size ? data[i++] : 0;
@@ -105,7 +109,6 @@ inline void Run(const u8* data, size_t size)
         Drain(pair[1]);
     }
     Daemon_DisconnectAll(hub.get());
-    hub.reset();
     close(pair[1]);
     Mac_SetClockHook(nullptr);
 }
