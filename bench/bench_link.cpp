@@ -114,13 +114,15 @@ void BM_HubAnnouncementDatagrams(benchmark::State& state)
     Daemon_ReadDatagrams(hub.get());
     if (hub->peers.count != PEERS) return state.SkipWithError("peers not known");
     for (auto _ : state) {
+        state.PauseTiming(); // the senders' side is not the reader's work
         for (int d = 0; d < DATAGRAMS_PER_ROUND; d++) SendTo(senders[d % PEERS], LINK_UDP_PORT, datagrams[d % PEERS]);
+        state.ResumeTiming();
         Daemon_ReadDatagrams(hub.get());
     }
     state.SetItemsProcessed(state.iterations() * DATAGRAMS_PER_ROUND * 8);
     for (int fd : senders) close(fd);
 }
-BENCHMARK(BM_HubAnnouncementDatagrams)->UseRealTime();
+BENCHMARK(BM_HubAnnouncementDatagrams);
 
 struct LibloPeer {
     std::string name;
@@ -163,14 +165,16 @@ void BM_LibloAnnouncementDatagrams(benchmark::State& state)
         datagrams[i] = Bundle(std::vector<std::string>(8, Announcement("Peer" + std::to_string(i))));
     }
     for (auto _ : state) {
+        state.PauseTiming();
         for (int d = 0; d < DATAGRAMS_PER_ROUND; d++) SendTo(senders[d % PEERS], port, datagrams[d % PEERS]);
+        state.ResumeTiming();
         while (lo_server_recv_noblock(server, 0) > 0) {}
     }
     state.SetItemsProcessed(state.iterations() * DATAGRAMS_PER_ROUND * 8);
     for (int fd : senders) close(fd);
     lo_server_free(server);
 }
-BENCHMARK(BM_LibloAnnouncementDatagrams)->UseRealTime();
+BENCHMARK(BM_LibloAnnouncementDatagrams);
 
 // ---- Latency -----------------------------------------------------------------------------
 

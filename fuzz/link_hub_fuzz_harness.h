@@ -2,7 +2,7 @@
 // unknown senders, stream bytes cut at chosen points and read from a USB-like
 // stream, and peer checks on a clock the input moves. The hub has no sockets
 // of its own, so its answers go nowhere except on the stream, whose far end
-// is drained. Shared by the fuzz target and the test that replays its saved
+// is drained by a thread of its own. Shared by the fuzz target and the test that replays its saved
 // corpus.
 //
 // Input: records, each an operation byte and for datagrams and stream bytes a
@@ -13,13 +13,16 @@
 //   op % 4 == 3  the clock moves op * 64 ms and the peers are checked
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "foundation/clock.h"
 #include "foundation/mem.h"
@@ -51,10 +54,17 @@ inline void Datagram(DAEMON* hub, const std::string& bytes, u32 ip, u32 port)
     Daemon_HandlePacket(hub, (const u8*)bytes.data(), u32(bytes.size()), &s, u64(s_now));
 }
 
+// Reads and drops what the hub sends on the stream until the hub closes it:
+// a burst of answers must not find the stream full.
 inline void Drain(int fd)
 {
     char sink[4096];
-    while (read(fd, sink, sizeof(sink)) > 0) {}
+    for (;;) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 1000) < 0) return;
+        ssize_t n = read(fd, sink, sizeof(sink));
+        if (n == 0 || (n < 0 && errno != EAGAIN)) return;
+    }
 }
 
 inline void Run(const u8* data, size_t size)
@@ -85,13 +95,13 @@ inline void Run(const u8* data, size_t size)
     std::string framed = std::string{0, 0, 0, char(a.size())} + a;
     if (write(pair[1], framed.data(), framed.size()) != ssize_t(framed.size())) abort();
     Daemon_ReadStream(hub.get(), &hub->outgoing);
+    std::thread drain(Drain, pair[1]);
 
     for (size_t i = 0; i < size;) {
         u8 op = data[i++];
         if (op % 4 == 3) {
             s_now += i64(op) * 64000;
             Daemon_CheckPeers(hub.get());
-            Drain(pair[1]);
             continue;
         }
         u32 n = i < size ? data[i++] : 0;
@@ -106,9 +116,9 @@ inline void Run(const u8* data, size_t size)
             if (write(pair[1], bytes.data(), bytes.size()) < 0) break;
             Daemon_ReadStream(hub.get(), &hub->outgoing);
         }
-        Drain(pair[1]);
     }
-    Daemon_DisconnectAll(hub.get());
+    Daemon_DisconnectAll(hub.get()); // closes the hub's end: the drain ends
+    drain.join();
     close(pair[1]);
     Mac_SetClockHook(nullptr);
 }
