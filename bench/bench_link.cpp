@@ -299,4 +299,192 @@ void BM_BareEchoRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_BareEchoRoundTrip)->UseRealTime();
 
+// ---- Clock exchange under jitter ---------------------------------------------------------
+
+constexpr i64 DEVICE_OFFSET_US = 123456789; // the device's clock runs this far ahead
+constexpr int EXCHANGES = 1000;
+constexpr int FILTER = 8;
+
+i64 DeviceNow() { return i64(Time_Microseconds()) + DEVICE_OFFSET_US; }
+
+std::string Sync(const std::vector<u64>& stamps)
+{
+    std::string tags = ",";
+    for (size_t i = 0; i < stamps.size(); i++) tags += 'h';
+    std::string m = Pad("/sync") + Pad(tags);
+    for (u64 t : stamps) m += BE(u32(t >> 32)) + BE(u32(t));
+    return m;
+}
+
+std::vector<u64> Stamps(const char* d, size_t n)
+{
+    std::vector<u64> out;
+    if (n < 16 || memcmp(d, "/sync\0\0\0,", 9)) return out;
+    size_t count = 0;
+    while (9 + count < n && d[9 + count] == 'h') count++;
+    size_t at = 8 + ((count + 5) & ~size_t(3));
+    for (size_t i = 0; i < count && at + 8 <= n; i++, at += 8) {
+        u64 v = 0;
+        for (int b = 0; b < 8; b++) v = v << 8 | u8(d[at + b]);
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Delays and reorders the datagrams between a device and the hub by a seeded
+// random amount: uniform 0..jitter, plus 50 ms for 1 in 100. As the ideal
+// responder it answers a 1-stamp "/sync" itself at the moment it would have
+// delivered it, stamping both times there.
+struct Relay {
+    struct Pending {
+        u64 at;
+        bool toHub;
+        std::string bytes;
+        bool operator<(const Pending& o) const { return at > o.at; }
+    };
+    int deviceSide = Udp(), hubSide = Udp();
+    u16 device = 0; // the device's port, learnt from its first datagram
+    u16 hubPort = LINK_UDP_PORT;
+    u32 jitterUs;
+    bool ideal;
+    std::mt19937 random{1234};
+    std::priority_queue<Pending> queue;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    Relay(u32 jitter, bool idealResponder) : jitterUs(jitter), ideal(idealResponder)
+    {
+        thread = std::thread([this] { Run(); });
+    }
+    ~Relay()
+    {
+        stop = true;
+        thread.join();
+        close(deviceSide);
+        close(hubSide);
+    }
+    u64 Delay()
+    {
+        u64 d = jitterUs ? std::uniform_int_distribution<u32>(0, jitterUs)(random) : 0;
+        if (std::uniform_int_distribution<int>(0, 99)(random) == 0) d += 50000;
+        return d;
+    }
+    void Run()
+    {
+        char buffer[2048];
+        while (!stop) {
+            u64 now = Time_Microseconds();
+            while (!queue.empty() && queue.top().at <= now) {
+                Pending p = queue.top();
+                queue.pop();
+                if (p.toHub && ideal) {
+                    std::vector<u64> s = Stamps(p.bytes.data(), p.bytes.size());
+                    if (s.size() == 1) {
+                        u64 t = Time_Microseconds();
+                        queue.push({t + Delay(), false, Sync({s[0], t, t})});
+                    }
+                } else if (p.toHub)
+                    SendTo(hubSide, hubPort, p.bytes);
+                else
+                    SendTo(deviceSide, device, p.bytes);
+            }
+            int wait = queue.empty() ? 5 : int(std::min<u64>(5, (queue.top().at - now) / 1000));
+            pollfd fds[2] = {{deviceSide, POLLIN, 0}, {hubSide, POLLIN, 0}};
+            if (poll(fds, 2, wait) <= 0) continue;
+            for (int i = 0; i < 2; i++) {
+                if (!fds[i].revents) continue;
+                sockaddr_in from = {};
+                socklen_t len = sizeof(from);
+                ssize_t n = recvfrom(fds[i].fd, buffer, sizeof(buffer), 0, (sockaddr*)&from, &len);
+                if (n <= 0) continue;
+                if (i == 0) device = ntohs(from.sin_port);
+                queue.push({Time_Microseconds() + Delay(), i == 0, std::string(buffer, size_t(n))});
+            }
+        }
+    }
+};
+
+// The device: exchanges through the relay, the NTP-style offset of the
+// sample with the least delay among the last eight, against the true offset.
+void BM_SyncUnderJitter(benchmark::State& state)
+{
+    if (!s_isolated) return state.SkipWithError("no network namespace of our own");
+    u32 jitter = u32(state.range(0)) * 1000;
+    bool ideal = state.range(1) != 0;
+    std::unique_ptr<DAEMON> hub(new DAEMON());
+    Daemon_Open(hub.get(), DAEMON_QUERY_TAVIK | DAEMON_BIND_8001 | DAEMON_BLOCKING_UDP);
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) Daemon_ReadDatagrams(hub.get());
+    });
+    Relay relay(jitter, ideal);
+    // The hub knows the device at the relay's hub side, whose sync port is its own.
+    SendTo(relay.hubSide, LINK_UDP_PORT,
+           Announcement("Device").substr(0, Announcement("Device").size() - 4) + BE(0xFFFFFFFF));
+    int device = Udp();
+    std::vector<double> errors, mapping, averageDelays, trueTrips;
+    std::vector<std::pair<i64, i64>> window; // offset, delay
+    for (auto _ : state) {
+        for (int x = 0; x < EXCHANGES; x++) {
+            u64 t1 = u64(DeviceNow());
+            SendTo(device, PortOf(relay.deviceSide), Sync({t1}));
+            std::vector<u64> s;
+            u64 t4 = 0;
+            u64 deadline = Time_Microseconds() + 300000;
+            while (Time_Microseconds() < deadline) {
+                pollfd p = {device, POLLIN, 0};
+                if (poll(&p, 1, 50) <= 0) continue;
+                char b[256];
+                ssize_t n = recv(device, b, sizeof(b), 0);
+                t4 = u64(DeviceNow());
+                s = Stamps(b, n > 0 ? size_t(n) : 0);
+                if (s.size() == 3 && s[0] == t1) break;
+                s.clear();
+            }
+            if (s.size() != 3) continue; // lost behind a spike: the device tries again
+            SendTo(device, PortOf(relay.deviceSide), Sync({s[0], s[1], s[2], t4}));
+            i64 offset = (i64(s[1] - t1) + i64(s[2] - t4)) / 2;
+            i64 delay = i64(t4 - t1) - i64(s[2] - s[1]);
+            window.push_back({offset, delay});
+            if (window.size() > FILTER) window.erase(window.begin());
+            mapping.push_back(double(std::llabs(i64(s[1] - t1) + DEVICE_OFFSET_US)));
+            trueTrips.push_back(double(delay));
+            if (window.size() < FILTER) continue;
+            auto best =
+                std::min_element(window.begin(), window.end(), [](auto& a, auto& b) { return a.second < b.second; });
+            errors.push_back(double(std::llabs(best->first + DEVICE_OFFSET_US)));
+            if (!ideal && Mutex_Lock(hub->peerMutex)) {
+                if (PEER* p = hub->peers.first) averageDelays.push_back(double(p->averageDelay));
+                Mutex_Unlock(hub->peerMutex);
+            }
+        }
+    }
+    stop = true;
+    reader.join();
+    close(device);
+    auto percentile = [](std::vector<double> v, int p) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, v.size() * size_t(p) / 100)];
+    };
+    state.counters["offset_err_p50_us"] = percentile(errors, 50);
+    state.counters["offset_err_p99_us"] = percentile(errors, 99);
+    state.counters["arrival_map_err_p50_us"] = percentile(mapping, 50);
+    state.counters["arrival_map_err_p99_us"] = percentile(mapping, 99);
+    if (!ideal && !averageDelays.empty()) {
+        double trueMean = 0;
+        size_t n = std::min<size_t>(4, trueTrips.size());
+        for (size_t i = trueTrips.size() - n; i < trueTrips.size(); i++) trueMean += trueTrips[i] / double(n);
+        state.counters["avg_delay_us"] = averageDelays.back();
+        state.counters["last4_round_trip_us"] = trueMean;
+    }
+    state.counters["exchanges"] = double(errors.size());
+}
+// Jitter in ms; 0 the hub answers, 1 the ideal responder in the relay.
+BENCHMARK(BM_SyncUnderJitter)
+    ->ArgsProduct({{0, 1, 5}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
