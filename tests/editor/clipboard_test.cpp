@@ -83,6 +83,29 @@ TEST_F(ClipboardTest, NothingSelectedPastesIntoTheShownInterface)
               std::string::npos);
 }
 
+TEST_F(ClipboardTest, RedoingAPasteGivesItsWindowsTheSameIds)
+{
+    // Pasted windows are numbered above their new siblings; undoing a delete
+    // in between brings a sibling back with its own id, not a new one.
+    Editor_ClearSelection();
+    Paste(R"(<WINDOW class="Knob" text="k" x="1" y="2" width="64" height="64"></WINDOW>)");
+    ASSERT_NE(Find("k"), nullptr);
+    EXPECT_EQ(Find("k")->id, Find("f100")->id + 1);
+    std::string pasted = ProjectText();
+    SelectOnly({Find("f60")});
+    Editor_DeleteSelection();
+    ASSERT_EQ(Find("f60"), nullptr);
+    ASSERT_EQ(Editor_Undo(&Editor_Document), 1);
+    EXPECT_EQ(ProjectText(), pasted);
+    ASSERT_EQ(Editor_Undo(&Editor_Document), 1);
+    ASSERT_EQ(Find("k"), nullptr);
+    ASSERT_EQ(Editor_Redo(&Editor_Document), 1);
+    EXPECT_EQ(ProjectText(), pasted);
+    ASSERT_EQ(Editor_Redo(&Editor_Document), 1);
+    ASSERT_EQ(Editor_Undo(&Editor_Document), 1);
+    EXPECT_EQ(ProjectText(), pasted);
+}
+
 TEST_F(ClipboardTest, DuplicateAndCut)
 {
     SelectOnly({Find("f60")});

@@ -78,6 +78,17 @@ void UndoPropertyTest::Run(u32 seed, int steps, bool pastes)
         int op = pick(16);
         if (!pastes && (op == 6 || op == 7)) op = 15;
         bool replay = false;
+        // A paste names only the container it goes into. A nameless sibling
+        // would be numbered 0 while the pasted window takes its id, and
+        // giving the old id back afterwards would make two windows share it.
+        if (nameless && (op == 6 || op == 7)) {
+            EditorWindowHandle* anchor = Editor_AnchorEntry();
+            if (!anchor || Editor_FindDropContainer(anchor->window) != nameless) {
+                nameless->text.AssignString(&savedText);
+                nameless->id = savedId;
+                nameless = nullptr;
+            }
+        }
         switch (op) {
         case 0: {
             const u32 commands[] = {FOURCC("alil"), FOURCC("alir"), FOURCC("alit"),
@@ -161,9 +172,7 @@ void UndoPropertyTest::Run(u32 seed, int steps, bool pastes)
 
 TEST_F(UndoPropertyTest, RandomEditsUndoAndRedoByteForByte) { RunSeeds(false); }
 
-// Known fault, left to the window-tree reader: redoing a paste can give a
-// pasted window another id than the first time (seed 10 shows it).
-TEST_F(UndoPropertyTest, DISABLED_RandomEditsWithPastesUndoAndRedoByteForByte) { RunSeeds(true); }
+TEST_F(UndoPropertyTest, RandomEditsWithPastesUndoAndRedoByteForByte) { RunSeeds(true); }
 
 void UndoPropertyTest::RunSeeds(bool pastes)
 {
