@@ -35,6 +35,11 @@ public:
         Note("Button " + std::to_string(id));
         return 0;
     }
+    u32 OnItemSelected(long id, long) override
+    {
+        Note("Item " + std::to_string(id));
+        return 0;
+    }
 };
 
 struct TEST_TREE_ITEM {
