@@ -1,5 +1,6 @@
-// The growable string: a heap buffer that grows on overflow and shrinks when
-// it has more than three growth steps of slack.
+// The growable string: a heap buffer that grows on overflow, at least
+// doubling, and shrinks when it has more than three growth steps of slack and
+// more slack than text.
 #include <cstring>
 
 #include "foundation/mem.h"
@@ -52,8 +53,13 @@ i32 dstring::Reserve(u32 size, bool keep)
     if (size > 0x7FFFFFF0u - growStep) size = 0x7FFFFFF0u - growStep;
     u32 need = (size & ~3u) + 4;
     if (need < growStep) need = growStep;
-    if (capacity == need || (capacity >= need && u64(capacity - need) <= 3ull * growStep)) return i32(length);
+    // Slack left by a doubling (at most the text's own size) is kept too.
+    if (capacity == need || (capacity >= need && (u64(capacity - need) <= 3ull * growStep || capacity - need <= need)))
+        return i32(length);
+    // Growing at least doubles, so a text built by appends is copied a
+    // logarithmic number of times, not once per step.
     u32 cap = need + growStep;
+    if (need > capacity && capacity > cap / 2) cap = capacity > 0x3FFFFFF8u ? 0x7FFFFFF0u : capacity * 2;
     char* b = (char*)Sys_Malloc(cap);
     if (!b) return i32(length);
     u32 n = keep ? (length < cap - 1 ? length : cap - 1) : 0;

@@ -6,7 +6,8 @@
 //   "Knob"     writes a value attribute and POINT child elements; a pasted
 //              POINT leaves its own undo text
 //   "Fragile"  destroys itself when read with a "die" attribute, when handed
-//              a KILL element, or when written with user word 2 set
+//              a KILL element, or when written with user word 2 set to 1;
+//              any other value there is a window it destroys when written
 #pragma once
 
 #include <cstddef>
@@ -90,7 +91,10 @@ inline long Fragile_Message(WINDOW* window, int message, long a, long b, long c)
         if (std::strcmp(reinterpret_cast<XML_TAG*>(a)->text, "KILL") == 0) Window_Destroy(window);
         return 0;
     case MSG_XML_WRITE:
-        if (window->userData[2]) Window_Destroy(window);
+        if (window->userData[2] == 1)
+            Window_Destroy(window);
+        else if (window->userData[2])
+            Window_Destroy(reinterpret_cast<WINDOW*>(window->userData[2]));
         return 0;
     default: return 0;
     }

@@ -228,6 +228,8 @@ int Engine_Start(ENGINE* engine, WINDOW* hostWindow, u32 width, u32 height, u32 
             engine->savedHostRedraw = Window_GetRedrawProc(hostWindow);
         }
         Window_SetProcs(hostWindow, Engine_HostMessage, Engine_HostRedraw, 0);
+        // The host numbers its children itself: pastes into it are addressed like pastes into an interface.
+        Window_SetAutoId(hostWindow, 1);
     }
     // 11. The fonts come from the resource manager when the classes draw (none acquired here).
     // 12.
@@ -270,6 +272,7 @@ void Engine_Stop(ENGINE* engine)
     if (WINDOW* host = engine->hostWindow) {
         if (Window_IsWindow(host) && Window_GetMessageProc(host) == Engine_HostMessage)
             Window_SetProcs(host, engine->savedHostMessage, engine->savedHostRedraw, 0);
+        Window_SetAutoId(host, 0);
         engine->savedHostMessage = nullptr;
         engine->savedHostRedraw = nullptr;
     }

@@ -158,6 +158,7 @@ struct WINDOWGLOBALS {
     u32 invalidateMode = 1;        // 1: dirt climbs only through transparent windows
     u8 repaint = 0;                // read and cleared by the frame
     WINDOW* layerWindow = nullptr; // the window whose layer is being painted
+    u32 destroyCount = 0;          // windows destroyed so far, for callers that run class code
 };
 
 extern WINDOWGLOBALS Window_Globals;

@@ -60,6 +60,7 @@ long Window_Destroy(WINDOW* window)
         window->osWindow = nullptr;
     }
     window->flags |= WINDOW_DESTROYING;
+    Window_Globals.destroyCount++;
     DestroyChildren(window);
     if (!Window_IsWindow(window)) return 0;
     long result = Window_SendMessage(window, MSG_DESTROY, 0, 0, 0);

@@ -102,8 +102,8 @@ struct WINDOW_XML_READER {
 
 // Appends the window as one WINDOW element (with its subtree when mask has
 // WINDOW_XML_CHILDREN) to out, its position offset by (dx, dy) and its
-// children's by nothing. 0 when the window is not live or a window was
-// destroyed during the write (out then holds a partial element).
+// children's by nothing. 0 when the window is not live or any window was
+// destroyed during the write (out then holds a partial or stale element).
 int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy);
 
 // Appends one WINDOW start tag: class always (not escaped), then the

@@ -74,6 +74,9 @@ void Window_XmlWriteCloseTags(string* out, int n)
 int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy)
 {
     if (!Window_IsWindow(window)) return 0;
+    // Any window destroyed meanwhile (one already written, or one not yet
+    // reached) leaves a text that no longer matches the tree.
+    u32 destroyed = Window_Globals.destroyCount;
     mask &= ~WINDOW_XML_SELF_CLOSE;
     cstring<256> scratch;
     const string* text = Window_GetText(window, &scratch);
@@ -107,7 +110,7 @@ int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy)
         if (!Window_IsWindow(window)) return 0;
     }
     if (out) out->Append("</WINDOW>\n");
-    return 1;
+    return Window_Globals.destroyCount == destroyed ? 1 : 0;
 }
 
 int Window_XmlPathDepth(WINDOW* window, WINDOW* top)

@@ -185,6 +185,30 @@ TEST(DString, AppendsCostOneAllocationPerStep)
     EXPECT_TRUE(Sound(d));
 }
 
+TEST(DString, LongTextsGrowByDoubling)
+{
+    // A 20 MB text appended in lines from a 128 KiB start: a few dozen
+    // buffers, not one per step, and no shrinking between appends.
+    dstring d = dstring::dstringWithSize(131072);
+    std::string line = Repeat('l', 999) + "\n";
+    u32 changes = 0, last = d.capacity;
+    for (int i = 0; i < 20000; i++) {
+        d.Append(line.c_str());
+        if (d.capacity != last) {
+            changes++;
+            EXPECT_GT(d.capacity, last);
+        }
+        last = d.capacity;
+    }
+    EXPECT_EQ(d.length, 20000000u);
+    EXPECT_LE(changes, 10u);
+    EXPECT_LE(d.capacity, 2u * d.length + 2u * 131072u);
+    EXPECT_TRUE(Sound(d));
+    // Emptied, it gives the memory back.
+    d.Clear();
+    EXPECT_EQ(d.capacity, 2u * 131072u);
+}
+
 // Writing a string's own text back into it must not read freed or
 // overwritten memory, whether or not the buffer moves.
 TEST(DString, SourcesInsideTheOwnBufferAreCopiedFirst)

@@ -142,6 +142,22 @@ TEST_F(WindowXmlWrite, FailsForDeadWindowsAndWindowsDestroyedDuringTheWrite)
     EXPECT_EQ(Window_WriteXml(panel, &out, 0x10043, 0, 0), 1);
     EXPECT_EQ(Window_WriteXml(panel, &out, WINDOW_XML_ALL, 0, 0), 0);
     EXPECT_EQ(panel->first, nullptr);
+    // A window that takes a sibling with it, one not yet written or one
+    // already written: the text no longer matches the tree.
+    for (int later : {1, 0}) {
+        SCOPED_TRACE(later);
+        Window_DestroyChildren(panel);
+        ASSERT_EQ(Read(panel, "<WINDOW class=\"Fragile\" text=\"A\"/><WINDOW class=\"Fragile\" text=\"B\"/>"), 1);
+        WINDOW* a = panel->first;
+        ASSERT_NE(a->next, nullptr);
+        if (later)
+            a->userData[2] = u64(uintptr_t(a->next));
+        else
+            a->next->userData[2] = u64(uintptr_t(a));
+        out.Clear();
+        EXPECT_EQ(Window_WriteXml(panel, &out, WINDOW_XML_ALL, 0, 0), 0);
+        EXPECT_EQ(panel->first->next, nullptr);
+    }
 }
 
 TEST_F(WindowXmlWrite, PathsNameEachLevelByTextOrId)
