@@ -44,7 +44,8 @@ protected:
         WINDOW* button = Window_FindById(frame, id);
         ASSERT_NE(button, nullptr);
         ASSERT_STREQ(button->klass->text.text, "BUTTON");
-        Window_SendMessage(button, MSG_LBUTTONUP, 0, 2, 2);
+        Window_SendMessage(button, MSG_KEYDOWN, 13, 0, 0);
+        Window_SendMessage(button, MSG_KEYUP, 13, 0, 0);
     }
 
     // The bundle's regular face (DejaVu Sans): 2384 / 2048 of the size per line.

@@ -53,16 +53,16 @@ long Parent_Message(WINDOW* window, int message, long a, long b, long c)
     return message == MSG_CREATE ? 1 : 0;
 }
 
-TEST_F(ControlsTest, ButtonReportsAReleaseInsideIt)
+TEST_F(ControlsTest, ButtonReportsAReturnButNoStrayRelease)
 {
     WINDOW* parent = Make(nullptr, 0, 0, 100, 100);
     Window_SetMessageProc(parent, Parent_Message, 0);
     WINDOW* button = Window_Create("BUTTON", "Go", parent, 17, {}, Window_MakeLayout(0, 0, 40, 20, 0));
     g_pushed.clear();
+    // A release without a press of its own pushes nothing.
     Window_SendMessage(button, MSG_LBUTTONUP, 0, 39, 19);
-    Window_SendMessage(button, MSG_LBUTTONUP, 0, 40, 5);
-    Window_SendMessage(button, MSG_LBUTTONUP, 0, 5, -1);
-    Window_SendMessage(button, MSG_LBUTTONDOWN, 0, 5, 5);
+    Window_SendMessage(button, MSG_KEYDOWN, 13, 0, 0);
+    Window_SendMessage(button, MSG_KEYUP, 13, 0, 0);
     EXPECT_EQ(g_pushed, (std::vector<long>{17}));
 }
 

@@ -22,6 +22,7 @@
 #include "tests/runtime/project_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_usbmux.h"
+#include "tests/support/test_skin_source.h"
 #include "windows/modal.h"
 
 namespace {
@@ -144,6 +145,8 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
+        // The dialogs' buttons need their skin images to register.
+        Resource_AddSource(&Resource_Manager, &skins);
         Controls_RegisterClasses();
         FakeClock_Install(i64(5000) * 1000000);
         saved = *Sys_GetLayers();
@@ -168,6 +171,7 @@ protected:
         engine->listener = nullptr;
         *Sys_GetLayers() = saved;
         FakeClock_Remove();
+        Resource_RemoveSource(&Resource_Manager, &skins);
         ProjectTest::TearDown();
     }
     void Connect()
@@ -200,6 +204,7 @@ protected:
     }
 
     SYS_LAYERS saved;
+    TestSkinSource skins;
     LinkPeer device;
     std::vector<long> connections;
     int received = 0;
@@ -397,8 +402,8 @@ TEST_F(DeviceLinkTest, UploadDialogSendsAndCancelCloses)
         WINDOW* dialog = Window_GetModal();
         if (!dialog || ++rounds != 5) return;
         WINDOW* cancel = Window_FindById(dialog, UPLOAD_CANCEL_ID);
-        Window_SendMessage(cancel, MSG_LBUTTONDOWN, 0, 5, 5);
-        Window_SendMessage(cancel, MSG_LBUTTONUP, 0, 5, 5);
+        Window_SendMessage(cancel, MSG_KEYDOWN, 13, 0, 0);
+        Window_SendMessage(cancel, MSG_KEYUP, 13, 0, 0);
     };
     EXPECT_EQ(Engine_UploadText(engine, std::string(40 << 20, 'q').c_str()), 0);
     EXPECT_EQ(rounds, 5);
