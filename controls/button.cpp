@@ -1,7 +1,6 @@
 // BUTTON: input, pictures and painting.
 #include "controls/button.h"
 
-#include "controls/control_support.h"
 #include "render/bitmap_font.h"
 #include "render/resources/resource_manager.h"
 #include "windows/input.h"
@@ -10,9 +9,9 @@ BUTTON Button_Prototype;
 
 namespace {
 
-RESOURCE_ENTRY* s_editCorner;
-RESOURCE_ENTRY* s_buttonTop;
-RESOURCE_ENTRY* s_buttonBottom;
+// "api/edit_corner", "api/button_top", "api/button_bottom"; only the top is drawn.
+RESOURCE_ENTRY* s_skins[3];
+const char* const kSkinNames[3] = {"api/edit_corner", "api/button_top", "api/button_bottom"};
 
 BUTTON* AsButton(WINDOW* window) { return Control_CastAs<BUTTON>(window, &Button_Prototype); }
 
@@ -23,7 +22,7 @@ int StateIndex(BUTTON* b)
     return (b->state & BUTTON_HIGHLIGHTED) ? 1 : 0;
 }
 
-void Push(WINDOW* window) { Control_Notify(window, MSG_BUTTON_PUSHED, 0, 0); }
+void Push(WINDOW* window) { Control_Notify(Control_NoticeOf(window), MSG_BUTTON_PUSHED, 0, 0); }
 
 long OnPress(BUTTON* b, CURSOR* cursor)
 {
@@ -90,6 +89,14 @@ void ReleaseImages(RESOURCE_ENTRY* (&images)[4])
 
 BITMAP* BitmapOf(RESOURCE_ENTRY* entry) { return entry ? static_cast<BITMAP*>(entry->data) : nullptr; }
 
+// The resource manager's default font at size 10, style 0.
+void SetDefaultFont(WINDOW* window)
+{
+    RESOURCE_ENTRY* font = Resource_GetFont(&Resource_Manager, nullptr, 10, 0);
+    Window_SetFont(window, font);
+    if (font) Resource_Release(&Resource_Manager, font);
+}
+
 void DrawPicture(BUTTON* b, BITMAP* picture, COLOR tint, int width, int y, int height)
 {
     GFX_DRIVER* gfx = &Gfx_Driver;
@@ -131,7 +138,7 @@ long Button_Message(WINDOW* window, int message, long a, long b, long c)
         self->state = 0x9;
         const COLOR tints[4] = {0, 0x3F608080, 0x3F608080, 0};
         for (int i = 0; i < 4; i++) self->tints[i] = tints[i];
-        Control_SetDefaultFont(self, 10);
+        SetDefaultFont(self);
         Window_SetTextAlign(self, 0xF0);
         return 1;
     }
@@ -148,8 +155,15 @@ long Button_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_KEYUP: return OnKeyUp(self, a);
     case MSG_SETFOCUS: Window_Invalidate(self); return 0;
     case MSG_GETHINT: return long(&self->hint);
-    case MSG_XML_WRITE: return Control_WriteStyle(reinterpret_cast<string*>(a), self->state & 0xFFFF);
-    case MSG_XML_READ: return Control_ReadStyle(self, reinterpret_cast<XML_TAG*>(a), &self->state, 0xFFFF);
+    case MSG_XML_WRITE: return Control_WriteStyle(a, self->state, 0xFFFF);
+    case MSG_XML_READ: {
+        u32 before = self->state;
+        long read = Control_ReadStyle(a, &self->state, 0xFFFF);
+        // Bits 16-23 go, as with Button_SetStyle.
+        self->state = (self->state & 0xFFFF) | (before & 0xFF000000);
+        if (read) Window_Invalidate(self);
+        return read;
+    }
     default: return 0;
     }
 }
@@ -163,7 +177,7 @@ int Button_Redraw(WINDOW* window, int width, int height)
     RESOURCE_ENTRY* fontEntry = Window_GetFont(b);
     const BITMAPFONT* font = fontEntry ? static_cast<const BITMAPFONT*>(fontEntry->data) : nullptr;
     cstring<256> text;
-    Control_CopyText(&text, b->text.text);
+    Control_AssignText(&text, b->text.text);
     Font_WrapText(gfx, font, &text, width, height);
     FONTSIZE measured = {0, 0};
     Font_MeasureText(gfx, font, &measured, text.text, -1, 0);
@@ -183,8 +197,9 @@ int Button_Redraw(WINDOW* window, int width, int height)
 
     int index = StateIndex(b);
     COLOR tint = b->tints[index];
-    if ((b->state & BUTTON_STYLE_SKIN) && BitmapOf(s_buttonTop))
-        gfx->DrawBitmapTiled(1, pictureY + 1, BitmapOf(s_buttonTop), width - 2, pictureH - 2, tint, 3);
+    BITMAP* top = ControlSkin_Bitmap(s_skins[1]);
+    if ((b->state & BUTTON_STYLE_SKIN) && top)
+        gfx->DrawBitmapTiled(1, pictureY + 1, top, width - 2, pictureH - 2, tint, 3);
     BITMAP* picture = b->images[index] ? BitmapOf(b->images[index]) : b->bitmaps[index];
     if (picture) DrawPicture(b, picture, tint, width, pictureY, pictureH);
 
@@ -203,9 +218,7 @@ int Button_Redraw(WINDOW* window, int width, int height)
 
 void Button_Register()
 {
-    if (!Control_AcquireSkin("api/edit_corner", &s_editCorner)) return;
-    if (!Control_AcquireSkin("api/button_top", &s_buttonTop)) return;
-    if (!Control_AcquireSkin("api/button_bottom", &s_buttonBottom)) return;
+    if (!ControlSkin_Acquire(s_skins, kSkinNames, 3)) return;
     Control_RegisterPrototype(&Button_Prototype, "BUTTON", BUTTON_TAG, Button_New, Button_Delete, Button_Message,
                               Button_Redraw);
 }

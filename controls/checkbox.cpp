@@ -1,16 +1,15 @@
 // CHECKBOX: toggling, pictures and painting.
 #include "controls/checkbox.h"
 
-#include "controls/control_support.h"
 #include "render/resources/resource_manager.h"
 
 CHECKBOX Checkbox_Prototype;
 
 namespace {
 
-RESOURCE_ENTRY* s_box;
-RESOURCE_ENTRY* s_smallTick;
-RESOURCE_ENTRY* s_tick;
+// The box, the small tick and the large tick.
+RESOURCE_ENTRY* s_skins[3];
+const char* const kSkinNames[3] = {"api/edit_corner", "api/checkbox_small_tick", "api/checkbox_tick"};
 
 CHECKBOX* AsCheckbox(WINDOW* window) { return Control_CastAs<CHECKBOX>(window, &Checkbox_Prototype); }
 
@@ -29,7 +28,7 @@ void Toggle(CHECKBOX* box)
 {
     box->state ^= CHECKBOX_CHECKED;
     Window_Invalidate(box);
-    Control_Notify(box, MSG_ITEM_CHECKED, 0, (box->state & CHECKBOX_CHECKED) ? 1 : 0);
+    Control_Notify(Control_NoticeOf(box), MSG_ITEM_CHECKED, 0, (box->state & CHECKBOX_CHECKED) ? 1 : 0);
 }
 
 } // namespace
@@ -66,7 +65,7 @@ long Checkbox_Message(WINDOW* window, int message, long a, long b, long c)
         Window_SetFocus(self, 1);
         if (!Window_IsWindow(self)) return 1;
         Window_Invalidate(self);
-        Control_Notify(self, MSG_ITEM_CHECKED, 0, (self->state & CHECKBOX_CHECKED) ? 1 : 0);
+        Control_Notify(Control_NoticeOf(self), MSG_ITEM_CHECKED, 0, (self->state & CHECKBOX_CHECKED) ? 1 : 0);
         return 1;
     case MSG_SETFOCUS:
         // Focus gained by a click is given up at once. Only while it is still
@@ -96,8 +95,9 @@ int Checkbox_Redraw(WINDOW* window, int width, int height)
     if (box->state & CHECKBOX_STYLE_BOX) {
         int size = large ? 14 : 10;
         int y = large ? (height - 14) / 2 + 1 : (height - 11) / 2 + 1;
-        if (BitmapOf(s_box)) gfx->DrawBitmapTiled(1, y, BitmapOf(s_box), size, size, 0x808080, 3);
-        BITMAP* tick = BitmapOf(large ? s_tick : s_smallTick);
+        BITMAP* frame = ControlSkin_Bitmap(s_skins[0]);
+        if (frame) gfx->DrawBitmapTiled(1, y, frame, size, size, 0x808080, 3);
+        BITMAP* tick = ControlSkin_Bitmap(s_skins[large ? 2 : 1]);
         if ((box->state & CHECKBOX_CHECKED) && tick) gfx->DrawBitmap(1, y, tick, 0x808080, 0);
         x0 = large ? 16 : 10;
     }
@@ -118,9 +118,7 @@ int Checkbox_Redraw(WINDOW* window, int width, int height)
 
 void Checkbox_Register()
 {
-    if (!Control_AcquireSkin("api/edit_corner", &s_box)) return;
-    if (!Control_AcquireSkin("api/checkbox_small_tick", &s_smallTick)) return;
-    if (!Control_AcquireSkin("api/checkbox_tick", &s_tick)) return;
+    if (!ControlSkin_Acquire(s_skins, kSkinNames, 3)) return;
     Control_RegisterPrototype(&Checkbox_Prototype, "CHECKBOX", CHECKBOX_TAG, Checkbox_New, Checkbox_Delete,
                               Checkbox_Message, Checkbox_Redraw);
 }

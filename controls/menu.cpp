@@ -1,7 +1,6 @@
 // MENU: opening, hit testing, keys, choosing and painting.
 #include "controls/menu.h"
 
-#include "controls/control_support.h"
 #include <climits>
 #include <cstring>
 

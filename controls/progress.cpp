@@ -1,10 +1,10 @@
 // PROGRESS: value, number format and painting.
 #include "controls/progress.h"
 
-#include "controls/control_support.h"
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/xml.h"
 #include "render/bridge/font_metrics.h"
 #include "render/resources/resource_manager.h"
 
@@ -87,8 +87,14 @@ long Progress_Message(WINDOW* window, int message, long a, long b, long c)
         Window_SetTextAlign(self, 0xB0);
         Window_SetNoFocus(self);
         return 1;
-    case MSG_XML_READ: return Control_ReadStyle(self, reinterpret_cast<XML_TAG*>(a), &self->state, 0xFFFFFF);
-    case MSG_XML_WRITE: return Control_WriteStyle(reinterpret_cast<string*>(a), self->state & 0xFFFFFF);
+    case MSG_XML_READ: {
+        auto* tag = reinterpret_cast<XML_TAG*>(a);
+        if (!tag || !tag->attributes.first) return 0;
+        Control_ReadStyle(a, &self->state, 0xFFFFFF);
+        Window_Invalidate(self);
+        return 1;
+    }
+    case MSG_XML_WRITE: return Control_WriteStyle(a, self->state, 0xFFFFFF);
     default: return 0;
     }
 }

@@ -115,15 +115,21 @@ TEST_F(ButtonTest, StyleBitsAndFocusOnPress)
     EXPECT_EQ(Window_GetFocus(), button);
 }
 
-// A picture of its own (the fixture's skin source serves any "api/" name).
-RESOURCE_ENTRY* Picture(const char* name) { return Resource_GetBitmap(&Resource_Manager, name); }
+// A picture served from memory that no class holds.
+RESOURCE_ENTRY* Picture(const char* name)
+{
+    static u32 pixels[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+    static BITMAP bitmap = {0x8888, 2, 2, 0, 0, 0, 0, 0, pixels, nullptr, nullptr, nullptr};
+    Resource_AddMemoryBitmap(&Resource_Manager, name, &bitmap);
+    return Resource_GetBitmap(&Resource_Manager, name);
+}
 
 TEST_F(ButtonTest, ImagesTakeTheirReferencesBeforeReleasingTheOldOnes)
 {
     WINDOW* button = Create("BUTTON", "", 3, 10, 10, 80, 20);
     BUTTON* b = static_cast<BUTTON*>(button);
-    RESOURCE_ENTRY* normal = Picture("api/test_normal");
-    RESOURCE_ENTRY* pressed = Picture("api/test_pressed");
+    RESOURCE_ENTRY* normal = Picture("test/normal");
+    RESOURCE_ENTRY* pressed = Picture("test/pressed");
     Button_SetImages(button, normal, nullptr, nullptr, nullptr);
     EXPECT_EQ(normal->refCount, 5) << "ours and one per slot";
     for (RESOURCE_ENTRY* slot : b->images) EXPECT_EQ(slot, normal);

@@ -1,5 +1,5 @@
 // Controls on the running window system: the headless host, the recording
-// driver, the control classes registered with plain skin images, and a
+// driver, the control classes registered with the build's skin images, and a
 // top-level parent window that records the notifications it hears as
 // "MESSAGE a b c".
 #pragma once
@@ -10,7 +10,7 @@
 #include "controls/controls.h"
 #include "render/resources/resource_manager.h"
 #include "tests/support/test_font_source.h"
-#include "tests/support/test_skin_source.h"
+#include "tests/support/control_skins.h"
 #include "tests/windows/winsys_fixture.h"
 
 namespace controls_test {
@@ -45,8 +45,7 @@ protected:
     {
         live::LiveTest::SetUp();
         Resource_AddSource(&Resource_Manager, &fonts);
-        Resource_AddSource(&Resource_Manager, &skins);
-        Controls_RegisterClasses();
+        TestControls_Register();
         Heard().clear();
         OnHeard() = nullptr;
         parent = Window_Create(nullptr, "P", nullptr, 0, {}, Window_MakeLayout(100, 100, 400, 300, 0));
@@ -58,7 +57,6 @@ protected:
         OnHeard() = nullptr;
         Window_DestroyChildren(root);
         Resource_RemoveSource(&Resource_Manager, &fonts);
-        Resource_RemoveSource(&Resource_Manager, &skins);
         live::LiveTest::TearDown();
     }
 
@@ -91,7 +89,6 @@ protected:
     }
 
     TestFontSource fonts;
-    TestSkinSource skins;
     WINDOW* parent = nullptr;
 };
 

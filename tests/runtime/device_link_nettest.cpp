@@ -20,9 +20,9 @@
 #include "runtime/engine.h"
 #include "script/mathlib.h"
 #include "tests/runtime/project_fixture.h"
+#include "tests/support/control_skins.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_usbmux.h"
-#include "tests/support/test_skin_source.h"
 #include "windows/modal.h"
 
 namespace {
@@ -145,9 +145,7 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
-        // The dialogs' buttons need their skin images to register.
-        Resource_AddSource(&Resource_Manager, &skins);
-        Controls_RegisterClasses();
+        TestControls_Register();
         FakeClock_Install(i64(5000) * 1000000);
         saved = *Sys_GetLayers();
         Sys_GetLayers()->pumpEvents = TestPump;
@@ -171,7 +169,6 @@ protected:
         engine->listener = nullptr;
         *Sys_GetLayers() = saved;
         FakeClock_Remove();
-        Resource_RemoveSource(&Resource_Manager, &skins);
         ProjectTest::TearDown();
     }
     void Connect()
@@ -204,7 +201,6 @@ protected:
     }
 
     SYS_LAYERS saved;
-    TestSkinSource skins;
     LinkPeer device;
     std::vector<long> connections;
     int received = 0;

@@ -1,6 +1,6 @@
-// Fixture for the panel tests: the control classes registered (with plain
-// skin images), fonts served from memory (any size and style) and a main-loop
-// step that does nothing, so modal loops run through their idle hook alone.
+// Fixture for the panel tests: the control classes registered, fonts served
+// from memory (any size and style) and a main-loop step that does nothing, so
+// modal loops run through their idle hook alone.
 #pragma once
 
 #include <csignal>
@@ -11,8 +11,8 @@
 #include "foundation/mem.h"
 #include "foundation/start.h"
 #include "render/resources/resource_manager.h"
+#include "tests/support/control_skins.h"
 #include "tests/support/test_font_source.h"
-#include "tests/support/test_skin_source.h"
 #include "tests/support/test_fonts.h"
 #include "tests/support/window_test_util.h"
 #include "windows/modal.h"
@@ -25,8 +25,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Resource_AddSource(&Resource_Manager, &skins);
-        Controls_RegisterClasses();
+        TestControls_Register();
         Resource_AddSource(&Resource_Manager, &source);
         saved = *Sys_GetLayers();
         Sys_GetLayers()->pumpEvents = [] { return 1; };
@@ -43,7 +42,6 @@ protected:
         WindowTest::TearDown();
         *Sys_GetLayers() = saved;
         Resource_RemoveSource(&Resource_Manager, &source);
-        Resource_RemoveSource(&Resource_Manager, &skins);
     }
 
     // Sets the default font for new windows to the given size.
@@ -61,6 +59,5 @@ protected:
     }
 
     TestFontSource source;
-    TestSkinSource skins;
     SYS_LAYERS saved{};
 };
