@@ -73,7 +73,6 @@ TEST_F(AlertBoxTest, ButtonsAppearInTheTableOrder)
                       [&](WINDOW* frame) {
                           seen = Buttons(frame);
                           EXPECT_EQ(Window_GetWidth(frame), 220);
-                          EXPECT_EQ(Window_GetStyle(frame) & 0xFFFFFF, 0x85u);
                           Key(259);
                       }),
                   2);

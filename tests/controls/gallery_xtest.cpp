@@ -210,4 +210,34 @@ TEST_F(GalleryX, ADropInTheOtherWindowPrintsItsResultAndEscapePrintsZero)
     EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"DRAG 601 RESULT 0 0"}));
 }
 
+// "x y" of a window's position from xdotool.
+std::string Position(const std::string& display, const char* name)
+{
+    std::string command = "DISPLAY=" + display + " timeout 20 xdotool search --name '^" + name +
+                          "$' getwindowgeometry 2>/dev/null | grep Position";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return "";
+    char buffer[256] = {};
+    size_t n = fread(buffer, 1, sizeof buffer - 1, p);
+    pclose(p);
+    return std::string(buffer, n);
+}
+
+TEST_F(GalleryX, DraggingTheTitleBarMovesTheXWindow)
+{
+    RECT frame = At("frame");
+    std::string before = Position(g_server->display(), "Controls I");
+    ASSERT_NE(before.find("Position: " + std::to_string(frame.x) + "," + std::to_string(frame.y)), std::string::npos)
+        << before;
+    MoveTo(frame.x + 120, frame.y + 8);
+    ASSERT_EQ(X("mousedown 1"), 0);
+    for (int step = 1; step <= 5; step++) MoveTo(frame.x + 120 + step * 20, frame.y + 8 + step * 10);
+    ASSERT_EQ(X("mouseup 1"), 0);
+    gallery->Drain(300);
+    std::string after = Position(g_server->display(), "Controls I");
+    EXPECT_NE(after.find("Position: " + std::to_string(frame.x + 100) + "," + std::to_string(frame.y + 50)),
+              std::string::npos)
+        << after;
+}
+
 } // namespace
