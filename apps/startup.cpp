@@ -10,6 +10,8 @@
 #include "apps/bundle.h"
 #include "apps/placeholder.h"
 #include "apps/startup.h"
+#include "controls/alert.h"
+#include "controls/registration.h"
 #include "host/backend.h"
 #include "host/entry.h"
 #include "host/midi_client.h"
@@ -121,6 +123,9 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         MidiClient_Start();
         Sys_Init();
         App_AddBundleSources(bundleFolder, watchResources);
+        Controls_RegisterClasses();
+        // The host's alert (Alert_String) is the toolkit's.
+        Alert_Install();
         if (headless) {
             Sys_SetAppMain(appMain);
         } else {

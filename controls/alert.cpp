@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "controls/controls.h"
+#include "foundation/keys.h"
+#include "host/bundle_fonts.h"
 #include "render/bridge/font_metrics.h"
 #include "windows/builder.h"
 #include "windows/modal.h"
@@ -98,3 +100,103 @@ int AlertBuilder::present()
     Window_Destroy(frame);
     return result;
 }
+
+namespace {
+
+struct ALERT_KEY {
+    int flag;
+    const char* title;
+    char key; // upper case; 0 for Cancel, which answers Escape
+};
+
+const ALERT_KEY s_alertButtons[] = {
+    {ALERT_OK, "OK", 'O'},       {ALERT_YES, "Yes", 'Y'},     {ALERT_NO, "No", 'N'},
+    {ALERT_CANCEL, "Cancel", 0}, {ALERT_RETRY, "Retry", 'R'}, {ALERT_IGNORE, "Ignore", 'I'},
+};
+
+void Alert_Choose(WINDOW* frame, int result)
+{
+    Window_SetUserData(frame, 0, u64(result));
+    Window_EndModal(frame, 0);
+}
+
+// The button a key answers: only a shown one, and Y and N only without Ctrl.
+int Alert_KeyResult(WINDOW* frame, long key)
+{
+    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    for (const ALERT_KEY& k : s_alertButtons) {
+        if (!k.key || k.key != key) continue;
+        if ((key == 'Y' || key == 'N') && Sys_IsKeyDown(2)) return 0;
+        return Window_FindById(frame, u32(k.flag)) ? k.flag : 0;
+    }
+    return 0;
+}
+
+long Alert_Procedure(WINDOW* frame, int message, long a, long b, long c)
+{
+    // Escape answers Cancel whether or not it is shown: callers stop on 2.
+    if (message == MSG_KEYDOWN && a == 259) {
+        if (!b) Alert_Choose(frame, ALERT_CANCEL);
+        return 1;
+    }
+    long answer = Window_CallClassMessage(frame, message, a, b, c);
+    if (answer || !Window_IsWindow(frame)) return answer;
+    if (message == MSG_KEYDOWN && !b) {
+        int result = Alert_KeyResult(frame, a);
+        if (result) Alert_Choose(frame, result);
+        return result ? 1 : 0;
+    }
+    if (message == MSG_BUTTON_PUSHED && a > 0 && Window_FindById(frame, u32(a))) {
+        Alert_Choose(frame, int(a));
+        return 1;
+    }
+    return 0;
+}
+
+int Alert_FromHost(const char* title, const char* message, u32 flags, void* parent)
+{
+    return Alert(title, message, int(flags), static_cast<WINDOW*>(parent));
+}
+
+} // namespace
+
+int Alert(const char* title, const char* message, int buttons, WINDOW* parent)
+{
+    WINDOWLAYOUT layout = Window_MakeLayout(0, 0, 220, 0, 0);
+    layout.minWidth = layout.minHeight = 0;
+    WINDOW* frame = Window_Create(
+        "FRAME", title ? title : "", parent, 0,
+        [](WINDOW* w) {
+            Frame_SetStyle(w, 0x85);
+            Window_SetMessageProc(w, Alert_Procedure, 0);
+        },
+        layout);
+    if (!frame) return 0;
+    StackBuilder content = StackBuilder::vertical(frame, 0, Window_MakeLayout(8, 8, 8, 8, LAYOUT_STRETCH));
+    content.spacing(12);
+    zvOskelBridge::FontMetrics metrics(12u);
+    i32 line = metrics.lineMetrics();
+    metrics.setMaxSize(188, metrics.maxSize().height);
+    const char* text = message ? message : "";
+    content.staticText(0, text, [](WINDOW* w) { Window_SetTextAlign(w, 0xF0); }).fixed(metrics.measure(text).height);
+    content
+        .horizontalStack(0,
+                         [buttons](StackBuilder& row) {
+                             for (const ALERT_KEY& k : s_alertButtons)
+                                 if (buttons & k.flag) row.button(k.flag, k.title).flexible(1);
+                         })
+        .fixed(line + 8);
+    if (!Window_IsWindow(frame)) return 0;
+    Window_SetSize(frame, 220, content.totalSize() + Frame_GetTitleBarHeight(frame) + 16, 0);
+    if (!Window_IsWindow(frame)) return 0;
+    Window_SetFocus(frame, 0);
+    Window_CenterInParent(frame);
+    Window_DoModal(frame, nullptr, nullptr);
+    // Timers and the idle work run under the loop: the box may be gone.
+    if (!Window_IsWindow(frame)) return 0;
+    int result = int(Window_GetUserData(frame, 0));
+    Window_Destroy(frame);
+    return result;
+}
+
+void Alert_Install() { Mac_SetAlertHook(Alert_FromHost); }

@@ -47,3 +47,23 @@ public:
 // The default frame procedure: a pushed button ends the dialog with the
 // button's result code; everything else goes to the FRAME class.
 long Alert_Message(WINDOW* window, int message, long a, long b, long c);
+
+// Buttons of Alert: the argument is their sum, the result one of them (also
+// each button's control id). Shown left to right in this order.
+enum : int {
+    ALERT_OK = 1,
+    ALERT_YES = 4,
+    ALERT_NO = 8,
+    ALERT_CANCEL = 2,
+    ALERT_RETRY = 16,
+    ALERT_IGNORE = 32,
+};
+
+// A modal 220-pixel box over parent with the title, the message wrapped at 188
+// pixels and the chosen buttons; returns the chosen button's flag. Keys: O, Y
+// and N (without Ctrl), R and I choose their button when it is shown, Escape
+// always answers Cancel (2). 0 when the loop ended without a choice (the
+// program quits, the box or its parent died).
+int Alert(const char* title, const char* message, int buttons, WINDOW* parent);
+// Makes Alert the host's alert (Alert_String).
+void Alert_Install();

@@ -20,6 +20,7 @@
 #include "runtime/engine.h"
 #include "script/mathlib.h"
 #include "tests/runtime/project_fixture.h"
+#include "tests/support/control_skins.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_usbmux.h"
 #include "windows/modal.h"
@@ -144,7 +145,7 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
-        Controls_RegisterClasses();
+        TestControls_Register();
         FakeClock_Install(i64(5000) * 1000000);
         saved = *Sys_GetLayers();
         Sys_GetLayers()->pumpEvents = TestPump;
@@ -397,8 +398,8 @@ TEST_F(DeviceLinkTest, UploadDialogSendsAndCancelCloses)
         WINDOW* dialog = Window_GetModal();
         if (!dialog || ++rounds != 5) return;
         WINDOW* cancel = Window_FindById(dialog, UPLOAD_CANCEL_ID);
-        Window_SendMessage(cancel, MSG_LBUTTONDOWN, 0, 5, 5);
-        Window_SendMessage(cancel, MSG_LBUTTONUP, 0, 5, 5);
+        Window_SendMessage(cancel, MSG_KEYDOWN, 13, 0, 0);
+        Window_SendMessage(cancel, MSG_KEYUP, 13, 0, 0);
     };
     EXPECT_EQ(Engine_UploadText(engine, std::string(40 << 20, 'q').c_str()), 0);
     EXPECT_EQ(rounds, 5);

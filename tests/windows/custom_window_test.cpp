@@ -174,7 +174,8 @@ TEST_F(CustomWindowTest, NotificationsBubbleUpToTheTopLevelWindow)
     ASSERT_NE(button, nullptr);
     g_seen.clear();
 
-    EXPECT_EQ(Window_SendMessage(button, MSG_LBUTTONUP, 0, 5, 5), 1);
+    Window_SendMessage(button, MSG_KEYDOWN, 13, 0, 0);
+    EXPECT_EQ(Window_SendMessage(button, MSG_KEYUP, 13, 0, 0), 1);
     EXPECT_EQ(g_seen, (std::vector<std::string>{"MSG_BUTTON_PUSHED:dialog:77"}));
     EXPECT_EQ(Window_SendMessage(inner, MSG_BUTTON_PUSHED, 3, 0, 0), 7);
 

@@ -195,7 +195,8 @@ TEST_F(StackTest, NotificationsReachTheDialogThroughNestedStacks)
     EXPECT_TRUE(Window_GetFlags(outer) & WINDOW_NOFOCUS);
 
     g_seen.clear();
-    Window_SendMessage(button, MSG_LBUTTONUP, 0, 3, 3);
+    Window_SendMessage(button, MSG_KEYDOWN, 13, 0, 0);
+    Window_SendMessage(button, MSG_KEYUP, 13, 0, 0);
     EXPECT_EQ(g_seen, (std::vector<std::string>{"MSG_BUTTON_PUSHED:dialog:23"}));
     EXPECT_EQ(Window_SendMessage(inner, MSG_ITEM_SELECTED, 4, 0, 0), 0);
     EXPECT_EQ(Window_SendMessage(inner, MSG_BUTTON_PUSHED, 4, 0, 0), 11);
