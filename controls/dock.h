@@ -1,0 +1,4 @@
+// DOCK: the docking window.
+#pragma once
+
+void Dock_Register();
