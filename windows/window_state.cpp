@@ -74,7 +74,10 @@ void Window_SetText(WINDOW* window, const char* text)
 {
     if (!Window_IsWindow(window)) return;
     window->text.Assign(text ? text : "");
-    Window_SendMessage(window, MSG_SETTEXT, long(&window->text), 0, 0);
+    // The window keeps a 256-byte copy; the control gets the caller's whole text.
+    dstring whole;
+    whole.Assign(text ? text : "");
+    Window_SendMessage(window, MSG_SETTEXT, long(&whole), 0, 0);
     Window_Invalidate(window);
 }
 
