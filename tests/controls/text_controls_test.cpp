@@ -373,3 +373,13 @@ TEST_F(TextControlTest, AParentMayDestroyTheControl)
         Window_Destroy(first);
     }
 }
+
+// Window_SetText hands a control the caller's whole text, not the window's
+// 256-byte copy.
+TEST_F(TextControlTest, SetTextReachesTheControlWhole)
+{
+    WINDOW* area = Create("TEXTAREA");
+    std::string long_(1000, 'w');
+    Window_SetText(area, long_.c_str());
+    EXPECT_EQ(std::string(TextArea_GetText(area)), long_);
+}
