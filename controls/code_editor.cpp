@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "controls/text/utf8_text.h"
+#include "controls/scrollbar.h"
 #include "controls/text_control.h"
 #include "windows/input.h"
 
@@ -139,6 +140,7 @@ i32 CODEEDITORWINDOW::OnRedraw(int x, int y)
     if (Gfx_Driver.FillRoundRect)
         Gfx_Driver.FillRoundRect(0, 0, Window_GetWidth(this), Window_GetHeight(this), 4, 0x0A0A0D);
     Gfx_CallDrawHook(&Gfx_Driver, &editor.layout(), u64(u32(-scrollY)) << 32);
+    ScrollBar_Redraw(this, x, y);
     return 1;
 }
 

@@ -61,7 +61,10 @@ void Notify(EDITWINDOW* e, int message, long b, long c)
     if (WINDOW* parent = Window_GetParent(e)) Window_SendMessage(parent, message, long(Window_GetId(e)), b, c);
 }
 
-bool IsWord(u8 b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == ',' || b == '_'; }
+bool IsWord(u8 b)
+{
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == ',' || b == '_';
+}
 
 i32 WordLeft(std::string_view t, i32 p)
 {
@@ -511,8 +514,7 @@ long Char(EDITWINDOW* e, long c)
         bytes += char(0x80 | ((u >> 6) & 0x3F));
         bytes += char(0x80 | (u & 0x3F));
     }
-    if ((e->state & STATE_OVERWRITE) && e->anchor == e->caret && e->caret < e->Length() &&
-        e->caret < e->maxLength)
+    if ((e->state & STATE_OVERWRITE) && e->anchor == e->caret && e->caret < e->Length() && e->caret < e->maxLength)
         e->anchor = i32(Utf8Text_Next(e->Text(), u64(e->caret)));
     Insert(e, bytes, c == 10 ? 2 : 1);
     if (!Window_IsWindow(e)) return 1;
@@ -695,12 +697,14 @@ int Edit_Redraw(WINDOW* window, int w, int h)
             i = next;
         }
         Gfx_SetClipRect(&Gfx_Driver, saved);
+        ScrollBar_Redraw(e, w, h);
         GridPosition(t, e->caret, g, &caretX, &caretY);
         caretX += ox, caretY += oy, caretH = g.lh;
     }
     if (focus && (e->state & STATE_CARET) && Gfx_Driver.InvertRect) {
         i32 cw = 2;
-        if (e->state & STATE_OVERWRITE) cw = std::max(1, e->caret < e->Length() ? Width(e, t.substr(size_t(e->caret), 1)) : Width(e, " "));
+        if (e->state & STATE_OVERWRITE)
+            cw = std::max(1, e->caret < e->Length() ? Width(e, t.substr(size_t(e->caret), 1)) : Width(e, " "));
         Gfx_Driver.InvertRect(caretX, caretY, cw, caretH);
     }
     return 1;

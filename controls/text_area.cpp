@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/text/utf8_text.h"
+#include "controls/scrollbar.h"
 #include "controls/text_control.h"
 #include "render/bridge/alignment.h"
 #include "windows/input.h"
@@ -102,6 +103,7 @@ i32 TEXTAREAWINDOW::OnRedraw(int x, int y)
     if (Gfx_Driver.FillRoundRect)
         Gfx_Driver.FillRoundRect(0, 0, Window_GetWidth(this), Window_GetHeight(this), 4, backgroundColor);
     Gfx_CallDrawHook(&Gfx_Driver, &editor.layout(), u64(u32(0)) | (u64(u32(-scrollY)) << 32));
+    ScrollBar_Redraw(this, x, y);
     return 1;
 }
 
