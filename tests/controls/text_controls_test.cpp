@@ -383,3 +383,16 @@ TEST_F(TextControlTest, SetTextReachesTheControlWhole)
     Window_SetText(area, long_.c_str());
     EXPECT_EQ(std::string(TextArea_GetText(area)), long_);
 }
+
+TEST_F(TextControlTest, DisabledFieldDrawsOnlyItsPlaceholder)
+{
+    WINDOW* f = Create("TEXTFIELD");
+    TextField_SetPlaceholder(f, "Name");
+    Window_Enable(f, 0);
+    RecordingDriver_Clear();
+    Window_CallClassRedraw(f, Window_GetWidth(f), Window_GetHeight(f));
+    std::string all;
+    for (const auto& line : RecordingDriver_Log()) all += line + "\n";
+    EXPECT_NE(all.find("FillRoundRect(0,1,300,19,3,0x5A5A5A)"), std::string::npos) << all;
+    EXPECT_NE(all.find("DrawGlyphRun"), std::string::npos) << all;
+}
