@@ -80,11 +80,7 @@ void CodeEditorListener::textChanged(TextEditor&, const std::vector<TextEditor::
 
 CODEEDITORWINDOW* Cast(WINDOW* window, const char* what)
 {
-    if (!Control_Cast(window, &CodeEditor_Prototype)) {
-        TextControl_Misuse(what, "not a code editor");
-        return nullptr;
-    }
-    return static_cast<CODEEDITORWINDOW*>(window);
+    return static_cast<CODEEDITORWINDOW*>(TextControl_Checked(window, &CodeEditor_Prototype, what, "code editor"));
 }
 
 void CODEEDITORWINDOW::ContentHeight()
@@ -276,10 +272,7 @@ i32 CODEEDITORWINDOW::HandleKey(const KeyEvent& event)
         Accepted();
         return 1;
     };
-    auto roomFor = [&](u32 code) {
-        u64 bytes = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        return TextControl_RemainingRoom(this) >= bytes;
-    };
+    auto roomFor = [&](u32 code) { return TextControl_HasRoomFor(this, code); };
     if (event.kind == TextEditor::KEY_RETURN) {
         if (mods & MOD_COMMAND) return end();
         if (mods & MOD_OPTION) {
@@ -303,13 +296,7 @@ i32 CODEEDITORWINDOW::HandleKey(const KeyEvent& event)
         default: break;
         }
         if (mods == MOD_COMMAND && c == 'x') {
-            if (TextControl_Copy(this)) {
-                std::vector<TextEditor::Selection> kept;
-                for (const auto& s : editor.selections())
-                    if (!s.bare()) kept.push_back(s);
-                editor.setSelections(kept);
-                if (editor.keyDown({TextEditor::KEY_BACKSPACE, 0, 0})) Accepted();
-            }
+            if (TextControl_Cut(this)) Accepted();
             return 1;
         }
         if (mods == MOD_COMMAND && c == 'v') {

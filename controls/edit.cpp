@@ -497,23 +497,7 @@ long Char(EDITWINDOW* e, long c)
     if (e->ReadOnly() || Sys_IsKeyDown(2)) return 0;
     if (c < 32 && !((c == 9 || c == 10) && e->Multi())) return 0;
     if (c == 127 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    std::string bytes;
-    u32 u = u32(c);
-    if (u < 0x80) {
-        bytes += char(u);
-    } else if (u < 0x800) {
-        bytes += char(0xC0 | (u >> 6));
-        bytes += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        bytes += char(0xE0 | (u >> 12));
-        bytes += char(0x80 | ((u >> 6) & 0x3F));
-        bytes += char(0x80 | (u & 0x3F));
-    } else {
-        bytes += char(0xF0 | (u >> 18));
-        bytes += char(0x80 | ((u >> 12) & 0x3F));
-        bytes += char(0x80 | ((u >> 6) & 0x3F));
-        bytes += char(0x80 | (u & 0x3F));
-    }
+    std::string bytes = Utf8Text_Encode(u32(c));
     if ((e->state & STATE_OVERWRITE) && e->anchor == e->caret && e->caret < e->Length() && e->caret < e->maxLength)
         e->anchor = i32(Utf8Text_Next(e->Text(), u64(e->caret)));
     Insert(e, bytes, c == 10 ? 2 : 1);

@@ -43,11 +43,7 @@ WINDOW* NewTextArea() { return new TEXTAREAWINDOW; }
 
 TEXTAREAWINDOW* Cast(WINDOW* window, const char* what)
 {
-    if (!Control_Cast(window, &TextArea_Prototype)) {
-        TextControl_Misuse(what, "not a text area");
-        return nullptr;
-    }
-    return static_cast<TEXTAREAWINDOW*>(window);
+    return static_cast<TEXTAREAWINDOW*>(TextControl_Checked(window, &TextArea_Prototype, what, "text area"));
 }
 
 void TEXTAREAWINDOW::Relayout()
@@ -194,13 +190,7 @@ i32 TEXTAREAWINDOW::OnKeyDown(const KeyEvent& event)
         case 'v': Insert(TextControl_ReadClipboard()); return 1;
         case 'x':
             // Every selection goes to the clipboard and exactly that is deleted.
-            if (TextControl_Copy(this)) {
-                std::vector<TextEditor::Selection> kept;
-                for (const auto& s : editor.selections())
-                    if (!s.bare()) kept.push_back(s);
-                editor.setSelections(kept);
-                if (editor.keyDown({TextEditor::KEY_BACKSPACE, 0, 0})) Accepted();
-            }
+            if (TextControl_Cut(this)) Accepted();
             return 1;
         default: break;
         }
@@ -214,8 +204,7 @@ i32 TEXTAREAWINDOW::OnKeyDown(const KeyEvent& event)
                    (event.kind == TextEditor::KEY_RETURN && (mods == 0 || mods == MOD_SHIFT)) ||
                    (event.kind == TextEditor::KEY_TAB && mods == 0);
     if (inserts) {
-        u64 bytes = character ? (c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4) : 1;
-        if (TextControl_RemainingRoom(this) < bytes) return 1;
+        if (!TextControl_HasRoomFor(this, character ? c : '\n')) return 1;
     }
     if (!editor.keyDown(event)) return 0;
     Accepted();

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "controls/scrollbar.h"
 #include "controls/text/utf8_text.h"
@@ -76,6 +77,28 @@ bool TextControl_Copy(TextEditorWindowBase* control)
     if (out.size() > INT_MAX) out.resize(Utf8Text_Cut(out, INT_MAX));
     Mac_SetClipboardText(out.data(), int(out.size()));
     return true;
+}
+
+bool TextControl_Cut(TextEditorWindowBase* control)
+{
+    if (!TextControl_Copy(control)) return false;
+    std::vector<TextEditor::Selection> kept;
+    for (const auto& s : control->editor.selections())
+        if (!s.bare()) kept.push_back(s);
+    control->editor.setSelections(kept);
+    return control->editor.keyDown({TextEditor::KEY_BACKSPACE, 0, 0});
+}
+
+bool TextControl_HasRoomFor(TextEditorWindowBase* control, u32 codepoint)
+{
+    return TextControl_RemainingRoom(control) >= Utf8Text_Encode(codepoint).size();
+}
+
+TextEditorWindowBase* TextControl_Checked(WINDOW* window, const WINDOW* prototype, const char* what, const char* kind)
+{
+    if (Control_Cast(window, prototype)) return static_cast<TextEditorWindowBase*>(window);
+    fprintf(stderr, "%s: not a %s\n", what, kind);
+    return nullptr;
 }
 
 std::string TextControl_ReadClipboard()

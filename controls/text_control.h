@@ -61,6 +61,14 @@ u64 TextControl_RemainingRoom(TextEditorWindowBase* control);
 // Puts every non-empty selection on the clipboard, joined by "\n"; a bare
 // caret copies nothing. False when nothing was copied.
 bool TextControl_Copy(TextEditorWindowBase* control);
+// Copy, then delete exactly the copied selections (bare carets stay out of
+// both). True when the editor took the deletion.
+bool TextControl_Cut(TextEditorWindowBase* control);
+// Whether the character fits the remaining room at every selection.
+bool TextControl_HasRoomFor(TextEditorWindowBase* control, u32 codepoint);
+// The window as a text control of the prototype's class, else null with a
+// line on standard error naming the caller and the class.
+TextEditorWindowBase* TextControl_Checked(WINDOW* window, const WINDOW* prototype, const char* what, const char* kind);
 // The clipboard's whole text ("" when it has none).
 std::string TextControl_ReadClipboard();
 // Sends a notification (wParam id, lParam the text); false when the control

@@ -51,11 +51,7 @@ WINDOW* NewTextField() { return new TEXTFIELDWINDOW; }
 
 TEXTFIELDWINDOW* Cast(WINDOW* window, const char* what)
 {
-    if (!Control_Cast(window, &TextField_Prototype)) {
-        TextControl_Misuse(what, "not a text field");
-        return nullptr;
-    }
-    return static_cast<TEXTFIELDWINDOW*>(window);
+    return static_cast<TEXTFIELDWINDOW*>(TextControl_Checked(window, &TextField_Prototype, what, "text field"));
 }
 
 std::string OneLine(std::string_view text)
@@ -288,21 +284,14 @@ i32 TEXTFIELDWINDOW::OnKeyDown(const KeyEvent& event)
             return 1;
         }
         case 'x':
-            if (TextControl_Copy(this)) {
-                std::vector<TextEditor::Selection> kept;
-                for (const auto& s : editor.selections())
-                    if (!s.bare()) kept.push_back(s);
-                editor.setSelections(kept);
-                if (editor.keyDown({TextEditor::KEY_BACKSPACE, 0, 0})) Accepted();
-            }
+            if (TextControl_Cut(this)) Accepted();
             return 1;
         default: break;
         }
     }
     if (character && !(mods & MOD_COMMAND)) {
         if (c == 10 || c == 13) return 1;
-        u64 bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (TextControl_RemainingRoom(this) < bytes) return 1;
+        if (!TextControl_HasRoomFor(this, c)) return 1;
     }
     switch (event.kind) {
     case TextEditor::KEY_RETURN: EndEdit(TEXTFIELD_END_RETURN); return 1;

@@ -124,27 +124,6 @@ bool TextEditor::Impl::move(u32 kind, KeyModifierSet mods)
     return true;
 }
 
-static std::string EncodeUtf8(u32 c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 bool TextEditor::keyDown(const KeyEvent& event)
 {
     Impl& m = *m_impl;
@@ -174,7 +153,7 @@ bool TextEditor::keyDown(const KeyEvent& event)
         if (mods & (MOD_COMMAND | MOD_FOURTH)) return false;
         // Code points that UTF-8 cannot carry, and NUL, are not typed.
         if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return true;
-        m.insertTextAtSelections(EncodeUtf8(c), Impl::GROUP_TYPING);
+        m.insertTextAtSelections(Utf8Text_Encode(c), Impl::GROUP_TYPING);
         return true;
     }
     case 1:

@@ -57,6 +57,27 @@ u64 Utf8Text_Cut(std::string_view s, u64 max)
     return Utf8Text_Floor(s, max);
 }
 
+std::string Utf8Text_Encode(u32 c)
+{
+    std::string s;
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xF0 | (c >> 18));
+        s += char(0x80 | ((c >> 12) & 0x3F));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
 std::string_view Utf8Text_UpToNul(std::string_view s)
 {
     const void* nul = std::memchr(s.data(), 0, s.size());

@@ -4,6 +4,7 @@
 // of 0x80 and above are word bytes; case is ASCII only.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "foundation/base.h"
@@ -21,6 +22,8 @@ u64 Utf8Text_Prev(std::string_view s, u64 offset);
 u64 Utf8Text_Next(std::string_view s, u64 offset);
 // The longest prefix of at most max bytes that ends on a boundary.
 u64 Utf8Text_Cut(std::string_view s, u64 max);
+// The UTF-8 bytes of a code point (below 0x110000).
+std::string Utf8Text_Encode(u32 codepoint);
 // The text up to its first NUL.
 std::string_view Utf8Text_UpToNul(std::string_view s);
 
