@@ -1,6 +1,6 @@
 // What the text-layout fuzz target runs on one input: the bytes decoded in
 // all three encodings, then laid out with a box and modes taken from the
-// first bytes over a fake atlas, with the span bookkeeping checked. Shared
+// first bytes (code page 1252 or UTF-8) over a fake atlas, with the span bookkeeping checked. Shared
 // with the corpus replay test.
 #pragma once
 
@@ -93,6 +93,7 @@ inline void Run(const u8* data, size_t size)
     setter.setVerticalAlignment((data[4] >> 2) & 3);
     setter.setLineBreakMode((data[4] >> 4) & 3);
     setter.setTruncationMode((data[4] >> 6) & 3);
+    setter.setEncoding(data[5] & 0x40 ? zv::TEXT_ENCODING_UTF8 : zv::TEXT_ENCODING_CP1252);
     zv::TypeSetter::Result r = setter.layout(all.substr(6));
     std::string problem = TypeSetter_CheckSpans(r);
     if (!problem.empty()) Fail(problem);

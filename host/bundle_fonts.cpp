@@ -96,6 +96,7 @@ void Mac_LoadBundleFont(std::shared_ptr<zvinternal::FontAtlas>& out, const zv::F
     source.flag0 = u8(font.flags & 1);
     source.flag1 = u8((font.flags >> 1) & 1);
     source.charSet = zv::CharSet::latin1();
+    source.charSet.add(0xFFFD); // what a byte that is no UTF-8 character shows
     source.baseResolution = 72;
     source.resolution = 72 * scale;
     out = zvinternal::FontAtlas::create(zvinternal::FilePath(path), source);

@@ -1,4 +1,5 @@
 // Window state: properties, user data, text, font, style and flags.
+#include <cstring>
 #include <vector>
 
 #include "host/oswindow.h"
@@ -74,7 +75,14 @@ void Window_SetText(WINDOW* window, const char* text)
 {
     if (!Window_IsWindow(window)) return;
     window->text.Assign(text ? text : "");
-    Window_SendMessage(window, MSG_SETTEXT, long(&window->text), 0, 0);
+    // The window keeps a 256-byte copy; a longer text reaches the class whole.
+    dstring whole;
+    string* given = &window->text;
+    if (text && strlen(text) > window->text.length) {
+        whole.Assign(text);
+        given = &whole;
+    }
+    Window_SendMessage(window, MSG_SETTEXT, long(given), 0, 0);
     Window_Invalidate(window);
 }
 

@@ -3,6 +3,10 @@
 #include "host/sdl2/event_map.h"
 #include "host/pump.h"
 
+#include <string_view>
+
+#include "render/text/string_decoder.h"
+
 namespace {
 enum : int {
     MSG_CLOSE = 0xD,
@@ -74,6 +78,10 @@ int Sdl2_KeyCode(SDL_Keycode key)
     case SDLK_UP: return 265;
     case SDLK_RIGHT: return 266;
     case SDLK_DOWN: return 267;
+    case SDLK_PAGEUP: return 260;
+    case SDLK_PAGEDOWN: return 261;
+    case SDLK_INSERT: return 268;
+    case SDLK_DELETE: return 269;
     default: break;
     }
     if (key >= 32 && key <= 126) return key >= 'a' && key <= 'z' ? int(key) - 32 : int(key);
@@ -134,11 +142,13 @@ void Sdl2_MapEvent(const SDL_Event& e, SDL2_INPUT* input, SDL2_WINDOWPOSITION po
         break;
     }
     case SDL_TEXTINPUT: {
-        // Characters 32-126, one event each; not while Command is held.
+        // One event per code point from 32 up (not 127); not while Command is held.
         if (input->command) break;
-        for (const char* p = e.text.text; *p; p++) {
-            u8 c = u8(*p);
-            if (c >= 32 && c <= 126) Add(out, MSG_CHAR, c, 0);
+        std::string_view text(e.text.text);
+        zv::StringDecoder decoder(text, zv::TEXT_ENCODING_UTF8);
+        for (auto it = decoder.iterator(); it.hasNext();) {
+            u32 c = it.next().codepoint;
+            if (c >= 32 && c != 127) Add(out, MSG_CHAR, long(c), 0);
         }
         break;
     }

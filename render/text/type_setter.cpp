@@ -28,6 +28,7 @@ struct TypeSetter::Impl {
     u32 verticalAlignment = ALIGN_LEFT;
     u32 truncationMode = TRUNCATE_STOP;
     u32 lineBreakMode = LINEBREAK_WORD;
+    u32 encoding = TEXT_ENCODING_CP1252;
     std::shared_ptr<zvinternal::FontAtlas> atlas;
     std::vector<Glyph> glyphs, ellipsis;
     std::vector<LineSpan> lines;
@@ -221,10 +222,12 @@ struct TypeSetter::Impl {
         float tabWidth = 4 * spaceAdvance;
         float penX = box.x, penY = box.y + ascender;
 
-        StringDecoder decoder(text, TEXT_ENCODING_CP1252);
+        StringDecoder decoder(text, encoding == TEXT_ENCODING_UTF8 ? TEXT_ENCODING_UTF8 : TEXT_ENCODING_CP1252);
         bool stopped = false;
-        for (u64 i = 0; i < text.size() && !stopped; i++) {
-            u32 c = decoder.decode(i).codepoint;
+        for (u64 i = 0, length = 1; i < text.size() && !stopped; i += length) {
+            DecodedChar d = decoder.decode(i);
+            u32 c = d.codepoint;
+            length = d.length;
             if (c == '\t') {
                 closeWord();
                 // A font without a space advance has no tab stops: the tab takes no room.
@@ -254,8 +257,8 @@ struct TypeSetter::Impl {
                 addGlyph({c, i, lines.size(), {}, penX, penY, 0});
             } else {
                 if (c == ' ' && horizontalAlignment == ALIGN_RIGHT) closeWord();
-                bool hasNext = i + 1 < text.size();
-                u32 next = hasNext ? decoder.decode(i + 1).codepoint : 0;
+                bool hasNext = i + length < text.size();
+                u32 next = hasNext ? decoder.decode(i + length).codepoint : 0;
                 float newX;
                 Glyph g = place(c, i, next, hasNext, penX, penY, &newX);
                 if (lineBreakMode != LINEBREAK_NONE && newX > box.x + box.width) {
@@ -272,6 +275,9 @@ struct TypeSetter::Impl {
                 addGlyph(g);
                 if (c == ' ' && horizontalAlignment != ALIGN_RIGHT) closeWord();
                 penX = newX;
+                // The rest of a multi-byte character: invisible, at its right edge.
+                Rect edge{g.rect.x + g.rect.width, g.rect.y, 0, g.rect.height};
+                for (u64 k = 1; k < length; k++) addGlyph({0, i + k, g.line, edge, g.originX, g.originY, 0});
             }
         }
         closeWord();
@@ -327,5 +333,7 @@ u32 TypeSetter::truncationMode() const { return m_impl->truncationMode; }
 void TypeSetter::setTruncationMode(u32 value) { m_impl->truncationMode = value; }
 u32 TypeSetter::lineBreakMode() const { return m_impl->lineBreakMode; }
 void TypeSetter::setLineBreakMode(u32 value) { m_impl->lineBreakMode = value; }
+u32 TypeSetter::encoding() const { return m_impl->encoding; }
+void TypeSetter::setEncoding(u32 value) { m_impl->encoding = value; }
 
 } // namespace zv

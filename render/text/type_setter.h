@@ -1,7 +1,8 @@
 // Lays a text out for one font inside a box: lines broken at words or
 // characters, stopped at the box (optionally ending with an ellipsis), and
-// aligned. Text is read as code page 1252, one byte per character; all
-// values are in points, y grows downwards.
+// aligned. Text is read as code page 1252, one byte per character, unless
+// the UTF-8 setting is on (see setEncoding); all values are in points, y grows
+// downwards.
 #pragma once
 
 #include <memory>
@@ -81,6 +82,12 @@ public:
     void setTruncationMode(u32 value);
     u32 lineBreakMode() const;
     void setLineBreakMode(u32 value);
+    // TEXT_ENCODING_CP1252 (the default) or TEXT_ENCODING_UTF8. In UTF-8 a
+    // character's first byte carries its glyph and each further byte gets an
+    // invisible record of width 0 at its right edge, so there is still one
+    // record per byte; a byte that starts no valid sequence shows U+FFFD.
+    u32 encoding() const;
+    void setEncoding(u32 value);
 
     struct Impl;
 

@@ -167,11 +167,16 @@ TEST_F(EventMap, SpecialKeysAndText)
         {SDLK_DOWN, {{MSG_KEYDOWN, 267, 0}}},
         {SDLK_SPACE, {{MSG_KEYDOWN, 32, 0}}},
         {SDLK_F1, {}},
-        {SDLK_PAGEUP, {}},
+        {SDLK_PAGEUP, {{MSG_KEYDOWN, 260, 0}}},
+        {SDLK_PAGEDOWN, {{MSG_KEYDOWN, 261, 0}}},
+        {SDLK_INSERT, {{MSG_KEYDOWN, 268, 0}}},
+        {SDLK_DELETE, {{MSG_KEYDOWN, 269, 0}}},
     };
     for (auto& c : cases) EXPECT_EQ(Map(Key(SDL_KEYDOWN, c.sym, 0)), c.want) << c.sym;
-    // Only printable ASCII becomes MSG_CHAR; other text sends nothing.
-    EXPECT_EQ(Map(Text("é~")), (std::vector<Msg>{{MSG_CHAR, 126, 0}}));
+    // One MSG_CHAR per code point from 32 up; control characters and DEL send nothing.
+    EXPECT_EQ(
+        Map(Text("é~\x7f\x01€\xF0\x9D\x84\x9E")),
+        (std::vector<Msg>{{MSG_CHAR, 0xE9, 0}, {MSG_CHAR, 126, 0}, {MSG_CHAR, 0x20AC, 0}, {MSG_CHAR, 0x1D11E, 0}}));
 }
 
 TEST_F(EventMap, DropsCarryTheUtf8PathAndQuitCloses)

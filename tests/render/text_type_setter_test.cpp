@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/text/type_setter.h"
+#include "render/text/string_decoder.h"
 #include "tests/support/fake_font_atlas.h"
 #include "render/text/text_assert.h"
 #include "tests/support/span_invariants.h"
@@ -376,4 +377,54 @@ TEST(TypeSetter, RealFontsKernAndEndWithTheEllipsisCharacter)
     zv::TypeSetter::Result mono = setter.layout("iW");
     EXPECT_FLOAT_EQ(mono.glyphs[0].rect.width, mono.glyphs[1].rect.width);
     Text_Hooks.loadFont = nullptr;
+}
+
+// In UTF-8 a character's first byte carries the glyph and its other bytes
+// follow as invisible records of width 0 at its right edge; a bad byte is
+// one character showing U+FFFD. Advances: 10 each, so x follows characters.
+TEST(TypeSetter, Utf8KeepsOneRecordPerByte)
+{
+    FakeFontLoader::Install();
+    zv::TypeSetter ts;
+    ts.setEncoding(zv::TEXT_ENCODING_UTF8);
+    EXPECT_EQ(ts.encoding(), u32(zv::TEXT_ENCODING_UTF8));
+    struct Row {
+        std::string text;
+        std::vector<u32> codepoints;
+        std::vector<int> visible;
+        std::string xs;
+    };
+    const Row rows[] = {
+        {"a\xC3\xA9"
+         "b",
+         {'a', 0xE9, 0, 'b'},
+         {1, 1, 0, 1},
+         "0 10 20 20 |"},
+        {"\xE2\x82\xAC", {0x20AC, 0, 0}, {1, 0, 0}, "0 10 10 |"},
+        {"\xF0\x9D\x84\x9E!", {0x1D11E, 0, 0, 0, '!'}, {1, 0, 0, 0, 1}, "0 10 10 10 10 |"},
+        {"a\xC3", {'a', 0xFFFD}, {1, 1}, "0 10 |"},
+        {"\xFF\x80", {0xFFFD, 0xFFFD}, {1, 1}, "0 10 |"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        zv::TypeSetter::Result r = ts.layout(row.text);
+        EXPECT_EQ(TypeSetter_CheckSpans(r), "");
+        ASSERT_EQ(r.glyphs.size(), row.text.size());
+        for (size_t i = 0; i < r.glyphs.size(); i++) {
+            EXPECT_EQ(r.glyphs[i].codepoint, row.codepoints[i]) << i;
+            EXPECT_EQ(int(r.glyphs[i].visible), row.visible[i]) << i;
+        }
+        EXPECT_EQ(Xs(r), row.xs);
+    }
+    // A multi-byte character wraps as part of its word, records and all.
+    ts.setMaxSize({0, 0, 35, kInf});
+    zv::TypeSetter::Result r = ts.layout("ab \xC3\xA9\xC3\xA9");
+    EXPECT_EQ(TypeSetter_CheckSpans(r), "");
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.glyphs[4].line, 1u);
+    EXPECT_EQ(r.glyphs[4].rect.x, 10);
+    EXPECT_EQ(r.glyphs[6].rect.x, 20);
+    // Code page 1252 stays the default: each byte is its own character.
+    zv::TypeSetter cp;
+    EXPECT_EQ(cp.layout("\xC3\xA9").glyphs[1].codepoint, 0xA9u);
 }
