@@ -3,6 +3,7 @@
 
 #include "controls/dock_area.h"
 #include "controls/dock_layout.h"
+#include "controls/dock_skin.h"
 #include "controls/text_cut.h"
 
 namespace {
@@ -92,6 +93,7 @@ void Dock_Delete(WINDOW* window)
 
 void Dock_Register()
 {
+    DockSkin_Load();
     g_dockPrototype.text.Assign("DOCK");
     g_dockPrototype.New = Dock_New;
     g_dockPrototype.Delete = Dock_Delete;

@@ -17,6 +17,8 @@ WINDOW* Dock_New();
 void Dock_Delete(WINDOW* dock);
 long Dock_Message(WINDOW* dock, int message, long a, long b, long c);
 int Dock_Redraw(WINDOW* dock, int width, int height);
+// The overlay painter of a tab drag: a frame around the drop preview.
+int Dock_PaintDropPreview(WINDOW* dock, int width, int height);
 
 // Docks window beside target (a DOCK, whose first group is the target, or a
 // docked window, whose group is) on the side (2 into, 4-7 left, right, above,
