@@ -1,22 +1,8 @@
-// The standard controls that dialogs create by class name ("FRAME",
-// "STATIC", "BUTTON", "TEXTFIELD", "CHECKBOX", "COMBO", "RGBCOLOR",
-// "PROGRESS"), their start-up registration and the few control functions the
-// window system calls.
+// The standard controls and their start-up registration, in one include for
+// the code that creates dialogs from them.
 #pragma once
 
-#include "foundation/base.h"
-
-struct WINDOW;
-
-// Registers every control class, the STACK class among them.
-void Controls_RegisterClasses();
-
-// Keeps the low 24 bits as the frame's style (bit 0 title bar, any of bits
-// 7-9 a border) and recomputes the client margins. Nothing for a non-FRAME.
-void Frame_SetStyle(WINDOW* frame, u32 style);
-// The line height of the window's font plus 8.
-int Frame_GetTitleBarHeight(WINDOW* window);
-// Value 0..1; repaints when it changed.
-void Progress_SetValue(WINDOW* bar, float value);
-// Non-zero when the window's scroll bars handled the message.
-long ScrollBar_HandleMessage(WINDOW* window, int message, long a, long b, long c);
+#include "controls/frame.h"
+#include "controls/progress.h"
+#include "controls/registration.h"
+#include "controls/scrollbar.h"

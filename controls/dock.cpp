@@ -94,6 +94,7 @@ void Dock_Delete(WINDOW* window)
 void Dock_Register()
 {
     DockSkin_Load();
+    if (g_dockPrototype.owner) return; // registered already
     g_dockPrototype.text.Assign("DOCK");
     g_dockPrototype.New = Dock_New;
     g_dockPrototype.Delete = Dock_Delete;

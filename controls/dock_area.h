@@ -11,6 +11,7 @@
 #include "foundation/base.h"
 #include "foundation/list.h"
 #include "foundation/str.h"
+#include "controls/registration.h"
 #include "windows/window.h"
 
 struct DOCKAREA;
@@ -71,7 +72,7 @@ struct DOCKAREA : DOCKAREALIST, element<DOCKAREALIST, DOCKAREA> {
 };
 
 // Fields of the DOCK window.
-struct DOCKWINDOW : WINDOW {
+struct DOCKWINDOW : CONTROLWINDOW {
     u32 floating = 0;
     DOCKAREA* filling = nullptr; // while a layout is read
     DOCKAREA root;               // kind DOCK_ROOT; its children are the root areas

@@ -1,0 +1,4 @@
+// CODEEDITOR: the script editor control.
+#pragma once
+
+void CodeEditor_Register();

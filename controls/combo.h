@@ -1,0 +1,4 @@
+// COMBO: a combo box.
+#pragma once
+
+void Combo_Register();

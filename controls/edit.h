@@ -1,0 +1,4 @@
+// EDIT: an edit field.
+#pragma once
+
+void Edit_Register();

@@ -1,0 +1,4 @@
+// LIST: a list of items.
+#pragma once
+
+void ListBox_Register();

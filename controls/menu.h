@@ -1,0 +1,4 @@
+// MENU: the context menu.
+#pragma once
+
+void Menu_Register();

@@ -1,0 +1,115 @@
+#include "controls/registration.h"
+
+#include "controls/button.h"
+#include "controls/checkbox.h"
+#include "controls/code_editor.h"
+#include "controls/combo.h"
+#include "controls/dock.h"
+#include "controls/edit.h"
+#include "controls/frame.h"
+#include "controls/list.h"
+#include "controls/menu.h"
+#include "controls/progress.h"
+#include "controls/rgb_color.h"
+#include "controls/scrollbar.h"
+#include "controls/static.h"
+#include "controls/table_view.h"
+#include "controls/text_area.h"
+#include "controls/text_field.h"
+#include "controls/tree.h"
+#include "render/resources/resource_manager.h"
+#include "windows/stack.h"
+
+WINDOW* Control_Cast(WINDOW* window, const WINDOW* prototype)
+{
+    if (!prototype || !Window_IsWindow(window)) return nullptr;
+    return window->klass == prototype ? window : nullptr;
+}
+
+void Control_RegisterPrototype(WINDOW* prototype, const char* name, u32 tag, WINDOW_NEWPROC make,
+                               WINDOW_DELETEPROC destroy, WINDOW_MESSAGEPROC message, WINDOW_REDRAWPROC redraw)
+{
+    prototype->text.Assign(name);
+    prototype->New = make;
+    prototype->Delete = destroy;
+    prototype->Message = message;
+    prototype->Redraw = redraw;
+    Window_RegisterClass(prototype, tag);
+}
+
+WINDOW* Control_NewPlain()
+{
+    // Instances use their class's procedures.
+    WINDOW* w = Window_NewPlain();
+    if (w) {
+        w->Message = nullptr;
+        w->Redraw = nullptr;
+    }
+    return w;
+}
+
+void Control_DeletePlain(WINDOW* window)
+{
+    if (window) delete window;
+}
+
+namespace {
+
+long StandIn_Message(WINDOW* window, int message, long a, long b, long c) { return message == MSG_CREATE ? 1 : 0; }
+
+int StandIn_Redraw(WINDOW* window, int width, int height) { return 0; }
+
+} // namespace
+
+void Control_RegisterStandIn(WINDOW* prototype, const char* name, u32 tag, WINDOW_MESSAGEPROC message,
+                             WINDOW_REDRAWPROC redraw)
+{
+    Control_RegisterPrototype(prototype, name, tag, Control_NewPlain, Control_DeletePlain,
+                              message ? message : StandIn_Message, redraw ? redraw : StandIn_Redraw);
+}
+
+void Control_SetUpCaption(WINDOW* window, zvOskelBridge::LabelView& label, const char* text, u32 alignment)
+{
+    RESOURCE_ENTRY* font = Window_GetFont(window);
+    label.setText(text ? text : "");
+    label.setFontSize(font ? u32(font->request.size) : 0u);
+    label.setAlignment(zvOskelBridge::Alignment::fromRaw(alignment & 0xF0));
+    label.setColor(COLOR(Window_GetStyle(window)));
+}
+
+void Control_DrawCaption(WINDOW* window, zvOskelBridge::LabelView& label, i32 x, i32 y)
+{
+    if (Window_IsEnabled(window)) {
+        label.draw(x, y);
+        return;
+    }
+    COLOR color = label.color();
+    label.setColor(0x606060);
+    label.draw(x + 1, y + 1);
+    label.setColor(0x282828);
+    label.draw(x, y);
+    label.setColor(color);
+}
+
+int Controls_RegisterClasses()
+{
+    ScrollBar_LoadSkins();
+    Frame_Register();
+    Static_Register();
+    Edit_Register();
+    Button_Register();
+    Checkbox_Register();
+    TreeView_Register();
+    Progress_Register();
+    Dock_Register();
+    Combo_Register();
+    Menu_Register();
+    ListBox_Register();
+    RGBColor_Register();
+    TableView_Register();
+    Stack_Register();
+    CodeEditor_Register();
+    TextField_Register();
+    TextArea_Register();
+    return 1;
+}

@@ -1,0 +1,49 @@
+// What every standard control shares: the control record base, the class
+// check of the programming interface, caption drawing and the start-up
+// registration of all control classes.
+#pragma once
+
+#include "foundation/base.h"
+#include "render/bridge/label_view.h"
+#include "windows/window.h"
+
+// Marks a window as a standard control; adds no fields.
+struct CONTROLWINDOW : WINDOW {};
+
+// The window when it is a live instance of exactly this class prototype,
+// else null. Checks the prototype, not the tag: CHECKBOX and COMBO share
+// '_WCB', EDIT and KEYREC share '_WED'.
+WINDOW* Control_Cast(WINDOW* window, const WINDOW* prototype);
+
+template <class T>
+T* Control_CastAs(WINDOW* window, const WINDOW* prototype)
+{
+    return static_cast<T*>(Control_Cast(window, prototype));
+}
+
+// Sets a control's class prototype up (name, procedures) and registers it
+// under its tag.
+void Control_RegisterPrototype(WINDOW* prototype, const char* name, u32 tag, WINDOW_NEWPROC make,
+                               WINDOW_DELETEPROC destroy, WINDOW_MESSAGEPROC message, WINDOW_REDRAWPROC redraw);
+
+// A plain stand-in instance: a window record using its class's procedures,
+// and its deletion.
+WINDOW* Control_NewPlain();
+void Control_DeletePlain(WINDOW* window);
+// Registers a class whose windows answer MSG_CREATE and paint nothing, for a
+// control that has no behaviour of its own yet (message and redraw may be
+// given to replace the plain ones).
+void Control_RegisterStandIn(WINDOW* prototype, const char* name, u32 tag, WINDOW_MESSAGEPROC message = nullptr,
+                             WINDOW_REDRAWPROC redraw = nullptr);
+
+// Prepares a caption label: text (UTF-8), the size of the window's font (0
+// without a font), the alignment bits given (0x10-0xF0) and the window's
+// style number as colour.
+void Control_SetUpCaption(WINDOW* window, zvOskelBridge::LabelView& label, const char* text, u32 alignment);
+// Draws a prepared caption at (x, y); a disabled window draws it twice, in
+// 0x606060 one pixel right and down, then in 0x282828 at its place.
+void Control_DrawCaption(WINDOW* window, zvOskelBridge::LabelView& label, i32 x, i32 y);
+
+// Loads the skins and registers every control class in start-up order.
+// Always 1.
+int Controls_RegisterClasses();

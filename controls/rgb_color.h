@@ -1,0 +1,4 @@
+// RGBCOLOR: a colour picker.
+#pragma once
+
+void RGBColor_Register();

@@ -1,0 +1,4 @@
+// STATIC: a text label.
+#pragma once
+
+void Static_Register();

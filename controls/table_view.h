@@ -1,0 +1,4 @@
+// TABLEVIEW: a table of cells.
+#pragma once
+
+void TableView_Register();

@@ -1,0 +1,4 @@
+// TEXTAREA: a multi-line text control.
+#pragma once
+
+void TextArea_Register();

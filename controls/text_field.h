@@ -1,0 +1,4 @@
+// TEXTFIELD: a one-line text control.
+#pragma once
+
+void TextField_Register();

@@ -1,0 +1,4 @@
+// TREE: a tree of items.
+#pragma once
+
+void TreeView_Register();
