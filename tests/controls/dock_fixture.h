@@ -8,6 +8,7 @@
 #include "controls/dock.h"
 #include "controls/dock_area.h"
 #include "controls/dock_layout.h"
+#include "tests/controls/skin_fixture.h"
 #include "tests/support/panel_fixture.h"
 
 inline bool operator==(const WINDOWRECT& a, const WINDOWRECT& b)
@@ -53,6 +54,7 @@ class DockTest : public PanelTest {
 protected:
     void SetUp() override
     {
+        AddSkinImages();
         PanelTest::SetUp();
         UseDefaultFont(11);
         Dock_Register();
