@@ -38,7 +38,8 @@ int App_AddBundleSources(const char* program, bool watch)
     if (!App_GetBundleFolder(&bundle)) return 0;
     if (watch) Resource_SetOption(&Resource_Manager, RESOURCE_OPTION_WATCH, 1);
     int added = 0;
-    for (const char* folder : {"Fonts", program}) {
+    // Toolkit holds the controls' skin images, which both programs share.
+    for (const char* folder : {"Fonts", "Toolkit", program}) {
         path.Format("%s/%s", bundle.text, folder);
         if (IsFolder(path.text) && Resource_AddSourcePath(&Resource_Manager, path.text)) added++;
     }

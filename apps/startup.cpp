@@ -10,6 +10,7 @@
 #include "apps/bundle.h"
 #include "apps/placeholder.h"
 #include "apps/startup.h"
+#include "controls/registration.h"
 #include "host/backend.h"
 #include "host/entry.h"
 #include "host/midi_client.h"
@@ -121,6 +122,7 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         MidiClient_Start();
         Sys_Init();
         App_AddBundleSources(bundleFolder, watchResources);
+        Controls_RegisterClasses();
         if (headless) {
             Sys_SetAppMain(appMain);
         } else {

@@ -17,8 +17,71 @@
 #include "controls/text_area.h"
 #include "controls/text_field.h"
 #include "controls/tree.h"
+#include "render/gfx.h"
 #include "render/resources/resource_manager.h"
 #include "windows/stack.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Every slot a register function filled, so that the references go back at
+// exit (and before a second registration).
+std::vector<RESOURCE_ENTRY**>& SkinSlots()
+{
+    static std::vector<RESOURCE_ENTRY**> slots;
+    return slots;
+}
+
+void ReleaseSlot(RESOURCE_ENTRY** slot)
+{
+    if (*slot) Resource_Release(&Resource_Manager, *slot);
+    *slot = nullptr;
+}
+
+void ReleaseAllSkins()
+{
+    for (RESOURCE_ENTRY** slot : SkinSlots()) ReleaseSlot(slot);
+}
+
+} // namespace
+
+bool ControlSkin_Acquire(RESOURCE_ENTRY** slots, const char* const* names, int count)
+{
+    static bool releasedAtExit = (std::atexit(ReleaseAllSkins), true);
+    (void)releasedAtExit;
+    std::vector<RESOURCE_ENTRY**>& known = SkinSlots();
+    for (int i = 0; i < count; i++) ReleaseSlot(&slots[i]);
+    for (int i = 0; i < count; i++) {
+        RESOURCE_ENTRY* entry = Resource_GetBitmap(&Resource_Manager, names[i]);
+        if (!entry) return false;
+        BITMAP* bitmap = static_cast<BITMAP*>(entry->data);
+        if (!bitmap || !bitmap->width || !bitmap->height) {
+            Resource_Release(&Resource_Manager, entry);
+            return false;
+        }
+        slots[i] = entry;
+        bool seen = false;
+        for (RESOURCE_ENTRY** slot : known) seen = seen || slot == &slots[i];
+        if (!seen) known.push_back(&slots[i]);
+    }
+    return true;
+}
+
+BITMAP* ControlSkin_Bitmap(const RESOURCE_ENTRY* skin) { return skin ? static_cast<BITMAP*>(skin->data) : nullptr; }
+
+int ControlSkin_Width(const RESOURCE_ENTRY* skin)
+{
+    BITMAP* b = ControlSkin_Bitmap(skin);
+    return b ? b->width >> b->scaleShift : 0;
+}
+
+int ControlSkin_Height(const RESOURCE_ENTRY* skin)
+{
+    BITMAP* b = ControlSkin_Bitmap(skin);
+    return b ? b->height >> b->scaleShift : 0;
+}
 
 WINDOW* Control_Cast(WINDOW* window, const WINDOW* prototype)
 {

@@ -7,6 +7,9 @@
 #include "render/bridge/label_view.h"
 #include "windows/window.h"
 
+struct BITMAP;
+struct RESOURCE_ENTRY;
+
 // Marks a window as a standard control; adds no fields.
 struct CONTROLWINDOW : WINDOW {};
 
@@ -43,6 +46,17 @@ void Control_SetUpCaption(WINDOW* window, zvOskelBridge::LabelView& label, const
 // Draws a prepared caption at (x, y); a disabled window draws it twice, in
 // 0x606060 one pixel right and down, then in 0x282828 at its place.
 void Control_DrawCaption(WINDOW* window, zvOskelBridge::LabelView& label, i32 x, i32 y);
+
+// Acquires the named skin bitmaps into the slots, in order, and stops at the
+// first one missing or without pixels (false). References the slots held
+// from an earlier registration are released first; all are released at exit.
+bool ControlSkin_Acquire(RESOURCE_ENTRY** slots, const char* const* names, int count);
+// The skin's bitmap; null when the slot is empty.
+BITMAP* ControlSkin_Bitmap(const RESOURCE_ENTRY* skin);
+// Logical size: pixels shifted right by the bitmap's scale shift; 0 when
+// the slot is empty.
+int ControlSkin_Width(const RESOURCE_ENTRY* skin);
+int ControlSkin_Height(const RESOURCE_ENTRY* skin);
 
 // Loads the skins and registers every control class in start-up order.
 // Always 1.

@@ -20,6 +20,7 @@
 #include "runtime/engine.h"
 #include "script/mathlib.h"
 #include "tests/runtime/project_fixture.h"
+#include "tests/support/control_skins.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_usbmux.h"
 #include "windows/modal.h"
@@ -144,7 +145,7 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
-        Controls_RegisterClasses();
+        TestControls_Register();
         FakeClock_Install(i64(5000) * 1000000);
         saved = *Sys_GetLayers();
         Sys_GetLayers()->pumpEvents = TestPump;

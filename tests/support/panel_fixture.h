@@ -11,6 +11,7 @@
 #include "foundation/mem.h"
 #include "foundation/start.h"
 #include "render/resources/resource_manager.h"
+#include "tests/support/control_skins.h"
 #include "tests/support/test_font_source.h"
 #include "tests/support/test_fonts.h"
 #include "tests/support/window_test_util.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Controls_RegisterClasses();
+        TestControls_Register();
         Resource_AddSource(&Resource_Manager, &source);
         saved = *Sys_GetLayers();
         Sys_GetLayers()->pumpEvents = [] { return 1; };

@@ -1,7 +1,9 @@
-// mkskin: draws the object skin images at 1x and @2x and writes the style
-// files, into a resource folder (the build runs it into its resources/).
+// mkskin: draws the object and toolkit skin images at 1x and @2x and writes
+// the style files, into a resource folder (the build runs it into its
+// resources/).
 //
 //   mkskin FOLDER      writes FOLDER/object/<name>.png, <name>@2x.png, knob.xml, ringarea.xml
+//                      and FOLDER/Toolkit/api/<name>.png, <name>@2x.png
 //   mkskin --list      prints the files it would write, one per line
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "controls/skin_names.h"
 #include "objects/skin_names.h"
 #include "tools/mkskin/skin_art.h"
 #include "tools/mkskin/skin_png.h"
@@ -27,6 +30,7 @@ struct JOB {
     u16 width;
     u16 height;
     std::string pictogram; // empty for the drawn images
+    std::string folder;    // prefix of the file path: "" or "Toolkit/"
 };
 
 std::vector<JOB> AllImages()
@@ -52,6 +56,17 @@ std::vector<JOB> AllImages()
     ADD(Skin_GestureImages);
 #undef ADD
     add(&Skin_ButtonCorner, 1);
+    auto addControls = [&](const CONTROL_SKIN_IMAGE* images, size_t count) {
+        for (size_t i = 0; i < count; i++)
+            if (seen.insert(images[i].name).second)
+                jobs.push_back({images[i].name, images[i].width, images[i].height, "", "Toolkit/"});
+    };
+#define ADD(table) addControls(table, sizeof(table) / sizeof(table[0]))
+    ADD(Skin_FrameImages);
+    ADD(Skin_ScrollBarImages);
+    ADD(Skin_ButtonImages);
+    ADD(Skin_CheckboxImages);
+#undef ADD
     for (const char* picto : Skin_PictogramNames) {
         for (u16 size : {SKIN_PICTOGRAM_LARGE, SKIN_PICTOGRAM_SMALL})
             jobs.push_back({std::string("object/button_") + picto + std::to_string(size), size, size, picto});
@@ -85,7 +100,9 @@ int Draw(const JOB& job, int scale, const std::string& path)
     SKIN_CANVAS canvas;
     Canvas_Init(&canvas, job.width, job.height, scale);
     if (job.pictogram.empty()) {
-        if (!SkinArt_Draw(job.name.c_str(), &canvas)) {
+        int drawn = job.folder.empty() ? SkinArt_Draw(job.name.c_str(), &canvas)
+                                       : SkinArt_DrawControl(job.name.c_str(), &canvas);
+        if (!drawn) {
             std::fprintf(stderr, "mkskin: no drawing for %s\n", job.name.c_str());
             return 0;
         }
@@ -111,16 +128,19 @@ int main(int argc, char** argv)
     std::vector<JOB> jobs = AllImages();
     if (std::strcmp(argv[1], "--list") == 0) {
         for (const JOB& job : jobs)
-            std::printf("%s.png %d %d\n%s@2x.png %d %d\n", job.name.c_str(), job.width, job.height, job.name.c_str(),
-                        job.width * 2, job.height * 2);
+            std::printf("%s%s.png %d %d\n%s%s@2x.png %d %d\n", job.folder.c_str(), job.name.c_str(), job.width,
+                        job.height, job.folder.c_str(), job.name.c_str(), job.width * 2, job.height * 2);
         std::printf("%s\n%s\n", Skin_KnobStyleFile, Skin_RingAreaStyleFile);
         return 0;
     }
     std::string root = argv[1];
-    if (!MakeFolder(root) || !MakeFolder(root + "/object")) return 1;
+    if (!MakeFolder(root) || !MakeFolder(root + "/object") || !MakeFolder(root + "/Toolkit") ||
+        !MakeFolder(root + "/Toolkit/api"))
+        return 1;
     for (const JOB& job : jobs) {
-        if (!Draw(job, 1, root + "/" + job.name + ".png")) return 1;
-        if (!Draw(job, 2, root + "/" + job.name + "@2x.png")) return 1;
+        std::string base = root + "/" + job.folder + job.name;
+        if (!Draw(job, 1, base + ".png")) return 1;
+        if (!Draw(job, 2, base + "@2x.png")) return 1;
     }
     if (!WriteText(root + "/" + Skin_KnobStyleFile, STYLE_FILE)) return 1;
     if (!WriteText(root + "/" + Skin_RingAreaStyleFile, STYLE_FILE)) return 1;

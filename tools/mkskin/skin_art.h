@@ -6,5 +6,7 @@
 // Paints the image of that name into a canvas of its size; 0 for a name
 // that has no drawing.
 int SkinArt_Draw(const char* name, SKIN_CANVAS* canvas);
+// The same for the toolkit's control images ("api/...").
+int SkinArt_DrawControl(const char* name, SKIN_CANVAS* canvas);
 // The pictogram of that name ("square", "wavesine" ...) in a box of size x size.
 SKIN_SHAPE SkinArt_Pictogram(const char* name, float size);
