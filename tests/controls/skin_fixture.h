@@ -17,7 +17,7 @@ inline void AddSkinImages()
     for (int i = 0; i < SkinImages_Count && i < 32; i++) {
         images[i].width = 20;
         images[i].height = 16;
-        Resource_AddMemoryBitmap(&Resource_Manager, SkinImages_Names[i], &images[i]);
+        Resource_AddMemoryBitmap(&Resource_Manager, Skin_ListTreeDockImages[i].name, &images[i]);
     }
     // Entries asked for before (still missing) pick the images up.
     Resource_ReloadAll(&Resource_Manager);
