@@ -1,4 +1,6 @@
 // The COMBO class: the closed field, its keys, and the modal drop-down.
+#include "controls/control_keys.h"
+#include "controls/control_new.h"
 #include "controls/combo.h"
 
 #include <algorithm>
@@ -13,19 +15,6 @@
 namespace {
 
 WINDOW g_comboPrototype;
-
-enum : long {
-    KEY_RETURN = 13,
-    KEY_ESCAPE = 259,
-    KEY_PREVIOUS = 260,
-    KEY_NEXT = 261,
-    KEY_END = 262,
-    KEY_BEGIN = 263,
-    KEY_LEFT = 264,
-    KEY_UP = 265,
-    KEY_RIGHT = 266,
-    KEY_DOWN = 267,
-};
 
 constexpr i32 kMaxDropDown = 400;
 
@@ -66,14 +55,14 @@ COMBOITEM* KeyTarget(COMBOWINDOW* window, COMBOWINDOW* items, long key, bool* ha
     i32 page = window->rowHeight > 0 ? Window_GetViewHeight(window) / window->rowHeight : 0;
     i64 count = items->items.count, at = current ? IndexOf(items, current) : -1;
     switch (key) {
-    case KEY_LEFT:
-    case KEY_UP: return current ? (current->prev ? current->prev : current) : first;
-    case KEY_RIGHT:
-    case KEY_DOWN: return current ? (current->next ? current->next : current) : first;
-    case KEY_PREVIOUS: return current ? At(items, std::max<i64>(0, at - page)) : first;
-    case KEY_NEXT: return current ? At(items, std::min<i64>(count - 1, at + page)) : first;
-    case KEY_END: return current ? items->items.last : nullptr;
-    case KEY_BEGIN: return first;
+    case CONTROL_KEY_LEFT:
+    case CONTROL_KEY_UP: return current ? (current->prev ? current->prev : current) : first;
+    case CONTROL_KEY_RIGHT:
+    case CONTROL_KEY_DOWN: return current ? (current->next ? current->next : current) : first;
+    case CONTROL_KEY_PREVIOUS: return current ? At(items, std::max<i64>(0, at - page)) : first;
+    case CONTROL_KEY_NEXT: return current ? At(items, std::min<i64>(count - 1, at + page)) : first;
+    case CONTROL_KEY_END: return current ? items->items.last : nullptr;
+    case CONTROL_KEY_BEGIN: return first;
     default: *handled = false; return nullptr;
     }
 }
@@ -141,11 +130,11 @@ long DropDown_Message(COMBOWINDOW* drop, int message, long a, long b, long c)
         return 1;
     }
     case MSG_KEYDOWN: {
-        if (a == KEY_ESCAPE) {
+        if (a == CONTROL_KEY_ESCAPE) {
             Window_EndModal(drop, 0);
             return 1;
         }
-        if (a == KEY_RETURN) {
+        if (a == CONTROL_KEY_RETURN) {
             if (ComboItem_Check(drop->selection)) Window_EndModal(drop, 1);
             return 1;
         }
@@ -216,15 +205,7 @@ void Open(COMBOWINDOW* combo, long cursor)
 
 COMBOWINDOW* Combo_Cast(WINDOW* window) { return Control_CastAs<COMBOWINDOW>(window, &g_comboPrototype); }
 
-WINDOW* Combo_New()
-{
-    WINDOW* w = new COMBOWINDOW();
-    if (w) {
-        w->Message = nullptr;
-        w->Redraw = nullptr;
-    }
-    return w;
-}
+WINDOW* Combo_New() { return Control_NewInstance<COMBOWINDOW>(); }
 
 void Combo_FreeItems(COMBOWINDOW* combo);
 
@@ -271,7 +252,7 @@ long Combo_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_MBUTTONDOWN:
     case MSG_RBUTTONDOWN: return 1;
     case MSG_KEYDOWN: {
-        if (a == KEY_RETURN) return 1;
+        if (a == CONTROL_KEY_RETURN) return 1;
         bool handled = false;
         COMBOITEM* to = KeyTarget(combo, combo, a, &handled);
         if (to) Combo_Choose(combo, to);

@@ -1,4 +1,5 @@
 // The DOCK class and its docking functions.
+#include "controls/control_new.h"
 #include "controls/dock.h"
 
 #include "controls/dock_area.h"
@@ -75,15 +76,7 @@ void DockInto(DOCKWINDOW* dock, DOCKAREA* area, WINDOW* window, int side, int si
 
 } // namespace
 
-WINDOW* Dock_New()
-{
-    WINDOW* w = new DOCKWINDOW();
-    if (w) {
-        w->Message = nullptr;
-        w->Redraw = nullptr;
-    }
-    return w;
-}
+WINDOW* Dock_New() { return Control_NewInstance<DOCKWINDOW>(); }
 
 void Dock_Delete(WINDOW* window)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "controls/control_keys.h"
 #include "controls/dock.h"
 #include "controls/dock_area.h"
 #include "windows/input.h"
@@ -23,7 +24,6 @@ enum : i32 {
 };
 
 constexpr i32 kDragDistance = 11;
-constexpr long kKeyEscape = 259;
 
 bool IsContainer(const DOCKAREA* a) { return a && (a->kind == DOCK_HORIZONTAL || a->kind == DOCK_VERTICAL); }
 
@@ -347,7 +347,7 @@ long Dock_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_LBUTTONDOWN: return MouseDown(dock, a, i32(b), i32(c));
     case MSG_LBUTTONUP: return MouseUp(dock);
     case MSG_KEYDOWN:
-        if (a == kKeyEscape && Window_HasCapture(dock)) {
+        if (a == CONTROL_KEY_ESCAPE && Window_HasCapture(dock)) {
             EndDrag(dock);
             dock->dragged = nullptr;
             Window_Invalidate(dock);

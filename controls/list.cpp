@@ -1,5 +1,7 @@
 // The LIST class: creation, keys, presses in the header and the rows,
 // column resizing.
+#include "controls/control_keys.h"
+#include "controls/control_new.h"
 #include "controls/list.h"
 
 #include <algorithm>
@@ -13,20 +15,6 @@
 namespace {
 
 WINDOW g_listPrototype;
-
-enum : long {
-    KEY_RETURN = 13,
-    KEY_BACK = 257,
-    KEY_PREVIOUS = 260,
-    KEY_NEXT = 261,
-    KEY_END = 262,
-    KEY_BEGIN = 263,
-    KEY_LEFT = 264,
-    KEY_UP = 265,
-    KEY_RIGHT = 266,
-    KEY_DOWN = 267,
-    KEY_DELETE = 269,
-};
 
 void Notify(LISTWINDOW* list, int message, long b, long c)
 {
@@ -57,22 +45,22 @@ long KeyDown(LISTWINDOW* list, long key)
     LISTROW* to = nullptr;
     i32 page = (Window_GetViewHeight(list) - list->rowTextHeight - 6) / ListBox_RowHeight(list);
     switch (key) {
-    case KEY_UP:
-    case KEY_LEFT: to = Step(list, -1); break;
-    case KEY_DOWN:
-    case KEY_RIGHT: to = Step(list, 1); break;
-    case KEY_PREVIOUS: to = page < 1 ? Step(list, 0) : Step(list, -page); break;
-    case KEY_NEXT: to = page == 0 ? Step(list, 0) : Step(list, page); break;
-    case KEY_BEGIN: to = rows.empty() ? nullptr : rows.front(); break;
-    case KEY_END: to = rows.empty() ? nullptr : rows.back(); break;
-    case KEY_RETURN:
+    case CONTROL_KEY_UP:
+    case CONTROL_KEY_LEFT: to = Step(list, -1); break;
+    case CONTROL_KEY_DOWN:
+    case CONTROL_KEY_RIGHT: to = Step(list, 1); break;
+    case CONTROL_KEY_PREVIOUS: to = page < 1 ? Step(list, 0) : Step(list, -page); break;
+    case CONTROL_KEY_NEXT: to = page == 0 ? Step(list, 0) : Step(list, page); break;
+    case CONTROL_KEY_BEGIN: to = rows.empty() ? nullptr : rows.front(); break;
+    case CONTROL_KEY_END: to = rows.empty() ? nullptr : rows.back(); break;
+    case CONTROL_KEY_RETURN:
         if (LISTROW* row = list->selected) {
             ListBox_ScrollToRow(row);
             Notify(list, MSG_ITEM_OPENED, long(row), 0);
         }
         return 1;
-    case KEY_BACK:
-    case KEY_DELETE:
+    case CONTROL_KEY_BACK:
+    case CONTROL_KEY_DELETE:
         if (LISTROW* row = list->selected) {
             Notify(list, MSG_ITEM_DELETE, long(row), 0);
             if (Window_IsWindow(list)) Window_SetFocus(list, 0);
@@ -174,15 +162,7 @@ long MouseMove(LISTWINDOW* list, long cursor, i32 x, i32 y)
 
 LISTWINDOW* ListBox_Cast(WINDOW* window) { return Control_CastAs<LISTWINDOW>(window, &g_listPrototype); }
 
-WINDOW* ListBox_New()
-{
-    WINDOW* w = new LISTWINDOW();
-    if (w) {
-        w->Message = nullptr;
-        w->Redraw = nullptr;
-    }
-    return w;
-}
+WINDOW* ListBox_New() { return Control_NewInstance<LISTWINDOW>(); }
 
 void ListBox_Delete(WINDOW* window)
 {

@@ -1,10 +1,12 @@
 // The RGBCOLOR class: a swatch that opens a popup picker, or an inline
 // picker with tracks in five modes, a preview swatch and a shared palette.
+#include "controls/control_new.h"
 #include "controls/rgb_color.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "controls/control_keys.h"
 #include "controls/registration.h"
 #include "foundation/mem.h"
 #include "windows/input.h"
@@ -17,7 +19,6 @@ COLOR g_palette[RGBCOLOR_PALETTE_SIZE];
 i32 g_paletteCount = 0;
 
 constexpr i32 kPopupWidth = 196, kPopupHeight = 80;
-constexpr long kKeyReturn = 13, kKeyEscape = 259;
 
 } // namespace
 
@@ -330,12 +331,12 @@ long Release(RGBCOLORWINDOW* p, long a, i32 x, i32 y)
 
 long Key(RGBCOLORWINDOW* p, long key)
 {
-    if (key == kKeyReturn) {
+    if (key == CONTROL_KEY_RETURN) {
         if (!p->owner) return 0;
         Send(p, MSG_CHANGE_END, 0);
         return 1;
     }
-    if (key != kKeyEscape) return 0;
+    if (key != CONTROL_KEY_ESCAPE) return 0;
     bool captured = p->track[0] || p->track[1] || p->track[2] || p->swatchCursor;
     if (!captured && !p->owner) {
         Window_SetFocus(nullptr, 0);
@@ -404,15 +405,7 @@ long RGBColor_Message(WINDOW* window, int message, long a, long b, long c)
     }
 }
 
-WINDOW* RGBColor_New()
-{
-    WINDOW* w = new RGBCOLORWINDOW();
-    if (w) {
-        w->Message = nullptr;
-        w->Redraw = nullptr;
-    }
-    return w;
-}
+WINDOW* RGBColor_New() { return Control_NewInstance<RGBCOLORWINDOW>(); }
 
 void RGBColor_Delete(WINDOW* window)
 {

@@ -1,4 +1,5 @@
 // The TABLEVIEW class: configuring, laying out, pressing, dragging, painting.
+#include "controls/control_new.h"
 #include "controls/table_view.h"
 
 #include <algorithm>
@@ -182,15 +183,7 @@ TableViewCellConfiguration::TableView_DefaultStateFunction(const TableViewCellCo
 
 TABLEVIEWWINDOW* TableView_Cast(WINDOW* window) { return Control_CastAs<TABLEVIEWWINDOW>(window, &g_tablePrototype); }
 
-WINDOW* TableView_New()
-{
-    WINDOW* w = new TABLEVIEWWINDOW();
-    if (w) {
-        w->Message = nullptr;
-        w->Redraw = nullptr;
-    }
-    return w;
-}
+WINDOW* TableView_New() { return Control_NewInstance<TABLEVIEWWINDOW>(); }
 
 void TableView_Delete(WINDOW* window) { delete window; }
 

@@ -1,5 +1,7 @@
 // The TREE class: creation, presses, keys, item drags and the drop target
 // of drag-and-drop operations.
+#include "controls/control_keys.h"
+#include "controls/control_new.h"
 #include "controls/tree.h"
 
 #include <algorithm>
@@ -15,22 +17,6 @@
 namespace {
 
 WINDOW g_treePrototype;
-
-enum : long {
-    KEY_RETURN = 13,
-    KEY_SPACE = 32,
-    KEY_BACK = 257,
-    KEY_PREVIOUS = 260,
-    KEY_NEXT = 261,
-    KEY_END = 262,
-    KEY_BEGIN = 263,
-    KEY_LEFT = 264,
-    KEY_UP = 265,
-    KEY_RIGHT = 266,
-    KEY_DOWN = 267,
-    KEY_DELETE = 269,
-    KEY_ALT = 4,
-};
 
 long Notify(TREEWINDOW* tree, int message, long b, long c)
 {
@@ -74,7 +60,7 @@ void ToggleExpanded(TREEWINDOW* tree, TREEITEM* item)
 {
     bool open = !(item->state & TREEITEM_EXPANDED);
     auto set = [&](TREEITEM* i) { i->state = open ? i->state | TREEITEM_EXPANDED : i->state & ~TREEITEM_EXPANDED; };
-    if (Sys_IsKeyDown(KEY_ALT)) {
+    if (Sys_IsKeyDown(CONTROL_KEY_ALT)) {
         TREEITEM* parent = TreeItem_Parent(item);
         for (TREEITEM* s = parent ? parent->first : tree->root.first; s; s = s->next) set(s);
     } else {
@@ -140,26 +126,28 @@ long KeyDown(TREEWINDOW* tree, long key)
     TREEITEM* to = nullptr;
     i32 page = std::max(1, Window_GetViewHeight(tree) / (tree->rowTextHeight + 3));
     switch (key) {
-    case KEY_UP: to = item ? (TreeItem_PrevVisible(item) ? TreeItem_PrevVisible(item) : item) : tree->root.first; break;
-    case KEY_DOWN:
+    case CONTROL_KEY_UP:
+        to = item ? (TreeItem_PrevVisible(item) ? TreeItem_PrevVisible(item) : item) : tree->root.first;
+        break;
+    case CONTROL_KEY_DOWN:
         to = item ? (TreeItem_NextVisible(item) ? TreeItem_NextVisible(item) : item) : tree->root.first;
         break;
-    case KEY_PREVIOUS:
-    case KEY_NEXT:
+    case CONTROL_KEY_PREVIOUS:
+    case CONTROL_KEY_NEXT:
         if (!item) {
             to = tree->root.first;
             break;
         }
         to = item;
         for (i32 i = 0; i < page; i++) {
-            TREEITEM* n = key == KEY_NEXT ? TreeItem_NextVisible(to) : TreeItem_PrevVisible(to);
+            TREEITEM* n = key == CONTROL_KEY_NEXT ? TreeItem_NextVisible(to) : TreeItem_PrevVisible(to);
             if (!n) break;
             to = n;
         }
         break;
-    case KEY_BEGIN: to = tree->root.first; break;
-    case KEY_END: to = item ? LastVisible(tree) : tree->root.first; break;
-    case KEY_LEFT:
+    case CONTROL_KEY_BEGIN: to = tree->root.first; break;
+    case CONTROL_KEY_END: to = item ? LastVisible(tree) : tree->root.first; break;
+    case CONTROL_KEY_LEFT:
         if (!item) return 1;
         if ((item->state & TREEITEM_EXPANDED) && item->first) {
             item->state &= ~TREEITEM_EXPANDED;
@@ -171,7 +159,7 @@ long KeyDown(TREEWINDOW* tree, long key)
         to = TreeItem_Parent(item);
         if (!to) return 1;
         break;
-    case KEY_RIGHT:
+    case CONTROL_KEY_RIGHT:
         if (!item || !item->first) return 1;
         if (!(item->state & TREEITEM_EXPANDED)) {
             item->state |= TREEITEM_EXPANDED;
@@ -182,13 +170,13 @@ long KeyDown(TREEWINDOW* tree, long key)
         }
         to = item->first;
         break;
-    case KEY_RETURN:
+    case CONTROL_KEY_RETURN:
         if (item) {
             TreeView_ShowItem(item);
             Notify(tree, MSG_ITEM_OPENED, long(item), 0);
         }
         return 1;
-    case KEY_SPACE:
+    case CONTROL_KEY_SPACE:
         if (!item) {
             to = tree->root.first;
             break;
@@ -196,8 +184,8 @@ long KeyDown(TREEWINDOW* tree, long key)
         if ((tree->state & TREE_STYLE_CHECKBOXES) && (item->state & TREEITEM_CHECKBOX)) ToggleChecked(tree, item);
         if (TreeItem_Check(item)) TreeView_ShowItem(item);
         return 1;
-    case KEY_BACK:
-    case KEY_DELETE:
+    case CONTROL_KEY_BACK:
+    case CONTROL_KEY_DELETE:
         if (item) Notify(tree, MSG_ITEM_DELETE, long(item), 0);
         if (Window_IsWindow(tree)) Window_SetFocus(tree, 0);
         return 1;
@@ -265,15 +253,7 @@ long Drag(TREEWINDOW* tree, int message, long payload, i32 x, i32 y)
 
 TREEWINDOW* TreeView_Cast(WINDOW* window) { return Control_CastAs<TREEWINDOW>(window, &g_treePrototype); }
 
-WINDOW* TreeView_New()
-{
-    WINDOW* w = new TREEWINDOW();
-    if (w) {
-        w->Message = nullptr;
-        w->Redraw = nullptr;
-    }
-    return w;
-}
+WINDOW* TreeView_New() { return Control_NewInstance<TREEWINDOW>(); }
 
 void TreeView_Delete(WINDOW* window)
 {

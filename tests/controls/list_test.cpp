@@ -7,27 +7,11 @@
 #include "controls/list.h"
 #include "foundation/mem.h"
 #include "foundation/text.h"
+#include "tests/controls/notes_fixture.h"
 #include "tests/controls/skin_fixture.h"
 #include "tests/support/panel_fixture.h"
 
 namespace {
-
-struct Note {
-    int message;
-    long b, c;
-};
-
-std::vector<Note>& Notes()
-{
-    static std::vector<Note> notes;
-    return notes;
-}
-
-long RecordNotes(WINDOW* w, int message, long a, long b, long c)
-{
-    if (message >= MSG_ITEM_DELETE && message <= MSG_ITEM_DRAGDROP) Notes().push_back({message, b, c});
-    return message == MSG_CREATE ? 1 : 0;
-}
 
 class ListTest : public PanelTest {
 protected:
@@ -41,6 +25,7 @@ protected:
         list = Window_Create("LIST", "", host, 5, nullptr, Window_MakeLayout(0, 0, 300, 200, 0));
         ASSERT_NE(ListBox_Cast(list), nullptr);
         Notes().clear();
+        NoteAnswer = nullptr;
     }
 
     std::vector<std::string> Texts(u32 column = 0)

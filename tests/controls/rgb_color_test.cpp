@@ -3,28 +3,11 @@
 #include <vector>
 
 #include "controls/rgb_color.h"
+#include "tests/controls/notes_fixture.h"
 #include "tests/controls/skin_fixture.h"
 #include "tests/support/panel_fixture.h"
 
 namespace {
-
-struct Note {
-    int message;
-    long a, b;
-};
-
-std::vector<Note>& Notes()
-{
-    static std::vector<Note> notes;
-    return notes;
-}
-
-long RecordNotes(WINDOW* w, int message, long a, long b, long c)
-{
-    if (message == MSG_POS_CHANGED || message == MSG_CHANGE_END || message == MSG_CHANGE_CANCEL)
-        Notes().push_back({message, a, b});
-    return message == MSG_CREATE ? 1 : 0;
-}
 
 class RGBColorTest : public PanelTest {
 protected:
@@ -35,6 +18,7 @@ protected:
         host = Make(nullptr, 0, 0, 600, 400);
         host->Message = RecordNotes;
         Notes().clear();
+        NoteAnswer = nullptr;
         RGBColor_SetCustomColors(nullptr, 0);
     }
 

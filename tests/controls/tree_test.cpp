@@ -6,32 +6,18 @@
 #include "controls/list.h"
 #include "controls/tree.h"
 #include "foundation/keys.h"
+#include "tests/controls/notes_fixture.h"
 #include "tests/controls/skin_fixture.h"
 #include "tests/support/panel_fixture.h"
 
 namespace {
 
-struct Note {
-    int message;
-    long b, c;
-};
-
-std::vector<Note>& Notes()
-{
-    static std::vector<Note> notes;
-    return notes;
-}
-
 long g_accept = 1;
 
-long RecordNotes(WINDOW* w, int message, long a, long b, long c)
+long TreeAnswer(int message)
 {
-    if (message >= MSG_ITEM_DELETE && message <= MSG_ITEM_DRAGDROP) {
-        Notes().push_back({message, b, c});
-        if (message == MSG_ITEM_DRAGENTER) return g_accept;
-        if (message == MSG_ITEM_DRAGDROP) return 77;
-    }
-    return message == MSG_CREATE ? 1 : 0;
+    if (message == MSG_ITEM_DRAGENTER) return g_accept;
+    return message == MSG_ITEM_DRAGDROP ? 77 : 0;
 }
 
 class TreeTest : public PanelTest {
@@ -48,6 +34,7 @@ protected:
         TreeView_SetStyle(tree, TREE_STYLE_ARROWS | TREE_STYLE_CHECKBOXES | TREE_STYLE_DRAG);
         Notes().clear();
         g_accept = 1;
+        NoteAnswer = TreeAnswer;
     }
 
     TREEITEM* Add(const char* text, TREEITEM* parent = nullptr, u64 data = 0)
