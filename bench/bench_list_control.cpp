@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,10 +108,12 @@ void BM_ListAddRows(benchmark::State& state)
     std::vector<std::string> texts = Texts(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        World world;
+        auto world = std::make_unique<World>();
         state.ResumeTiming();
-        world.Fill(texts);
+        world->Fill(texts);
         state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ListAddRows)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -121,7 +124,7 @@ void BM_ListHeaderResort(benchmark::State& state)
     world.Fill(Texts(int(state.range(0))));
     LISTWINDOW* list = ListBox_Cast(world.list);
     for (auto _ : state) {
-        Window_SendMessage(world.list, MSG_LBUTTONDOWN, 0, 5, 3);
+        Window_SendMessage(world.list, MSG_LBUTTONDOWN, 0, 1, 3);
         ListBox_GetFirstRow(world.list);
     }
     benchmark::DoNotOptimize(list->rows.first);
@@ -133,17 +136,19 @@ void BM_ListLiteralPlacement(benchmark::State& state)
     std::vector<std::string> texts = Texts(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        World world;
-        LISTWINDOW* list = ListBox_Cast(world.list);
+        auto world = std::make_unique<World>();
+        LISTWINDOW* list = ListBox_Cast(world->list);
         state.ResumeTiming();
         // Each row walked into place from the first, as the rule reads.
         for (const std::string& t : texts) {
-            LISTROW* row = ListBox_AddRow(world.list, t.c_str(), nullptr, 0, 0, nullptr);
+            LISTROW* row = ListBox_AddRow(world->list, t.c_str(), nullptr, 0, 0, nullptr);
             list->pending.clear();
             row->placeSeq = 0;
             ListOrder_PlaceLiterally(list, row);
         }
         state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ListLiteralPlacement)->Arg(10000)->Unit(benchmark::kMillisecond);

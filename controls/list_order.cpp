@@ -49,6 +49,7 @@ void MergeRuns(LISTROW** left, size_t nl, LISTROW** right, size_t nr, LISTROW** 
 
 LISTCELL* ListOrder_SortCell(const LISTWINDOW* list, const LISTROW* row)
 {
+    if (list->sortColumn == 0) return row->first;
     u32 i = 0;
     for (LISTCELL* c = row->first; c; c = c->next, i++)
         if (i == list->sortColumn) return c;
