@@ -17,11 +17,13 @@
 #include "controls/text_area.h"
 #include "controls/text_field.h"
 #include "controls/tree.h"
+#include "foundation/xml.h"
 #include "render/gfx.h"
 #include "render/resources/resource_manager.h"
 #include "windows/stack.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -49,9 +51,11 @@ void ReleaseAllSkins()
 
 bool ControlSkin_Acquire(RESOURCE_ENTRY** slots, const char* const* names, int count)
 {
+    // The list exists before the exit handler is installed, so it is still
+    // there when the handler runs.
+    std::vector<RESOURCE_ENTRY**>& known = SkinSlots();
     static bool releasedAtExit = (std::atexit(ReleaseAllSkins), true);
     (void)releasedAtExit;
-    std::vector<RESOURCE_ENTRY**>& known = SkinSlots();
     for (int i = 0; i < count; i++) ReleaseSlot(&slots[i]);
     for (int i = 0; i < count; i++) {
         RESOURCE_ENTRY* entry = Resource_GetBitmap(&Resource_Manager, names[i]);
@@ -129,6 +133,51 @@ void Control_RegisterStandIn(WINDOW* prototype, const char* name, u32 tag, WINDO
 {
     Control_RegisterPrototype(prototype, name, tag, Control_NewPlain, Control_DeletePlain,
                               message ? message : StandIn_Message, redraw ? redraw : StandIn_Redraw);
+}
+
+CONTROL_NOTICE Control_NoticeOf(WINDOW* control)
+{
+    WINDOW* parent = Window_IsWindow(control) ? Window_GetParent(control) : nullptr;
+    return {parent, parent ? long(Window_GetId(control)) : 0};
+}
+
+long Control_Notify(const CONTROL_NOTICE& notice, int message, long b, long c)
+{
+    if (!notice.parent || !Window_IsWindow(notice.parent)) return 0;
+    return Window_SendMessage(notice.parent, message, notice.id, b, c);
+}
+
+long Control_WriteStyle(long a, u32 state, u32 mask)
+{
+    auto* out = reinterpret_cast<string*>(a);
+    if (!out) return 0;
+    out->AppendFormat(" style=\"%u\"", state & mask);
+    return 1;
+}
+
+long Control_ReadStyle(long a, u32* state, u32 mask)
+{
+    auto* tag = reinterpret_cast<XML_TAG*>(a);
+    if (!tag) return 0;
+    static cstring<8> name;
+    if (!name.length) name.Assign("style");
+    u32 style = *state & mask;
+    Xml_TakeAttrUInts(&tag->attributes, &name, &style, 0, mask, *state & mask, 1);
+    *state = (*state & 0xFF000000u) | (style & mask);
+    return 1;
+}
+
+void Control_AssignText(string* out, const char* text)
+{
+    if (!out || !out->text) return;
+    if (!text) text = "";
+    size_t n = std::strlen(text);
+    size_t room = out->capacity ? out->capacity - 1 : 0;
+    if (n > room) {
+        n = room;
+        while (n > 0 && (u8(text[n]) & 0xC0) == 0x80) n--;
+    }
+    out->AssignN(text, i32(n));
 }
 
 void Control_SetUpCaption(WINDOW* window, zvOskelBridge::LabelView& label, const char* text, u32 alignment)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/base.h"
+#include "foundation/str.h"
 #include "render/bridge/label_view.h"
 #include "windows/window.h"
 
@@ -38,6 +39,30 @@ void Control_DeletePlain(WINDOW* window);
 // given to replace the plain ones).
 void Control_RegisterStandIn(WINDOW* prototype, const char* name, u32 tag, WINDOW_MESSAGEPROC message = nullptr,
                              WINDOW_REDRAWPROC redraw = nullptr);
+
+// The parent and id a notification goes to, taken before a control's first
+// notification: a parent may destroy the control while handling it, so a
+// second notification in a row uses what was taken, and only while that
+// parent lives.
+struct CONTROL_NOTICE {
+    WINDOW* parent;
+    long id;
+};
+CONTROL_NOTICE Control_NoticeOf(WINDOW* control);
+// Sends message (a = the id, b, c) to the parent; 0 without a live parent.
+long Control_Notify(const CONTROL_NOTICE& notice, int message, long b, long c);
+
+// MSG_XML_WRITE: appends ` style="%u"` with the state word's bits under mask
+// (0xFFFF, or 0xFFFFFF for PROGRESS); 0 without a string.
+long Control_WriteStyle(long a, u32 state, u32 mask);
+// MSG_XML_READ: the attribute `style`, limited to 0..mask (missing: the
+// current bits), replaces the bits under mask and keeps bits 24-31. 0 without
+// a tag.
+long Control_ReadStyle(long a, u32* state, u32 mask);
+
+// Assigns text to a fixed string, cut at its capacity on a UTF-8 character
+// boundary (a null text: empty).
+void Control_AssignText(string* out, const char* text);
 
 // Prepares a caption label: text (UTF-8), the size of the window's font (0
 // without a font), the alignment bits given (0x10-0xF0) and the window's

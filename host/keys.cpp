@@ -12,7 +12,7 @@ const char* Mac_GetKeyName(int code)
     (void)filled;
     switch (code) {
     case 1: return "Shift";
-    case 2: return "Command";
+    case 2: return "Ctrl"; // the Command key is Ctrl on this system
     case 4: return "Alt";
     case 13: return "Return";
     case 32: return "Space";

@@ -48,8 +48,8 @@ protected:
     }
 
     // The bundle's regular face (DejaVu Sans): 2384 / 2048 of the size per line.
-    static const int L = 14;          // 12 pt: 13.97 rounded up
-    static const int kTitle = 13 + 8; // the frame's 11 pt font (12.8 rounded up) plus 8
+    static const int L = 14;         // 12 pt: 13.97 rounded up
+    static const int kTitle = L + 8; // the frame's own 12 pt font plus 8
 };
 
 TEST_F(AlertTest, MessageAndOkGeometry)
@@ -60,7 +60,9 @@ TEST_F(AlertTest, MessageAndOkGeometry)
     int height = 0;
     int result = Present(alert, [&](WINDOW* frame) {
         EXPECT_STREQ(frame->text.text, "Notice");
-        EXPECT_EQ(Window_GetStyle(frame), 0xCDu);
+        dstring style(64); // the frame's style word, as written to XML
+        Window_SendMessage(frame, MSG_XML_WRITE, long(&style), 0, 0);
+        EXPECT_STREQ(style.text, " style=\"205\"");
         // The message wraps at 284 points into two lines: ceil(2 x 13.97) + 1 high.
         const int messageExtent = 29 + 12, rowExtent = L + 12;
         height = messageExtent + rowExtent + 5 + kTitle + 16;

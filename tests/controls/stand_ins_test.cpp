@@ -1,4 +1,5 @@
 #include "controls/controls.h"
+#include "render/bridge/font_metrics.h"
 #include "tests/support/panel_fixture.h"
 
 namespace {
@@ -19,20 +20,24 @@ TEST_F(ControlsTest, EveryClassTakesItsText)
 
 TEST_F(ControlsTest, FrameStyleSetsTheClientMargins)
 {
-    UseDefaultFont(11); // title bar: the 11 pt line (12.8 rounded up) plus 8
+    UseDefaultFont(11); // the frame takes its own font: 12 pt, style 1
+    WINDOW* frame =
+        Window_Create("FRAME", "f", Make(nullptr, 0, 0, 500, 500), 0, {}, Window_MakeLayout(0, 0, 100, 80, 0));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(FontSizeOf(frame), 12);
+    int th = Frame_GetTitleBarHeight(frame);
+    zvOskelBridge::FontMetrics metrics(12);
+    EXPECT_EQ(th, metrics.lineMetrics() + 8);
     struct Case {
         u32 style;
         int left, top, right, bottom;
     };
     const Case cases[] = {
-        {0xCD, 1, 21, 1, 1}, {0x01, 0, 21, 0, 0}, {0x100, 1, 1, 1, 1}, {0x00, 0, 0, 0, 0}, {0xFF000080, 1, 1, 1, 1},
+        {0xCD, 1, th, 1, 1}, {0x01, 0, th, 0, 0}, {0x100, 1, 1, 1, 1}, {0x00, 0, 0, 0, 0}, {0xFF000080, 1, 1, 1, 1},
     };
-    WINDOW* frame =
-        Window_Create("FRAME", "f", Make(nullptr, 0, 0, 500, 500), 0, {}, Window_MakeLayout(0, 0, 100, 80, 0));
-    EXPECT_EQ(Frame_GetTitleBarHeight(frame), 21);
     for (const Case& c : cases) {
         Frame_SetStyle(frame, c.style);
-        EXPECT_EQ(Window_GetStyle(frame), c.style & 0xFFFFFF);
+        EXPECT_EQ(Window_GetStyle(frame), 0x808080u); // the style number stays the title colour
         WINDOWRECT r;
         Window_GetClientRect(frame, &r);
         EXPECT_EQ(r.x, c.left) << std::hex << c.style;

@@ -17,10 +17,10 @@ TEST(KeyNames, FollowTheTable)
     struct {
         int code;
         const char* name;
-    } cases[] = {{1, "Shift"},    {2, "Command"}, {3, ""},   {4, "Alt"},    {13, "Return"},  {32, "Space"},
-                 {33, "!"},       {36, ""},       {64, ""},  {96, ""},      {65, "A"},       {97, "a"},
-                 {126, "~"},      {127, ""},      {256, ""}, {257, "Back"}, {259, "Escape"}, {267, "Down"},
-                 {269, "Delete"}, {270, ""},      {0, ""},   {-1, ""}};
+    } cases[] = {{1, "Shift"},    {2, "Ctrl"}, {3, ""},   {4, "Alt"},    {13, "Return"},  {32, "Space"},
+                 {33, "!"},       {36, ""},    {64, ""},  {96, ""},      {65, "A"},       {97, "a"},
+                 {126, "~"},      {127, ""},   {256, ""}, {257, "Back"}, {259, "Escape"}, {267, "Down"},
+                 {269, "Delete"}, {270, ""},   {0, ""},   {-1, ""}};
     for (auto& c : cases) EXPECT_STREQ(Mac_GetKeyName(c.code), c.name) << c.code;
 }
 
