@@ -341,5 +341,6 @@ int Combo_Redraw(WINDOW* window, int W, int H)
     Gfx_Driver.FillRect(0, 0, 1, H, 0x242C2C);
     Gfx_Driver.FillRect(W - 1, 0, 1, H, 0x242C2C);
     Gfx_Driver.FillRect(1, H - 1, W - 2, 1, 0x242C2C);
+    ScrollBar_Redraw(combo, W, H);
     return 0;
 }

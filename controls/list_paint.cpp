@@ -2,6 +2,7 @@
 // scroll position, then the header over them.
 #include <algorithm>
 
+#include "controls/scrollbar.h"
 #include "controls/list.h"
 #include "controls/skin_images.h"
 #include "render/bridge/label_view.h"
@@ -107,5 +108,6 @@ int ListBox_Redraw(WINDOW* window, int width, int height)
     Gfx_Driver.FillRect(0, height - 1, width, 1, kLine);
     Gfx_Driver.FillRect(0, 0, 1, height, kLine);
     Gfx_Driver.FillRect(width - 1, 0, 1, height, kLine);
+    ScrollBar_Redraw(list, width, height);
     return 0;
 }

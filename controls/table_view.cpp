@@ -292,5 +292,6 @@ int TableView_Redraw(WINDOW* window, int width, int height)
             Gfx_Driver.FillRect(x + e.separatorInset, y + f.height - 1, f.width - 2 * e.separatorInset, 1,
                                 e.separatorColor);
     });
+    ScrollBar_Redraw(table, width, height);
     return 0;
 }

@@ -2,6 +2,7 @@
 // 32-bit positions.
 #include <algorithm>
 
+#include "controls/scrollbar.h"
 #include "controls/skin_images.h"
 #include "controls/tree.h"
 #include "render/bridge/label_view.h"
@@ -75,5 +76,6 @@ int TreeView_Redraw(WINDOW* window, int width, int height)
         item->textX = x + 3;
         item->textY = y;
     }
+    ScrollBar_Redraw(tree, width, height);
     return 0;
 }
