@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "controls/control_keys.h"
+#include "controls/dragdrop.h"
 #include "controls/registration.h"
 #include "foundation/mem.h"
 #include "windows/input.h"
@@ -280,11 +281,36 @@ long Press(RGBCOLORWINDOW* p, long a, i32 x, i32 y)
     return 1;
 }
 
+// The record a dragged colour travels in: kind 'colo', the colour 8 bytes on.
+struct COLORDRAG {
+    u32 kind;
+    u32 reserved;
+    COLOR color;
+};
+
+COLOR g_dragColor;
+
+int PaintChip(WINDOW*, int w, int h)
+{
+    Gfx_Driver.FillRect(0, 0, w, h, 0);
+    Gfx_Driver.FillRect(1, 1, w - 2, h - 2, g_dragColor);
+    return 0;
+}
+
 long Move(RGBCOLORWINDOW* p, long a, i32 x, i32 y)
 {
     auto* c = reinterpret_cast<CURSOR*>(a);
     if (!Captured(p, c)) return 0;
     Window_Invalidate(p);
+    if (c == p->swatchCursor && !p->owner && Cursor_IsCursor(c)) {
+        // The preview swatch is dragged out; the record lives through the drag.
+        COLORDRAG record{FOURCC("colo"), 0, p->value};
+        g_dragColor = p->value;
+        WINDOW* self = p;
+        Window_DoDragDropCustom(c, PaintChip, 30, 30, u64(&record), Cursor_GetScreenX(c), Cursor_GetScreenY(c), p);
+        if (Window_IsWindow(self) && Cast(self) == p) p->swatchCursor = nullptr;
+        return 1;
+    }
     for (i32 i = 0; i < 3; i++)
         if (p->track[i] == c) {
             if (Pick(p, i, x, y)) Send(p, MSG_POS_CHANGED, long(p->value));
