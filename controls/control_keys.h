@@ -1,0 +1,20 @@
+// Key codes the lists, trees, combos and pickers handle.
+#pragma once
+
+enum : long {
+    CONTROL_KEY_RETURN = 13,
+    CONTROL_KEY_SPACE = 32,
+    CONTROL_KEY_BACK = 257,
+    CONTROL_KEY_TAB = 258,
+    CONTROL_KEY_ESCAPE = 259,
+    CONTROL_KEY_PREVIOUS = 260,
+    CONTROL_KEY_NEXT = 261,
+    CONTROL_KEY_END = 262,
+    CONTROL_KEY_BEGIN = 263,
+    CONTROL_KEY_LEFT = 264,
+    CONTROL_KEY_UP = 265,
+    CONTROL_KEY_RIGHT = 266,
+    CONTROL_KEY_DOWN = 267,
+    CONTROL_KEY_DELETE = 269,
+    CONTROL_KEY_ALT = 4,
+};
