@@ -20,7 +20,11 @@
 // A power cut affects only the call it hits. Every write goes to the medium
 // before anything names it (chain, then table, then entry; first block, then
 // size), and a mount frees the blocks no entry holds and, of two entries on
-// one chain (a rename cut half way), keeps the newer.
+// one chain (a rename cut half way), keeps the newer. A file whose size is
+// still erased at mount (cut while being written or closed) is removed and its
+// blocks freed: the medium cannot tell how much of its last block it wrote,
+// and a reader must never get bytes that were not written to that file. Until
+// a mount, such a file (one still being written) reads as empty.
 #pragma once
 
 #include "foundation/base.h"

@@ -42,9 +42,9 @@ int Ffs_Open(VFILE* file, const char* path, int write)
         if (!exists || !(f.entry.flags & FFS_FLAG_FILE)) return Sys_SetLastError("File Not Found");
         h->slot = f.slot;
         h->firstBlock = f.entry.firstBlock;
-        u32 size = f.entry.size;
-        // An unfinished file has no blocks yet; a size beyond the chain is
-        // damage and is cut to what the chain holds.
+        // An unfinished file (still being written) reads as empty; a size
+        // beyond the chain is damage and is cut to what the chain holds.
+        u32 size = f.entry.size == NO_SIZE ? 0 : f.entry.size;
         u64 held = u64(Ffs_ChainLength(v, h->firstBlock)) * v->blockSize;
         if (size > held) size = u32(held);
         file->size = size;

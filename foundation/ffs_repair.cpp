@@ -1,7 +1,8 @@
 // FFS mount-time repair: what a power cut in the middle of an operation can
-// leave behind is put right before the free lists are built. Blocks that no
-// entry owns (a write whose file was never closed, a delete or make-directory
-// cut short) go back to the free lists, and two entries on one chain (a
+// leave behind is put right before the free lists are built. A file that was
+// never closed (its size still erased) is removed; blocks that no entry owns
+// (such a file's, a delete or make-directory cut short) go back to the free
+// lists, and two entries on one chain (a
 // rename cut between adding the new name and deleting the old one) become
 // one again, so that deleting either name can never free the other's blocks.
 // Nothing of the on-medium format changes: entries are deleted and table
@@ -28,6 +29,7 @@ struct REPAIR {
     FFS_FOUND* losers; // entries to delete (the chain stays)
     u16* losersDir;
     u32 loserCount;
+    u32 loserCapacity;
     u16* pending; // directories still to walk
     u32 pendingCount;
     u8* seen; // directories walked or queued, by block
@@ -43,6 +45,13 @@ bool Newer(const OWNER& a, const OWNER& b)
     if (a.dirBlock == b.dirBlock) return a.slot > b.slot;
     if (a.lastInDir != b.lastInDir) return a.lastInDir;
     return true;
+}
+
+// A file whose size was never written: the power went while it was being
+// written or closed, so how much of its chain holds its data is unknown.
+bool Unfinished(const FFS_ENTRY& e)
+{
+    return (e.flags & FFS_FLAG_FILE) && !(e.flags & (FFS_FLAG_DIR | FFS_FLAG_HIDDEN)) && e.size == 0xFFFFFFFFu;
 }
 
 void Lose(REPAIR* r, const OWNER& o)
@@ -65,12 +74,18 @@ void WalkDirectory(REPAIR* r, u16 dirBlock)
         const FFS_ENTRY* e = Ffs_ScanSlot(&scan, slot);
         if (!e) return;
         FFS_ENTRY entry = *e;
-        if (!Ffs_EntryAt(&scan, slot, &n) || !Ffs_IsDataBlock(v, entry.firstBlock)) continue;
+        if (!Ffs_EntryAt(&scan, slot, &n)) continue;
+        if (Unfinished(entry)) {
+            // Its blocks stay unowned and go back to the free lists below.
+            if (r->loserCount < r->loserCapacity) Lose(r, {dirBlock, 1, 0, slot, n, entry});
+            continue;
+        }
+        if (!Ffs_IsDataBlock(v, entry.firstBlock)) continue;
         OWNER mine = {dirBlock, 1, u8(slot == last), slot, n, entry};
         OWNER& owner = r->owners[entry.firstBlock];
         if (!owner.present) {
             owner = mine;
-        } else if (r->loserCount < v->blockCount) {
+        } else if (r->loserCount < r->loserCapacity) {
             if (Newer(mine, owner)) {
                 Lose(r, owner);
                 owner = mine;
@@ -105,8 +120,10 @@ void Ffs_Repair(FFS_VOLUME* v)
     REPAIR r = {};
     r.v = v;
     r.owners = static_cast<OWNER*>(Sys_Calloc(count, sizeof(OWNER)));
-    r.losers = static_cast<FFS_FOUND*>(Sys_Malloc(count * sizeof(FFS_FOUND)));
-    r.losersDir = static_cast<u16*>(Sys_Malloc(count * sizeof(u16)));
+    // Room for a second name on every chain and an unfinished file in every slot of a few directories.
+    r.loserCapacity = 2 * count + 4 * v->slotCount;
+    r.losers = static_cast<FFS_FOUND*>(Sys_Malloc(r.loserCapacity * sizeof(FFS_FOUND)));
+    r.losersDir = static_cast<u16*>(Sys_Malloc(r.loserCapacity * sizeof(u16)));
     r.pending = static_cast<u16*>(Sys_Malloc((count + 1) * sizeof(u16)));
     r.seen = static_cast<u8*>(Sys_Calloc(count, 1));
     u8* owned = static_cast<u8*>(Sys_Calloc(count, 1));

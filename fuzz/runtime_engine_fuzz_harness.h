@@ -1,7 +1,8 @@
 // The running engine over arbitrary input: OSC datagrams into the receive
 // path and MIDI bytes into a "Tavik In" callback, each followed by a frame.
 // The project is the runtime text fuzzer's tree plus root variables with
-// custom addresses, scaling and MIDI mappings of every kind. Shared by the
+// custom addresses, scaling and MIDI mappings of every kind, and OSC-triggered
+// scripts (one places the "Fader" at the rect it is sent). Shared by the
 // fuzz targets and the tests that replay their saved corpora.
 #pragma once
 
@@ -83,6 +84,12 @@ inline bool Open(SESSION* s)
         script->midi.firstStatus = script->midi.lastStatus = 0xF0;
         script->midi.targetResolved = 0;
         Variable_RebuildMidiMapping(engine, &script->midi, 1);
+    }
+    // Rectangles from the network through a script.
+    if (SCRIPT* script = Object_AddScript(r, "place(OSC_ARGS)")) {
+        script->triggerType = TRIGGER_OSC;
+        script->source.Assign("setobjectrect(findobject('Fader'), OSC_ARGS);");
+        Script_Compile(script);
     }
     engine->synchroTarget.mode = 1;
     for (MIDI_PORT_PAIR& p : engine->midiPorts) {

@@ -11,5 +11,5 @@ void Mac_FillPolygon(GFX_DRIVER* gfx, int count, const float* points, COLOR colo
 void Mac_FillTexturedPolygon(GFX_DRIVER* gfx, int count, const float* points, BITMAP* bitmap,
                              const float* texturePoints, COLOR color)
 {
-    Gles_FillTexturedPolygon(count, points, bitmap, texturePoints, color);
+    Gles_DrawTexturedQuad(count, points, bitmap, texturePoints, color);
 }

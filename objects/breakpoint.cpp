@@ -281,6 +281,8 @@ long Breakpoint_Message(WINDOW* window, int message, long a, long b, long c)
         for (auto& o : self->grabOffsets) o[0] = o[1] = 0;
         self->view[0] = self->view[1] = 0.0f;
         self->view[2] = self->view[3] = 1.0f;
+        // Within the attribute's range, so a new file re-saves byte for byte.
+        self->zoom = 1.0f;
         self->zoomAnchor = -1;
         self->panTouch = nullptr;
         self->previousZoom = 0.0f;

@@ -114,12 +114,15 @@ void Tab_Replace(TAB* tab)
     List_Append<WINDOW, WINDOW>(parent, tab);
 }
 
-void Container_Select(CONTAINER* self, WINDOW* tab)
+// Only a page can be selected: a script may name any child (result -1 then).
+long Container_Select(CONTAINER* self, WINDOW* tab)
 {
-    if (!tab || tab->owner != self || tab == self->selectedTab) return;
+    if (!tab || tab->owner != self || !Tab_IsTab(tab)) return -1;
+    if (tab == self->selectedTab) return 1;
     for (WINDOW* w = self->first; w; w = w->next) Window_Show(w, w == tab, 0);
     self->selectedTab = static_cast<TAB*>(tab);
     Object_Invalidate(self);
+    return 1;
 }
 
 long Container_Press(CONTAINER* self, CURSOR* t, i32 x, i32 y)
@@ -248,7 +251,7 @@ long Container_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_MOUSE_HIT:
         if (Window_IsTransparent(self) && !Object_IsMetaObject(self)) return -1;
         break;
-    case MSG_ITEM_SELECTED: Container_Select(self, reinterpret_cast<WINDOW*>(a)); return 1;
+    case MSG_ITEM_SELECTED: return Container_Select(self, reinterpret_cast<WINDOW*>(a));
     case MSG_CHANGE_END: return Container_ChangeEnd(self);
     default: break;
     }

@@ -168,7 +168,7 @@ long Fader_Message(WINDOW* window, int message, long a, long b, long c)
         self->capture = 1;
         self->cursor = 0;
         self->physic = 1;
-        self->zoom = 0.0f;
+        self->zoom = 1.0f;
         self->grab = self->target = 0.0f;
         self->velocity[0] = self->velocity[1] = 0.0f;
         self->touchCount = self->capPos = self->pixelOffset = 0;

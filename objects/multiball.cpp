@@ -382,7 +382,7 @@ long Multiball_Message(WINDOW* window, int message, long a, long b, long c)
         self->cursor = 1;
         self->polyphony = 0;
         self->physic = 1;
-        self->zoom = 0.0f;
+        self->zoom = 1.0f;
         self->multicolor = self->multilabel = 0;
         self->style = 0;
         self->bitmap.Clear();

@@ -187,11 +187,18 @@ int Object_RectAccessor(OBJECT* object, SCRIPT_VALUE* values, i32* count, int ge
         Parser_SetInt(&values[3], object->rect.height);
         return 1;
     }
-    WINDOW* parent = object->owner;
-    Window_SetLayout(object, Parser_ToInt(&values[0]), Parser_ToInt(&values[1]), Parser_ToInt(&values[2]),
-                     Parser_ToInt(&values[3]), 0);
-    Window_Invalidate(parent);
+    Object_SetRectValues(object, values);
     return 1;
+}
+
+void Object_SetRectValues(OBJECT* object, const SCRIPT_VALUE* values)
+{
+    WINDOW* parent = object->owner;
+    // Floats convert saturating (NaN gives 0), then within the window limits.
+    Window_SetLayout(object, Window_ClampPosition(Parser_ToInt(&values[0])),
+                     Window_ClampPosition(Parser_ToInt(&values[1])), Window_ClampSize(Parser_ToInt(&values[2])),
+                     Window_ClampSize(Parser_ToInt(&values[3])), 0);
+    Window_Invalidate(parent);
 }
 
 int Object_TransparentAccessor(OBJECT* object, SCRIPT_VALUE* values, i32* count, int get)

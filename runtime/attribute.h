@@ -51,6 +51,9 @@ int Object_GetAttributeValue(OBJECT* object, const char* name, SCRIPT_VALUE* val
 int Object_SetAttributeValue(OBJECT* object, const char* name, SCRIPT_VALUE* values, i32 count);
 int Object_NameAccessor(OBJECT* object, SCRIPT_VALUE* values, i32* count, int get);
 int Object_RectAccessor(OBJECT* object, SCRIPT_VALUE* values, i32* count, int get);
+// Lays the object out at values[0..3] (x, y, width, height), each held to the
+// window system's limits, and repaints its parent.
+void Object_SetRectValues(OBJECT* object, const SCRIPT_VALUE* values);
 int Object_TransparentAccessor(OBJECT* object, SCRIPT_VALUE* values, i32* count, int get);
 // The attribute list of the object's class (its prototype's), or null.
 ATTRIBUTE_LIST* Object_GetAttributes(OBJECT* object);

@@ -168,8 +168,7 @@ void Builtin_SetObjectRect(PARSER* ctx, u64* ops, u64)
     const SCRIPT_VALUE* r = Builtin_Arg(ctx, ops, 1, &n);
     if (object && n >= 4 && Builtin_IsNumber(&r[0]) && Builtin_IsNumber(&r[1]) && Builtin_IsNumber(&r[2]) &&
         Builtin_IsNumber(&r[3])) {
-        Window_SetLayout(object, Parser_ToInt(&r[0]), Parser_ToInt(&r[1]), Parser_ToInt(&r[2]), Parser_ToInt(&r[3]), 0);
-        Window_Invalidate(object->owner);
+        Object_SetRectValues(object, r);
     }
     Builtin_ResultPass(ctx, ops, 1);
 }
@@ -199,8 +198,9 @@ void Builtin_SelectTab(PARSER* ctx, u64* ops, u64)
     if (n >= 0)
         for (child = object->first; child && n > 0; child = child->next) n--;
     if (!child) return Builtin_ResultInPlace(ctx, ops, 0);
-    Window_SendMessage(object, MSG_ITEM_SELECTED, long(child), 0, 0);
-    Builtin_ResultInPlace(ctx, ops, 1);
+    // A container refuses (below 0) a child that is not one of its pages.
+    long selected = Window_SendMessage(object, MSG_ITEM_SELECTED, long(child), 0, 0);
+    Builtin_ResultInPlace(ctx, ops, selected < 0 ? 0 : 1);
 }
 
 void Builtin_SelectInterface(PARSER* ctx, u64* ops, u64)

@@ -16,6 +16,8 @@ constexpr u32 LINK_SEND_CHUNK = 65536;
 constexpr u32 LINK_KEEPALIVE_MS = 10000;
 // Peer input reads at most this many bytes per frame.
 constexpr u32 LINK_RECEIVE_PER_FRAME = 1 << 20;
+// The link's buffer for dropping a frame over the budget, taken once.
+constexpr u32 LINK_DISCARD_BUFFER = 1 << 16;
 // Ids in the upload dialog.
 enum : u32 {
     UPLOAD_CANCEL_ID = 2,

@@ -148,6 +148,7 @@ struct ENGINE {
     u32 receiveHeaderRead = 0;
     u32 receiveLength = 0;
     u32 receiveRead = 0;
+    u8* receiveDiscard = nullptr; // LINK_DISCARD_BUFFER bytes that frames over the budget are read into
     u8 sendHeader[256] = {};
     u8* sendPayload = nullptr;
     u32 sendHeaderLength = 0;

@@ -58,7 +58,8 @@ void Link_HandleText(ENGINE* engine, const u8* payload, u32 n)
 void Engine_ClearReceive(ENGINE* engine)
 {
     if (engine->receivePayload) Mem_Free(engine->receivePayload, LINK_RECEIVE_TAG);
-    engine->receivePayload = nullptr;
+    if (engine->receiveDiscard) Mem_Free(engine->receiveDiscard, LINK_RECEIVE_TAG);
+    engine->receivePayload = engine->receiveDiscard = nullptr;
     engine->receiveHeaderRead = engine->receiveLength = engine->receiveRead = 0;
 }
 
@@ -152,6 +153,15 @@ void Engine_HandlePeerInput(ENGINE* engine)
         u32 rest = engine->receiveLength - engine->receiveRead;
         if (rest > budget) rest = budget;
         u8* into = engine->receivePayload ? engine->receivePayload + engine->receiveRead : nullptr;
+        if (!into) {
+            // A dropped frame goes through one buffer of the link, a piece
+            // at a time, however long it claims to be.
+            if (!engine->receiveDiscard)
+                engine->receiveDiscard = static_cast<u8*>(Mem_Alloc(i32(LINK_DISCARD_BUFFER), LINK_RECEIVE_TAG));
+            if (!engine->receiveDiscard) return;
+            into = engine->receiveDiscard;
+            if (rest > LINK_DISCARD_BUFFER) rest = LINK_DISCARD_BUFFER;
+        }
         i32 n = Net_Recv(Net_Context, engine->link, into, i32(rest));
         if (n == 0) return;
         if (n < 0) return Link_Lost(engine);

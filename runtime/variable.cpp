@@ -176,18 +176,32 @@ void Variable_Evaluate(VARIABLE* variable)
     SCRIPT_VALUE* result = Parser_Run(&engine->vm, &s->code, &n, nullptr, nullptr, 0);
     if (!result) return;
     if (n > s->capacity) n = s->capacity;
+    bool changed = n && n != s->count;
     for (u32 i = 0; i < n; i++) {
         if (s->valueKind == SYMBOL_VALUES) {
-            Parser_CopyValue(&static_cast<SCRIPT_VALUE*>(variable->values)[i], &result[i]);
+            SCRIPT_VALUE* values = static_cast<SCRIPT_VALUE*>(variable->values);
+            if (Parser_CompareValues(&values[i], &result[i]) != 0) changed = true;
+            Parser_CopyValue(&values[i], &result[i]);
             Parser_CopyValue(&static_cast<SCRIPT_VALUE*>(variable->pending)[i], &result[i]);
         } else {
-            static_cast<float*>(variable->values)[i] = Parser_ToFloat(&result[i]);
-            static_cast<float*>(variable->pending)[i] = Parser_ToFloat(&result[i]);
+            float* values = static_cast<float*>(variable->values);
+            float f = Parser_ToFloat(&result[i]);
+            if (std::memcmp(&f, &values[i], 4) != 0) changed = true;
+            values[i] = static_cast<float*>(variable->pending)[i] = f;
         }
     }
     if (n) {
         s->count = n;
         variable->lastCount = i32(n);
+    }
+    // Both arrays hold the result, so readers see it at once; the output pass
+    // then sends it once without its change test (a first value after load,
+    // an edited constant), as it would a change the frame found.
+    if (changed) {
+        variable->flags |= VARIABLE_CHANGED;
+        variable->holder = 0;
+        s->flags = (s->flags & ~u32(SYMBOL_TOUCHED)) | SYMBOL_HELD;
+        Variable_MarkDependants(variable);
     }
 }
 

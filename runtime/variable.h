@@ -119,8 +119,10 @@ void Variable_SetSize(VARIABLE* variable, i32 n, int markChanged);
 void Variable_Evaluator(SYMBOL* symbol, i32 start, i32 count);
 void Variable_SetHeld(VARIABLE* variable, int state, u64 word);
 void Variable_MarkDependants(VARIABLE* variable);
-// Runs a compiled expression once and stores its values (the frame's
-// evaluation of one variable).
+// The expression setter's evaluation: runs a compiled expression once and
+// stores its values in both arrays; values that differ from the old ones (or
+// a new count) mark the variable changed with its send-once flag, so the next
+// output pass sends every element once.
 void Variable_Evaluate(VARIABLE* variable);
 
 // OSC address.

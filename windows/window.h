@@ -229,6 +229,14 @@ void Window_GetChildrenExtent(WINDOW* window, WINDOWRECT* out);
 void Window_MinimizeOSWindow(WINDOW* window);
 // A layout with the given rect and no bounds (max INT_MAX), flags and margins 0.
 WINDOWLAYOUT Window_MakeLayout(int x, int y, int width, int height, u32 flags);
+// Positions and sizes that come from outside (window-tree texts, the device
+// link, OSC, scripts) are held to -limit..limit and 0..limit pixels, so the
+// screen coordinates made from them stay inside the int range.
+constexpr i32 WINDOW_COORD_LIMIT = 1000000;
+i32 Window_ClampPosition(i64 v);
+i32 Window_ClampSize(i64 v);
+// A 64-bit coordinate sum held to the int range.
+i32 Window_SaturateCoord(i64 v);
 
 // Properties, user data, text, font, flags, focus.
 int Window_SetProperty(WINDOW* window, const string* name, u64 value);

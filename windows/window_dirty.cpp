@@ -15,8 +15,8 @@ static void GrowPendingRect(WINDOW* window)
     while (top->owner && top->owner != root) top = top->owner;
     WINDOWRECT r;
     Window_GetScreenRect(window, &r);
-    r.x -= top->screenX;
-    r.y -= top->screenY;
+    r.x = Window_SaturateCoord(i64(r.x) - top->screenX);
+    r.y = Window_SaturateCoord(i64(r.y) - top->screenY);
     if (!top->dirtyValid) {
         top->dirtyRect = r;
     } else {
@@ -24,7 +24,7 @@ static void GrowPendingRect(WINDOW* window)
         i64 left = std::min<i64>(d.x, r.x), topY = std::min<i64>(d.y, r.y);
         i64 right = std::max<i64>(i64(d.x) + d.width, i64(r.x) + r.width);
         i64 bottom = std::max<i64>(i64(d.y) + d.height, i64(r.y) + r.height);
-        d = {i32(left), i32(topY), i32(right - left), i32(bottom - topY)};
+        d = {i32(left), i32(topY), Window_SaturateCoord(right - left), Window_SaturateCoord(bottom - topY)};
     }
     top->dirtyValid = 1;
 }

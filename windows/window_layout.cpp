@@ -24,6 +24,13 @@ WINDOWLAYOUT Window_MakeLayout(int x, int y, int width, int height, u32 flags)
     return l;
 }
 
+i32 Window_ClampPosition(i64 v)
+{
+    return i32(v < -WINDOW_COORD_LIMIT ? -WINDOW_COORD_LIMIT : v > WINDOW_COORD_LIMIT ? WINDOW_COORD_LIMIT : v);
+}
+
+i32 Window_ClampSize(i64 v) { return i32(v < 0 ? 0 : v > WINDOW_COORD_LIMIT ? WINDOW_COORD_LIMIT : v); }
+
 static void Align(u32 mode, i32 parent, i32* pos, i32* size)
 {
     switch (mode & 3) {

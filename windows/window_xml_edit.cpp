@@ -39,19 +39,21 @@ void TakeElement(XML_TAG* tag, ELEMENT* e)
     e->className = Xml_TakeAttrString(&tag->attributes, &n.cls, nullptr);
     e->text = Xml_TakeAttrString(&tag->attributes, &n.text, nullptr);
     if (!e->text) e->text = &empty;
-    e->hasX = TakeInt(tag, &n.x, &e->x, 0);
-    e->hasY = TakeInt(tag, &n.y, &e->y, 0);
+    // Positions and sizes within the window system's limits.
+    const i32 L = WINDOW_COORD_LIMIT;
+    e->hasX = Xml_TakeAttrInts(&tag->attributes, &n.x, &e->x, -L, L, 0, 1);
+    e->hasY = Xml_TakeAttrInts(&tag->attributes, &n.y, &e->y, -L, L, 0, 1);
     e->hasZ = TakeInt(tag, &n.z, &e->z, 0);
-    e->hasWidth = TakeInt(tag, &n.width, &e->width, 0);
-    e->hasHeight = TakeInt(tag, &n.height, &e->height, 0);
+    e->hasWidth = Xml_TakeAttrInts(&tag->attributes, &n.width, &e->width, 0, L, 0, 1);
+    e->hasHeight = Xml_TakeAttrInts(&tag->attributes, &n.height, &e->height, 0, L, 0, 1);
     Xml_TakeAttrUInts(&tag->attributes, &n.id, &e->id, 0, UINT_MAX, 0, 1);
     TakeInt(tag, &n.state, &e->state, -1);
     TakeInt(tag, &n.group, &e->group, -1);
     if (e->state >= 0) e->state &= 0xFF;
 }
 
-// Wrapping add, as the coordinates' int arithmetic, without overflow.
-i32 Add(i32 a, i32 b) { return i32(u32(a) + u32(b)); }
+// A position shifted by a paste's offset, kept within the limits.
+i32 Add(i32 a, i32 b) { return Window_ClampPosition(i64(a) + b); }
 
 bool ShiftedOpen(WINDOW_XML_READER* r) { return r->shifted && Window_IsWindow(r->shifted); }
 

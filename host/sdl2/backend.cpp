@@ -56,7 +56,7 @@ bool Sdl2_Start(std::string* why)
     }
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_StartTextInput();
-    Sdl2_InitCursors();
+    Mac_InitCursors();
     Sdl2_ResetEvents();
     s_started = true;
     return true;

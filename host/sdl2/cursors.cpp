@@ -2,6 +2,8 @@
 // SDL lacks, from a small image.
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
 #include "host/sdl2/sdl2_local.h"
 
 static SDL_Cursor* s_cursors[8];
@@ -15,20 +17,45 @@ static const char* const HAND[16] = {
     "   #.........#  ", "    #.......#   ", "     #......#   ", "     #......#   ",
 };
 
-static SDL_Cursor* OpenHand()
+// The open hand's two images, from the outline above.
+static void HandImages(u8* image16, u8* image32)
 {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    for (int y = 0; y < 16; y++) {
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < 16; x++) row[x] = HAND[y][x] == '#' ? 0xFF000000u : HAND[y][x] == '.' ? 0xFFFFFFFFu : 0;
-    }
-    SDL_Cursor* c = SDL_CreateColorCursor(s, 8, 8);
-    SDL_FreeSurface(s);
-    return c;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            char c = HAND[y / 2][x / 2];
+            u8 v = c == '#' ? 0x00 : 0xFF;
+            u8 px[4] = {u8(c == ' ' ? 0 : 0xFF), v, v, v};
+            std::memcpy(image32 + (y * 32 + x) * 4, px, 4);
+            if (!(x & 1) && !(y & 1)) std::memcpy(image16 + ((y / 2) * 16 + x / 2) * 4, px, 4);
+        }
 }
 
-void Sdl2_InitCursors()
+bool Mac_MakeCursor(int slot, const u8* image16, const u8* image32)
+{
+    if (slot < 0 || slot > 7 || !image16) return false;
+    float scale = 1.0f;
+    SDL_Window* focus = SDL_GetMouseFocus();
+    if (focus) {
+        int w = 0, dw = 0, h = 0;
+        SDL_GetWindowSize(focus, &w, &h);
+        SDL_GL_GetDrawableSize(focus, &dw, &h);
+        if (w > 0) scale = float(dw) / float(w);
+    }
+    bool large = image32 && scale > 1.0f;
+    int size = large ? 32 : 16;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<u8*>(large ? image32 : image16), size, size, 32,
+                                                        size * 4, SDL_PIXELFORMAT_ARGB32);
+    if (!s) return false;
+    SDL_Cursor* c = SDL_CreateColorCursor(s, size / 2, size / 2);
+    SDL_FreeSurface(s);
+    if (!c) return false;
+    if (s_cursors[slot]) SDL_FreeCursor(s_cursors[slot]);
+    s_cursors[slot] = c;
+    if (s_shown == slot) s_shown = -1;
+    return true;
+}
+
+void Mac_InitCursors()
 {
     static const SDL_SystemCursor system[7] = {
         SDL_SYSTEM_CURSOR_ARROW,   SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENS,
@@ -36,7 +63,11 @@ void Sdl2_InitCursors()
     };
     for (int i = 0; i < 7; i++)
         if (!s_cursors[i]) s_cursors[i] = SDL_CreateSystemCursor(system[i]);
-    if (!s_cursors[7]) s_cursors[7] = OpenHand();
+    if (!s_cursors[7]) {
+        static u8 hand16[16 * 16 * 4], hand32[32 * 32 * 4];
+        HandImages(hand16, hand32);
+        Mac_MakeCursor(7, hand16, hand32);
+    }
     s_shown = -1;
     Sdl2_SetCursorShape(0);
 }

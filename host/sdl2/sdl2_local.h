@@ -16,6 +16,12 @@ extern const HOSTCLIPBOARD_BACKEND Sdl2_Clipboard;
 OSWindow* Sdl2_WindowFromId(u32 id);
 // Reports the window's drawable size / window size as its backing scale.
 void Sdl2_ReportScale(OSWindow* window);
-void Sdl2_InitCursors();
+// Fills the cursor table (the backend's start).
+void Mac_InitCursors();
+// Builds cursor slot 0-7 from a 16 x 16 and a 32 x 32 image (8-bit samples,
+// alpha first, not premultiplied; 64 and 128 bytes a row), hot spot (8, 8)
+// in 16 x 16 points; the larger image serves displays scaled above 1. False
+// when the slot is out of range or SDL refuses it.
+bool Mac_MakeCursor(int slot, const u8* image16, const u8* image32);
 void Sdl2_FreeCursors();
 void Sdl2_SetCursorShape(int shape);

@@ -155,7 +155,7 @@ int Canvas_Execute(CanvasDrawing* canvas, CanvasCmd* cmd)
     switch (cmd->kind) {
     case CANVAS_CMD_SAVE:
         if (canvas->stateIndex < CANVAS_STATE_COUNT - 1) {
-            CanvasState_Copy(&canvas->states[canvas->stateIndex + 1], state);
+            Canvas_StateCopy(&canvas->states[canvas->stateIndex + 1], state);
             canvas->stateIndex++;
         }
         break;

@@ -16,7 +16,7 @@ void CanvasState_Reset(CanvasState* state)
     state->shadowBlur = 0;
 }
 
-void CanvasState_Copy(CanvasState* dst, const CanvasState* src)
+void Canvas_StateCopy(CanvasState* dst, const CanvasState* src)
 {
     dst->fillKind = src->fillKind;
     dst->strokeKind = src->strokeKind;
@@ -29,7 +29,6 @@ void CanvasState_Copy(CanvasState* dst, const CanvasState* src)
     CanvasGradient_Assign(&dst->strokeGradient, &src->strokeGradient);
     dst->imageColor = src->imageColor;
     dst->lineWidth = src->lineWidth;
-    dst->lineCap = src->lineCap;
     dst->fontSize = src->fontSize;
     dst->shadowColor = src->shadowColor;
     dst->shadowX = src->shadowX;

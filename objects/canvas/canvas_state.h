@@ -46,5 +46,7 @@ struct CanvasState {
 
 // The reset values (the gradients are left as they are).
 void CanvasState_Reset(CanvasState* state);
-// dst := src, every field (gradients by their style data).
-void CanvasState_Copy(CanvasState* dst, const CanvasState* src);
+// What canvas_save copies into the next record: every field but the line cap
+// (gradients by their style data); each record keeps the cap last set at its
+// level.
+void Canvas_StateCopy(CanvasState* dst, const CanvasState* src);

@@ -128,7 +128,7 @@ bool Gles_TextureSize(u32 width, u32 height, i32 maxSize, u32* outWidth, u32* ou
 
 // Primitives the host calls directly.
 void Gles_FillPolygon(i32 count, const float* points, COLOR color);
-void Gles_FillTexturedPolygon(i32 count, const float* points, BITMAP* bitmap, const float* texturePoints, COLOR color);
+void Gles_DrawTexturedQuad(i32 count, const float* points, BITMAP* bitmap, const float* texturePoints, COLOR color);
 
 // Bitmap-font glyph grid (slot 38): 16 x 16 cells of the glyph box rounded up
 // to powers of two; the character c sits in column c % 16, row c / 16.

@@ -284,7 +284,7 @@ static void DrawBitmapTiled(int x, int y, BITMAP* b, int w, int h, COLOR color, 
     Gl.DrawArrays(GL_TRIANGLES, 0, n * 6);
 }
 
-void Gles_FillTexturedPolygon(i32 count, const float* points, BITMAP* b, const float* texturePoints, COLOR color)
+void Gles_DrawTexturedQuad(i32 count, const float* points, BITMAP* b, const float* texturePoints, COLOR color)
 {
     if (!b || count > i32(POLYGON_POINTS) || count <= 0 || !points || !texturePoints) return;
     BITMAPDRAW d;

@@ -103,16 +103,10 @@ std::string Data(u32 size, char seed)
     return s;
 }
 
-// What a file written by a call that was cut may read back as: nothing yet,
-// all of it, or (cut between the first block and the size) its whole blocks.
-bool Unfinished(const std::string& got, const std::string& data)
-{
-    if (got.empty() || got == data) return true;
-    if (got.size() % B || got.size() < data.size() || got.compare(0, data.size(), data) != 0) return false;
-    for (size_t i = data.size(); i < got.size(); i++)
-        if (u8(got[i]) != 0xFF) return false;
-    return true;
-}
+// What a file written by a call that was cut may read back as: nothing yet
+// or all of it. Never bytes that were not written to it: a cut between the
+// first block and the size of a close leaves a file the mount removes.
+bool Unfinished(const std::string& got, const std::string& data) { return got.empty() || got == data; }
 
 struct CUT_COUNTS {
     u32 cutPoints = 0;

@@ -21,6 +21,7 @@
 #include "host/oswindow.h"
 #include "host/pump.h"
 #include "host/sdl2/sdl2.h"
+#include "host/sdl2/sdl2_local.h"
 #include "host/window_frame.h"
 #include "tests/support/xvfb.h"
 #include "windows/window_msg.h"
@@ -353,6 +354,13 @@ TEST_P(SdlInput, EveryCursorShapeHasACursor)
     EXPECT_EQ(SDL_GetCursor(), seen.back());
     Mac_SetCursorShape(0);
     EXPECT_EQ(SDL_GetCursor(), seen.front());
+    // One slot rebuilt from an image pair; slots beyond 7 are refused.
+    std::vector<u8> image16(16 * 16 * 4, 0xFF), image32(32 * 32 * 4, 0xFF);
+    EXPECT_FALSE(Mac_MakeCursor(8, image16.data(), image32.data()));
+    EXPECT_FALSE(Mac_MakeCursor(-1, image16.data(), image32.data()));
+    ASSERT_TRUE(Mac_MakeCursor(5, image16.data(), image32.data()));
+    Mac_SetCursorShape(5);
+    EXPECT_NE(SDL_GetCursor(), nullptr);
 }
 
 TEST_P(SdlInput, MovesOfTheMainWindowAreReportedAndOthersOnlyRecorded)

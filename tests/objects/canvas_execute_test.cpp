@@ -167,6 +167,22 @@ TEST_F(Execute, LineCapIsSavedRestoredAndResetEachRedraw)
     EXPECT_EQ(State()->lineCap, 0);
 }
 
+// canvas_save copies every field but the line cap: each level keeps the cap
+// last set at that level.
+TEST_F(Execute, SaveCopiesEverythingButTheLineCap)
+{
+    Int(CANVAS_CMD_LINE_CAP, 1);
+    Int(CANVAS_CMD_FONT_SIZE, 20);
+    Run(CANVAS_CMD_SAVE);
+    EXPECT_EQ(State()->fontSize, 20);
+    EXPECT_EQ(State()->lineCap, 0);
+    Int(CANVAS_CMD_LINE_CAP, 2);
+    Run(CANVAS_CMD_RESTORE);
+    EXPECT_EQ(State()->lineCap, 1);
+    Run(CANVAS_CMD_SAVE);
+    EXPECT_EQ(State()->lineCap, 2);
+}
+
 TEST_F(Execute, ClearRectIgnoresTheScale)
 {
     CanvasMatrix_Scale(&cmd->matrix, 2, 2);

@@ -1,6 +1,8 @@
 #include "foundation/error.h"
 #include "objects/container.h"
 #include "objects/object_class.h"
+#include "runtime/builtins.h"
+#include "script/vm.h"
 #include "tests/objects/object_fixture.h"
 #include "tests/support/recording_driver.h"
 
@@ -244,6 +246,45 @@ TEST_F(ContainerTest, TabOutsideAMetaContainerIsRefused)
     CONTAINER* c = Make("");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(AddTab(c, "X"), nullptr);
+}
+
+// selecttab names any child: only a page is selected, anything else gives 0.
+TEST_F(ContainerTest, SelectTabTakesOnlyPages)
+{
+    Engine_RegisterCatalogue(engine);
+    CONTAINER* plain = Make("text=\"Plain\"");
+    CONTAINER* meta = Make("text=\"Meta\" meta=\"1\"");
+    ASSERT_TRUE(plain && meta);
+    WINDOW* knob = Window_Create("Knob", "K", plain, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 40, 40, 0));
+    TAB* tabs[2] = {AddTab(meta, "A"), AddTab(meta, "B")};
+    ASSERT_TRUE(knob && tabs[0] && tabs[1]);
+    struct CASE {
+        const char* call;
+        int result;
+        CONTAINER* container;
+        WINDOW* selected; // afterwards
+    };
+    const CASE cases[] = {
+        {"selecttab(findobject('Plain'), 0)", 0, plain, nullptr},
+        {"selecttab(findobject('Meta'), 1)", 1, meta, tabs[1]},
+        {"selecttab(findobject('Meta'), 1)", 1, meta, tabs[1]},
+        {"selecttab(findobject('Meta'), 0)", 1, meta, tabs[0]},
+    };
+    for (const CASE& k : cases) {
+        SCOPED_TRACE(k.call);
+        SCRIPT* s = Object_AddScript(rootObject, "t()");
+        ASSERT_NE(s, nullptr);
+        s->source.Assign((std::string("return ") + k.call + ";").c_str());
+        ASSERT_TRUE(Script_Compile(s));
+        u32 n = 0;
+        SCRIPT_VALUE* v = Parser_Run(&engine->vm, &s->functionSymbol.code, &n, nullptr, nullptr, 0);
+        ASSERT_EQ(n, 1u);
+        EXPECT_EQ(Parser_ToInt(v), k.result);
+        EXPECT_EQ(k.container->selectedTab, k.selected);
+        delete s;
+    }
+    EXPECT_TRUE(Window_IsVisible(knob));
+    EXPECT_FALSE(Window_IsVisible(tabs[1]));
 }
 
 } // namespace

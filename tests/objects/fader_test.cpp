@@ -1,6 +1,8 @@
 #include <cmath>
 
+#include "objects/breakpoint.h"
 #include "objects/fader.h"
+#include "objects/multiball.h"
 #include "objects/object_class.h"
 #include "tests/objects/object_fixture.h"
 
@@ -60,12 +62,25 @@ TEST_F(FaderTest, AttributesAreWrittenInByteOrderAfterTheTargets)
     EXPECT_GT(zoom, capture);
 }
 
-TEST_F(FaderTest, DefaultZoomIsWrittenAsZeroAndReadsBackAsOne)
+// A new object's zoom lies in the attribute's range (1 to 50), so a new file
+// reads back as written and re-saves byte for byte.
+TEST_F(FaderTest, DefaultZoomIsOneAndReadsBackTheSame)
 {
     FADER* f = Make("");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->zoom, 0.0f);
-    EXPECT_NE(Attributes(f).find("zoom=\"0.000000\""), std::string::npos);
+    EXPECT_EQ(f->zoom, 1.0f);
+    std::string first = Attributes(f);
+    EXPECT_NE(first.find("zoom=\"1.000000\""), std::string::npos);
+    Multiball_Register(engine);
+    Breakpoint_Register(engine);
+    for (const char* name : {"Multiball", "Breakpoint"}) {
+        OBJECT* o = FromXml(name, "", 0, 0, 100, 100);
+        EXPECT_NE(o, nullptr) << name;
+        if (o) EXPECT_NE(Attributes(o).find("zoom=\"1.000000\""), std::string::npos) << name;
+    }
+    Clear();
+    Breakpoint_Unregister();
+    Multiball_Unregister();
 }
 
 TEST_F(FaderTest, XmlRoundTripThroughTheWindowTreeReader)

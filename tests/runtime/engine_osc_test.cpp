@@ -2,9 +2,13 @@
 // bundles, interface selection, variables, scripts and object attributes,
 // and the bundles the targets build.
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "foundation/error.h"
 #include "link/osc_codec.h"
+#include "runtime/builtins.h"
+#include "runtime/device_link.h"
 #include "script/vm.h"
 #include "tests/runtime/engine_test_util.h"
 
@@ -151,6 +155,83 @@ TEST_F(EngineOscTest, ObjectAttributeNeedsAtAndValue)
     t->weights[0] = 0.1f;
     Feed(alone.bytes);
     EXPECT_EQ(t->weights[0], 0.1f);
+}
+
+// Rectangles from the network and from scripts are held to the window
+// system's limits on the way in (UBSan stops on the overflow they once made).
+TEST_F(EngineOscTest, RectsFromOutsideStayWithinTheLimits)
+{
+    Engine_RegisterCatalogue(engine);
+    const i32 L = WINDOW_COORD_LIMIT, MAX = INT32_MAX;
+    auto rect = [](const char* address, const char* tags, std::vector<i32> v, bool named) {
+        OscMsg m(address, tags);
+        if (named) m.Str("@rect");
+        for (i32 x : v) m.I32(x);
+        return m.bytes;
+    };
+    struct CASE {
+        const char* what;
+        Bytes osc;           // a datagram, or
+        const char* text;    // a text as the device link hands it over
+        WINDOWRECT expected; // ANY: not compared
+    };
+    const i32 ANY = INT32_MIN;
+    const CASE cases[] = {
+        {"OSC @rect", rect("/Fader", ",siiii", {0, 0, MAX, 100}, true), nullptr, {0, 0, L, 100}},
+        {"OSC @rect, negative", rect("/Fader", ",siiii", {-MAX - 1, -5, -1, MAX}, true), nullptr, {-L, -5, 0, L}},
+        {"OSC @rect, floats",
+         [] {
+             OscMsg m("/Fader", ",sffff");
+             m.Str("@rect");
+             for (float f : {3e9f, -3e9f, std::numeric_limits<float>::quiet_NaN(), 12.5f}) m.F32(f);
+             return m.bytes;
+         }(),
+         nullptr,
+         {L, -L, 0, 12}},
+        {"setobjectrect, x", rect("/place", ",iiii", {MAX, 0, 10, 10}, false), nullptr, {L, 0, 10, 10}},
+        {"setobjectrect, width", rect("/place", ",iiii", {1, 2, MAX, 10}, false), nullptr, {1, 2, L, 10}},
+        // The object class keeps itself inside its page: within the limits is all.
+        {"link width",
+         {},
+         "<WINDOW class=\"TestObject\" text=\"Fader\" x=\"0\" width=\"2147483647\"/>",
+         {0, ANY, ANY, ANY}},
+        {"link x", {}, "<WINDOW class=\"TestObject\" text=\"Fader\" x=\"2147483647\"/>", {ANY, ANY, ANY, ANY}},
+        {"link plain x, width", {}, "<WINDOW x=\"2147483647\" width=\"2147483647\"/>", {L, ANY, L, ANY}},
+        {"link y alone", {}, "<WINDOW y=2147483647>", {ANY, L, ANY, ANY}},
+    };
+    for (const CASE& k : cases) {
+        SCOPED_TRACE(k.what);
+        Window_DestroyChildren(host);
+        WINDOW* target = nullptr;
+        if (k.text) {
+            ASSERT_EQ(Engine_ReadText(engine, k.text), 1) << Sys_GetLastError();
+            target = host->first;
+        } else {
+            TESTOBJECT* t = CreateTest("Fader");
+            ASSERT_NE(t, nullptr);
+            SCRIPT* s = Object_AddScript(rootObject, "place(OSC_ARGS)");
+            ASSERT_NE(s, nullptr);
+            s->triggerType = TRIGGER_OSC;
+            s->source.Assign("setobjectrect(findobject('Fader'), OSC_ARGS);");
+            ASSERT_TRUE(Script_Compile(s)) << Str(&engine->vm.error);
+            Feed(k.osc);
+            delete s;
+            target = t;
+        }
+        ASSERT_NE(target, nullptr);
+        const WINDOWRECT& r = target->rect;
+        const int got[4] = {r.x, r.y, r.width, r.height};
+        const int want[4] = {k.expected.x, k.expected.y, k.expected.width, k.expected.height};
+        EXPECT_TRUE(r.x >= -L && r.x <= L && r.y >= -L && r.y <= L);
+        EXPECT_TRUE(r.width >= 0 && r.width <= L && r.height >= 0 && r.height <= L);
+        for (int i = 0; i < 4; i++)
+            if (want[i] != ANY) {
+                EXPECT_EQ(got[i], want[i]) << "field " << i;
+            }
+        WINDOWRECT screen;
+        Window_GetScreenRect(target, &screen);
+        EXPECT_GE(screen.width, 0);
+    }
 }
 
 TEST_F(EngineOscTest, CustomAddressAndModes)

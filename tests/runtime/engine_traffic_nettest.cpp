@@ -7,12 +7,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/error.h"
 #include "foundation/socket.h"
+#include "runtime/device_link.h"
 #include "link/midi_ports.h"
 #include "script/vm.h"
 #include "tests/runtime/engine_net_fixture.h"
@@ -247,4 +251,103 @@ TEST_F(EngineTrafficTest, HostNamesResolveAndFailuresRetryAfterTenSeconds)
     EXPECT_EQ(bad->lookup, nullptr);
     Stop();
     FakeClock_Remove();
+}
+
+// Each message liblo decodes, as "/path ,types arg arg".
+static int OnMessageText(const char* path, const char* types, lo_arg** argv, int argc, lo_message, void* user)
+{
+    std::string text = std::string(path) + " ," + types;
+    for (int i = 0; i < argc; i++) {
+        // liblo's arguments are only 4-byte aligned: read the bytes.
+        char arg[32] = "?";
+        i32 n;
+        float f;
+        std::memcpy(&n, argv[i], 4);
+        std::memcpy(&f, argv[i], 4);
+        if (types[i] == 'i') std::snprintf(arg, sizeof arg, "%d", n);
+        if (types[i] == 'f') std::snprintf(arg, sizeof arg, "%g", double(f));
+        text += std::string(" ") + arg;
+    }
+    static_cast<std::vector<std::string>*>(user)->push_back(text);
+    return 0;
+}
+
+// The "Tavik Out" bytes read so far, decoded by libasound's coder as "90 3C 40".
+static std::vector<std::string> DecodedMidi(void* reader)
+{
+    std::vector<std::string> out;
+    snd_midi_event_t* coder = nullptr;
+    if (snd_midi_event_new(256, &coder) != 0) return out;
+    snd_midi_event_no_status(coder, 1);
+    u8 bytes[256];
+    while (u32 n = Midi_Ports.ReadPort(reader, bytes, sizeof bytes, nullptr)) {
+        for (u32 at = 0; at < n;) {
+            snd_seq_event_t ev;
+            long used = snd_midi_event_encode(coder, bytes + at, long(n - at), &ev);
+            if (used <= 0) break;
+            at += u32(used);
+            if (ev.type == SND_SEQ_EVENT_NONE) continue;
+            u8 decoded[16];
+            snd_midi_event_reset_decode(coder);
+            long m = snd_midi_event_decode(coder, decoded, sizeof decoded, &ev);
+            std::string text;
+            for (long i = 0; i < m; i++) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, i ? " %02X" : "%02X", decoded[i]);
+                text += hex;
+            }
+            out.push_back(text);
+        }
+    }
+    snd_midi_event_free(coder);
+    return out;
+}
+
+// Values an expression computes go out in the first frame after they are
+// set: at load, and when a constant expression is edited.
+TEST_F(EngineTrafficTest, ComputedValuesGoOutInTheFirstFrame)
+{
+    engine->editorMode = 0;
+    ASSERT_TRUE(Start());
+    std::vector<std::string> got;
+    lo_server server = lo_server_new_with_proto(nullptr, LO_UDP, nullptr);
+    ASSERT_NE(server, nullptr);
+    lo_server_add_method(server, nullptr, nullptr, OnMessageText, &got);
+    engine->oscTargets[0].ip = 0x7F000001;
+    engine->oscTargets[0].port = u32(lo_server_get_port(server));
+    void* reader = Midi_Ports.OpenPort(0, "Tavik Out 0");
+    ASSERT_NE(reader, nullptr);
+    auto frame = [&] {
+        got.clear();
+        Engine_Tick(engine);
+        while (lo_server_recv_noblock(server, 50) > 0) {}
+        return DecodedMidi(reader);
+    };
+    struct CASE {
+        const char* text;
+        std::vector<std::string> osc, midi;
+    };
+    const CASE cases[] = {
+        {"<VARIABLE name=\"a=0\" send=\"0\"/>"
+         "<VARIABLE name=\"n={a, 0.5}\" send=\"17\" osc_target=\"0\" midi_target=\"0\" "
+         "midi_message=\"0x90,0x90,60,61\"/>",
+         {"/n ,if 0 0.5"},
+         {"90 3C 00", "90 3D 40"}},
+        {"<VARIABLE name=\"k=0.25\" send=\"1\" osc_target=\"0\" midi_target=\"-1\"/>", {"/k ,f 0.25"}, {}},
+        // The settled constant edited: the new value goes out once.
+        {"<VARIABLE name=\"k=0.75\"/>", {"/k ,f 0.75"}, {}},
+    };
+    for (const CASE& k : cases) {
+        SCOPED_TRACE(k.text);
+        ASSERT_EQ(Engine_ReadText(engine, k.text), 1) << Sys_GetLastError();
+        std::vector<std::string> midi = frame();
+        EXPECT_EQ(got, k.osc);
+        EXPECT_EQ(midi, k.midi);
+        // Nothing again while nothing changes.
+        midi = frame();
+        EXPECT_EQ(got, std::vector<std::string>{});
+        EXPECT_EQ(midi, std::vector<std::string>{});
+    }
+    Midi_Ports.ClosePort(reader);
+    lo_server_free(server);
 }

@@ -83,6 +83,53 @@ TEST_F(WindowTest, ConversionsRoundHalfAwayFromZeroAndCopyForDeadWindows)
     EXPECT_EQ(Window_GetScreenScale(w), 1.0f);
 }
 
+// Rectangles at the int limits give saturated coordinates, never overflow
+// (UBSan stops on either); the clamps hold what comes from outside.
+TEST_F(WindowTest, SetRectAtTheIntLimits)
+{
+    const int MAX = INT32_MAX, MIN = INT32_MIN;
+    const struct {
+        int x, y, width, height;
+        int screenX;     // of the child, inside a parent at (100, 50) with client origin (5, 5)
+        int screenRight; // its screen rect's x + width (-1: float-rounded, not compared)
+    } cases[] = {
+        {0, 0, 10, 10, 105, 115},
+        {MAX, 0, 100, 100, MAX, MAX},
+        {0, 0, MAX, 100, 105, MAX},
+        {MIN, MIN, 100, 100, MIN + 105, -1},
+        {MAX, MAX, MAX, MAX, MAX, MAX},
+        {MIN, 0, MAX, 0, MIN + 105, -1},
+        {-1000000, 0, 1000000, 1000000, -1000000 + 105, 105},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.width << "," << c.height);
+        WINDOW* top = Make(nullptr, 100, 50, 400, 300);
+        top->clientRect = {5, 5, 390, 290};
+        WINDOW* child = Make(top, 0, 0, 20, 20);
+        for (float zoom : {1.0f, 2.0f}) {
+            top->zoom = zoom;
+            Window_SetRect(child, c.x, c.y, c.width, c.height);
+            Window_UpdateScreenTransform(top);
+            if (zoom == 1.0f) EXPECT_EQ(Window_GetScreenX(child), c.screenX);
+            WINDOWRECT r;
+            Window_GetScreenRect(child, &r);
+            EXPECT_GE(r.width, 0);
+            if (zoom == 1.0f && c.screenRight != -1) EXPECT_EQ(i64(r.x) + r.width, i64(c.screenRight));
+            int x, y;
+            Window_ClientToScreen(child, c.width, c.height, &x, &y);
+            Window_ScreenToClient(child, MAX, MIN, &x, &y);
+            Window_SetRect(child, 0, 0, 0, 0);
+        }
+        Window_Destroy(top);
+    }
+    EXPECT_EQ(Window_ClampPosition(i64(MAX) * 4), WINDOW_COORD_LIMIT);
+    EXPECT_EQ(Window_ClampPosition(MIN), -WINDOW_COORD_LIMIT);
+    EXPECT_EQ(Window_ClampPosition(-12), -12);
+    EXPECT_EQ(Window_ClampSize(-1), 0);
+    EXPECT_EQ(Window_ClampSize(MAX), WINDOW_COORD_LIMIT);
+    EXPECT_EQ(Window_ClampSize(640), 640);
+}
+
 TEST_F(WindowTest, OSWindowFramesComeFromTheDisplayShowingTheWindow)
 {
     static const HOSTDISPLAY displays[] = {
