@@ -150,8 +150,6 @@ int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy)
         WINDOWRECT rect = window->rect;
         rect.x = i32(u32(rect.x) + u32(dx));
         rect.y = i32(u32(rect.y) + u32(dy));
-        // A large tree grows out by doubling, not by its growth step.
-        if (out) Xml_MakeRoom(out, 1 << 12);
         Window_XmlWriteTag(out, WindowXml_ClassName(window), text, &rect, window->id, window->flags, window->group,
                            extras.text, window->font, mask);
     }
