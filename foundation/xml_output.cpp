@@ -1,14 +1,13 @@
 // The growing text of the writers: doubles when full, never shrinks.
 #include "foundation/xml_output.h"
 
+#include <cstdlib>
 #include <cstring>
-
-#include "foundation/mem.h"
 
 XML_OUTPUT::XML_OUTPUT(u32 size)
 {
     u32 n = size < 16 ? 16 : (size > 0x7FFFFF00u ? 0x7FFFFF00u : (size + 3u) & ~3u);
-    text = static_cast<char*>(Sys_Malloc(n));
+    text = static_cast<char*>(std::malloc(n));
     capacity = text ? n : 0;
     length = 0;
     if (text) std::memset(text, 0, 4);
@@ -16,7 +15,7 @@ XML_OUTPUT::XML_OUTPUT(u32 size)
 
 XML_OUTPUT::~XML_OUTPUT()
 {
-    Sys_Free(text);
+    std::free(text);
     text = nullptr;
 }
 
@@ -37,14 +36,12 @@ i32 XML_OUTPUT::Reserve(u32 size, bool keep)
     u64 doubled = u64(capacity) * 2;
     u64 want = need > doubled ? need : doubled;
     u32 cap = u32(want < 0x7FFFFFF0u ? want : 0x7FFFFFF0u) & ~3u;
-    char* b = static_cast<char*>(Sys_Malloc(cap));
+    // realloc: a large buffer is remapped in place rather than copied.
+    char* b = static_cast<char*>(std::realloc(text, cap));
     if (!b) return i32(length);
-    u32 n = keep ? length : 0;
-    if (n) std::memcpy(b, text, n);
-    Sys_Free(text);
     text = b;
     capacity = cap;
-    length = n;
+    if (!keep) length = 0;
     ZeroFill();
     return i32(length);
 }
