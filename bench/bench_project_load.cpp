@@ -47,9 +47,11 @@ std::vector<u8> Frame(const std::string& text)
     return m;
 }
 
-void BM_ProjectLoad_Frame(benchmark::State& state)
+// Each iteration receives text as one frame into a fresh world (made and
+// destroyed outside the timing).
+void ReceiveEachIteration(benchmark::State& state, const std::string& text)
 {
-    std::vector<u8> frame = Frame(ProjectText());
+    std::vector<u8> frame = Frame(text);
     for (auto _ : state) {
         state.PauseTiming();
         WORLD* world = new WORLD();
@@ -59,8 +61,10 @@ void BM_ProjectLoad_Frame(benchmark::State& state)
         delete world;
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * i64(ProjectText().size()));
+    state.SetBytesProcessed(state.iterations() * i64(text.size()));
 }
+
+void BM_ProjectLoad_Frame(benchmark::State& state) { ReceiveEachIteration(state, ProjectText()); }
 
 // The shares: the XML reader alone, and the window-tree read alone.
 void BM_ProjectLoad_ParseOnly(benchmark::State& state)
@@ -161,19 +165,9 @@ const std::string& ScaledText(int objects)
 void BM_Scaling_Load(benchmark::State& state)
 {
     int objects = int(state.range(0));
-    std::vector<u8> frame = Frame(ScaledText(objects));
-    for (auto _ : state) {
-        state.PauseTiming();
-        WORLD* world = new WORLD();
-        state.ResumeTiming();
-        Engine_HandleFrame(world->engine, frame.data(), u32(frame.size()));
-        state.PauseTiming();
-        delete world;
-        state.ResumeTiming();
-    }
+    ReceiveEachIteration(state, ScaledText(objects));
     state.counters["per_object"] = benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate |
                                                                            benchmark::Counter::kInvert);
-    state.SetBytesProcessed(state.iterations() * i64(ScaledText(objects).size()));
 }
 
 void BM_Scaling_Save(benchmark::State& state)
