@@ -1,5 +1,5 @@
-// Name-keyed list against std::map: insertion (each one rebalances by walking
-// the whole tree) and lookup (a descent of a tree balanced within one node).
+// Name-keyed list against std::map: insertion and removal (rotations along
+// the path to the root) and lookup (a descent of a weight-balanced tree).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,8 +32,7 @@ std::vector<std::string> Names(size_t n)
     return names;
 }
 
-// Trees are built once per size (building 10^5 names costs about n^2/2 node
-// visits) and kept for the whole run.
+// Trees are built once per size and kept for the whole run.
 BNAMES* Tree(size_t n)
 {
     static std::map<size_t, BNAMES*> trees;

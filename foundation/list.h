@@ -11,9 +11,12 @@
 // Keyed-list invariants: every element is in the list; an element whose key
 // equals that of a tree node (a duplicate) is only in the list, directly after
 // its tree node, newest first; leftCount/rightCount of every tree node are the
-// sizes of its subtrees; after every insertion or removal no tree node has
-// |rightCount - leftCount| >= 2. The balance is restored by walking the whole
-// tree, so insertion and removal cost time proportional to its size.
+// sizes of its subtrees; the tree is weight-balanced (no side of a node weighs
+// more than 5/2 times the other, weights being sizes plus one), restored by
+// rotations along the path from the change to the root, so insertion,
+// removal and lookup cost O(log n) and a path is at most about 2.06 log2(n)
+// nodes long. Only the tree's shape depends on this; the list order, which
+// element is the tree node of a key and what lookups find do not.
 //
 // Lists do not own their elements. Destroying a bs_element takes it out of its
 // tree and list; destroying a plain element does not (owners unlink first).
@@ -218,81 +221,153 @@ inline bool IsDuplicate(const bs_list<L, T>* l, T* t)
     return !b->parent && !b->left && !b->right && l->root != t;
 }
 
-// Restores the balance of the node in slot (a parent's child link or the
-// root), then of its subtrees, in pre-order.
+// The link that holds n: its parent's child link, or the root.
 template <class L, class T>
-void Rebalance(T*& slot)
+inline T*& SlotOf(bs_list<L, T>* l, T* n)
 {
-    T* n = slot;
-    if (!n) return;
-    for (;;) {
-        bs_element<L, T>* b = B<L, T>(n);
-        i64 d = i64(b->rightCount) - i64(b->leftCount);
-        if (d <= -2) {
-            // Left heavier: the left child takes n's place and n goes to the
-            // bottom of its right spine, keeping its own right subtree.
-            T* c = b->left;
-            bs_element<L, T>* cb = B<L, T>(c);
-            u32 add = b->rightCount + 1;
-            cb->parent = b->parent;
-            slot = c;
-            T* x = c;
-            for (;;) {
-                B<L, T>(x)->rightCount += add;
-                T* r = B<L, T>(x)->right;
-                if (!r) break;
-                x = r;
-            }
-            B<L, T>(x)->right = n;
-            b->parent = x;
-            b->left = nullptr;
-            b->leftCount = 0;
-            n = c;
-        } else if (d >= 2) {
-            T* c = b->right;
-            bs_element<L, T>* cb = B<L, T>(c);
-            u32 add = b->leftCount + 1;
-            cb->parent = b->parent;
-            slot = c;
-            T* x = c;
-            for (;;) {
-                B<L, T>(x)->leftCount += add;
-                T* lt = B<L, T>(x)->left;
-                if (!lt) break;
-                x = lt;
-            }
-            B<L, T>(x)->left = n;
-            b->parent = x;
-            b->right = nullptr;
-            b->rightCount = 0;
-            n = c;
-        } else {
-            break;
-        }
+    T* p = B<L, T>(n)->parent;
+    if (!p) return l->root;
+    return B<L, T>(p)->left == n ? B<L, T>(p)->left : B<L, T>(p)->right;
+}
+
+// Weights are subtree sizes plus one. A side may weigh at most 5/2 times the
+// other; a heavy side whose inner grandchild weighs less than 3/2 times its
+// outer one is fixed by a single rotation, otherwise by a double one. With
+// these parameters one pass of rotations from a changed node up to the root
+// restores the balance after one insertion or removal, and a path is at most
+// about 2.06 log2(n) nodes long.
+inline bool TooHeavy(u32 heavy, u32 light) { return 2 * (u64(heavy) + 1) > 5 * (u64(light) + 1); }
+inline bool SingleRotation(u32 inner, u32 outer) { return 2 * (u64(inner) + 1) < 3 * (u64(outer) + 1); }
+
+// n's right child takes its place; returns that child.
+template <class L, class T>
+T* RotateLeft(bs_list<L, T>* l, T* n)
+{
+    T*& slot = SlotOf<L, T>(l, n);
+    bs_element<L, T>* b = B<L, T>(n);
+    T* r = b->right;
+    bs_element<L, T>* rb = B<L, T>(r);
+    b->right = rb->left;
+    b->rightCount = rb->leftCount;
+    if (b->right) B<L, T>(b->right)->parent = n;
+    rb->parent = b->parent;
+    rb->left = n;
+    rb->leftCount = b->leftCount + b->rightCount + 1;
+    b->parent = r;
+    slot = r;
+    return r;
+}
+
+// n's left child takes its place; returns that child.
+template <class L, class T>
+T* RotateRight(bs_list<L, T>* l, T* n)
+{
+    T*& slot = SlotOf<L, T>(l, n);
+    bs_element<L, T>* b = B<L, T>(n);
+    T* c = b->left;
+    bs_element<L, T>* cb = B<L, T>(c);
+    b->left = cb->right;
+    b->leftCount = cb->rightCount;
+    if (b->left) B<L, T>(b->left)->parent = n;
+    cb->parent = b->parent;
+    cb->right = n;
+    cb->rightCount = b->leftCount + b->rightCount + 1;
+    b->parent = c;
+    slot = c;
+    return c;
+}
+
+// Restores the weight balance at n, whose subtrees are balanced; returns the
+// node now in n's place.
+template <class L, class T>
+T* Balance(bs_list<L, T>* l, T* n)
+{
+    bs_element<L, T>* b = B<L, T>(n);
+    if (TooHeavy(b->rightCount, b->leftCount)) {
+        bs_element<L, T>* rb = B<L, T>(b->right);
+        if (!SingleRotation(rb->leftCount, rb->rightCount)) RotateRight<L, T>(l, b->right);
+        return RotateLeft<L, T>(l, n);
     }
-    Rebalance<L, T>(B<L, T>(n)->left);
-    Rebalance<L, T>(B<L, T>(n)->right);
+    if (TooHeavy(b->leftCount, b->rightCount)) {
+        bs_element<L, T>* lb = B<L, T>(b->left);
+        if (!SingleRotation(lb->rightCount, lb->leftCount)) RotateLeft<L, T>(l, b->left);
+        return RotateRight<L, T>(l, n);
+    }
+    return n;
+}
+
+// Walks from n to the root after its subtree on one side (the left one when
+// fromLeft) grew by one node (grow) or lost one, fixing each count on the way
+// and the balance where it broke.
+template <class L, class T>
+void FixPath(bs_list<L, T>* l, T* n, bool fromLeft, bool grow)
+{
+    while (n) {
+        bs_element<L, T>* b = B<L, T>(n);
+        u32& count = fromLeft ? b->leftCount : b->rightCount;
+        count = grow ? count + 1 : count - 1;
+        T* top = Balance<L, T>(l, n);
+        n = B<L, T>(top)->parent;
+        if (n) fromLeft = B<L, T>(n)->left == top;
+    }
+}
+
+// The tree node after t in key order (the next list element that is no
+// duplicate), or null.
+template <class L, class T>
+T* NextNode(const bs_list<L, T>* l, T* t)
+{
+    for (T* n = E<L, T>(t)->next; n; n = E<L, T>(n)->next)
+        if (!IsDuplicate<L, T>(l, n)) return n;
+    return nullptr;
+}
+
+// Makes the next n tree nodes from cursor on (in key order) a perfectly
+// balanced subtree under parent and moves cursor past them; returns its root.
+template <class L, class T>
+T* Rebuild(const bs_list<L, T>* l, T*& cursor, u32 n, T* parent)
+{
+    if (!n) return nullptr;
+    u32 lc = (n - 1) / 2, rc = n - 1 - lc;
+    T* left = Rebuild<L, T>(l, cursor, lc, nullptr);
+    T* node = cursor;
+    // Read before node's links change: the next node still has its old ones.
+    cursor = NextNode<L, T>(l, node);
+    bs_element<L, T>* b = B<L, T>(node);
+    b->parent = parent;
+    b->left = left;
+    b->leftCount = lc;
+    if (left) B<L, T>(left)->parent = node;
+    b->right = Rebuild<L, T>(l, cursor, rc, node);
+    b->rightCount = rc;
+    return node;
 }
 } // namespace list_detail
 
-// Rebalances the subtree of node (the whole tree when node is the root).
+// Rebuilds the subtree of node (the whole tree when node is the root) so that
+// no node's sides differ by more than one, in time proportional to its size.
+// Insertion and removal keep the tree balanced on their own; this is for
+// callers that want the shortest paths.
 template <class L, class T>
 void BsTree_Rebalance(bs_list<L, T>* l, list_detail::same<T>* node)
 {
     using namespace list_detail;
     if (!node) return;
-    T* p = B<L, T>(node)->parent;
-    if (!p)
-        list_detail::Rebalance<L, T>(l->root);
-    else if (B<L, T>(p)->left == node)
-        list_detail::Rebalance<L, T>(B<L, T>(p)->left);
-    else
-        list_detail::Rebalance<L, T>(B<L, T>(p)->right);
+    bs_element<L, T>* b = B<L, T>(node);
+    u32 n = b->leftCount + b->rightCount + 1;
+    if (n < 3) return;
+    T* parent = b->parent;
+    T*& slot = SlotOf<L, T>(l, node);
+    T* cursor = node;
+    while (T* left = B<L, T>(cursor)->left) cursor = left;
+    // The root's slot is the list's root link: keep it non-null while the
+    // nodes are rebuilt, so that the root is never taken for a duplicate.
+    slot = Rebuild<L, T>(l, cursor, n, parent);
 }
 
 // Inserts e (which must not be in a list). Returns 1, or 0 when its key is
 // present and duplicates are not allowed (nothing changes; the caller then
-// deletes e).
+// deletes e). Costs O(log n) plus the run of duplicates passed over.
 template <class L, class T>
 int BsTree_Insert(bs_list<L, T>* l, list_detail::same<T>* e, bool allowDuplicates)
 {
@@ -321,20 +396,8 @@ int BsTree_Insert(bs_list<L, T>* l, list_detail::same<T>* e, bool allowDuplicate
         List_InsertAfter<L, T>(l, p, e);
         return 1;
     }
-    eb->parent = p;
-    eb->left = eb->right = nullptr;
-    eb->leftCount = eb->rightCount = 0;
-    if (c > 0)
-        B<L, T>(p)->left = e;
-    else
-        B<L, T>(p)->right = e;
-    for (T* child = e; T* up = B<L, T>(child)->parent; child = up) {
-        if (B<L, T>(up)->left == child)
-            B<L, T>(up)->leftCount++;
-        else
-            B<L, T>(up)->rightCount++;
-    }
-    Rebalance<L, T>(l->root);
+    // The list place first: p's run of duplicates is recognised by their
+    // empty links, and e has links once it is in the tree.
     if (c > 0) {
         List_InsertBefore<L, T>(l, p, e);
     } else {
@@ -345,6 +408,14 @@ int BsTree_Insert(bs_list<L, T>* l, list_detail::same<T>* e, bool allowDuplicate
         }
         List_InsertAfter<L, T>(l, after, e);
     }
+    eb->parent = p;
+    eb->left = eb->right = nullptr;
+    eb->leftCount = eb->rightCount = 0;
+    if (c > 0)
+        B<L, T>(p)->left = e;
+    else
+        B<L, T>(p)->right = e;
+    FixPath<L, T>(l, p, c > 0, true);
     return 1;
 }
 
@@ -383,10 +454,10 @@ T* BuildBalanced(T*& cursor, u32 n, T* parent, bool& ordered)
 // Builds the tree of a keyed list whose elements were linked with the plain
 // list operations, in strictly ascending key order, and that has no tree yet:
 // every element becomes a tree node of a balanced tree, in one pass (time
-// proportional to the count, where inserting one by one rebalances the whole
-// tree each time). Returns 1, or 0 when the list has a tree already or two
-// neighbours are not in strictly ascending order; the list then has no tree
-// (when it had none) and keeps its order.
+// proportional to the count, where inserting one by one costs O(n log n)).
+// Returns 1, or 0 when the list has a tree already or two neighbours are not
+// in strictly ascending order; the list then has no tree (when it had none)
+// and keeps its order.
 template <class L, class T>
 int BsTree_BuildSorted(bs_list<L, T>* l)
 {
@@ -440,45 +511,54 @@ T* BsTree_Remove(bs_element<L, T>* e)
             if (d->right) B<L, T>(d->right)->parent = next;
             *slot = next;
             result = next;
+        } else if (!e->left || !e->right) {
+            bool fromLeft = parent && B<L, T>(parent)->left == self;
+            T* child = e->left ? e->left : e->right;
+            if (child) B<L, T>(child)->parent = parent;
+            *slot = child;
+            FixPath<L, T>(l, parent, fromLeft, false);
         } else {
-            u32 lc = e->leftCount, rc = e->rightCount;
-            T* repl = nullptr;
-            if (lc == 0 && rc == 0) {
-                repl = nullptr;
-            } else if (rc <= lc) {
-                // The left child takes e's place; e's right subtree goes to
-                // the bottom of its right spine.
-                repl = e->left;
-                T* x = repl;
-                for (;;) {
-                    B<L, T>(x)->rightCount += rc;
-                    T* r = B<L, T>(x)->right;
-                    if (!r) break;
-                    x = r;
+            // e's neighbour in key order on its heavier side takes its place.
+            T* s;
+            T* start;
+            bool startLeft;
+            if (e->leftCount >= e->rightCount) {
+                s = e->left;
+                while (T* r = B<L, T>(s)->right) s = r;
+                startLeft = s == e->left;
+                start = startLeft ? s : B<L, T>(s)->parent;
+                if (!startLeft) {
+                    T* inner = B<L, T>(s)->left;
+                    B<L, T>(start)->right = inner;
+                    if (inner) B<L, T>(inner)->parent = start;
+                    B<L, T>(s)->left = e->left;
+                    B<L, T>(e->left)->parent = s;
                 }
-                B<L, T>(x)->right = e->right;
-                if (e->right) B<L, T>(e->right)->parent = x;
+                B<L, T>(s)->right = e->right;
+                B<L, T>(e->right)->parent = s;
             } else {
-                repl = e->right;
-                T* x = repl;
-                for (;;) {
-                    B<L, T>(x)->leftCount += lc;
-                    T* lt = B<L, T>(x)->left;
-                    if (!lt) break;
-                    x = lt;
+                s = e->right;
+                while (T* lt = B<L, T>(s)->left) s = lt;
+                bool direct = s == e->right;
+                startLeft = !direct;
+                start = direct ? s : B<L, T>(s)->parent;
+                if (!direct) {
+                    T* inner = B<L, T>(s)->right;
+                    B<L, T>(start)->left = inner;
+                    if (inner) B<L, T>(inner)->parent = start;
+                    B<L, T>(s)->right = e->right;
+                    B<L, T>(e->right)->parent = s;
                 }
-                B<L, T>(x)->left = e->left;
-                if (e->left) B<L, T>(e->left)->parent = x;
+                B<L, T>(s)->left = e->left;
+                B<L, T>(e->left)->parent = s;
             }
-            for (T *child = self, *up = parent; up; child = up, up = B<L, T>(up)->parent) {
-                if (B<L, T>(up)->left == child)
-                    B<L, T>(up)->leftCount--;
-                else
-                    B<L, T>(up)->rightCount--;
-            }
-            if (repl) B<L, T>(repl)->parent = parent;
-            *slot = repl;
-            Rebalance<L, T>(l->root);
+            bs_element<L, T>* sb = B<L, T>(s);
+            sb->parent = parent;
+            sb->leftCount = e->leftCount;
+            sb->rightCount = e->rightCount;
+            *slot = s;
+            // The node that lost one below it, on the side it lost it.
+            FixPath<L, T>(l, start, startLeft, false);
         }
     }
     List_UnlinkNode<L, T>(e);

@@ -7,10 +7,12 @@
 // callback) and consume the attributes they use: every Xml_TakeAttr* getter
 // deletes the attribute it reads, so whatever is left on a tag was not used.
 //
-// Memory: every tag and every attribute is one tracked block (tag 0) that holds
-// its record and its texts inline. Deleting a tag deletes its subtree and its
-// attributes and unlinks it; deep trees are deleted and written without
-// recursion.
+// Memory: every tag and every attribute is one block that holds its record and
+// its texts inline, carved from its document's arena: chunks of the tracked
+// allocator (tag 0), freed as a whole with the document. Room given back by a
+// deleted tag or attribute is reused by the next of its size. Deleting a tag
+// deletes its subtree and its attributes and unlinks it; deep trees are
+// deleted and written without recursion.
 #pragma once
 
 #include "foundation/base.h"
@@ -19,6 +21,7 @@
 
 struct XML_TAG;
 struct XML_ATTRIBUTE;
+struct XML_ARENA;
 
 // Tags under one parent: the children of a tag, or the top level of a document.
 struct XML_TAG_LIST : list<XML_TAG_LIST, XML_TAG> {};
@@ -30,7 +33,8 @@ struct XML_ATTRIBUTE_LIST : bs_list<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE> {};
 // The top-level tags of a parse and the escape flag. Callers keep it on the
 // stack and delete its tags when done (whatever is left goes with it).
 struct XML_DOCUMENT : XML_TAG_LIST {
-    u8 escapes = 1; // 1: a backslash inside a quoted token makes the next character literal
+    u8 escapes = 1;             // 1: a backslash inside a quoted token makes the next character literal
+    XML_ARENA* arena = nullptr; // the memory of its tags and attributes, made on first use
 
     XML_DOCUMENT() = default;
     XML_DOCUMENT(const XML_DOCUMENT&) = delete;
@@ -51,8 +55,9 @@ struct XML_TAG : mstring, XML_TAG_LIST, element<XML_TAG_LIST, XML_TAG> {
     XML_TAG() = default;
     // Deletes the children and the attributes, then unlinks the tag.
     ~XML_TAG() override;
-    // Tags come from Xml_NewTag (a tracked block sized for the name), never
-    // from a plain new.
+    // Tags come from Xml_NewTag (a block sized for the name, from the
+    // document's arena), never from a plain new. Tags of a document must go
+    // before the document does.
     static void* operator new(size_t) = delete;
     static void* operator new(size_t, void* block) noexcept { return block; }
     static void operator delete(void* p);
@@ -62,8 +67,8 @@ struct XML_TAG : mstring, XML_TAG_LIST, element<XML_TAG_LIST, XML_TAG> {
 };
 
 // One attribute: the name is the bs_string part, the value follows it. Both
-// texts are stored inline in the attribute's block. Deleting an attribute
-// takes it out of its list.
+// texts are stored inline in the attribute's block, from the arena of its
+// tag's document. Deleting an attribute takes it out of its list.
 struct XML_ATTRIBUTE : bs_string<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE> {
     mstring value;
 
@@ -136,6 +141,10 @@ enum : u32 {
 // XML_WRITE_CLOSE alone "</name>\n"; nothing without either. Values are
 // written as stored (no escaping).
 void Xml_WriteTag(const XML_TAG* tag, string* out, u32 flags);
+// True when n more characters fit in out, after growing a growing string to
+// at least twice its length, so that a writer appending a large text piece by
+// piece pays a few copies of it rather than one per growth step.
+bool Xml_MakeRoom(string* out, size_t n);
 // Appends the tag and its subtree: a childless tag as an empty-element tag,
 // otherwise its opening line, its children and its closing line.
 void Xml_WriteTree(const XML_TAG* tag, string* out);

@@ -4,5 +4,16 @@
 #include "foundation/xml.h"
 
 // Makes an attribute that is in no list yet, its name and value copied into
-// its own block. Null when memory runs out.
-XML_ATTRIBUTE* Xml_NewAttribute(const string* name, const string* value);
+// its own block from the document's arena (a heap block of its own when
+// document is null). Null when memory runs out.
+XML_ATTRIBUTE* Xml_NewAttribute(XML_DOCUMENT* document, const string* name, const string* value);
+
+// Room for one tag or attribute of size bytes from the document's arena, or
+// a tracked heap block of its own when document is null or the object is
+// large. Null when memory runs out.
+void* XmlArena_Alloc(XML_DOCUMENT* document, size_t size);
+// Gives an object of XmlArena_Alloc back (to its arena's free list, or to the
+// heap); nothing for null.
+void XmlArena_Free(void* p);
+// Frees the document's arena as a whole: its objects must be gone.
+void XmlArena_Release(XML_DOCUMENT* document);

@@ -327,7 +327,7 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
             } else {
                 Empty(&b.attrValue);
             }
-            XML_ATTRIBUTE* a = Xml_NewAttribute(&b.attrName, &b.attrValue);
+            XML_ATTRIBUTE* a = Xml_NewAttribute(document, &b.attrName, &b.attrValue);
             if (!a) return LinkPending(tag, &pending) ? 0 : DuplicateAttribute();
             AddPending(&pending, a);
             // The only attribute that can leave the position where it was has

@@ -1,11 +1,10 @@
-// Creating and deleting tags and attributes. Each is one tracked block that
-// holds the record followed by its texts, each text with a capacity of its
+// Creating and deleting tags and attributes. Each is one block of its
+// document's arena that holds the record followed by its texts, each text with a capacity of its
 // length rounded down to a multiple of 4, plus 4.
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "foundation/mem.h"
 #include "foundation/xml.h"
 #include "foundation/xml_local.h"
 
@@ -56,13 +55,14 @@ XML_TAG::~XML_TAG()
     List_Unlink<XML_TAG_LIST, XML_TAG>(this);
 }
 
-void XML_TAG::operator delete(void* p) { Mem_Free(p, 0); }
+void XML_TAG::operator delete(void* p) { XmlArena_Free(p); }
 
-void XML_ATTRIBUTE::operator delete(void* p) { Mem_Free(p, 0); }
+void XML_ATTRIBUTE::operator delete(void* p) { XmlArena_Free(p); }
 
 XML_DOCUMENT::~XML_DOCUMENT()
 {
     while (XML_TAG* t = first) delete t;
+    XmlArena_Release(this);
 }
 
 XML_TAG* Xml_NewTag(XML_DOCUMENT* document, const string* name, XML_TAG* parent)
@@ -71,7 +71,7 @@ XML_TAG* Xml_NewTag(XML_DOCUMENT* document, const string* name, XML_TAG* parent)
     if (!n) return nullptr;
     size_t size = sizeof(XML_TAG) + InlineSize(n);
     if (size > size_t(INT32_MAX)) return nullptr;
-    void* block = Mem_Alloc(i32(size), 0);
+    void* block = XmlArena_Alloc(document, size);
     if (!block) return nullptr;
     XML_TAG* tag = new (block) XML_TAG;
     char* area = reinterpret_cast<char*>(tag + 1);
@@ -84,12 +84,12 @@ XML_TAG* Xml_NewTag(XML_DOCUMENT* document, const string* name, XML_TAG* parent)
     return tag;
 }
 
-XML_ATTRIBUTE* Xml_NewAttribute(const string* name, const string* value)
+XML_ATTRIBUTE* Xml_NewAttribute(XML_DOCUMENT* document, const string* name, const string* value)
 {
     u32 n = LengthOf(name), v = LengthOf(value);
     size_t size = sizeof(XML_ATTRIBUTE) + InlineSize(n) + InlineSize(v);
     if (size > size_t(INT32_MAX)) return nullptr;
-    void* block = Mem_Alloc(i32(size), 0);
+    void* block = XmlArena_Alloc(document, size);
     if (!block) return nullptr;
     XML_ATTRIBUTE* a = new (block) XML_ATTRIBUTE;
     char* area = reinterpret_cast<char*>(a + 1);

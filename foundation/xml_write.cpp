@@ -7,19 +7,6 @@ namespace {
 // Appends n bytes; a growing string is grown by Reserve, a fixed one cuts.
 inline void Put(string* out, const char* s, u32 n) { out->AppendBytes(s, i32(n)); }
 
-// True when n more characters fit, after growing a growing string. It grows
-// to at least twice its length, so writing a large tree costs a few copies of
-// the text rather than one per growth step.
-bool Room(string* out, size_t n)
-{
-    size_t need = size_t(out->length) + n;
-    if (need >= out->capacity && out->CanGrow()) {
-        size_t want = need > size_t(out->length) * 2 ? need : size_t(out->length) * 2;
-        out->Reserve(u32(want < 0x7FFFFF00u ? want : 0x7FFFFF00u), true);
-    }
-    return need < out->capacity;
-}
-
 // Ends a direct write of n characters: length and zero fill.
 void Commit(string* out, size_t n)
 {
@@ -55,6 +42,16 @@ char* WriteOpen(char* d, const XML_TAG* tag)
 }
 } // namespace
 
+bool Xml_MakeRoom(string* out, size_t n)
+{
+    size_t need = size_t(out->length) + n;
+    if (need >= out->capacity && out->CanGrow()) {
+        size_t want = need > size_t(out->length) * 2 ? need : size_t(out->length) * 2;
+        out->Reserve(u32(want < 0x7FFFFF00u ? want : 0x7FFFFF00u), true);
+    }
+    return need < out->capacity;
+}
+
 void Xml_WriteTag(const XML_TAG* tag, string* out, u32 flags)
 {
     if (!tag || !tag->text || !out || !out->text) return;
@@ -62,7 +59,7 @@ void Xml_WriteTag(const XML_TAG* tag, string* out, u32 flags)
         const char* end = (flags & XML_WRITE_CLOSE) ? "/>\n" : ">\n";
         u32 endLength = (flags & XML_WRITE_CLOSE) ? 3 : 2;
         size_t n = OpenLength(tag) + endLength;
-        if (Room(out, n)) {
+        if (Xml_MakeRoom(out, n)) {
             // The whole line fits: one copy, no per-piece bookkeeping.
             char* d = WriteOpen(out->text + out->length, tag);
             std::memcpy(d, end, endLength);
@@ -82,7 +79,7 @@ void Xml_WriteTag(const XML_TAG* tag, string* out, u32 flags)
         Put(out, end, endLength);
     } else if (flags & XML_WRITE_CLOSE) {
         size_t n = size_t(tag->length) + 4;
-        if (Room(out, n)) {
+        if (Xml_MakeRoom(out, n)) {
             char* d = out->text + out->length;
             d[0] = '<';
             d[1] = '/';

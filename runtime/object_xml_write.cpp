@@ -117,11 +117,19 @@ static void AppendMidiMessage(string* out, const MIDI_ROUTE* midi)
     }
 }
 
+static void AttrInt(string* out, const char* name, i32 value);
+
 string* Object_WriteCommonXml(OBJECT* object, string* out)
 {
     if (!out || !object) return out;
-    out->Format("send=\"%d\" osc_target=\"%d\" midi_target=\"%d\" kbmouse_target=\"%d\"",
-                i32(object->objectFlags & 0x81), object->oscTarget, object->midiTarget, object->kbMouseTarget);
+    // Replaces what out held, as the formatter did, without it.
+    out->Clear();
+    out->Append("send=\"");
+    AppendInt(out, i32(object->objectFlags & 0x81));
+    AttrInt(out, "osc_target", object->oscTarget);
+    AttrInt(out, "midi_target", object->midiTarget);
+    AttrInt(out, "kbmouse_target", object->kbMouseTarget);
+    out->AppendChar('"');
     ATTRIBUTE_LIST* list = Object_GetAttributes(object);
     if (!list) return out;
     for (ATTRIBUTE* a = list->first; a; a = a->next) {

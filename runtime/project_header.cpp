@@ -8,6 +8,7 @@
 #include "controls/controls.h"
 #include "foundation/text.h"
 #include "foundation/xml.h"
+#include "foundation/xml_output.h"
 #include "runtime/device_link.h"
 #include "runtime/engine.h"
 #include "runtime/interface.h"
@@ -185,19 +186,6 @@ void Host_StretchBelow(WINDOW* window, double sx, double sy)
     }
 }
 
-// Appends piece, growing out by doubling: a project of many megabytes is not
-// copied again for every step of a string's linear growth.
-void Download_Append(string* out, const string* piece)
-{
-    u64 need = u64(out->length) + piece->length + 4;
-    if (need > out->capacity && out->CanGrow()) {
-        u64 grown = u64(out->capacity) * 2;
-        u64 size = need > grown ? need : grown;
-        out->Reserve(u32(size < 0x7FFFFFF0u ? size : 0x7FFFFFF0u), true);
-    }
-    out->AppendString(piece);
-}
-
 } // namespace
 
 void Engine_WriteProjectHeader(ENGINE* engine, string* out)
@@ -249,18 +237,16 @@ void Engine_WriteProjectBody(ENGINE* engine, string* out)
 void Engine_WriteDownload(ENGINE* engine, string* out)
 {
     if (!engine || !out) return;
-    out->Append("<RESET/>\n");
-    Engine_WriteDownloadHeader(engine, out);
+    // Every writer appends into one buffer that grows by doubling; out takes
+    // the whole text in one step.
+    XML_OUTPUT text(1 << 16);
+    text.Append("<RESET/>\n");
+    Engine_WriteDownloadHeader(engine, &text);
     if (Window_IsWindow(engine->hostWindow))
-        for (WINDOW* c = engine->hostWindow->first; c; c = c->next) {
-            dstring piece(1 << 20);
-            int written = Window_WriteXml(c, &piece, WINDOW_XML_ALL, 0, 0);
-            Download_Append(out, &piece);
-            if (!written) break;
-        }
-    dstring body(1 << 20);
-    Engine_WriteProjectBody(engine, &body);
-    Download_Append(out, &body);
+        for (WINDOW* c = engine->hostWindow->first; c; c = c->next)
+            if (!Window_WriteXml(c, &text, WINDOW_XML_ALL, 0, 0)) break;
+    Engine_WriteProjectBody(engine, &text);
+    out->AppendString(&text);
 }
 
 long Engine_HostMessage(WINDOW* window, int message, long a, long b, long c)

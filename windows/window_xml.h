@@ -21,6 +21,7 @@
 #include "windows/window.h"
 
 struct RESOURCE_ENTRY;
+struct WINDOW_XML_INDEX;
 
 // Writer mask (Window_WriteXml, Window_XmlWriteTag). The class attribute is
 // always written.
@@ -98,6 +99,8 @@ struct WINDOW_XML_READER {
     dstring* undoScratch;
     // Set when the read had to stop: the reason (also put in the last error).
     const char* failure;
+    // Children of the parents looked below, by text and by id (made on first use).
+    WINDOW_XML_INDEX* index;
 };
 
 // Appends the window as one WINDOW element (with its subtree when mask has

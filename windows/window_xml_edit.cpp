@@ -57,21 +57,6 @@ i32 Add(i32 a, i32 b) { return Window_ClampPosition(i64(a) + b); }
 
 bool ShiftedOpen(WINDOW_XML_READER* r) { return r->shifted && Window_IsWindow(r->shifted); }
 
-bool SameText(const string* a, const string* b)
-{
-    u32 la = a && a->text ? a->length : 0, lb = b && b->text ? b->length : 0;
-    return la == lb && (la == 0 || std::memcmp(a->text, b->text, la) == 0);
-}
-
-WINDOW* FindClass(const char* name)
-{
-    cstring<16> cut;
-    cut.Assign(name);
-    for (WINDOW* p = Window_ClassList.first; p; p = p->next)
-        if (p->text.text && strcasecmp(p->text.text, cut.text) == 0) return p;
-    return nullptr;
-}
-
 // Applies the state bits; every flag that changes marks the window dirty.
 // False when the window vanished.
 bool ApplyState(WINDOW* w, i32 state)
@@ -162,6 +147,7 @@ bool ApplySetId(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
         WindowXml_AddUndo(r, &undo);
     }
     w->id = id;
+    WindowXml_DropIndex(r, parent);
     return true;
 }
 
@@ -189,6 +175,7 @@ bool ApplyRename(WINDOW_XML_READER* r, WINDOW* w, const ELEMENT* e)
         undo.AppendEscapedString(text, WINDOW_XML_ESCAPES);
         undo.Append("\">\n");
     }
+    WindowXml_DropIndex(r, w->owner);
     Window_SetTextString(w, &r->renameText);
     if (!Window_IsWindow(w)) return false;
     if (r->undo) {
@@ -224,7 +211,10 @@ WINDOW* Update(WINDOW_XML_READER* r, WINDOW* w, XML_TAG* tag, const ELEMENT* e)
         if (!Window_IsWindow(w)) return nullptr;
         if (shift) r->shifted = w;
     }
-    if (e->hasZ && w->owner) MoveInZOrder(w, e->z);
+    if (e->hasZ && w->owner) {
+        WindowXml_DropIndex(r, w->owner);
+        MoveInZOrder(w, e->z);
+    }
     if (!ApplyState(w, e->state)) return nullptr;
     if (tag->attributes.count) {
         Window_SendMessage(w, MSG_XML_READ, long(tag), 0, 0);
@@ -305,7 +295,7 @@ WINDOW* Create(WINDOW_XML_READER* r, XML_TAG* tag, const ELEMENT* e, bool pastin
         cstring<256> scratch;
         const string* text = Window_GetText(w, &scratch);
         if (!text || !Window_IsWindow(w)) return nullptr;
-        if (Window_FindChildByClass(parent, WindowXml_ClassName(w), text, w->id) != w) {
+        if (WindowXml_FindChild(r, parent, WindowXml_ClassName(w), text, w->id) != w) {
             // Its DELETE would take another window, or none: the paste is not applied.
             if (Window_IsWindow(w)) Window_Destroy(w);
             WindowXml_Fail(r, WINDOW_XML_UNNAMEABLE);
@@ -348,6 +338,21 @@ void ApplyFont(WINDOW* w, XML_TAG* tag)
 }
 } // namespace
 
+bool WindowXml_SameText(const string* a, const string* b)
+{
+    u32 la = a && a->text ? a->length : 0, lb = b && b->text ? b->length : 0;
+    return la == lb && (la == 0 || std::memcmp(a->text, b->text, la) == 0);
+}
+
+WINDOW* WindowXml_FindClass(const char* name)
+{
+    cstring<16> cut;
+    cut.Assign(name);
+    for (WINDOW* p = Window_ClassList.first; p; p = p->next)
+        if (p->text.text && strcasecmp(p->text.text, cut.text) == 0) return p;
+    return nullptr;
+}
+
 bool WindowXml_NamesWindow(WINDOW* window, const char* className, const string* text, u32 id)
 {
     WINDOW* parent = Window_IsWindow(window) ? window->owner : nullptr;
@@ -356,7 +361,7 @@ bool WindowXml_NamesWindow(WINDOW* window, const char* className, const string* 
     bool byId = IsEmpty(text);
     if (byId && !id) return false;
     bool anyClass = !className || !*className;
-    WINDOW* klass = anyClass ? nullptr : FindClass(className);
+    WINDOW* klass = anyClass ? nullptr : WindowXml_FindClass(className);
     if (!anyClass && window->klass != klass) return false;
     // The window is taken to answer with text and id; only the siblings
     // before it could be found first.
@@ -374,7 +379,7 @@ bool WindowXml_NamesWindow(WINDOW* window, const char* className, const string* 
         if (!Window_IsWindow(window) || !Window_IsWindow(c) || window->owner != parent || c->owner != parent ||
             c->next != next)
             return false;
-        if (SameText(t, text)) return false;
+        if (WindowXml_SameText(t, text)) return false;
     }
     return false;
 }
@@ -386,7 +391,7 @@ WINDOW* Window_FindChildByClass(WINDOW* parent, const char* className, const str
     bool anyClass = !className || !*className;
     WINDOW* klass = nullptr;
     if (!anyClass) {
-        klass = FindClass(className);
+        klass = WindowXml_FindClass(className);
         if (!klass) Sys_SetLastError("Unknown Window Type");
     }
     bool byId = IsEmpty(text);
@@ -401,7 +406,7 @@ WINDOW* Window_FindChildByClass(WINDOW* parent, const char* className, const str
                 const string* t = Window_GetText(c, nullptr);
                 // Asking for the text runs class code, which may change the tree.
                 if (!Window_IsWindow(parent) || !Window_IsWindow(c) || c->owner != parent) return nullptr;
-                if (SameText(t, text)) return c;
+                if (WindowXml_SameText(t, text)) return c;
                 if (next && (!Window_IsWindow(next) || next->owner != parent)) return nullptr;
             }
         }
@@ -421,11 +426,11 @@ WINDOW* Window_XmlReadWindowTag(WINDOW_XML_READER* r, XML_TAG* tag)
         // Inside a DELETE an element only names a window: nothing is created
         // for a name that matches nothing, and the window is not updated.
         if (pasting || !named) return nullptr;
-        return Window_FindChildByClass(r->current, Chars(e.className), e.text, e.id);
+        return WindowXml_FindChild(r, r->current, Chars(e.className), e.text, e.id);
     }
     WINDOW* w = nullptr;
     if (!pasting && named) {
-        WINDOW* found = Window_FindChildByClass(r->current, Chars(e.className), e.text, e.id);
+        WINDOW* found = WindowXml_FindChild(r, r->current, Chars(e.className), e.text, e.id);
         if (found)
             w = Update(r, found, tag, &e);
         else

@@ -39,3 +39,23 @@ bool WindowXml_NamesWindow(WINDOW* window, const char* className, const string* 
 // The reason given when an edit's undo text could not tell the edited window
 // from its siblings.
 #define WINDOW_XML_UNNAMEABLE "Edit cannot be undone: window cannot be told apart from its siblings"
+
+// The class prototype named name (ASCII case ignored, cut to 15 characters),
+// or null.
+WINDOW* WindowXml_FindClass(const char* name);
+// True when both texts hold the same bytes (null reads as empty).
+bool WindowXml_SameText(const string* a, const string* b);
+
+// Window_FindChildByClass for a read: below a parent with many children it
+// looks the element up in the read's index of that parent (built on first
+// use) instead of walking the siblings. Finds what the walk finds.
+WINDOW* WindowXml_FindChild(WINDOW_XML_READER* reader, WINDOW* parent, const char* className, const string* text,
+                            u32 id);
+// Forgets the index of parent after an edit of the read changed a child's
+// text, id or place.
+void WindowXml_DropIndex(WINDOW_XML_READER* reader, WINDOW* parent);
+// Window_Destroy for a window named inside a DELETE, keeping its parent's
+// index good.
+void WindowXml_DestroyChild(WINDOW_XML_READER* reader, WINDOW* window);
+// Frees the read's indexes.
+void WindowXml_FreeIndex(WINDOW_XML_READER* reader);

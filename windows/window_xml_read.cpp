@@ -57,7 +57,7 @@ int WindowXml_WriteUndoPath(WINDOW_XML_READER* reader, WINDOW* window, string* o
         cstring<256> scratch;
         const string* text = level->id ? nullptr : Window_GetText(level, &scratch);
         if (!Window_IsWindow(level) ||
-            Window_FindChildByClass(level->owner, WindowXml_ClassName(level), text, level->id) != level) {
+            WindowXml_FindChild(reader, level->owner, WindowXml_ClassName(level), text, level->id) != level) {
             WindowXml_Fail(reader, WINDOW_XML_UNNAMEABLE);
             return -1;
         }
@@ -109,7 +109,7 @@ void OpenWindow(WINDOW_XML_READER* r, XML_TAG* tag)
     }
     if (r->deleteDepth) {
         if (r->callback) r->callback(w, r->context, 1);
-        Window_Destroy(w);
+        if (Window_IsWindow(w)) WindowXml_DestroyChild(r, w);
         r->skipDepth++;
         return;
     }
@@ -245,6 +245,7 @@ int Window_ReadXml(WINDOW* parent, const char* text, WINDOW_XML_CALLBACK callbac
 
     XML_DOCUMENT document;
     int parsed = Xml_Parse(&document, text, TagEvent, r);
+    WindowXml_FreeIndex(r);
     // The first reason wins over a parse error met while passing the rest over.
     if (r->failure) Sys_SetLastError("%s", r->failure);
     return parsed && !r->failure ? 1 : 0;

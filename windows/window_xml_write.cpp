@@ -5,12 +5,67 @@
 #include "windows/window_xml_local.h"
 
 namespace {
-void AppendAttribute(string* out, const char* name, const char* format, long long value)
+// ' name="value"' with the value in decimal, as "%lld" writes it.
+void AppendAttribute(string* out, const char* name, long long value)
 {
-    out->AppendFormat(" %s=\"", name);
-    out->AppendFormat(format, value);
+    char b[32];
+    char* e = b + sizeof b;
+    unsigned long long v = value < 0 ? 0ull - (unsigned long long)value : (unsigned long long)value;
+    do {
+        *--e = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0) *--e = '-';
+    out->AppendChar(' ');
+    out->Append(name);
+    out->Append("=\"");
+    out->AppendBytes(e, i32(b + sizeof b - e));
     out->AppendChar('"');
 }
+
+// The extras a class writes for one window. Buffers are kept for the next
+// window instead of made for each, one per nesting level of the writer (a
+// class may write other windows from inside its hook).
+struct EXTRAS_POOL {
+    dstring* levels[16] = {};
+    int depth = 0;
+    ~EXTRAS_POOL()
+    {
+        for (dstring* d : levels) delete d;
+    }
+};
+
+EXTRAS_POOL& Pool()
+{
+    static EXTRAS_POOL pool;
+    return pool;
+}
+
+struct EXTRAS {
+    dstring* text;
+    dstring* own = nullptr;
+    EXTRAS()
+    {
+        EXTRAS_POOL& pool = Pool();
+        if (pool.depth < int(sizeof pool.levels / sizeof pool.levels[0])) {
+            dstring*& d = pool.levels[pool.depth++];
+            if (!d) d = new dstring(256);
+            d->Clear();
+            text = d;
+        } else {
+            text = own = new dstring(256);
+        }
+    }
+    ~EXTRAS()
+    {
+        if (own)
+            delete own;
+        else
+            Pool().depth--;
+    }
+    EXTRAS(const EXTRAS&) = delete;
+    EXTRAS& operator=(const EXTRAS&) = delete;
+};
 
 void AppendText(string* out, const string* text)
 {
@@ -42,13 +97,13 @@ void Window_XmlWriteTag(string* out, const char* className, const string* text, 
     // A null text leaves the attribute out: the reader takes a missing text
     // as an empty one.
     if ((mask & WINDOW_XML_TEXT) && text) AppendText(out, text);
-    if (mask & WINDOW_XML_X) AppendAttribute(out, "x", "%lld", r.x);
-    if (mask & WINDOW_XML_Y) AppendAttribute(out, "y", "%lld", r.y);
-    if (mask & WINDOW_XML_WIDTH) AppendAttribute(out, "width", "%lld", r.width);
-    if (mask & WINDOW_XML_HEIGHT) AppendAttribute(out, "height", "%lld", r.height);
-    if ((mask & WINDOW_XML_ID) && id) AppendAttribute(out, "id", "%lld", id);
-    if (mask & WINDOW_XML_STATE) AppendAttribute(out, "state", "%lld", flags & 0xFF);
-    if (mask & WINDOW_XML_GROUP) AppendAttribute(out, "group", "%lld", group);
+    if (mask & WINDOW_XML_X) AppendAttribute(out, "x", r.x);
+    if (mask & WINDOW_XML_Y) AppendAttribute(out, "y", r.y);
+    if (mask & WINDOW_XML_WIDTH) AppendAttribute(out, "width", r.width);
+    if (mask & WINDOW_XML_HEIGHT) AppendAttribute(out, "height", r.height);
+    if ((mask & WINDOW_XML_ID) && id) AppendAttribute(out, "id", id);
+    if (mask & WINDOW_XML_STATE) AppendAttribute(out, "state", flags & 0xFF);
+    if (mask & WINDOW_XML_GROUP) AppendAttribute(out, "group", group);
     if ((mask & WINDOW_XML_FONT) && font)
         out->AppendFormat(" font=\"%s,%d,%u\"", font->name.text, int(font->request.size), u32(font->request.style));
     // The separating blank goes with any extras given, empty ones too.
@@ -81,24 +136,26 @@ int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy)
     cstring<256> scratch;
     const string* text = Window_GetText(window, &scratch);
     if (!text) return 0;
-    // The extras are local to this window: a class may write other windows
-    // from inside its MSG_XML_WRITE.
-    dstring extras(256);
-    if (mask & WINDOW_XML_CLASS_HOOKS) {
-        // The class may hand back its own text string; keep a copy in case the
-        // hook changes it.
-        if (text != &scratch) scratch.AssignString(text);
-        text = &scratch;
-        Window_SendMessage(window, MSG_XML_WRITE, long(&extras), 0, 0);
-        if (!Window_IsWindow(window)) return 0;
+    {
+        // The extras are local to this window: a class may write other
+        // windows from inside its MSG_XML_WRITE.
+        EXTRAS extras;
+        if (mask & WINDOW_XML_CLASS_HOOKS) {
+            // The class may hand back its own text string; keep a copy in case
+            // the hook changes it.
+            if (text != &scratch) scratch.AssignString(text);
+            text = &scratch;
+            Window_SendMessage(window, MSG_XML_WRITE, long(extras.text), 0, 0);
+            if (!Window_IsWindow(window)) return 0;
+        }
+        // Offsets are computed wide and wrapped, as the int arithmetic of a
+        // caller would, without overflow.
+        WINDOWRECT rect = window->rect;
+        rect.x = i32(u32(rect.x) + u32(dx));
+        rect.y = i32(u32(rect.y) + u32(dy));
+        Window_XmlWriteTag(out, WindowXml_ClassName(window), text, &rect, window->id, window->flags, window->group,
+                           extras.text, window->font, mask);
     }
-    // Offsets are computed wide and wrapped, as the int arithmetic of a
-    // caller would, without overflow.
-    WINDOWRECT rect = window->rect;
-    rect.x = i32(u32(rect.x) + u32(dx));
-    rect.y = i32(u32(rect.y) + u32(dy));
-    Window_XmlWriteTag(out, WindowXml_ClassName(window), text, &rect, window->id, window->flags, window->group, &extras,
-                       window->font, mask);
     if (mask & WINDOW_XML_CHILDREN) {
         for (WINDOW* child = window->first; child; child = child->next) {
             if (!Window_WriteXml(child, out, mask, 0, 0)) return 0;
@@ -158,7 +215,7 @@ int Window_XmlWritePath(WINDOW* window, string* out, WINDOW* top)
         }
         AppendClass(out, WindowXml_ClassName(w));
         if (w->id)
-            AppendAttribute(out, "id", "%lld", w->id);
+            AppendAttribute(out, "id", w->id);
         else
             AppendText(out, text);
         out->Append(">\n");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -119,18 +120,32 @@ struct NAMES : bs_stringlist<NAMES, NAME> {
 
 bool InTree(const NAMES& l, const NAME* n) { return n->parent || n->left || n->right || l.root == n; }
 
-// Checks a subtree: links, counts, balance and key order. Returns its size.
-u32 CheckTree(const NAMES& l, NAME* n, NAME* parent, std::vector<NAME*>& inorder)
+// Checks a subtree: links, counts, weight balance (no side weighs more than
+// 5/2 times the other, weights being sizes plus one) and key order. Returns
+// its size; height gets the longest path's node count.
+u32 CheckTree(const NAMES& l, NAME* n, NAME* parent, std::vector<NAME*>& inorder, u32* height)
 {
+    *height = 0;
     if (!n) return 0;
     EXPECT_EQ(n->parent, parent);
-    u32 lc = CheckTree(l, n->left, n, inorder);
+    u32 lh, rh;
+    u32 lc = CheckTree(l, n->left, n, inorder, &lh);
     inorder.push_back(n);
-    u32 rc = CheckTree(l, n->right, n, inorder);
+    u32 rc = CheckTree(l, n->right, n, inorder, &rh);
     EXPECT_EQ(n->leftCount, lc) << n->text;
     EXPECT_EQ(n->rightCount, rc) << n->text;
-    EXPECT_LE(std::abs(i64(rc) - i64(lc)), 1) << "unbalanced at " << n->text;
+    EXPECT_LE(2 * (u64(rc) + 1), 5 * (u64(lc) + 1)) << "right side too heavy at " << n->text;
+    EXPECT_LE(2 * (u64(lc) + 1), 5 * (u64(rc) + 1)) << "left side too heavy at " << n->text;
+    *height = std::max(lh, rh) + 1;
     return lc + rc + 1;
+}
+
+u32 CheckTree(const NAMES& l, NAME* n, NAME* parent, std::vector<NAME*>& inorder)
+{
+    u32 height;
+    u32 size = CheckTree(l, n, parent, inorder, &height);
+    EXPECT_LE(height, 2 * std::log2(double(size) + 1) + 2) << "tree too high for " << size << " nodes";
+    return size;
 }
 
 // Every invariant of a keyed list, and its content against the model.
@@ -237,6 +252,129 @@ TEST(KeyedList, RandomInsertsAndRemovalsKeepEveryInvariant)
     // Missing keys are not found.
     EXPECT_EQ(BsTree_FindName(&l, "k999"), nullptr);
     EXPECT_EQ(BsTree_FindName(&l, "K1"), nullptr);
+}
+
+// The tree's structure alone (links, counts, balance, height, in-order against
+// the list's tree nodes), cheap enough to run after every step of a long run.
+void CheckStructure(const NAMES& l)
+{
+    std::vector<NAME*> inorder;
+    CheckTree(l, l.root, nullptr, inorder);
+    size_t i = 0;
+    u32 count = 0;
+    NAME* prev = nullptr;
+    for (NAME* n = l.first; n; prev = n, n = n->next, count++) {
+        ASSERT_EQ(n->prev, prev);
+        if (!InTree(l, n)) {
+            ASSERT_TRUE(prev && strcmp(prev->text, n->text) == 0) << "duplicate not after its run";
+            continue;
+        }
+        ASSERT_LT(i, inorder.size());
+        ASSERT_EQ(inorder[i++], n) << "tree order differs from list order";
+    }
+    ASSERT_EQ(i, inorder.size());
+    ASSERT_EQ(l.count, count);
+    ASSERT_EQ(l.last, prev);
+}
+
+// 10^5 random insertions and removals, with and without duplicates, checked
+// after every step; lookups agree with a std::multimap model, and duplicates
+// keep their places (newest first after the tree node of their key).
+TEST(KeyedList, LongRandomRunsKeepTheInvariantsAndAgreeWithAMultimap)
+{
+    for (bool duplicates : {false, true}) {
+        SCOPED_TRACE(duplicates ? "duplicates allowed" : "duplicates refused");
+        std::mt19937 rng(duplicates ? 77 : 78);
+        NAMES l;
+        std::multimap<std::string, int> model;
+        std::vector<NAME*> live;
+        int seq = 0;
+        char key[16];
+        for (int step = 0; step < 100000; step++) {
+            // Grow towards about 150 elements, then hover around that size.
+            bool insert = live.empty() || rng() % 1000 < (live.size() < 150 ? 650u : 500u);
+            snprintf(key, sizeof key, "k%u", unsigned(rng() % 200));
+            if (insert) {
+                NAME* n = new NAME(key, ++seq);
+                bool present = model.count(key) > 0;
+                int r = BsTree_Insert(&l, n, duplicates);
+                if (present && !duplicates) {
+                    ASSERT_EQ(r, 0);
+                    delete n;
+                } else {
+                    ASSERT_EQ(r, 1);
+                    model.emplace(key, seq);
+                    live.push_back(n);
+                    // Newest first: directly after the tree node of its key.
+                    NAME* node = BsTree_FindName(&l, key);
+                    ASSERT_TRUE(node == n || node->next == n);
+                }
+            } else {
+                size_t i = rng() % live.size();
+                NAME* n = live[i];
+                live[i] = live.back();
+                live.pop_back();
+                auto range = model.equal_range(n->text);
+                for (auto it = range.first; it != range.second; ++it)
+                    if (it->second == n->seq) {
+                        model.erase(it);
+                        break;
+                    }
+                delete n;
+            }
+            ASSERT_NO_FATAL_FAILURE(CheckStructure(l)) << "after step " << step;
+            // A lookup finds the first of its key's run, which holds every
+            // element of the key.
+            NAME* f = BsTree_FindName(&l, key);
+            size_t want = model.count(key);
+            if (!want) {
+                ASSERT_EQ(f, nullptr) << key;
+            } else {
+                ASSERT_NE(f, nullptr) << key;
+                ASSERT_TRUE(!f->prev || strcmp(f->prev->text, key) < 0);
+                size_t run = 0;
+                for (NAME* n = f; n && strcmp(n->text, key) == 0; n = n->next) run++;
+                ASSERT_EQ(run, want) << key;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(CheckAll(l, model));
+    }
+}
+
+// A large tree stays within the height bound, built in ascending order (the
+// worst case for an unbalanced tree), thinned at random and rebuilt.
+TEST(KeyedList, LargeTreesStayShallowAndRebalanceFully)
+{
+    NAMES l;
+    std::multimap<std::string, int> model;
+    char key[16];
+    for (int i = 0; i < 50000; i++) {
+        snprintf(key, sizeof key, "n%06d", i);
+        ASSERT_EQ(BsTree_Insert(&l, new NAME(key, i), false), 1);
+        model.emplace(key, i);
+    }
+    ASSERT_NO_FATAL_FAILURE(CheckAll(l, model));
+    std::mt19937 rng(5);
+    for (int i = 0; i < 30000; i++) {
+        snprintf(key, sizeof key, "n%06d", int(rng() % 50000));
+        if (NAME* f = BsTree_FindName(&l, key)) {
+            model.erase(key);
+            delete f;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(CheckAll(l, model));
+    // A full rebalance leaves every node balanced within one.
+    BsTree_Rebalance(&l, l.root);
+    ASSERT_NO_FATAL_FAILURE(CheckAll(l, model));
+    std::vector<NAME*> stack{l.root};
+    while (!stack.empty()) {
+        NAME* n = stack.back();
+        stack.pop_back();
+        if (!n) continue;
+        ASSERT_LE(std::abs(i64(n->leftCount) - i64(n->rightCount)), 1);
+        stack.push_back(n->left);
+        stack.push_back(n->right);
+    }
 }
 
 TEST(KeyedList, SortedRunsStayBalanced)

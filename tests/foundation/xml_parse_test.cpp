@@ -172,23 +172,48 @@ TEST(XmlParse, LongValuesStayWholeAndNamesAreCutAt255)
     EXPECT_EQ(std::string(a->next->value.text), value);
 }
 
-TEST(XmlParse, TagsAndAttributesAreTrackedBlocksSizedForTheirTexts)
+TEST(XmlParse, TagsAndAttributesLiveInTheDocumentsTrackedArena)
 {
     const MEMSTATS before = *Mem_GetStats(nullptr);
     {
         XML_DOCUMENT doc;
         ASSERT_EQ(Xml_Parse(&doc, "<ABCDE x=12345><B/></ABCDE>", nullptr, nullptr), 1);
-        EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks + 3);
+        // One arena and its first chunk, counted by the tracked allocator,
+        // instead of a block per tag and attribute.
+        EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks + 2);
+        EXPECT_GT(Mem_GetStats(nullptr)->bytes, before.bytes);
         XML_TAG* tag = doc.first;
-        EXPECT_EQ(Mem_GetSize(tag, 0), sizeof(XML_TAG) + 8); // 5 characters: 4 + 4
-        EXPECT_EQ(tag->capacity, 8u);
-        EXPECT_EQ(Mem_GetSize(tag->first, 0), sizeof(XML_TAG) + 4);
+        EXPECT_EQ(tag->capacity, 8u); // 5 characters: 4 + 4
+        EXPECT_EQ(tag->first->capacity, 4u);
         XML_ATTRIBUTE* a = tag->attributes.first;
-        EXPECT_EQ(Mem_GetSize(a, 0), sizeof(XML_ATTRIBUTE) + 4 + 8);
+        EXPECT_EQ(a->capacity, 4u);
         EXPECT_EQ(a->value.capacity, 8u);
+        // A deleted tag's room goes to the next tag of its size.
+        delete tag->first;
+        cstring<8> name;
+        name.Assign("B");
+        XML_TAG* again = Xml_NewTag(&doc, &name, tag);
+        EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks + 2);
+        EXPECT_EQ(tag->first, again);
+        // A value too long for the chunks is a block of its own.
+        std::string big(5000, 'v');
+        std::string text = "<A v=\"" + big + "\"/>";
+        ASSERT_EQ(Xml_Parse(&doc, text.c_str(), nullptr, nullptr), 1);
+        EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks + 3);
+        EXPECT_EQ(std::string(doc.last->attributes.first->value.text), big);
+        delete doc.last;
+        EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks + 2);
     }
     EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks);
     EXPECT_EQ(Mem_GetStats(nullptr)->bytes, before.bytes);
+    // A tag of no document is a tracked block of its own.
+    cstring<8> name;
+    name.Assign("T");
+    XML_TAG* lone = Xml_NewTag(nullptr, &name, nullptr);
+    ASSERT_NE(lone, nullptr);
+    EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks + 1);
+    delete lone;
+    EXPECT_EQ(Mem_GetStats(nullptr)->blocks, before.blocks);
 }
 
 TEST(XmlParse, LineEndsAndIndentationBetweenAttributesAreWhiteSpace)
@@ -428,7 +453,7 @@ TEST(XmlTree, NewTagAppendsUnderParentOrDocument)
     EXPECT_EQ(ta->last, tc);
     EXPECT_EQ(tc->Parent(), ta);
     EXPECT_EQ(top->Parent(), nullptr);
-    EXPECT_TRUE(Mem_IsTagged(ta, 0));
+    EXPECT_NE(doc.arena, nullptr); // the tags live in the document's arena
 
     delete tb; // unlinks from its parent
     EXPECT_EQ(ta->count, 1u);

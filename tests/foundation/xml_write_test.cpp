@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "foundation/xml.h"
+#include "foundation/xml_output.h"
 #include "tests/foundation/xml_test_util.h"
 
 namespace {
@@ -95,6 +96,40 @@ TEST(XmlWrite, EscapedValuesReadBackTheSame)
     XML_DOCUMENT doc;
     ASSERT_EQ(Xml_Parse(&doc, text.c_str(), nullptr, nullptr), 1);
     EXPECT_STREQ(doc.first->attributes.first->value.text, raw.text);
+}
+
+// The writers' buffer: 4 MB appended 7 bytes at a time moves the text only
+// as often as the buffer doubles, keeps every byte in order and the zero
+// fill, and gives nothing back while it lives.
+TEST(XmlWrite, OutputBufferDoublesAndNeverShrinks)
+{
+    XML_OUTPUT out(64);
+    std::string want;
+    int moves = 0;
+    const char* last = out.text;
+    while (out.length < (4u << 20)) {
+        char piece[8];
+        snprintf(piece, sizeof piece, "%07u", out.length % 9999991u);
+        out.Append(piece);
+        want += piece;
+        if (out.text != last) moves++, last = out.text;
+        ASSERT_LT(out.length, out.capacity);
+    }
+    EXPECT_LE(moves, 18); // 64 bytes to 4 MB: 16 doublings
+    EXPECT_EQ(std::string(out.text, out.length), want);
+    EXPECT_EQ(out.text[out.length], 0);
+    u32 capacity = out.capacity;
+    out.Clear();
+    EXPECT_EQ(out.length, 0u);
+    EXPECT_EQ(out.capacity, capacity);
+    out.Append("a");
+    EXPECT_STREQ(out.text, "a");
+    EXPECT_EQ(out.capacity, capacity);
+    // Appended whole to an ordinary string, as the DOWNLOAD writer does.
+    dstring copy(16);
+    copy.Append("<");
+    copy.AppendString(&out);
+    EXPECT_STREQ(copy.text, "<a");
 }
 
 } // namespace
