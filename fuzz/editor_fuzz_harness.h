@@ -35,7 +35,11 @@ public:
         // What the product plug-in does: the layout goes.
         WINDOW* root = Editor_Document.rootDesign;
         if (Window_IsWindow(root)) Window_DestroyChildren(root);
-        if (ENGINE* engine = Engine_GetCurrent()) engine->currentInterface = nullptr;
+        ENGINE* engine = Engine_GetCurrent();
+        if (!engine) return;
+        engine->currentInterface = nullptr;
+        // The project records go with the layout.
+        Engine_ClearRootObject(engine);
     }
     u32 OnAction(const char*) override { return 1; }
 };
@@ -47,10 +51,17 @@ inline int Answer(const char*, const char*, u32 flags, void*)
     return flags & ALERT_OK ? ALERT_OK : ALERT_CANCEL;
 }
 
+// Stops the run with what went wrong (libFuzzer keeps the input).
+[[noreturn]] inline void Fail(const char* what)
+{
+    std::fprintf(stderr, "editor fuzz: %s\n", what);
+    std::abort();
+}
+
 inline std::string ProjectText()
 {
     dstring out(1 << 16);
-    if (!Editor_WriteProjectText(&out)) __builtin_trap();
+    if (!Editor_WriteProjectText(&out)) Fail("the project text cannot be written");
     return std::string(out.text, out.length);
 }
 
@@ -61,7 +72,6 @@ struct WORLD {
     WINDOW* root = nullptr;
     WINDOW* host = nullptr;
     ENGINE* engine = nullptr;
-    OBJECT* rootObject = nullptr;
     EditorObject interfaceKind{"VONDINTERFACE"}, objectKind{"FuzzObject"}, containerKind{"FuzzContainer"};
     AcceptPlugin plugin;
 
@@ -89,9 +99,8 @@ struct WORLD {
         Window_SetAutoId(host, 1);
         engine->width = 800;
         engine->height = 600;
-        rootObject = new OBJECT();
-        rootObject->engine = engine;
-        engine->rootObject = rootObject;
+        engine->rootObject = new OBJECT();
+        engine->rootObject->engine = engine;
 
         Mac_SetAlertHook(Answer);
         EDITOR_DOCUMENT* d = &Editor_Document;
@@ -126,8 +135,8 @@ struct WORLD {
         d->projectPath.Clear();
         Mac_SetAlertHook(nullptr);
         Window_DestroyChildren(root);
+        delete engine->rootObject;
         engine->rootObject = nullptr;
-        delete rootObject;
         Engine_Destruct(engine);
         std::free(engine);
         delete root;
@@ -151,11 +160,11 @@ inline void RunPaste(const u8* data, size_t size)
     u32 position = d->history.position;
     Editor_PasteText("Paste", text.c_str());
     if (d->history.position == position) {
-        if (ProjectText() != before) __builtin_trap();
+        if (ProjectText() != before) Fail("a refused paste changed the project");
         return;
     }
-    if (d->history.position != position + 1 || !Editor_Undo(d)) __builtin_trap();
-    if (ProjectText() != before) __builtin_trap();
+    if (d->history.position != position + 1 || !Editor_Undo(d)) Fail("the paste cannot be undone");
+    if (ProjectText() != before) Fail("undoing the paste gave other bytes");
 }
 
 inline std::string ScratchPath(const char* name)
@@ -175,7 +184,7 @@ inline bool WriteFile(const std::string& path, const u8* data, size_t size)
 inline std::string ReadFile(const std::string& path)
 {
     std::unique_ptr<dstring> text(Editor_ReadTextFile(path.c_str()));
-    if (!text) __builtin_trap();
+    if (!text) Fail("the saved file cannot be read");
     return std::string(text->text, text->length);
 }
 
@@ -187,15 +196,15 @@ inline void RunOpen(const u8* data, size_t size)
         WORLD world;
         std::string before = ProjectText();
         if (!Editor_OpenProject(path.c_str())) {
-            if (ProjectText() != before) __builtin_trap();
+            if (ProjectText() != before) Fail("a refused file changed the project");
         } else {
             std::string opened = ProjectText();
-            if (!Editor_SaveProject(0)) __builtin_trap();
+            if (!Editor_SaveProject(0)) Fail("the opened project cannot be saved");
             std::string saved = ReadFile(path);
-            if (saved != opened) __builtin_trap();
-            if (!Editor_OpenProject(path.c_str())) __builtin_trap();
-            if (!Editor_SaveProject(0)) __builtin_trap();
-            if (ReadFile(path) != saved) __builtin_trap();
+            if (saved != opened) Fail("the file saved is not the project text");
+            if (!Editor_OpenProject(path.c_str())) Fail("the saved file cannot be opened");
+            if (!Editor_SaveProject(0)) Fail("the reopened project cannot be saved");
+            if (ReadFile(path) != saved) Fail("save, open, save gave other bytes");
         }
     }
     unlink(path.c_str());
