@@ -28,6 +28,7 @@ struct TypeSetter::Impl {
     u32 verticalAlignment = ALIGN_LEFT;
     u32 truncationMode = TRUNCATE_STOP;
     u32 lineBreakMode = LINEBREAK_WORD;
+    u32 encoding = TEXT_ENCODING_CP1252;
     std::shared_ptr<zvinternal::FontAtlas> atlas;
     std::vector<Glyph> glyphs, ellipsis;
     std::vector<LineSpan> lines;
@@ -221,10 +222,13 @@ struct TypeSetter::Impl {
         float tabWidth = 4 * spaceAdvance;
         float penX = box.x, penY = box.y + ascender;
 
-        StringDecoder decoder(text, TEXT_ENCODING_CP1252);
+        StringDecoder decoder(text, encoding);
         bool stopped = false;
-        for (u64 i = 0; i < text.size() && !stopped; i++) {
-            u32 c = decoder.decode(i).codepoint;
+        u64 step = 1;
+        for (u64 i = 0; i < text.size() && !stopped; i += step) {
+            DecodedChar decoded = decoder.decode(i);
+            u32 c = decoded.codepoint;
+            step = decoded.length ? decoded.length : 1; // glyph indices are byte offsets
             if (c == '\t') {
                 closeWord();
                 // A font without a space advance has no tab stops: the tab takes no room.
@@ -254,8 +258,8 @@ struct TypeSetter::Impl {
                 addGlyph({c, i, lines.size(), {}, penX, penY, 0});
             } else {
                 if (c == ' ' && horizontalAlignment == ALIGN_RIGHT) closeWord();
-                bool hasNext = i + 1 < text.size();
-                u32 next = hasNext ? decoder.decode(i + 1).codepoint : 0;
+                bool hasNext = i + step < text.size();
+                u32 next = hasNext ? decoder.decode(i + step).codepoint : 0;
                 float newX;
                 Glyph g = place(c, i, next, hasNext, penX, penY, &newX);
                 if (lineBreakMode != LINEBREAK_NONE && newX > box.x + box.width) {
@@ -327,5 +331,11 @@ u32 TypeSetter::truncationMode() const { return m_impl->truncationMode; }
 void TypeSetter::setTruncationMode(u32 value) { m_impl->truncationMode = value; }
 u32 TypeSetter::lineBreakMode() const { return m_impl->lineBreakMode; }
 void TypeSetter::setLineBreakMode(u32 value) { m_impl->lineBreakMode = value; }
+u32 TypeSetter::encoding() const { return m_impl->encoding; }
+void TypeSetter::setEncoding(u32 value)
+{
+    // An unknown encoding would only fail at layout: keep the one set.
+    if (value <= TEXT_ENCODING_CP1252) m_impl->encoding = value;
+}
 
 } // namespace zv

@@ -1,7 +1,8 @@
 // Lays a text out for one font inside a box: lines broken at words or
 // characters, stopped at the box (optionally ending with an ellipsis), and
-// aligned. Text is read as code page 1252, one byte per character; all
-// values are in points, y grows downwards.
+// aligned. Text is read as code page 1252, one byte per character, unless
+// another encoding is set (glyph indices are then byte offsets of each
+// character's first byte); all values are in points, y grows downwards.
 #pragma once
 
 #include <memory>
@@ -77,6 +78,9 @@ public:
     void setHorizontalAlignment(u32 value);
     u32 verticalAlignment() const;
     void setVerticalAlignment(u32 value);
+    // TEXT_ENCODING_UTF8, _ASCII or _CP1252 (the default); others are ignored.
+    u32 encoding() const;
+    void setEncoding(u32 value);
     u32 truncationMode() const;
     void setTruncationMode(u32 value);
     u32 lineBreakMode() const;
