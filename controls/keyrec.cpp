@@ -8,6 +8,7 @@
 #include "host/keys.h"
 #include "render/gfx.h"
 #include "render/resources/resource_manager.h"
+#include "render/text/string_decoder.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int KeyRec_Redraw(WINDOW* window, int width, int height)
     cstring<64> text;
     KeyRec_FormatCombination(k->key, k->modifiers, (k->style & STYLE_MODIFIERS) != 0, &text);
     RESOURCE_ENTRY* font = Window_GetFont(k);
+    k->label.setEncoding(zv::TEXT_ENCODING_UTF8);
     k->label.setText(text.text);
     k->label.setFontSize(font ? u32(font->request.size) : 0u);
     k->label.setAlignment(zvOskelBridge::Alignment::fromRaw(0xF0));

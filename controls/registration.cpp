@@ -19,6 +19,7 @@
 #include "controls/tree.h"
 #include "foundation/xml.h"
 #include "render/gfx.h"
+#include "render/text/string_decoder.h"
 #include "render/resources/resource_manager.h"
 #include "windows/stack.h"
 
@@ -183,6 +184,7 @@ void Control_AssignText(string* out, const char* text)
 void Control_SetUpCaption(WINDOW* window, zvOskelBridge::LabelView& label, const char* text, u32 alignment)
 {
     RESOURCE_ENTRY* font = Window_GetFont(window);
+    label.setEncoding(zv::TEXT_ENCODING_UTF8);
     label.setText(text ? text : "");
     label.setFontSize(font ? u32(font->request.size) : 0u);
     label.setAlignment(zvOskelBridge::Alignment::fromRaw(alignment & 0xF0));

@@ -35,6 +35,10 @@ void FontMetrics::setFont(const FontDescription& font)
 
 void FontMetrics::setSize(u32 size) { setFont(m_impl->description.withSize(size)); }
 
+u32 FontMetrics::encoding() const { return m_impl->typeSetter.encoding(); }
+
+void FontMetrics::setEncoding(u32 encoding) { m_impl->typeSetter.setEncoding(encoding); }
+
 Size FontMetrics::maxSize() const
 {
     zv::Rect box = m_impl->typeSetter.maxSize();

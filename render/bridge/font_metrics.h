@@ -24,6 +24,9 @@ public:
     FontDescription description() const;
     void setFont(const FontDescription& font);
     void setSize(u32 size);
+    // As the label's: code page 1252 by default.
+    u32 encoding() const;
+    void setEncoding(u32 encoding);
     Size maxSize() const; // truncated toward zero, saturated
     void setMaxSize(i32 width, i32 height);
     // (ceil(W) + 1, ceil(H) + 1) of the largest bounds of the strings laid out alone.

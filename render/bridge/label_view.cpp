@@ -140,6 +140,17 @@ COLOR LabelView::color() const
     return Color(c[0], c[1], c[2], c[3], 0).value();
 }
 
+u32 LabelView::encoding() const { return m_impl->typeSetter.encoding(); }
+
+void LabelView::setEncoding(u32 encoding)
+{
+    zv::TypeSetter& t = m_impl->typeSetter;
+    if (encoding == t.encoding()) return;
+    t.setEncoding(encoding);
+    m_impl->measureSetter.setEncoding(encoding);
+    m_impl->layoutDirty = m_impl->sizeCacheDirty = 1;
+}
+
 void LabelView::setColor(COLOR color) { Color(color).toFloat(m_impl->run.defaultColor); }
 
 Size LabelView::sizeThatFits(i32 width, i32 height)

@@ -104,6 +104,13 @@ TEST_F(StaticKeyRecTest, BorderedStaticDrawsItsFrameAndItsText)
     bool text = false;
     for (const std::string& line : log) text = text || line.find("DrawGlyphRun(\"Hello\"") == 0;
     EXPECT_TRUE(text);
+    // Captions are UTF-8: two bytes make one character.
+    Window_SetText(s, "Caf\xC3\xA9");
+    RecordingDriver_Clear();
+    Static_Redraw(s, 100, 20);
+    text = false;
+    for (const std::string& line : RecordingDriver_Log()) text = text || line.find("DrawGlyphRun(\"Caf\xC3\xA9\"") == 0;
+    EXPECT_TRUE(text);
 }
 
 TEST_F(StaticKeyRecTest, KeyRecRecordsCtrlShiftS)
