@@ -20,6 +20,7 @@
 #include "host/status_menu.h"
 #include "host/pump.h"
 #include "host/sdl2/sdl2.h"
+#include "link/midi_ports.h"
 #include "link/usb.h"
 #include "objects/stand_ins.h"
 #include "render/resources/sources.h"
@@ -54,6 +55,7 @@ void App_InstallLayers()
     layers->setDefaultFontName = SetDefaultFontName;
     HostWindow_SetMinimumSizeQuery(OwnerMinimumSize);
     Usb_Install();
+    Midi_Install();                             // the MIDI client delivers into the port handler
     Engine_SetClasses(Objects_EngineClasses()); // the object classes the engine's start registers
 }
 

@@ -2,32 +2,44 @@
 // destinations the program connects, the input port receives what it
 // connects to, and both stay out of other programs' lists (no SUBS caps).
 // The input port also follows System:Announce, whose notices mean the set of
-// endpoints changed.
+// endpoints changed. Own ports are seen by others: sources READ|SUBS_READ,
+// destinations WRITE|SUBS_WRITE.
 #include <alsa/asoundlib.h>
 #include <poll.h>
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "foundation/clock.h"
 #include "foundation/log.h"
 #include "host/midi_client.h"
+#include "host/midi_seq_decode.h"
 
 namespace {
 
 snd_seq_t* s_seq;
-int s_outPort = -1, s_inPort = -1;
+int s_outPort = -1, s_inPort = -1, s_queue = -1;
 std::thread s_reader;
 std::atomic<bool> s_stop;
+std::atomic<u64> s_dropped;
+std::mutex s_encodeMutex; // the one encoder below
+snd_midi_event_t* s_encoder;
+size_t s_encoderSize; // grows to the longest write, so that a SysEx is coded whole
+
+constexpr u64 MAX_AHEAD = 1000000; // µs; later times go out now so that the queue cannot fill
+
+u32 Address(int client, int port) { return u32(client) << 8 | u32(port & 0xFF); }
 
 void Reader()
 {
     snd_midi_event_t* decoder = nullptr;
-    snd_midi_event_new(256, &decoder);
+    snd_midi_event_new(16, &decoder);
     int n = snd_seq_poll_descriptors_count(s_seq, POLLIN);
     std::vector<pollfd> fds(size_t(n > 0 ? n : 1));
     snd_seq_poll_descriptors(s_seq, fds.data(), unsigned(fds.size()), POLLIN);
+    std::vector<u8> bytes;
     while (!s_stop) {
         if (poll(fds.data(), fds.size(), 100) <= 0) continue;
         snd_seq_event_t* ev = nullptr;
@@ -36,10 +48,13 @@ void Reader()
                 MidiClient_Notify();
                 continue;
             }
-            if (!decoder) continue;
-            u8 bytes[256];
-            long count = snd_midi_event_decode(decoder, bytes, sizeof bytes, ev);
-            if (count > 0) MidiClient_Deliver(bytes, int(count), Time_Milliseconds(), ev->source.client);
+            u64 now = Time_Microseconds();
+            if (!MidiSeq_DecodeEvent(decoder, ev, &bytes)) continue;
+            if (ev->dest.port == s_inPort)
+                MidiClient_Deliver(bytes.data(), int(bytes.size()), now, Address(ev->source.client, ev->source.port));
+            else
+                MidiClient_DeliverOwn(Address(snd_seq_client_id(s_seq), ev->dest.port), bytes.data(), int(bytes.size()),
+                                      now);
         }
     }
     if (decoder) snd_midi_event_free(decoder);
@@ -64,6 +79,11 @@ bool Open(const char* client, const char* output, const char* input)
     s_inPort = snd_seq_create_simple_port(s_seq, input, SND_SEQ_PORT_CAP_WRITE,
                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (s_inPort >= 0) snd_seq_connect_from(s_seq, s_inPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+    // Timed writes are scheduled on a real-time queue of the client's own.
+    s_queue = snd_seq_alloc_named_queue(s_seq, client);
+    if (s_queue >= 0) snd_seq_start_queue(s_seq, s_queue, nullptr), snd_seq_drain_output(s_seq);
+    s_encoderSize = 256;
+    snd_midi_event_new(s_encoderSize, &s_encoder);
     s_stop = false;
     s_reader = std::thread(Reader);
     return true;
@@ -74,16 +94,19 @@ void Close()
     if (!s_seq) return;
     s_stop = true;
     if (s_reader.joinable()) s_reader.join();
+    if (s_queue >= 0) snd_seq_free_queue(s_seq, s_queue);
     if (s_inPort >= 0) snd_seq_delete_simple_port(s_seq, s_inPort);
     if (s_outPort >= 0) snd_seq_delete_simple_port(s_seq, s_outPort);
     snd_seq_close(s_seq);
+    if (s_encoder) snd_midi_event_free(s_encoder);
+    s_encoder = nullptr;
     s_seq = nullptr;
-    s_inPort = s_outPort = -1;
+    s_inPort = s_outPort = s_queue = -1;
 }
 
-void List(int direction, std::vector<std::string>* names)
+void List(int direction, std::vector<MIDIENDPOINT>* endpoints)
 {
-    names->clear();
+    endpoints->clear();
     if (!s_seq) return;
     unsigned want = direction == MIDI_SOURCES ? SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ
                                               : SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
@@ -99,17 +122,96 @@ void List(int direction, std::vector<std::string>* names)
         snd_seq_port_info_set_client(port, id);
         snd_seq_port_info_set_port(port, -1);
         while (snd_seq_query_next_port(s_seq, port) >= 0) {
-            if ((snd_seq_port_info_get_capability(port) & want) != want) continue;
-            if (!(snd_seq_port_info_get_type(port) & SND_SEQ_PORT_TYPE_MIDI_GENERIC)) continue;
-            names->push_back(snd_seq_port_info_get_name(port));
+            unsigned caps = snd_seq_port_info_get_capability(port);
+            if ((caps & want) != want || (caps & SND_SEQ_PORT_CAP_NO_EXPORT)) continue;
+            endpoints->push_back(MIDIENDPOINT(Address(id, snd_seq_port_info_get_port(port)),
+                                              snd_seq_client_info_get_name(client), snd_seq_port_info_get_name(port)));
         }
     }
+}
+
+bool CreatePort(u32 kind, const char* name, u32* address, std::string* error)
+{
+    unsigned caps = kind == 0 ? SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ
+                              : SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+    int port =
+        snd_seq_create_simple_port(s_seq, name, caps, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (port < 0) {
+        *error = snd_strerror(port);
+        return false;
+    }
+    *address = Address(snd_seq_client_id(s_seq), port);
+    return true;
+}
+
+void DeletePort(u32 address) { snd_seq_delete_simple_port(s_seq, int(address & 0xFF)); }
+
+bool ConnectFrom(u32 source)
+{
+    return snd_seq_connect_from(s_seq, s_inPort, int(source >> 8), int(source & 0xFF)) >= 0;
+}
+
+void DisconnectFrom(u32 source) { snd_seq_disconnect_from(s_seq, s_inPort, int(source >> 8), int(source & 0xFF)); }
+
+// Codes the whole write into events from one port and sends each, either to
+// the subscribers or to one address; timed on the queue when due within 1 s.
+bool Send(int fromPort, bool subscribers, u32 destination, const u8* bytes, u32 count, u64 time)
+{
+    std::lock_guard<std::mutex> lock(s_encodeMutex);
+    if (!s_encoder || count == 0) return false;
+    if (count + 1 > s_encoderSize) {
+        if (snd_midi_event_resize_buffer(s_encoder, count + 1) < 0) return false;
+        s_encoderSize = count + 1;
+    }
+    snd_midi_event_reset_encode(s_encoder);
+    u64 now = Time_Microseconds();
+    bool all = true;
+    for (u32 at = 0; at < count;) {
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        long used = snd_midi_event_encode(s_encoder, bytes + at, long(count - at), &ev);
+        if (used <= 0) break;
+        at += u32(used);
+        if (ev.type == SND_SEQ_EVENT_NONE) continue;
+        snd_seq_ev_set_source(&ev, fromPort);
+        if (subscribers)
+            snd_seq_ev_set_subs(&ev);
+        else
+            snd_seq_ev_set_dest(&ev, int(destination >> 8), int(destination & 0xFF));
+        if (time > now && time - now <= MAX_AHEAD && s_queue >= 0) {
+            snd_seq_real_time_t delay;
+            delay.tv_sec = unsigned((time - now) / 1000000);
+            delay.tv_nsec = unsigned((time - now) % 1000000 * 1000);
+            snd_seq_ev_schedule_real(&ev, s_queue, 1, &delay);
+        } else {
+            snd_seq_ev_set_direct(&ev);
+        }
+        // Non-blocking: a full pool drops the event.
+        if (snd_seq_event_output_direct(s_seq, &ev) < 0) {
+            s_dropped++;
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool SendTo(u32 destination, const u8* bytes, u32 count, u64 time)
+{
+    return Send(s_outPort, false, destination, bytes, count, time);
+}
+
+bool Publish(u32 ownSource, const u8* bytes, u32 count, u64 time)
+{
+    return Send(int(ownSource & 0xFF), true, 0, bytes, count, time);
 }
 
 } // namespace
 
 const MIDICLIENT_BACKEND* MidiClient_Alsa()
 {
-    static const MIDICLIENT_BACKEND alsa = {Open, Close, List};
+    static const MIDICLIENT_BACKEND alsa = {Open,        Close,          List,   CreatePort, DeletePort,
+                                            ConnectFrom, DisconnectFrom, SendTo, Publish};
     return &alsa;
 }
+
+u64 MidiClient_AlsaDropped() { return s_dropped; }

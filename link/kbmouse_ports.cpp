@@ -6,6 +6,7 @@
 
 #include "foundation/error.h"
 #include "foundation/mem.h"
+#include "link/kbmouse_poster.h"
 
 KBMOUSE KbMouse_Ports;
 
@@ -53,21 +54,22 @@ void* KBMOUSE::CreatePort(u32 kind, const char* name, PORT_CALLBACK callback, vo
         Sys_SetLastError("Invalid Argument");
         return nullptr;
     }
-    if (isVirtual) {
-        Sys_SetLastError("Virtual keyboard/mouse ports are not available");
+    // A virtual port's writes go to the event poster.
+    if (isVirtual && !KbMouse_StartPoster()) return nullptr;
+    void* block = Mem_Alloc(i32(sizeof(KBMOUSEPORT) + KBMOUSE_RING_CAPACITY), 0);
+    if (!block) {
+        if (isVirtual) KbMouse_StopPoster();
         return nullptr;
     }
-    void* block = Mem_Alloc(i32(sizeof(KBMOUSEPORT) + KBMOUSE_RING_CAPACITY), 0);
-    if (!block) return nullptr;
     KBMOUSEPORT* port = new (block) KBMOUSEPORT();
-    port->callback = nullptr;
+    port->callback = isVirtual ? KbMouse_PostEvents : nullptr;
     port->context = nullptr;
     port->name.Assign(name ? name : "");
     port->ring = reinterpret_cast<u8*>(port + 1);
     port->capacity = KBMOUSE_RING_CAPACITY;
     port->writeCount.store(0);
     port->readCount.store(0);
-    List_Append(&plain[kind], port);
+    List_Append(isVirtual ? &virtualPorts[kind] : &plain[kind], port);
     return port;
 }
 
@@ -76,6 +78,7 @@ void KBMOUSE::DeletePort(void* handle)
     KBMOUSEPORT* port = static_cast<KBMOUSEPORT*>(handle);
     if (!port) return;
     List_Remove(port);
+    if (port->callback == KbMouse_PostEvents) KbMouse_StopPoster();
     port->~KBMOUSEPORT();
     Mem_Free(port, 0);
 }

@@ -61,10 +61,11 @@ public:
     // virtual ones; null for an empty name or none. The handle is the port.
     void* OpenPort(u32 kind, const char* name) override;
     // A port with an empty ring in the plain list of the kind (callback and
-    // context are not used). Kind above 1: null with "Invalid Argument". Virtual
-    // ports need the platform's event poster: null until it exists.
+    // context are not used). Kind above 1: null with "Invalid Argument".
+    // Virtual: the port joins the virtual list and its writes go to
+    // KbMouse_PostEvents; null with the poster's reason when it cannot open.
     void* CreatePort(u32 kind, const char* name, PORT_CALLBACK callback, void* context, int isVirtual) override;
-    // Unlinks and frees the port.
+    // Unlinks and frees the port (a virtual one releases the poster).
     void DeletePort(void* port) override;
     // Handles are the ports themselves: nothing to release (1; 0 for null).
     int ClosePort(void* handle) override;

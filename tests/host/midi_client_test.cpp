@@ -64,8 +64,9 @@ TEST_F(MidiClient, TheInstalledProceduresGetNoticesAndPackets)
 {
     static const MIDICLIENT_PROCS procs = {
         [] { g_notified++; },
-        [](const u8* bytes, int count, u64, int) { g_packets.emplace_back(bytes, bytes + count); },
+        [](const u8* bytes, int count, u64, u32) { g_packets.emplace_back(bytes, bytes + count); },
         [] { g_refreshed++; },
+        nullptr,
     };
     g_notified = g_refreshed = 0;
     g_packets.clear();
