@@ -15,27 +15,9 @@ namespace {
 
 using namespace project_world;
 
-struct ROUND_TRIP_WORLD : ENGINE_WORLD {
-    ROUND_TRIP_WORLD() : ENGINE_WORLD(1000, 800)
-    {
-        engine->budgetCapacity = 0x7FFFFFFFu;
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            LoadClass.text.Assign("LoadObject");
-            LoadClass.New = Load_New;
-            LoadClass.Message = Load_Message;
-            Window_RegisterClass(&LoadClass, OBJECT_TAG);
-        }
-        engine->editorMode = 1;
-        host->Message = Engine_HostMessage;
-        RegisterScriptBasics();
-    }
-};
-
 std::string LoadAndSave(const std::string& text)
 {
-    ROUND_TRIP_WORLD world;
+    WORLD world; // the load benchmarks' world: editor mode, "LoadObject" registered
     EXPECT_EQ(Window_ReadXml(world.host, text.c_str(), nullptr, nullptr, nullptr, 0, 0, 0), 1);
     dstring out(1 << 16);
     Engine_WriteDownload(world.engine, &out);
