@@ -89,7 +89,7 @@ TEST_F(ProjectFileTest, TitleAndPanelsOfNewUntitledAndSavedProjects)
     SelectOnly({Find("A")});
     Editor_AlignSelection(FOURCC("alil"), 3);
     EXPECT_EQ(Title(), "Tavik Editor [Untitled *]");
-    EXPECT_EQ(Str(&Editor_HistoryButtons.undoHint), "Undo Align Left\n(Command+Z)");
+    EXPECT_EQ(Str(&Editor_HistoryButtons.undoHint), "Undo Align Left\n(Ctrl+Z)");
     // Untitled: the panel offers "Untitled.vdml"; a cancel saves nothing.
     HostPanels_QueueCancel();
     EXPECT_EQ(Editor_SaveProject(0), 0);
