@@ -4,6 +4,11 @@
 // 10,000 "Move" and "Edit Property" edits committed, undone and redone
 // against reading the same 30,000 texts alone. The plug-in and alert answers
 // are those of the editor fuzz targets.
+//
+// Compare Open and Save with their floors each in its own process
+// (--benchmark_filter=BM_Open_Editor, then =BM_Open_RuntimeReadText): run
+// one after the other, the second starts on a heap the first has warmed and
+// looks twice as fast as it is.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
