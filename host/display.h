@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/base.h"
+#include "foundation/geometry.h"
 
 // One active display as the host sees it. Rectangles are in desktop
 // coordinates with a top-left origin.
@@ -29,6 +30,14 @@ void HostDisplay_SetBackend(const HOSTDISPLAY_BACKEND* backend);
 int HostDisplay_Count();
 // The display at index (0 = main); false when there is none.
 bool HostDisplay_Get(int index, HOSTDISPLAY* out);
+
+// The desktop: the smallest rectangle enclosing the frames of every display
+// with information, kept as it was when there is none. Run at start-up and
+// whenever the screens change; the backends answer the desktop rectangle
+// from it.
+void Mac_UpdateDesktopRect();
+// The desktop of the last update that found a display; false before any.
+bool HostDisplay_GetDesktopRect(GFXRECT* out);
 
 // The headless display: width x height at the given backing scale. A width or
 // height below 1 leaves the headless host without displays. Without a call the

@@ -4,6 +4,7 @@
 #include "foundation/clock.h"
 #include "foundation/log.h"
 #include "host/backend.h"
+#include "host/display.h"
 #include "host/bundle_fonts.h"
 #include "host/oswindow.h"
 #include "host/status.h"
@@ -22,6 +23,7 @@ int Mac_Init()
     Mac_SetCursorShape(0);
     Mac_InitBackingScale();
     Mac_InitClock();
+    Mac_UpdateDesktopRect();
     // Headless windows have no GL context: their frames go to whatever
     // driver the caller installed (none, or a test's recording driver).
     s_drawsWithGl = false;

@@ -10,7 +10,14 @@
 
 TavikResourceSource::~TavikResourceSource() { TavikResourceSource_Destruct(this); }
 
-bool TavikResourceSource::open(RESOURCE_ENTRY* entry, const char* name, u32 kind, const RESOURCE_REQUEST*)
+bool TavikResourceSource::open(RESOURCE_ENTRY* entry, const char* name, u32 kind, const RESOURCE_REQUEST* request)
+{
+    return openBitmap(entry, name, kind, request);
+}
+
+void TavikResourceSource::close(RESOURCE_ENTRY* entry) { closeBitmap(entry); }
+
+bool TavikResourceSource::openBitmap(RESOURCE_ENTRY* entry, const char* name, u32 kind, const RESOURCE_REQUEST*)
 {
     if (!entry || !name || kind != RESOURCE_BITMAP) return false;
     dstring key;
@@ -26,7 +33,7 @@ bool TavikResourceSource::open(RESOURCE_ENTRY* entry, const char* name, u32 kind
     return true;
 }
 
-void TavikResourceSource::close(RESOURCE_ENTRY* entry)
+void TavikResourceSource::closeBitmap(RESOURCE_ENTRY* entry)
 {
     if (!entry || entry->kind != RESOURCE_BITMAP || !entry->data) return;
     BITMAP* bitmap = static_cast<BITMAP*>(entry->data);

@@ -29,9 +29,13 @@ public:
     TavikResourceSource() = default;
     // Empties the list (and leaves the manager's source list).
     ~TavikResourceSource() override;
-    // Bitmaps only: the record's bytes decoded, at the record's scale.
+    // Bitmaps only: the record's bytes decoded, at the record's scale; false
+    // for another kind, an unknown name or bytes that do not decode.
+    bool openBitmap(RESOURCE_ENTRY* request, const char* name, u32 kind, const RESOURCE_REQUEST* parameters);
+    // Frees the decoded bitmap of a bitmap request; anything else is left.
+    void closeBitmap(RESOURCE_ENTRY* request);
+    // The manager's entry points: the two above.
     bool open(RESOURCE_ENTRY* entry, const char* name, u32 kind, const RESOURCE_REQUEST* request) override;
-    // Frees the decoded bitmap.
     void close(RESOURCE_ENTRY* entry) override;
 };
 

@@ -85,19 +85,12 @@ static void Out(const GFXRECT& r, int* x, int* y, int* width, int* height)
 
 static void Headless_GetDesktopRect(GFX_DRIVER* gfx, int* x, int* y, int* width, int* height)
 {
-    // The union of all active displays.
-    int n = HostDisplay_Count();
-    if (n < 1) return Out(Mac_Headless.desktop, x, y, width, height);
-    i64 left = 0, top = 0, right = 0, bottom = 0;
-    for (int i = 0; i < n; i++) {
-        HOSTDISPLAY d;
-        if (!HostDisplay_Get(i, &d)) continue;
-        if (i == 0 || d.x < left) left = d.x;
-        if (i == 0 || d.y < top) top = d.y;
-        if (i == 0 || i64(d.x) + d.width > right) right = i64(d.x) + d.width;
-        if (i == 0 || i64(d.y) + d.height > bottom) bottom = i64(d.y) + d.height;
-    }
-    Out({i32(left), i32(top), i32(right - left), i32(bottom - top)}, x, y, width, height);
+    // The union of all active displays; the setting without any.
+    GFXRECT r;
+    if (HostDisplay_Count() < 1) return Out(Mac_Headless.desktop, x, y, width, height);
+    Mac_UpdateDesktopRect();
+    if (!HostDisplay_GetDesktopRect(&r)) r = Mac_Headless.desktop;
+    Out(r, x, y, width, height);
 }
 
 // The display showing the largest part of the window, else the main one.

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "foundation/clock.h"
+#include "host/display.h"
 #include "host/sdl2/event_map.h"
 #include "host/sdl2/sdl2_local.h"
 #include "host/window_frame.h"
@@ -79,6 +80,7 @@ void Translate(const SDL_Event& e, std::vector<SDL2_MESSAGE>* out)
     if (e.type == SDL_WINDOWEVENT) return WindowEvent(e.window, out);
     if (e.type == SDL_DISPLAYEVENT) {
         // The screens changed: the main window is fitted again, then told.
+        Mac_UpdateDesktopRect();
         Mac_KeepOSWindowOnScreen(Mac_GetMainOSWindow());
         Add(out, HOSTEVENT_OSWINDOW, 0, 0);
         return;

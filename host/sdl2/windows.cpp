@@ -144,20 +144,10 @@ static void Out(i64 x, i64 y, i64 w, i64 h, int* ox, int* oy, int* ow, int* oh)
 
 static void DesktopRect(GFX_DRIVER*, int* x, int* y, int* width, int* height)
 {
-    int n = HostDisplay_Count();
-    i64 left = 0, top = 0, right = 0, bottom = 0;
-    bool any = false;
-    for (int i = 0; i < n; i++) {
-        HOSTDISPLAY d;
-        if (!HostDisplay_Get(i, &d) || d.width < 1 || d.height < 1) continue;
-        if (!any || d.x < left) left = d.x;
-        if (!any || d.y < top) top = d.y;
-        if (!any || i64(d.x) + d.width > right) right = i64(d.x) + d.width;
-        if (!any || i64(d.y) + d.height > bottom) bottom = i64(d.y) + d.height;
-        any = true;
-    }
-    if (!any) return Out(0, 0, 2560, 1536, x, y, width, height);
-    Out(left, top, right - left, bottom - top, x, y, width, height);
+    Mac_UpdateDesktopRect();
+    GFXRECT r;
+    if (!HostDisplay_GetDesktopRect(&r)) return Out(0, 0, 2560, 1536, x, y, width, height);
+    Out(r.x, r.y, r.width, r.height, x, y, width, height);
 }
 
 static bool DisplayOf(OSWindow* w, HOSTDISPLAY* d)

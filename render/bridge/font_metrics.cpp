@@ -5,6 +5,7 @@
 
 #include "render/bridge/bridge_layout.h"
 #include "render/bridge/color.h"
+#include "render/text/string_decoder.h"
 #include "render/text/type_setter.h"
 
 namespace zvOskelBridge {
@@ -12,6 +13,7 @@ namespace zvOskelBridge {
 struct FontMetrics::Impl {
     FontDescription description;
     zv::TypeSetter typeSetter;
+    Impl() { typeSetter.setEncoding(zv::TEXT_ENCODING_UTF8_OR_CP1252); }
 };
 
 FontMetrics::FontMetrics() : FontMetrics(FontDescription()) {}

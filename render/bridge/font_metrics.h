@@ -24,7 +24,7 @@ public:
     FontDescription description() const;
     void setFont(const FontDescription& font);
     void setSize(u32 size);
-    // As the label's: code page 1252 by default.
+    // As the label's: UTF-8 when valid, else code page 1252, by default.
     u32 encoding() const;
     void setEncoding(u32 encoding);
     Size maxSize() const; // truncated toward zero, saturated

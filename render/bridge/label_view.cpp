@@ -6,6 +6,7 @@
 #include "render/bridge/bridge_layout.h"
 #include "render/bridge/color.h"
 #include "render/gfx.h"
+#include "render/text/string_decoder.h"
 #include "render/text/text_run.h"
 #include "render/text/type_setter.h"
 
@@ -34,6 +35,12 @@ struct LabelView::Impl {
         // The layout may have fallen back to the default family; the run is drawn with what laid it out.
         run.font = typeSetter.font();
         layoutDirty = 0;
+    }
+
+    Impl()
+    {
+        typeSetter.setEncoding(zv::TEXT_ENCODING_UTF8_OR_CP1252);
+        measureSetter.setEncoding(zv::TEXT_ENCODING_UTF8_OR_CP1252);
     }
 
     void applyFont()

@@ -1,4 +1,4 @@
-// A text label: its text (code page 1252 unless another encoding is set), font, colour, alignment and
+// A text label: its text (UTF-8 when valid, else code page 1252, unless another encoding is set), font, colour, alignment and
 // wrapping inside a box. It lays out lazily, once per change, and draws
 // through the driver's glyph-run slot. Copies have their own state.
 #pragma once
@@ -37,8 +37,9 @@ public:
     void setAlignment(Alignment alignment);
     Wrapping wrapping() const;
     void setWrapping(Wrapping wrapping);
-    // TEXT_ENCODING_* of render/text/string_decoder.h; code page 1252 by
-    // default (runtime objects), UTF-8 for the controls' captions.
+    // TEXT_ENCODING_* of render/text/string_decoder.h; by default UTF-8 when
+    // the text is valid UTF-8, else code page 1252 (runtime objects' labels);
+    // UTF-8 for the controls' captions.
     u32 encoding() const;
     void setEncoding(u32 encoding);
     COLOR color() const;

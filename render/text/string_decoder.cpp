@@ -78,4 +78,14 @@ DecodedChar StringDecoder::Iterator::peek() const
 
 } // namespace zv
 
+bool StringDecoder_IsValidUtf8(std::string_view text)
+{
+    for (u64 i = 0; i < text.size();) {
+        zv::DecodedChar c = zv::DecodeUtf8(text, i);
+        if (c.codepoint == zv::kReplacement && c.length == 1) return false; // a bad byte, not an encoded U+FFFD
+        i += c.length;
+    }
+    return true;
+}
+
 u32 StringDecoder_Cp1252(u8 byte) { return byte >= 0x80 && byte <= 0x9F ? zv::kCp1252High[byte - 0x80] : byte; }

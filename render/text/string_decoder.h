@@ -14,6 +14,10 @@ enum : u32 {
     TEXT_ENCODING_UTF8 = 0,
     TEXT_ENCODING_ASCII = 1,
     TEXT_ENCODING_CP1252 = 2, // Windows code page 1252, one byte per character
+    // For type setters only (the decoder takes 0..2): the whole text as UTF-8
+    // when it is valid UTF-8, else as code page 1252. Labels typed in the
+    // editor are UTF-8; files made elsewhere keep their look.
+    TEXT_ENCODING_UTF8_OR_CP1252 = 3,
 };
 
 struct DecodedChar {
@@ -54,6 +58,9 @@ private:
 };
 
 } // namespace zv
+
+// True when every byte of the text belongs to a well-formed UTF-8 sequence.
+bool StringDecoder_IsValidUtf8(std::string_view text);
 
 // The code point of a code page 1252 byte (U+FFFD for the five unassigned ones).
 u32 StringDecoder_Cp1252(u8 byte);

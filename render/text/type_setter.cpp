@@ -222,7 +222,9 @@ struct TypeSetter::Impl {
         float tabWidth = 4 * spaceAdvance;
         float penX = box.x, penY = box.y + ascender;
 
-        StringDecoder decoder(text, encoding == TEXT_ENCODING_UTF8 ? TEXT_ENCODING_UTF8 : TEXT_ENCODING_CP1252);
+        bool utf8 = encoding == TEXT_ENCODING_UTF8 ||
+                    (encoding == TEXT_ENCODING_UTF8_OR_CP1252 && StringDecoder_IsValidUtf8(text));
+        StringDecoder decoder(text, utf8 ? TEXT_ENCODING_UTF8 : TEXT_ENCODING_CP1252);
         bool stopped = false;
         for (u64 i = 0, length = 1; i < text.size() && !stopped; i += length) {
             DecodedChar d = decoder.decode(i);

@@ -82,7 +82,8 @@ public:
     void setTruncationMode(u32 value);
     u32 lineBreakMode() const;
     void setLineBreakMode(u32 value);
-    // TEXT_ENCODING_CP1252 (the default) or TEXT_ENCODING_UTF8. In UTF-8 a
+    // TEXT_ENCODING_CP1252 (the default), TEXT_ENCODING_UTF8 or
+    // TEXT_ENCODING_UTF8_OR_CP1252 (chosen per text). In UTF-8 a
     // character's first byte carries its glyph and each further byte gets an
     // invisible record of width 0 at its right edge, so there is still one
     // record per byte; a byte that starts no valid sequence shows U+FFFD.

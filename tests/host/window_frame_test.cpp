@@ -284,3 +284,19 @@ TEST_F(WindowFrame, BackingScaleComesFromTheSavedDisplayOrTheMainOne)
     Mac_DestroyOSWindow(nullptr, main);
     HostWindow_SetBackingScaleHook(nullptr);
 }
+
+// The desktop encloses every display with a frame and stays as it was while
+// no display answers (a screen being reconfigured).
+TEST_F(WindowFrame, DesktopIsTheUnionOfTheDisplays)
+{
+    g_displays.push_back(Display(3, "Left above", {-800, -200, 800, 600}, {-800, -200, 800, 600}));
+    g_displays.push_back(Display(4, "No frame", {5000, 5000, 0, 0}, {5000, 5000, 0, 0}));
+    Mac_UpdateDesktopRect();
+    GFXRECT r;
+    ASSERT_TRUE(HostDisplay_GetDesktopRect(&r));
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), (std::vector<int>{-800, -200, 4160, 1280}));
+    g_displays.clear();
+    Mac_UpdateDesktopRect();
+    ASSERT_TRUE(HostDisplay_GetDesktopRect(&r));
+    EXPECT_EQ(r.width, 4160);
+}

@@ -171,6 +171,29 @@ TEST_F(BridgeTest, LabelsLayOutOnlyWhenSomethingChanged)
     EXPECT_EQ(Layouts(), 6);
 }
 
+// An object label typed in the editor is UTF-8; one from a file made
+// elsewhere is code page 1252 and keeps its look.
+TEST_F(BridgeTest, LabelsReadValidUtf8AsUtf8AndOtherBytesAsCodePage1252)
+{
+    struct Case {
+        const char* text;
+        std::vector<u32> codepoints;
+    } cases[] = {
+        {"\xC3\xA9t\xC3\xA9", {0xE9, 0, 't', 0xE9, 0}},
+        {"\xE9t\xE9", {0xE9, 't', 0xE9}},
+        {"\x80 \xC3\xA9", {0x20AC, ' ', 0xC3, 0xA9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LabelView label;
+        label.setText(c.text);
+        label.draw(0, 0);
+        std::vector<u32> got;
+        for (const zv::TypeSetter::Glyph& g : label.run().glyphs) got.push_back(g.visible ? g.codepoint : 0);
+        EXPECT_EQ(got, c.codepoints);
+    }
+}
+
 TEST_F(BridgeTest, NewLabelsAreOpaqueBlackAndCopiesAreIndependent)
 {
     LabelView label(makeBoldFont(12));

@@ -61,6 +61,25 @@ TEST(StringDecoder, TableOfEncodings)
     }
 }
 
+TEST(StringDecoder, ValidUtf8)
+{
+    struct Case {
+        const char* bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"a\xC3\xA9", true},
+        {"\xEF\xBF\xBD", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xE9t\xE9", false},
+        {"\xC3\xA9\x80", false},
+        {"\xE2\x82", false},
+        {"\xED\xA0\x80", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StringDecoder_IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
 TEST(StringDecoder, IndexPastTheEndThrows)
 {
     std::string text = "ab";

@@ -183,4 +183,14 @@ TEST_F(ProjectResourceTest, SourceServesDecodedBitmaps)
     EXPECT_FALSE(source->open(&other, "empty", RESOURCE_BITMAP, &request));
     EXPECT_FALSE(source->open(&other, "pic", RESOURCE_FONT, &request));
     EXPECT_FALSE(source->open(&other, "none", RESOURCE_BITMAP, &request));
+    // The same through the source's own names; closing leaves other kinds alone.
+    ASSERT_TRUE(source->openBitmap(&entry, "pic", RESOURCE_BITMAP, nullptr));
+    source->closeBitmap(&entry);
+    EXPECT_EQ(entry.data, nullptr);
+    int marker = 0;
+    other.kind = RESOURCE_FONT;
+    other.data = &marker;
+    source->closeBitmap(&other);
+    EXPECT_EQ(other.data, &marker);
+    source->closeBitmap(nullptr);
 }
