@@ -34,7 +34,6 @@ std::vector<std::string> Texts(int n)
 struct World {
     WINDOW* root = nullptr;
     WINDOW* list = nullptr;
-    BITMAP arrow{};
 
     World()
     {
@@ -45,9 +44,13 @@ struct World {
         root->flags = WINDOW_VISIBLE;
         root->rect = root->clientRect = {0, 0, 1000, 800};
         Window_Globals.root = root;
-        arrow.width = arrow.height = 10;
-        Resource_AddMemoryBitmap(&Resource_Manager, "api/arrow_down", &arrow);
-        Resource_ReloadAll(&Resource_Manager);
+        // The manager keeps the image: one for the whole run.
+        static BITMAP arrow{};
+        if (!arrow.width) {
+            arrow.width = arrow.height = 10;
+            Resource_AddMemoryBitmap(&Resource_Manager, "api/arrow_down", &arrow);
+            Resource_ReloadAll(&Resource_Manager);
+        }
         ListBox_Register();
         list = Window_Create("LIST", "", root, 1, nullptr, Window_MakeLayout(0, 0, 400, 600, 0));
         ListBox_AddColumn(list, "Name", nullptr, 0, 0, nullptr);
