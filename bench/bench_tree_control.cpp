@@ -4,7 +4,6 @@
 // a GtkTreeStore filled and sorted alike. The bottom frame is held against a
 // tree of 100 items (one group of 99).
 #include <benchmark/benchmark.h>
-#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,14 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/control_bench.h"
 #include "controls/list.h"
 #include "controls/skin_images.h"
 #include "controls/tree.h"
-#include "foundation/text.h"
 #include "host/bundle_fonts.h"
 #include "render/resources/resource_manager.h"
 #include "render/resources/sources.h"
-#include "tests/support/recording_driver.h"
 #include "windows/window.h"
 
 namespace {
@@ -57,13 +55,7 @@ struct World {
 
     World()
     {
-        Window_Globals = WINDOWGLOBALS();
-        RecordingDriver_Install(&Gfx_Driver);
-        Gfx_Driver.context.viewScale = 1.0f;
-        root = Window_NewPlain();
-        root->flags = WINDOW_VISIBLE;
-        root->rect = root->clientRect = {0, 0, 1000, 800};
-        Window_Globals.root = root;
+        root = BenchRoot_Create();
         // The manager keeps the images and the build's fonts: once for the whole run.
         static BITMAP images[SkinImages_Count];
         if (!images[0].width) {
@@ -86,10 +78,9 @@ struct World {
     }
     ~World()
     {
-        Window_DestroyChildren(root);
-        delete root;
-        if (Window_Globals.defaultFont) Resource_Release(&Resource_Manager, Window_Globals.defaultFont);
-        Window_Globals = WINDOWGLOBALS();
+        RESOURCE_ENTRY* font = Window_Globals.defaultFont;
+        BenchRoot_Destroy(root);
+        if (font) Resource_Release(&Resource_Manager, font);
     }
     void Fill(const Shape& shape)
     {
@@ -119,17 +110,6 @@ struct World {
     }
 };
 
-gint NaturalGtk(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpointer)
-{
-    gchar *ta = nullptr, *tb = nullptr;
-    gtk_tree_model_get(model, a, 0, &ta, -1);
-    gtk_tree_model_get(model, b, 0, &tb, -1);
-    gint r = Str_CompareNatural(ta, tb);
-    g_free(ta);
-    g_free(tb);
-    return r;
-}
-
 // The anchor: a GtkTreeStore of the same shape, sorted by the same order
 // (no display needed).
 void BM_GtkTreeStoreAnchor(benchmark::State& state)
@@ -144,7 +124,7 @@ void BM_GtkTreeStoreAnchor(benchmark::State& state)
             for (const std::string& t : shape.items[g])
                 gtk_tree_store_insert_with_values(store, &item, &group, -1, 0, t.c_str(), -1);
         }
-        gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), 0, NaturalGtk, nullptr, nullptr);
+        gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), 0, BenchGtk_Natural, nullptr, nullptr);
         gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 0, GTK_SORT_ASCENDING);
         benchmark::DoNotOptimize(store);
         g_object_unref(store);

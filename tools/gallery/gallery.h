@@ -18,6 +18,8 @@ WINDOW* Gallery_Build(int rows, WINDOW** second);
 // The frame of Controls II: a list, a tree, a combo box, a colour picker and
 // a swatch. Null when it could not be made.
 WINDOW* Gallery_BuildControlsII(int rows);
+// The class name of the parent's descendant with that id ("WINDOW" when none).
+const char* Gallery_ClassOf(WINDOW* parent, long id);
 // Prints "PLACE name x y width height" with the window's screen rectangle.
 void Gallery_Place(const char* name, WINDOW* window);
 // Prints one line and flushes it.

@@ -26,12 +26,6 @@ enum : u32 {
     ID_SWATCH = 906,
 };
 
-const char* ClassOf(WINDOW* frame, long id)
-{
-    WINDOW* w = Window_FindById(frame, u32(id));
-    return w && w->klass ? w->klass->text.text : "WINDOW";
-}
-
 long Frame_ControlsIIMessage(WINDOW* frame, int message, long a, long b, long c)
 {
     switch (message) {
@@ -41,12 +35,12 @@ long Frame_ControlsIIMessage(WINDOW* frame, int message, long a, long b, long c)
             Gallery_Print("TREE", a, Window_MessageName(message),
                           long(TreeView_GetItemData(reinterpret_cast<TREEITEM*>(b))), 0);
         else
-            Gallery_Print(ClassOf(frame, a), a, Window_MessageName(message), c, 0);
+            Gallery_Print(Gallery_ClassOf(frame, a), a, Window_MessageName(message), c, 0);
         return 1;
     case MSG_ITEM_CHECKED: Gallery_Print("TREE", a, Window_MessageName(message), c, 0); return 1;
     case MSG_POS_CHANGED:
     case MSG_CHANGE_END:
-    case MSG_CHANGE_CANCEL: Gallery_Print(ClassOf(frame, a), a, Window_MessageName(message), b, 0); return 1;
+    case MSG_CHANGE_CANCEL: Gallery_Print(Gallery_ClassOf(frame, a), a, Window_MessageName(message), b, 0); return 1;
     default: return Window_CallClassMessage(frame, message, a, b, c);
     }
 }

@@ -51,11 +51,7 @@ const MENUENTRY kContextMenu[] = {
     {nullptr, nullptr, 0},
 };
 
-const char* ClassOf(WINDOW* parent, long id)
-{
-    WINDOW* w = Window_FindById(parent, u32(id));
-    return w && w->klass ? w->klass->text.text : "WINDOW";
-}
+const char* ClassOf(WINDOW* parent, long id) { return Gallery_ClassOf(parent, id); }
 
 long Frame_GalleryMessage(WINDOW* frame, int message, long a, long b, long c)
 {
@@ -206,6 +202,12 @@ void FillControls(WINDOW* frame)
 }
 
 } // namespace
+
+const char* Gallery_ClassOf(WINDOW* parent, long id)
+{
+    WINDOW* w = Window_FindById(parent, u32(id));
+    return w && w->klass ? w->klass->text.text : "WINDOW";
+}
 
 void Gallery_Place(const char* name, WINDOW* window)
 {
