@@ -44,6 +44,7 @@ struct World {
             Resource_ReloadAll(&Resource_Manager);
         }
         ListBox_Register();
+        BenchFonts_Use();
         list = Window_Create("LIST", "", root, 1, nullptr, Window_MakeLayout(0, 0, 400, 600, 0));
         ListBox_AddColumn(list, "Name", nullptr, 0, 0, nullptr);
     }

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,9 +15,7 @@
 #include "controls/list.h"
 #include "controls/skin_images.h"
 #include "controls/tree.h"
-#include "host/bundle_fonts.h"
 #include "render/resources/resource_manager.h"
-#include "render/resources/sources.h"
 #include "windows/window.h"
 
 namespace {
@@ -56,13 +53,9 @@ struct World {
     World()
     {
         root = BenchRoot_Create();
-        // The manager keeps the images and the build's fonts: once for the whole run.
+        // The manager keeps the images: one set for the whole run.
         static BITMAP images[SkinImages_Count];
         if (!images[0].width) {
-            setenv("TAVIK_RESOURCES", TAVIK_BUILD_RESOURCES, 0);
-            Mac_InstallTextHooks();
-            Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerDir);
-            Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Fonts");
             for (int i = 0; i < SkinImages_Count; i++) {
                 images[i].width = Skin_ListTreeDockImages[i].width;
                 images[i].height = Skin_ListTreeDockImages[i].height;
@@ -71,17 +64,10 @@ struct World {
             Resource_ReloadAll(&Resource_Manager);
         }
         TreeView_Register();
-        RESOURCE_ENTRY* font = Resource_GetFont(&Resource_Manager, "tahoma", 12, 0);
-        Window_SetDefaultFont(font);
-        Resource_Release(&Resource_Manager, font);
+        BenchFonts_Use();
         tree = Window_Create("TREE", "", root, 1, nullptr, Window_MakeLayout(0, 0, 300, 600, 0));
     }
-    ~World()
-    {
-        RESOURCE_ENTRY* font = Window_Globals.defaultFont;
-        BenchRoot_Destroy(root);
-        if (font) Resource_Release(&Resource_Manager, font);
-    }
+    ~World() { BenchRoot_Destroy(root); }
     void Fill(const Shape& shape)
     {
         top = TreeView_InsertItem(tree, "Project", nullptr, nullptr, nullptr, 0, 0, nullptr, 0);
