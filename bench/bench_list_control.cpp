@@ -4,7 +4,6 @@
 // a GtkListStore sorted by the same comparison. The literal placement (each
 // row walked into place) is shown at 10,000 rows.
 #include <benchmark/benchmark.h>
-#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/control_bench.h"
 #include "controls/list.h"
 #include "controls/registration.h"
-#include "foundation/text.h"
 #include "render/resources/resource_manager.h"
-#include "tests/support/recording_driver.h"
 #include "windows/window.h"
 
 namespace {
@@ -34,30 +32,23 @@ std::vector<std::string> Texts(int n)
 struct World {
     WINDOW* root = nullptr;
     WINDOW* list = nullptr;
-    BITMAP arrow{};
 
     World()
     {
-        Window_Globals = WINDOWGLOBALS();
-        RecordingDriver_Install(&Gfx_Driver);
-        Gfx_Driver.context.viewScale = 1.0f;
-        root = Window_NewPlain();
-        root->flags = WINDOW_VISIBLE;
-        root->rect = root->clientRect = {0, 0, 1000, 800};
-        Window_Globals.root = root;
-        arrow.width = arrow.height = 10;
-        Resource_AddMemoryBitmap(&Resource_Manager, "api/arrow_down", &arrow);
-        Resource_ReloadAll(&Resource_Manager);
+        root = BenchRoot_Create();
+        // The manager keeps the image: one for the whole run.
+        static BITMAP arrow{};
+        if (!arrow.width) {
+            arrow.width = arrow.height = 10;
+            Resource_AddMemoryBitmap(&Resource_Manager, "api/arrow_down", &arrow);
+            Resource_ReloadAll(&Resource_Manager);
+        }
         ListBox_Register();
+        BenchFonts_Use();
         list = Window_Create("LIST", "", root, 1, nullptr, Window_MakeLayout(0, 0, 400, 600, 0));
         ListBox_AddColumn(list, "Name", nullptr, 0, 0, nullptr);
     }
-    ~World()
-    {
-        Window_DestroyChildren(root);
-        delete root;
-        Window_Globals = WINDOWGLOBALS();
-    }
+    ~World() { BenchRoot_Destroy(root); }
     void Fill(const std::vector<std::string>& texts)
     {
         for (const std::string& t : texts) ListBox_AddRow(list, t.c_str(), nullptr, 0, 0, nullptr);
@@ -77,17 +68,6 @@ void BM_StableSortAnchor(benchmark::State& state)
 }
 BENCHMARK(BM_StableSortAnchor)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-gint NaturalGtk(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpointer)
-{
-    gchar *ta = nullptr, *tb = nullptr;
-    gtk_tree_model_get(model, a, 0, &ta, -1);
-    gtk_tree_model_get(model, b, 0, &tb, -1);
-    gint r = Str_CompareNatural(ta, tb);
-    g_free(ta);
-    g_free(tb);
-    return r;
-}
-
 void BM_GtkListStoreAnchor(benchmark::State& state)
 {
     std::vector<std::string> texts = Texts(int(state.range(0)));
@@ -95,7 +75,7 @@ void BM_GtkListStoreAnchor(benchmark::State& state)
         GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
         GtkTreeIter iter;
         for (const std::string& t : texts) gtk_list_store_insert_with_values(store, &iter, -1, 0, t.c_str(), -1);
-        gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), 0, NaturalGtk, nullptr, nullptr);
+        gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), 0, BenchGtk_Natural, nullptr, nullptr);
         gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 0, GTK_SORT_ASCENDING);
         benchmark::DoNotOptimize(store);
         g_object_unref(store);

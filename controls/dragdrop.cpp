@@ -45,12 +45,12 @@ void Leave(WINDOW* window)
     if (window && Window_IsWindow(window)) SendDrag(window, MSG_DRAG_LEAVE);
 }
 
-// The walk from the window under the pointer up to (not including) its
+// The walk from the window under the pointer (found before the drag window
+// moved, which is never under it) up to (not including) its
 // top-level window: the target gets a move, another window is asked to
 // accept.
-void Track()
+void Track(WINDOW* under)
 {
-    WINDOW* under = Window_HitTestScreen(Cursor_GetScreenX(Drag.cursor), Cursor_GetScreenY(Drag.cursor));
     WINDOW* target = LiveTarget();
     if (under && under == target) {
         SendDrag(target, MSG_DRAG_MOVE);
@@ -89,10 +89,12 @@ long DragWindow_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_LBUTTONUP:
         if (reinterpret_cast<CURSOR*>(a) != Drag.cursor) return 1;
         if (message == MSG_MOUSEMOVE) {
+            // The routing of this move has just hit-tested the same point.
+            WINDOW* under = Cursor_GetWindowUnder(Drag.cursor);
             int dx = Drag.cursor->screenX - Drag.cursor->prevScreenX;
             int dy = Drag.cursor->screenY - Drag.cursor->prevScreenY;
             Window_Move(window, window->rect.x + dx, window->rect.y + dy, 0);
-            if (Window_IsWindow(window)) Track();
+            if (Window_IsWindow(window)) Track(under);
         } else {
             WINDOW* target = LiveTarget();
             long result = target ? SendDrag(target, MSG_DRAG_DROP) : 0;

@@ -171,10 +171,6 @@ LISTCELL* ListOrder_SortCell(const LISTWINDOW* list, const LISTROW* row);
 // Places one row by walking the rows from the first (rows without a sort
 // cell passed over): the order the placement rule defines.
 void ListOrder_PlaceLiterally(LISTWINDOW* list, LISTROW* row);
-// The stable merge sort the list uses: before(a, b) true when a, coming
-// later, goes before b.
-void ListOrder_MergeSort(std::vector<LISTROW*>& rows, std::vector<LISTROW*>& scratch,
-                         bool (*before)(LISTWINDOW*, LISTROW*, LISTROW*), LISTWINDOW* list);
 
 // Frees every row, cell and column (the list's destruction).
 void ListBox_FreeAll(LISTWINDOW* list);

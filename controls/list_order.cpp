@@ -29,20 +29,89 @@ bool Before(LISTWINDOW* list, LISTROW* a, LISTROW* b)
     return list->descending ? r > 0 : r < 0;
 }
 
-void Relink(LISTWINDOW* list, const std::vector<LISTROW*>& rows)
+// A row's sort key copied out for a sort: the texts of all keys lie side by
+// side, so that a merge reads one small array instead of every row's cell.
+struct SORTKEY {
+    const char* text;
+    u64 data;
+    BITMAP* image;
+    LISTROW* row;
+};
+
+struct SORTKEYS {
+    std::vector<SORTKEY> keys;
+    std::vector<size_t> offsets; // of each key's text, until the texts stop growing
+    std::vector<char> texts;
+
+    explicit SORTKEYS(size_t n)
+    {
+        keys.reserve(n);
+        offsets.reserve(n);
+        texts.reserve(n * 16);
+    }
+    void Add(LISTROW* row, const LISTCELL* cell)
+    {
+        offsets.push_back(texts.size());
+        texts.insert(texts.end(), cell->text.text, cell->text.text + cell->text.length + 1);
+        keys.push_back({nullptr, cell->data, ImageOf(cell), row});
+    }
+    void Add(LISTWINDOW* list, const std::vector<LISTROW*>& rows)
+    {
+        for (LISTROW* r : rows) Add(r, ListOrder_SortCell(list, r));
+    }
+    // Points the keys at their texts; nothing is added afterwards.
+    SORTKEY* Finish()
+    {
+        for (size_t i = 0; i < keys.size(); i++) keys[i].text = texts.data() + offsets[i];
+        return keys.data();
+    }
+};
+
+bool KeyBefore(LISTWINDOW* list, const SORTKEY& a, const SORTKEY& b)
 {
-    List_DetachAll<LISTROWLIST, LISTROW>(&list->rows);
-    for (LISTROW* r : rows) List_Append<LISTROWLIST, LISTROW>(&list->rows, r);
-    list->orderValid = false;
+    int r = list->compare(a.text, b.text, a.data, b.data, a.image, b.image);
+    return list->descending ? r > 0 : r < 0;
 }
 
-void MergeRuns(LISTROW** left, size_t nl, LISTROW** right, size_t nr, LISTROW** out,
-               bool (*before)(LISTWINDOW*, LISTROW*, LISTROW*), LISTWINDOW* list)
+void MergeKeys(const SORTKEY* left, size_t nl, const SORTKEY* right, size_t nr, SORTKEY* out, LISTWINDOW* list)
 {
     size_t i = 0, j = 0, k = 0;
-    while (i < nl && j < nr) out[k++] = before(list, right[j], left[i]) ? right[j++] : left[i++];
+    while (i < nl && j < nr) out[k++] = KeyBefore(list, right[j], left[i]) ? right[j++] : left[i++];
     while (i < nl) out[k++] = left[i++];
     while (j < nr) out[k++] = right[j++];
+}
+
+// Bottom-up: runs of width w merged pairwise, the later run's key going first
+// only when it is strictly before.
+void SortKeys(SORTKEY* keys, size_t n, LISTWINDOW* list)
+{
+    std::vector<SORTKEY> scratch(n);
+    SORTKEY* from = keys;
+    SORTKEY* to = scratch.data();
+    for (size_t w = 1; w < n; w *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * w) {
+            size_t mid = std::min(lo + w, n), hi = std::min(lo + 2 * w, n);
+            MergeKeys(from + lo, mid - lo, from + mid, hi - mid, to + lo, list);
+        }
+        std::swap(from, to);
+    }
+    if (from != keys) std::copy(from, from + n, keys);
+}
+
+// The rows in the keys' order, every one of the list's rows among them; the
+// display order and indexes come with it.
+void RelinkKeys(LISTWINDOW* list, const SORTKEY* keys, size_t n)
+{
+    List_DetachAll<LISTROWLIST, LISTROW>(&list->rows);
+    list->order.clear();
+    list->order.reserve(n);
+    for (size_t i = 0; i < n; i++) {
+        LISTROW* r = keys[i].row;
+        List_Append<LISTROWLIST, LISTROW>(&list->rows, r);
+        r->index = i32(i);
+        list->order.push_back(r);
+    }
+    list->orderValid = true;
 }
 
 } // namespace
@@ -54,25 +123,6 @@ LISTCELL* ListOrder_SortCell(const LISTWINDOW* list, const LISTROW* row)
     for (LISTCELL* c = row->first; c; c = c->next, i++)
         if (i == list->sortColumn) return c;
     return nullptr;
-}
-
-void ListOrder_MergeSort(std::vector<LISTROW*>& rows, std::vector<LISTROW*>& scratch,
-                         bool (*before)(LISTWINDOW*, LISTROW*, LISTROW*), LISTWINDOW* list)
-{
-    // Bottom-up: runs of width w merged pairwise, the later run's row going
-    // first only when it is strictly before.
-    size_t n = rows.size();
-    scratch.resize(n);
-    LISTROW** from = rows.data();
-    LISTROW** to = scratch.data();
-    for (size_t w = 1; w < n; w *= 2) {
-        for (size_t lo = 0; lo < n; lo += 2 * w) {
-            size_t mid = std::min(lo + w, n), hi = std::min(lo + 2 * w, n);
-            MergeRuns(from + lo, mid - lo, from + mid, hi - mid, to + lo, before, list);
-        }
-        std::swap(from, to);
-    }
-    if (from != rows.data()) std::copy(from, from + n, rows.data());
 }
 
 void ListOrder_PlaceLiterally(LISTWINDOW* list, LISTROW* row)
@@ -144,13 +194,18 @@ void ListOrder_Settle(LISTWINDOW* list)
         return;
     }
     for (LISTROW* r : requests) List_UnlinkNode<LISTROWLIST, LISTROW>(r);
-    std::vector<LISTROW*> scratch, base;
+    std::vector<LISTROW*> base;
     base.reserve(list->rows.count);
     for (LISTROW* r = list->rows.first; r; r = r->next) base.push_back(r);
-    ListOrder_MergeSort(requests, scratch, Before, list);
-    std::vector<LISTROW*> merged(base.size() + requests.size());
-    MergeRuns(base.data(), base.size(), requests.data(), requests.size(), merged.data(), Before, list);
-    Relink(list, merged);
+    SORTKEYS k(base.size() + requests.size());
+    k.Add(list, base);
+    k.Add(list, requests);
+    SORTKEY* placed = k.Finish();
+    SORTKEY* added = placed + base.size();
+    SortKeys(added, requests.size(), list);
+    std::vector<SORTKEY> merged(k.keys.size());
+    MergeKeys(placed, base.size(), added, requests.size(), merged.data(), list);
+    RelinkKeys(list, merged.data(), merged.size());
 }
 
 void ListOrder_Resort(LISTWINDOW* list)
@@ -159,14 +214,24 @@ void ListOrder_Resort(LISTWINDOW* list)
     list->pending.clear();
     list->sorted = true;
     list->orderValid = false;
-    ListOrder_Recount(list);
-    if (!list->compare) return; // each row goes to the end in turn: the same order
+    if (!list->compare) {
+        ListOrder_Recount(list);
+        return; // each row goes to the end in turn: the same order
+    }
+    // One walk over the rows counts those without a sort cell and takes the
+    // keys of the others.
+    SORTKEYS k(list->rows.count);
+    list->missing = 0;
+    for (LISTROW* r = list->rows.first; r; r = r->next) {
+        const LISTCELL* c = ListOrder_SortCell(list, r);
+        if (!c)
+            list->missing++;
+        else if (!list->missing)
+            k.Add(r, c);
+    }
     if (!list->missing) {
-        std::vector<LISTROW*> rows, scratch;
-        rows.reserve(list->rows.count);
-        for (LISTROW* r = list->rows.first; r; r = r->next) rows.push_back(r);
-        ListOrder_MergeSort(rows, scratch, Before, list);
-        Relink(list, rows);
+        SortKeys(k.Finish(), k.keys.size(), list);
+        RelinkKeys(list, k.keys.data(), k.keys.size());
         return;
     }
     std::vector<LISTROW*> turn;

@@ -8,8 +8,11 @@
 
 #include "controls/control_keys.h"
 #include "controls/dragdrop.h"
+#include "controls/menu.h"
 #include "controls/registration.h"
 #include "foundation/mem.h"
+#include "windows/cursor.h"
+#include "windows/hint.h"
 #include "windows/input.h"
 
 namespace {
@@ -242,6 +245,7 @@ long Press(RGBCOLORWINDOW* p, long a, i32 x, i32 y)
     }
     RGBCOLORWINDOW* owner = Cast(p->owner);
     if (p->owner) {
+        Window_CloseHint();
         bool over = x >= 0 && y >= 0 && x < Window_GetWidth(p) && y < Window_GetHeight(p);
         if (Cursor_IsCursor(c)) over = (Cursor_GetFlags(c) & CURSOR_INSIDE) != 0;
         if (!over) {
@@ -418,7 +422,23 @@ long RGBColor_Message(WINDOW* window, int message, long a, long b, long c)
             if (u32(a) == codes[m]) g_lastMode = p->mode = m;
         BuildField(p);
         Store(p, p->value);
-        if (RGBCOLORWINDOW* owner = Cast(p->owner)) owner->mode = p->mode;
+        if (RGBCOLORWINDOW* owner = Cast(p->owner)) {
+            owner->mode = p->mode;
+            // The menu took the pointer: the popup holds it again.
+            if (Cursor_IsCursor(p->menuCursor)) Cursor_Capture(p->menuCursor, p);
+        }
+        return 1;
+    }
+    case MSG_RBUTTONUP: {
+        if (p->pickerStyle & RGBCOLOR_STYLE_SWATCH) return 0;
+        static const MENUENTRY modes[] = {{"RGB", nullptr, FOURCC("rgb ")},
+                                          {"HSV", nullptr, FOURCC("hsv ")},
+                                          {"Hue", nullptr, FOURCC("hue ")},
+                                          {"Grayscale", nullptr, FOURCC("grs ")},
+                                          {"2D", nullptr, FOURCC("2d  ")}};
+        auto* cursor = reinterpret_cast<CURSOR*>(a);
+        p->menuCursor = Cursor_IsCursor(cursor) ? cursor : nullptr;
+        Menu_Popup(p, p->menuCursor, modes, 5);
         return 1;
     }
     case MSG_GETHINT: return long(p->hint.text);
@@ -589,6 +609,13 @@ int RGBColor_Redraw(WINDOW* window, int w, int h)
             Gfx_Driver.FillRect(x + 15, y, 1, 16, 0);
             Gfx_Driver.FillRect(x, y + 15, 16, 1, 0);
         }
+    }
+    // In a popup the swatch cursor carries a chip of the value.
+    if (p->owner && Cursor_IsCursor(p->swatchCursor) && (Cursor_GetFlags(p->swatchCursor) & CURSOR_LEFT)) {
+        i32 cx = 0, cy = 0;
+        Window_ScreenToClient(p, Cursor_GetScreenX(p->swatchCursor), Cursor_GetScreenY(p->swatchCursor), &cx, &cy);
+        Gfx_Driver.FillRect(cx - 8, cy - 8, 16, 16, 0);
+        Gfx_Driver.FillRect(cx - 7, cy - 7, 14, 14, p->value);
     }
     return 0;
 }

@@ -74,6 +74,10 @@ u32 Cursor_GetLastMoveTime();
 // Hit testing: the deepest visible, enabled window under a device point.
 WINDOW* Window_HitTest(WINDOW* window, int screenX, int screenY);
 WINDOW* Window_HitTestScreen(int screenX, int screenY);
+// The window under the cursor's device point: what its routing just found when
+// it has not moved since (a pointer message is delivered right after the
+// routing), else hit-tested again.
+WINDOW* Cursor_GetWindowUnder(CURSOR* cursor);
 // Like Window_HitTest (from the root when null), but null for the start window.
 WINDOW* Window_ChildFromPoint(WINDOW* window, int screenX, int screenY);
 // Smallest rectangle (parent coordinates) holding every child; zeros without children.

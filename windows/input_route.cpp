@@ -60,6 +60,9 @@ void Cursor_Route(CURSOR* c)
     WINDOW* hit = Window_HitTestScreen(c->screenX, c->screenY);
     if (!Cursor_IsActive(c)) return;
     Window_Globals.hover = hit;
+    Window_Globals.hoverCursor = c;
+    Window_Globals.hoverX = c->screenX;
+    Window_Globals.hoverY = c->screenY;
 
     if (c->flags & CURSOR_CAPTURED) {
         WINDOW* w = c->window;
@@ -75,7 +78,10 @@ void Cursor_Route(CURSOR* c)
     }
 
     WINDOW* modal = Window_GetModal();
-    if (modal && !Window_IsAncestorOf(modal, hit)) hit = Window_Globals.hover = nullptr;
+    if (modal && !Window_IsAncestorOf(modal, hit)) {
+        hit = Window_Globals.hover = nullptr;
+        Window_Globals.hoverCursor = nullptr;
+    }
     if (hit == c->window) return;
     WINDOW* old = c->window;
     MoveToList(c, hit);
@@ -98,6 +104,16 @@ void Cursor_Route(CURSOR* c)
         c->flags &= ~CURSOR_INSIDE;
         Cursor_SetLocalPosition(c, nullptr, c->screenX, c->screenY, c->prevScreenX, c->prevScreenY);
     }
+}
+
+WINDOW* Cursor_GetWindowUnder(CURSOR* c)
+{
+    if (!Cursor_IsActive(c)) return nullptr;
+    WINDOWGLOBALS& g = Window_Globals;
+    if (g.hoverCursor == c && g.hoverX == c->screenX && g.hoverY == c->screenY &&
+        (!g.hover || Window_IsWindow(g.hover)))
+        return g.hover;
+    return Window_HitTestScreen(c->screenX, c->screenY);
 }
 
 long Window_SendCursorMessage(WINDOW* window, int message, CURSOR* c, int x, int y)

@@ -146,7 +146,9 @@ struct WINDOWGLOBALS {
     WINDOW* root = nullptr; // parent of all top-level windows
     WINDOW* focus = nullptr;
     WINDOW* prevFocus = nullptr;
-    WINDOW* hover = nullptr; // set by cursor routing
+    WINDOW* hover = nullptr;       // set by cursor routing
+    CURSOR* hoverCursor = nullptr; // the cursor routed last, and its device point
+    i32 hoverX = 0, hoverY = 0;
     WINDOW* marked = nullptr;
     WINDOW* hintWindow = nullptr; // the open hint window
     WINDOW* hintTarget = nullptr;
@@ -283,6 +285,8 @@ void Window_ShowHint(WINDOW* target, const string* text);
 
 // Dirty marking and the background fill.
 void Window_MarkDirty(WINDOW* window, int markLayers);
+// After a move or resize: the parent and every other child of it.
+void Window_MarkSiblingsDirty(WINDOW* window);
 void Window_Invalidate(WINDOW* window);
 void Window_InvalidateUnchecked(WINDOW* window);
 void Window_SetInvalidateMode(u32 mode);

@@ -34,7 +34,10 @@ static void ForgetEverywhere(WINDOW* window)
 {
     WINDOWGLOBALS& g = Window_Globals;
     Window_ForgetEventWindow(window);
-    if (g.hover == window) g.hover = nullptr;
+    if (g.hover == window) {
+        g.hover = nullptr;
+        g.hoverCursor = nullptr;
+    }
     if (g.prevFocus == window) g.prevFocus = nullptr;
     if (g.focus == window) g.focus = nullptr;
     Window_ForgetModal(window);

@@ -44,6 +44,30 @@ void Window_MarkDirty(WINDOW* window, int markLayers)
     }
 }
 
+void Window_MarkSiblingsDirty(WINDOW* window)
+{
+    if (!Window_IsWindow(window) || !window->owner) return;
+    WINDOW* parent = window->owner;
+    Window_MarkDirty(parent, 1);
+    if (parent == Window_Globals.root) {
+        // Top-level windows keep pending rectangles of their own.
+        for (WINDOW* c = parent->first; c; c = c->next)
+            if (c != window) Window_MarkDirty(c, 1);
+        return;
+    }
+    // The parent's pending rectangle covers its children (they are cut to
+    // it), and the parent's layers are marked: each sibling needs only its
+    // flag and its own layer. A drag moves a window over thousands.
+    for (WINDOW* c = parent->first; c; c = c->next) {
+        if (c == window) continue;
+        if (c->layerOn) c->layerStale = 1;
+        if (c->flags & WINDOW_VISIBLE) {
+            c->flags |= WINDOW_DIRTY;
+            Window_Globals.repaint = 1;
+        }
+    }
+}
+
 void Window_Invalidate(WINDOW* window)
 {
     if (Window_IsWindow(window)) Window_MarkDirty(window, 1);

@@ -136,8 +136,8 @@ void Window_SetSize(WINDOW* window, int width, int height, int noNotify)
     if (!Window_IsWindow(window)) return;
     WINDOW* parent = window->owner;
     if (!parent) return;
-    Window_MarkDirty(parent, 1);
-    for (WINDOW* c = parent->first; c; c = c->next) Window_MarkDirty(c, 1);
+    Window_MarkSiblingsDirty(window);
+    Window_MarkDirty(window, 1);
     if (parent == Window_Globals.root && window->osWindow) {
         Mac_ResizeOSWindow(&Gfx_Driver, window->osWindow, width, height);
         if (!Window_IsWindow(window) || !window->owner) return;
@@ -176,9 +176,7 @@ void Window_Move(WINDOW* window, int x, int y, int noNotify)
     if (!Window_IsWindow(window)) return;
     WINDOW* parent = window->owner;
     if (!parent) return;
-    Window_MarkDirty(parent, 1);
-    for (WINDOW* c = parent->first; c; c = c->next)
-        if (c != window) Window_MarkDirty(c, 1);
+    Window_MarkSiblingsDirty(window);
     if (topLevel && window->osWindow) {
         Mac_MoveOSWindow(&Gfx_Driver, window->osWindow, x, y);
         if (!Window_IsWindow(window) || !window->owner) return;

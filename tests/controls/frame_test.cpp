@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "controls/frame.h"
 #include "foundation/keys.h"
 #include "tests/support/panel_fixture.h"
@@ -6,6 +8,8 @@
 #include "windows/window_xml.h"
 
 namespace {
+
+WINDOW* t_frame = nullptr; // the frame a case acts on
 
 class FrameTest : public PanelTest {
 protected:
@@ -176,6 +180,80 @@ TEST_F(FrameTest, InvisibleStyleStillTakesPressesAndXmlLimitsTheStyle)
     xml.Clear();
     Window_SendMessage(again, MSG_XML_WRITE, long(&xml), 0, 0);
     EXPECT_STREQ(xml.text, " style=\"65535\"");
+}
+
+// A dialog may close (destroy) its frame in the procedure it installs on it,
+// and a parent may destroy it when told it moved: each time the frame's own
+// code touches nothing afterwards (ASan) and the message came once.
+TEST_F(FrameTest, AFrameDestroyedOnItsMessageIsNotTouchedAfterwards)
+{
+    static int heard = 0;
+    static int selfCloses = 0; // the message on which the frame's procedure destroys it
+    static bool parentCloses = false;
+    auto closing = [](WINDOW* w, int message, long a, long b, long c) -> long {
+        if (selfCloses && message == selfCloses) {
+            heard++;
+            Window_Destroy(w);
+            return 1;
+        }
+        return Frame_Message(w, message, a, b, c);
+    };
+    auto parentClosing = [](WINDOW* w, int message, long a, long b, long c) -> long {
+        if (parentCloses && message == MSG_CONTENT_MOVED && Window_IsWindow(t_frame)) {
+            heard++;
+            Window_Destroy(t_frame);
+        }
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        int selfMessage; // 0: the parent destroys the frame when it moves
+        std::function<void()> before, act;
+    };
+    auto none = [] {};
+    const Case cases[] = {
+        {"close icon", MSG_CLOSE, none,
+         [this] {
+             Cursor_MoveTo(cursor, 100 + 10, 100 + th / 2);
+             Cursor_SetButtons(cursor, CURSOR_LEFT);
+             Cursor_SetButtons(cursor, 0);
+         }},
+        {"Return", MSG_BUTTON_PUSHED, none, [] { Window_SendMessage(t_frame, MSG_KEYDOWN, 13, 0, 0); }},
+        {"Escape", MSG_BUTTON_PUSHED, none, [] { Window_SendMessage(t_frame, MSG_KEYDOWN, 259, 0, 0); }},
+        {"maximize toggle", 0, none,
+         [this] {
+             Cursor_MoveTo(cursor, 100 + 190, 100 + 3);
+             Window_SendMessage(t_frame, MSG_LBUTTONDBLCLK, long(cursor), 190, 3);
+             Cursor_SetButtons(cursor, CURSOR_LEFT);
+             Cursor_SetButtons(cursor, 0);
+         }},
+        {"drag step", 0, none, [this] { Drag(250, 105, 300, 150); }},
+        {"resize step", 0, none, [this] { Drag(298, 248, 320, 260); }},
+        {"Escape mid-move", 0, [this] { Drag(250, 105, 300, 150, false); },
+         [] { Window_SendMessage(t_frame, MSG_KEYDOWN, 259, 0, 0); }},
+    };
+    WINDOW_MESSAGEPROC plain = parent->Message;
+    for (const Case& c : cases) {
+        Window_DestroyChildren(parent);
+        t_frame = Window_Create("FRAME", "Title", parent, 0, {}, Window_MakeLayout(100, 100, 200, 150, 0));
+        ASSERT_NE(t_frame, nullptr);
+        Frame_SetStyle(t_frame, 0xA5 | 0x8 | 0x40);
+        for (u32 id : {1u, 2u})
+            Window_Create("STATIC", "B", t_frame, id, {}, Window_MakeLayout(10 + 50 * int(id), 40, 40, 20, 0));
+        t_frame->Message = closing;
+        parent->Message = parentClosing;
+        selfCloses = 0;
+        parentCloses = false;
+        c.before();
+        selfCloses = c.selfMessage;
+        parentCloses = c.selfMessage == 0;
+        heard = 0;
+        c.act();
+        EXPECT_EQ(heard, 1) << c.what;
+        EXPECT_FALSE(Window_IsWindow(t_frame)) << c.what;
+        Cursor_SetButtons(cursor, 0);
+        parent->Message = plain;
+    }
 }
 
 TEST_F(FrameTest, FrameFunctionsIgnoreOtherWindows)

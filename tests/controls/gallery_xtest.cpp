@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/scrollbar.h"
+#include "controls/skin_names.h"
 #include "foundation/base.h"
 #include "tests/support/xvfb.h"
 
@@ -129,6 +131,7 @@ protected:
         // Both windows are on the screen once they were painted.
         ASSERT_EQ(X("search --sync --onlyvisible --name '^Controls I$'"), 0);
         ASSERT_EQ(X("search --sync --onlyvisible --name '^Drop targets$'"), 0);
+        ASSERT_EQ(X("search --sync --onlyvisible --name '^Controls II$'"), 0);
         gallery->Drain(300);
     }
     void TearDown() override { gallery.reset(); }
@@ -208,6 +211,48 @@ TEST_F(GalleryX, ADropInTheOtherWindowPrintsItsResultAndEscapePrintsZero)
     ASSERT_EQ(X("key Escape"), 0);
     ASSERT_EQ(X("mouseup 1"), 0);
     EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"DRAG 601 RESULT 0 0"}));
+}
+
+// The list's vertical thumb dragged 40 pixels down scrolls by what keeps the
+// grabbed point under the pointer: the painted geometry of its bar.
+TEST_F(GalleryX, ADraggedThumbScrollsTheListByTheExpectedAmount)
+{
+    RECT list = At("list");
+    const int T = Skin_ScrollBarImages[2].width; // the bar's thickness
+    const int view = list.height, content = 60 * 20;
+    SCROLLBAR_GEOMETRY g = ScrollBar_Geometry(Skin_ScrollBarImages[0].height, Skin_ScrollBarImages[1].height,
+                                              Skin_ScrollBarImages[2].height, view, content, 0);
+    ASSERT_GT(g.track, 0);
+    int x = list.x + list.width - T / 2;
+    int y = list.y + g.e1 + g.thumbStart + g.k + g.thumbLength / 2;
+    MoveTo(x, y);
+    ASSERT_EQ(X("mousedown 1"), 0);
+    for (int step = 1; step <= 4; step++) MoveTo(x, y + 10 * step);
+    ASSERT_EQ(X("mouseup 1"), 0);
+    std::vector<std::string> lines = gallery->Drain();
+    ASSERT_FALSE(lines.empty());
+    i64 expected = ScrollBar_PositionAt(g, view, content, g.thumbStart + 40);
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(lines.back(), "LIST 501 MSG_VSCROLL_SET " + std::to_string(expected) + " 0");
+}
+
+// Controls II's list of 1,000 rows: a click on the header sorts it (the top
+// row is then the last number), and the thumb dragged to the bottom shows the
+// last row (whose data is 0).
+TEST_F(GalleryX, AHeaderClickSortsTheListAndTheThumbReachesItsLastRow)
+{
+    RECT rows = At("rows");
+    ClickAt(rows.x + 20, rows.y + 9); // the sort column's title: descending
+    ClickAt(rows.x + 40, rows.y + 27);
+    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"LIST 901 MSG_ITEM_SELECTED 999 0"}));
+    const int T = Skin_ScrollBarImages[2].width;
+    MoveTo(rows.x + rows.width - T / 2, rows.y + Skin_ScrollBarImages[0].height + 8);
+    ASSERT_EQ(X("mousedown 1"), 0);
+    for (int step = 1; step <= 4; step++) MoveTo(rows.x + rows.width - T / 2, rows.y + rows.height * step / 4 + 40);
+    ASSERT_EQ(X("mouseup 1"), 0);
+    gallery->Drain();
+    ClickAt(rows.x + 40, rows.y + rows.height - 5);
+    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"LIST 901 MSG_ITEM_SELECTED 0 0"}));
 }
 
 // "x y" of a window's position from xdotool.

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 #include "controls/frame.h"
@@ -90,6 +91,92 @@ TEST_F(RegistrationTest, FunctionsCheckTheirOwnClassNotTheTag)
     WINDOW* keyrec = windows[2];
     KeyRec_SetKey(keyrec, 65);
     EXPECT_EQ(KeyRec_GetKey(keyrec), 65);
+}
+
+// A skin folder lacking one image (at both scales) stands in for the build's
+// while the classes register again from an empty class list; the build's
+// folder and the classes as they were come back afterwards.
+class MissingSkinTest : public RegistrationTest {
+protected:
+    void RegisterWithout(const char* image)
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tavik_skin_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::copy(TestControls_SkinPath(), folder, std::filesystem::copy_options::recursive);
+        for (const char* suffix : {".png", "@2x.png"})
+            ASSERT_TRUE(std::filesystem::remove(folder / (std::string(image) + suffix))) << image;
+        ASSERT_TRUE(Resource_AddSourcePath(&Resource_Manager, folder.c_str()));
+        Resource_RemoveSourceNamed(&Resource_Manager, TestControls_SkinPath());
+        for (WINDOW* p = Window_ClassList.first; p; p = p->next) saved.push_back(p);
+        for (WINDOW* p : saved) Window_Unlink(p);
+        Controls_RegisterClasses();
+    }
+    void TearDown() override
+    {
+        if (!saved.empty()) {
+            Resource_AddSourcePath(&Resource_Manager, TestControls_SkinPath());
+            Resource_RemoveSourceNamed(&Resource_Manager, folder.c_str());
+            while (WINDOW* p = Window_ClassList.first) Window_Unlink(p);
+            for (auto p = saved.rbegin(); p != saved.rend(); ++p) List_Prepend<WINDOW, WINDOW>(&Window_ClassList, *p);
+            Controls_RegisterClasses();
+            saved.clear();
+        }
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+        RegistrationTest::TearDown();
+    }
+    // Held by the skins: the probe's reference and theirs.
+    static bool Held(const char* image)
+    {
+        RESOURCE_ENTRY* probe = Resource_GetBitmap(&Resource_Manager, image);
+        bool held = probe->refCount > 1 && probe->data;
+        Resource_Release(&Resource_Manager, probe);
+        return held;
+    }
+    bool Registered(const char* cls)
+    {
+        WINDOW* w = Create(cls);
+        if (w) Window_Destroy(w);
+        return w != nullptr;
+    }
+
+    std::filesystem::path folder;
+    std::vector<WINDOW*> saved;
+    static inline int counter = 0;
+};
+
+// Without one of its images a class stays unregistered and the others work.
+TEST_F(MissingSkinTest, OnlyTheClassOfAMissingImageFails)
+{
+    struct Case {
+        const char* image;
+        const char* fails;
+    };
+    for (Case c : {Case{"api/frame_icon_close_on", "FRAME"}, Case{"api/frame_bottomcorner", "FRAME"},
+                   Case{"api/button_top", "BUTTON"}}) {
+        SCOPED_TRACE(c.image);
+        RegisterWithout(c.image);
+        for (const char* cls : {"FRAME", "STATIC", "BUTTON", "CHECKBOX", "PROGRESS", "LIST", "TREE", "DOCK"})
+            EXPECT_EQ(Registered(cls), std::string(cls) != c.fails) << cls;
+        TearDown();
+        SetUp();
+    }
+}
+
+// The scroll bars keep the images before the missing one and none after it.
+TEST_F(MissingSkinTest, AMissingScrollImageStopsTheLoadThere)
+{
+    for (int missing : {0, 2, 5, 7}) {
+        SCOPED_TRACE(Skin_ScrollBarImages[missing].name);
+        RegisterWithout(Skin_ScrollBarImages[missing].name);
+        for (int i = 0; i < 8; i++) EXPECT_EQ(Held(Skin_ScrollBarImages[i].name), i < missing) << i;
+        // The bar is as wide as the vertical thumb cap, the third image.
+        WINDOW* w = Make(nullptr, 0, 0, 100, 100);
+        ScrollBar_HandleMessage(w, MSG_CREATE, 0, 0, 0);
+        EXPECT_EQ(int(w->scrollBarSize), missing > 2 ? Skin_ScrollBarImages[2].width : 0);
+        EXPECT_TRUE(Registered("FRAME"));
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -1,11 +1,18 @@
 // RGBCOLOR: picking in each mode, black kept non-zero, the shared mode and
-// palette, Escape, a picker too narrow for a track, and the popup's life.
+// palette, Escape, a picker too narrow for a track, the popup's life, the
+// mode menu and the chip.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "controls/rgb_color.h"
 #include "tests/controls/notes_fixture.h"
 #include "tests/controls/skin_fixture.h"
 #include "tests/support/panel_fixture.h"
+#include "tests/support/recording_driver.h"
+#include "windows/cursor.h"
+#include "windows/hint.h"
+#include "windows/input.h"
 
 namespace {
 
@@ -140,6 +147,54 @@ TEST_F(RGBColorTest, PopupReportsForItsSwatchAndForgetsItOnDeath)
     RGBColor_SetValue(swatch, 0x00007F);
     EXPECT_EQ(RGBColor_GetValue(swatch), 0x00007Fu);
     Window_Destroy(swatch);
+}
+
+// A right click on a picker opens the five-mode menu in its top-level window
+// (a swatch opens none); a chosen mode becomes the picker's and the last one.
+// A popup closes an open hint on a press and, while its swatch cursor is
+// down, draws the value's chip at the cursor.
+TEST_F(RGBColorTest, ModeMenuHintAndChip)
+{
+    Cursor_CreatePool();
+    auto menus = [this] {
+        int n = 0;
+        for (WINDOW* w = host->first; w; w = w->next) n += w->klass && std::string(w->klass->text.text) == "MENU";
+        return n;
+    };
+    WINDOW* picker = Picker(131, 0);
+    CURSOR* cursor = Cursor_Acquire(30, 30, 0, 0);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(Window_SendMessage(picker, MSG_RBUTTONUP, long(cursor), 30, 30), 1);
+    EXPECT_EQ(menus(), 1);
+    Window_SendMessage(picker, MSG_COMMAND, FOURCC("hsv "), 0, 0);
+    EXPECT_EQ(RGBColor_GetLastMode(), u32(RGBCOLOR_MODE_HSV));
+    WINDOW* swatch = Picker(20, 9, RGBCOLOR_STYLE_SWATCH);
+    EXPECT_EQ(Window_SendMessage(swatch, MSG_RBUTTONUP, long(cursor), 5, 5), 0);
+    EXPECT_LE(menus(), 1);
+
+    RGBColor_SetValue(swatch, 0x224466);
+    Window_SendMessage(swatch, MSG_LBUTTONDOWN, 3, 5, 5);
+    Window_SendMessage(swatch, MSG_LBUTTONUP, 3, 5, 5);
+    WINDOW* popup = host->last;
+    ASSERT_EQ(Window_GetWidth(popup), 196);
+    Hint_RegisterClasses();
+    cstring<32> text;
+    text.Assign("a hint");
+    Window_ShowHint(popup, &text);
+    ASSERT_TRUE(Window_IsWindow(Window_Globals.hintWindow));
+    // The press on the preview swatch band (HSV: from y 61) takes the swatch cursor.
+    WINDOWRECT r;
+    Window_GetScreenRect(popup, &r);
+    Cursor_MoveTo(cursor, r.x + 50, r.y + 65);
+    Cursor_SetButtons(cursor, CURSOR_LEFT);
+    EXPECT_FALSE(Window_IsWindow(Window_Globals.hintWindow));
+    RecordingDriver_Clear();
+    Window_CallClassRedraw(popup, 196, 80);
+    const std::vector<std::string>& log = RecordingDriver_Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "FillRect(42,57,16,16,0x000000)"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "FillRect(43,58,14,14,0x224466)"), log.end());
+    Cursor_SetButtons(cursor, 0);
+    Cursor_Release(cursor);
 }
 
 } // namespace

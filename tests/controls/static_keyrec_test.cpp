@@ -3,6 +3,8 @@
 #include "foundation/keys.h"
 #include "render/bitmap_font.h"
 #include "render/gfx.h"
+#include "windows/cursor.h"
+#include "windows/input.h"
 #include "windows/window_xml.h"
 #include "tests/support/panel_fixture.h"
 
@@ -154,6 +156,35 @@ TEST_F(StaticKeyRecTest, KeyRecRecordsCtrlShiftS)
     EXPECT_EQ(selected, std::vector<std::string>{"7:1:0"});
     KeyRec_FormatCombination(KeyRec_GetKey(k), 0, false, &shown);
     EXPECT_STREQ(shown.text, "Shift");
+}
+
+// A STATIC sends nothing of its own: a press on it goes on to its parent,
+// which may destroy it there; nothing touches it afterwards (ASan) and the
+// release reaches no dead window.
+TEST_F(StaticKeyRecTest, AStaticDestroyedByItsParentOnAPressIsNotTouchedAfterwards)
+{
+    Cursor_CreatePool();
+    static int presses = 0;
+    WINDOW* parent = Make(nullptr, 0, 0, 300, 100);
+    parent->Message = [](WINDOW* w, int message, long a, long b, long c) -> long {
+        if (message != MSG_LBUTTONDOWN && message != MSG_LBUTTONUP) return 0;
+        presses++;
+        Window_DestroyChildren(w);
+        return 1;
+    };
+    for (u32 style : {0u, 1u}) {
+        WINDOW* s = Create("STATIC", "Press here", parent, 120, 20);
+        ASSERT_NE(s, nullptr);
+        Static_SetStyle(s, style);
+        presses = 0;
+        CURSOR* cursor = Cursor_Acquire(10, 10, 0, 0);
+        Cursor_SetButtons(cursor, CURSOR_LEFT);
+        EXPECT_FALSE(Window_IsWindow(s));
+        Cursor_MoveTo(cursor, 20, 12);
+        Cursor_SetButtons(cursor, 0);
+        EXPECT_EQ(presses, 2) << style; // the press, then the release over the parent
+        Cursor_Release(cursor);
+    }
 }
 
 TEST_F(StaticKeyRecTest, AParentThatDestroysTheRecorderGetsOneNotification)

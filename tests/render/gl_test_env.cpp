@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <png.h>
+#include <algorithm>
 
 void GlTest::SetUp()
 {
@@ -62,66 +62,12 @@ RGBA GlTest::Pixel(const std::vector<u8>& f, int x, int y) const
                                          << int(e.a) << ")";
 }
 
-bool WritePng(const std::string& path, const std::vector<u8>& rgba, int w, int h)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
-bool ReadPng(const std::string& path, std::vector<u8>* rgba, int* w, int* h)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba->resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    *w = int(image.width);
-    *h = int(image.height);
-    return true;
-}
-
 void GlTest::ExpectGolden(const std::string& name)
 {
-    std::vector<u8> frame = ReadFrame();
     std::string golden = std::string(TAVIK_SOURCE_DIR) + "/tests/render/golden/" + name + ".png";
-    const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
-    if (update && *update == '1') {
-        ASSERT_TRUE(WritePng(golden, frame, width, height));
-        return;
-    }
-    std::vector<u8> expected;
-    int w = 0, h = 0;
-    ASSERT_TRUE(ReadPng(golden, &expected, &w, &h)) << "missing golden " << golden;
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    // One shared tolerance: channels within 2 levels, except 0.1% of pixels.
-    std::vector<u8> diff(frame.size(), 0);
-    size_t bad = 0;
-    for (size_t i = 0; i < frame.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
-        if (d > 2) bad++;
-        diff[i] = diff[i + 1] = diff[i + 2] = u8(std::min(255, d * 16));
-        diff[i + 3] = 255;
-    }
-    size_t pixels = frame.size() / 4;
-    if (bad * 1000 > pixels) {
-        std::string base = name + "_" + TAVIK_GL_KIND;
-        WritePng(base + "_actual.png", frame, width, height);
-        WritePng(base + "_diff.png", diff, width, height);
-        ADD_FAILURE() << name << ": " << bad << " of " << pixels << " pixels differ; wrote " << base
-                      << "_actual.png and " << base << "_diff.png";
-    }
+    std::string base = name + "_" + TAVIK_GL_KIND;
+    std::replace(base.begin(), base.end(), '/', '_');
+    Golden_Expect(golden, ReadFrame(), width, height, 2, base);
 }
 
 BITMAP* MakeBitmap(int w, int h, u32 (*pixel)(int x, int y), u16 shift, u32 flags)

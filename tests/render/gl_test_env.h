@@ -12,6 +12,7 @@
 #include "render/gl/gl_api.h"
 #include "render/gl/gl_context.h"
 #include "render/gl/gles.h"
+#include "tests/support/golden_image.h"
 
 constexpr u32 kDesktop = TAVIK_GL_DESKTOP;
 
@@ -39,10 +40,6 @@ protected:
 
 // Channel distance within tolerance.
 ::testing::AssertionResult Near(RGBA actual, RGBA expected, int tolerance = 2);
-
-// PNG files through libpng's simplified API (RGBA, top row first).
-bool WritePng(const std::string& path, const std::vector<u8>& rgba, int width, int height);
-bool ReadPng(const std::string& path, std::vector<u8>* rgba, int* width, int* height);
 
 // A 0x8888 bitmap whose pixels follow the header (free with FreeBitmap).
 BITMAP* MakeBitmap(int width, int height, u32 (*pixel)(int x, int y), u16 shift = 0, u32 flags = 0);

@@ -11,8 +11,16 @@
 
 struct WINDOW;
 
-// Makes the two top-level frames; the first one, whose first frame --shot
-// writes. Null when a frame could not be made.
-WINDOW* Gallery_Build();
+// Makes the top-level frames (the list holding `rows` rows); the first one
+// (Controls I), and the Controls II frame in *second. Null when a frame could
+// not be made.
+WINDOW* Gallery_Build(int rows, WINDOW** second);
+// The frame of Controls II: a list, a tree, a combo box, a colour picker and
+// a swatch. Null when it could not be made.
+WINDOW* Gallery_BuildControlsII(int rows);
+// The class name of the parent's descendant with that id ("WINDOW" when none).
+const char* Gallery_ClassOf(WINDOW* parent, long id);
+// Prints "PLACE name x y width height" with the window's screen rectangle.
+void Gallery_Place(const char* name, WINDOW* window);
 // Prints one line and flushes it.
 void Gallery_Print(const char* className, long id, const char* message, long b, long c);

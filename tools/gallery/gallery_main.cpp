@@ -1,6 +1,7 @@
 // tavik-gallery's start-up: the SDL host, the bundle's fonts and toolkit
 // images, the control classes, and --shot FILE, which writes the first frame
-// of the first window as a PNG and quits.
+// of the Controls I window (--page 2: the Controls II window) as a PNG and
+// quits; --rows N fills the list with N rows (1,000 by default).
 #include <SDL2/SDL.h>
 #include <png.h>
 
@@ -30,6 +31,8 @@
 namespace {
 
 const char* s_shotPath;
+int s_rows = 1000;
+int s_shotPage = 1;
 WINDOW* s_shotWindow;
 HOST_BACKEND s_backend;
 HOSTWINDOW_BACKEND s_windows;
@@ -69,7 +72,9 @@ int Gallery_Main(int, char**)
     Controls_RegisterClasses();
     KeyRec_Register();
     Alert_Install();
-    s_shotWindow = Gallery_Build();
+    WINDOW* second = nullptr;
+    s_shotWindow = Gallery_Build(s_rows, &second);
+    if (s_shotPage == 2) s_shotWindow = second;
     if (!s_shotWindow) {
         fprintf(stderr, "tavik-gallery: the gallery's windows could not be made\n");
         return 1;
@@ -88,8 +93,14 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
             s_shotPath = argv[++i];
+        } else if (strcmp(argv[i], "--page") == 0 && i + 1 < argc && (argv[i + 1][0] == '1' || argv[i + 1][0] == '2') &&
+                   !argv[i + 1][1]) {
+            s_shotPage = argv[++i][0] - '0';
+        } else if (strcmp(argv[i], "--rows") == 0 && i + 1 < argc && atoi(argv[i + 1]) >= 0 &&
+                   atoi(argv[i + 1]) <= 1000000) {
+            s_rows = atoi(argv[++i]);
         } else {
-            fprintf(stderr, "usage: tavik-gallery [--shot FILE]\n");
+            fprintf(stderr, "usage: tavik-gallery [--shot FILE] [--page 1|2] [--rows N]\n");
             return 2;
         }
     }

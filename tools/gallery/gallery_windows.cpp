@@ -51,11 +51,7 @@ const MENUENTRY kContextMenu[] = {
     {nullptr, nullptr, 0},
 };
 
-const char* ClassOf(WINDOW* parent, long id)
-{
-    WINDOW* w = Window_FindById(parent, u32(id));
-    return w && w->klass ? w->klass->text.text : "WINDOW";
-}
+const char* ClassOf(WINDOW* parent, long id) { return Gallery_ClassOf(parent, id); }
 
 long Frame_GalleryMessage(WINDOW* frame, int message, long a, long b, long c)
 {
@@ -140,12 +136,7 @@ WINDOW* Make(const char* className, const char* text, WINDOW* parent, u32 id, in
     return Window_Create(className, text, parent, int(id), {}, At(x, y, w, h));
 }
 
-void Place(const char* name, WINDOW* window)
-{
-    WINDOWRECT r;
-    Window_GetScreenRect(window, &r);
-    printf("PLACE %s %d %d %d %d\n", name, r.x, r.y, r.width, r.height);
-}
+void Place(const char* name, WINDOW* window) { Gallery_Place(name, window); }
 
 WINDOW* MakeFrame(const char* title, u32 id, int x, int y, int w, int h)
 {
@@ -212,13 +203,26 @@ void FillControls(WINDOW* frame)
 
 } // namespace
 
+const char* Gallery_ClassOf(WINDOW* parent, long id)
+{
+    WINDOW* w = Window_FindById(parent, u32(id));
+    return w && w->klass ? w->klass->text.text : "WINDOW";
+}
+
+void Gallery_Place(const char* name, WINDOW* window)
+{
+    WINDOWRECT r;
+    Window_GetScreenRect(window, &r);
+    printf("PLACE %s %d %d %d %d\n", name, r.x, r.y, r.width, r.height);
+}
+
 void Gallery_Print(const char* className, long id, const char* message, long b, long c)
 {
     printf("%s %ld %s %ld %ld\n", className, id, message ? message : "?", b, c);
     fflush(stdout);
 }
 
-WINDOW* Gallery_Build()
+WINDOW* Gallery_Build(int rows, WINDOW** second)
 {
     WINDOW* controls = MakeFrame("Controls I", 1, 40, 40, 480, 400);
     WINDOW* targets = MakeFrame("Drop targets", 2, 560, 40, 260, 220);
@@ -230,6 +234,8 @@ WINDOW* Gallery_Build()
     Window_SetMessageProc(b, Target_Message, 0);
     Place("targetA", a);
     Place("targetB", b);
+    *second = Gallery_BuildControlsII(rows);
+    if (!*second) return nullptr;
     fflush(stdout);
     return controls;
 }
