@@ -113,6 +113,22 @@ void Percentiles(benchmark::State& state, std::vector<double>& us)
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
 
+// Times each exchange (false: no answer came) and reports p50 and p99.
+template <class EXCHANGE>
+void Bench_RoundTrips(benchmark::State& state, EXCHANGE exchange)
+{
+    std::vector<double> us;
+    for (auto _ : state) {
+        u64 start = Time_Microseconds();
+        if (!exchange()) {
+            state.SkipWithError("no echo");
+            break;
+        }
+        us.push_back(double(Time_Microseconds() - start));
+    }
+    Percentiles(state, us);
+}
+
 void BM_NoteRoundTripThroughTheHub(benchmark::State& state)
 {
     if (!s_isolated) return state.SkipWithError("no network namespace of our own");
@@ -147,20 +163,13 @@ void BM_NoteRoundTripThroughTheHub(benchmark::State& state)
     Thread_Sleep(50);
     while (!device.Receive(20).empty()) {}
     const std::string note = Pad("/midi/out") + Pad(",ib") + BE(1) + Blob(std::string("\x90\x3C\x64", 3));
-    std::vector<double> us;
-    for (auto _ : state) {
-        u64 start = Time_Microseconds();
+    Bench_RoundTrips(state, [&] {
         device.SendTo(8001, note);
         std::string back;
         // The echo, past any announcement or answer the hub sends meanwhile.
         while ((back = device.Receive(1000)).size() && back.compare(0, 9, "/midi/out") != 0) {}
-        if (back.empty()) {
-            state.SkipWithError("no echo");
-            break;
-        }
-        us.push_back(double(Time_Microseconds() - start));
-    }
-    Percentiles(state, us);
+        return !back.empty();
+    });
     stop = true;
     reader.join();
     pump.join();
@@ -188,17 +197,10 @@ void BM_BareUdpPingPong(benchmark::State& state)
         }
     });
     const std::string note = Pad("/midi/out") + Pad(",ib") + BE(1) + Blob(std::string("\x90\x3C\x64", 3));
-    std::vector<double> us;
-    for (auto _ : state) {
-        u64 start = Time_Microseconds();
+    Bench_RoundTrips(state, [&] {
         a.SendTo(b.Port(), note);
-        if (a.Receive(1000).empty()) {
-            state.SkipWithError("no echo");
-            break;
-        }
-        us.push_back(double(Time_Microseconds() - start));
-    }
-    Percentiles(state, us);
+        return !a.Receive(1000).empty();
+    });
     stop = true;
     echo.join();
 }

@@ -18,14 +18,16 @@
 #include <string>
 
 #include "foundation/clock.h"
+#include "fuzz/link_hub_fuzz_harness.h"
 #include "link/hub.h"
 #include "link/kbmouse_ports.h"
 #include "link/midi_ports.h"
 
 namespace link_ports_fuzz {
 
-inline i64 s_now;
-inline i64 Clock() { return s_now; }
+using link_hub_fuzz::Clock;
+using link_hub_fuzz::Datagram;
+using link_hub_fuzz::s_now;
 
 // A ",iss" request.
 inline std::string Request(const char* address, u32 id, const char* remote, const char* local)
@@ -38,14 +40,6 @@ inline std::string Request(const char* address, u32 id, const char* remote, cons
     p = Osc_WriteString(p, end, remote);
     p = Osc_WriteString(p, end, local);
     return std::string((const char*)m, size_t(p - m));
-}
-
-inline void Datagram(DAEMON* hub, const std::string& bytes, u32 ip, u32 port)
-{
-    LINKSENDER s;
-    s.ip = ip;
-    s.port = port;
-    Daemon_HandlePacket(hub, (const u8*)bytes.data(), u32(bytes.size()), &s, u64(s_now));
 }
 
 inline void Run(const u8* data, size_t size)
