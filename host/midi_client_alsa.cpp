@@ -9,24 +9,69 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "foundation/clock.h"
 #include "foundation/log.h"
 #include "host/midi_client.h"
+#include "host/midi_seq_calls.h"
 #include "host/midi_seq_decode.h"
 
 namespace {
+
+const MIDISEQ_CALLS LIBASOUND = {
+    snd_seq_open,
+    snd_seq_close,
+    snd_seq_set_client_name,
+    snd_seq_client_id,
+    snd_seq_create_simple_port,
+    snd_seq_delete_simple_port,
+    snd_seq_connect_from,
+    snd_seq_disconnect_from,
+    snd_seq_alloc_named_queue,
+    snd_seq_free_queue,
+    snd_seq_control_queue,
+    snd_seq_drain_output,
+    snd_seq_event_output_direct,
+    snd_seq_event_input,
+    snd_seq_poll_descriptors_count,
+    snd_seq_poll_descriptors,
+    snd_seq_query_next_client,
+    snd_seq_query_next_port,
+};
+const MIDISEQ_CALLS* s_calls = &LIBASOUND;
+const MIDISEQ_CALLS* S() { return s_calls; }
 
 snd_seq_t* s_seq;
 int s_outPort = -1, s_inPort = -1, s_queue = -1;
 std::thread s_reader;
 std::atomic<bool> s_stop;
 std::atomic<u64> s_dropped;
-std::mutex s_encodeMutex; // the one encoder below
-snd_midi_event_t* s_encoder;
-size_t s_encoderSize; // grows to the longest write, so that a SysEx is coded whole
+// One encoder per port written to (a destination, or an own source for its
+// subscribers), each under its own lock: writers to different ports never
+// wait for each other and never share a coder's state.
+struct CODER {
+    std::mutex lock;
+    snd_midi_event_t* encoder = nullptr;
+    size_t size = 0; // grows to the longest write, so that a SysEx is coded whole
+};
+std::mutex s_codersLock;
+std::map<u64, std::unique_ptr<CODER>> s_coders; // by subscribers << 32 | address
+
+CODER* Coder(bool subscribers, u32 address)
+{
+    std::lock_guard<std::mutex> hold(s_codersLock);
+    std::unique_ptr<CODER>& coder = s_coders[u64(subscribers) << 32 | address];
+    if (!coder) {
+        coder = std::make_unique<CODER>();
+        coder->size = 256;
+        if (snd_midi_event_new(coder->size, &coder->encoder) < 0) coder->encoder = nullptr;
+    }
+    return coder.get();
+}
 
 constexpr u64 MAX_AHEAD = 1000000; // µs; later times go out now so that the queue cannot fill
 
@@ -36,14 +81,14 @@ void Reader()
 {
     snd_midi_event_t* decoder = nullptr;
     snd_midi_event_new(16, &decoder);
-    int n = snd_seq_poll_descriptors_count(s_seq, POLLIN);
+    int n = S()->pollDescriptorsCount(s_seq, POLLIN);
     std::vector<pollfd> fds(size_t(n > 0 ? n : 1));
-    snd_seq_poll_descriptors(s_seq, fds.data(), unsigned(fds.size()), POLLIN);
+    S()->pollDescriptors(s_seq, fds.data(), unsigned(fds.size()), POLLIN);
     std::vector<u8> bytes;
     while (!s_stop) {
         if (poll(fds.data(), fds.size(), 100) <= 0) continue;
         snd_seq_event_t* ev = nullptr;
-        while (snd_seq_event_input(s_seq, &ev) >= 0 && ev) {
+        while (S()->eventInput(s_seq, &ev) >= 0 && ev) {
             if (ev->source.client == SND_SEQ_CLIENT_SYSTEM) {
                 MidiClient_Notify();
                 continue;
@@ -53,7 +98,7 @@ void Reader()
             if (ev->dest.port == s_inPort)
                 MidiClient_Deliver(bytes.data(), int(bytes.size()), now, Address(ev->source.client, ev->source.port));
             else
-                MidiClient_DeliverOwn(Address(snd_seq_client_id(s_seq), ev->dest.port), bytes.data(), int(bytes.size()),
+                MidiClient_DeliverOwn(Address(S()->clientId(s_seq), ev->dest.port), bytes.data(), int(bytes.size()),
                                       now);
         }
     }
@@ -66,24 +111,22 @@ bool Open(const char* client, const char* output, const char* input)
 {
     // ALSA's own messages are replaced by one line of ours.
     snd_lib_error_set_handler(Quiet);
-    int err = snd_seq_open(&s_seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+    int err = S()->open(&s_seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
     snd_lib_error_set_handler(nullptr);
     if (err < 0) {
         s_seq = nullptr;
         Mac_Log("MIDI: no ALSA sequencer (%s); running without MIDI ports.\n", snd_strerror(err));
         return false;
     }
-    snd_seq_set_client_name(s_seq, client);
-    s_outPort = snd_seq_create_simple_port(s_seq, output, SND_SEQ_PORT_CAP_READ,
-                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    s_inPort = snd_seq_create_simple_port(s_seq, input, SND_SEQ_PORT_CAP_WRITE,
-                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    if (s_inPort >= 0) snd_seq_connect_from(s_seq, s_inPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+    S()->setClientName(s_seq, client);
+    s_outPort = S()->createSimplePort(s_seq, output, SND_SEQ_PORT_CAP_READ,
+                                      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    s_inPort = S()->createSimplePort(s_seq, input, SND_SEQ_PORT_CAP_WRITE,
+                                     SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (s_inPort >= 0) S()->connectFrom(s_seq, s_inPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
     // Timed writes are scheduled on a real-time queue of the client's own.
-    s_queue = snd_seq_alloc_named_queue(s_seq, client);
-    if (s_queue >= 0) snd_seq_start_queue(s_seq, s_queue, nullptr), snd_seq_drain_output(s_seq);
-    s_encoderSize = 256;
-    snd_midi_event_new(s_encoderSize, &s_encoder);
+    s_queue = S()->allocNamedQueue(s_seq, client);
+    if (s_queue >= 0) S()->controlQueue(s_seq, s_queue, SND_SEQ_EVENT_START, 0, nullptr), S()->drainOutput(s_seq);
     s_stop = false;
     s_reader = std::thread(Reader);
     return true;
@@ -94,12 +137,16 @@ void Close()
     if (!s_seq) return;
     s_stop = true;
     if (s_reader.joinable()) s_reader.join();
-    if (s_queue >= 0) snd_seq_free_queue(s_seq, s_queue);
-    if (s_inPort >= 0) snd_seq_delete_simple_port(s_seq, s_inPort);
-    if (s_outPort >= 0) snd_seq_delete_simple_port(s_seq, s_outPort);
-    snd_seq_close(s_seq);
-    if (s_encoder) snd_midi_event_free(s_encoder);
-    s_encoder = nullptr;
+    if (s_queue >= 0) S()->freeQueue(s_seq, s_queue);
+    if (s_inPort >= 0) S()->deleteSimplePort(s_seq, s_inPort);
+    if (s_outPort >= 0) S()->deleteSimplePort(s_seq, s_outPort);
+    S()->close(s_seq);
+    {
+        std::lock_guard<std::mutex> hold(s_codersLock);
+        for (auto& c : s_coders)
+            if (c.second->encoder) snd_midi_event_free(c.second->encoder);
+        s_coders.clear();
+    }
     s_seq = nullptr;
     s_inPort = s_outPort = s_queue = -1;
 }
@@ -110,18 +157,18 @@ void List(int direction, std::vector<MIDIENDPOINT>* endpoints)
     if (!s_seq) return;
     unsigned want = direction == MIDI_SOURCES ? SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ
                                               : SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-    int self = snd_seq_client_id(s_seq);
+    int self = S()->clientId(s_seq);
     snd_seq_client_info_t* client;
     snd_seq_port_info_t* port;
     snd_seq_client_info_alloca(&client);
     snd_seq_port_info_alloca(&port);
     snd_seq_client_info_set_client(client, -1);
-    while (snd_seq_query_next_client(s_seq, client) >= 0) {
+    while (S()->queryNextClient(s_seq, client) >= 0) {
         int id = snd_seq_client_info_get_client(client);
         if (id == SND_SEQ_CLIENT_SYSTEM || id == self) continue;
         snd_seq_port_info_set_client(port, id);
         snd_seq_port_info_set_port(port, -1);
-        while (snd_seq_query_next_port(s_seq, port) >= 0) {
+        while (S()->queryNextPort(s_seq, port) >= 0) {
             unsigned caps = snd_seq_port_info_get_capability(port);
             if ((caps & want) != want || (caps & SND_SEQ_PORT_CAP_NO_EXPORT)) continue;
             endpoints->push_back(MIDIENDPOINT(Address(id, snd_seq_port_info_get_port(port)),
@@ -134,42 +181,40 @@ bool CreatePort(u32 kind, const char* name, u32* address, std::string* error)
 {
     unsigned caps = kind == 0 ? SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ
                               : SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-    int port =
-        snd_seq_create_simple_port(s_seq, name, caps, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    int port = S()->createSimplePort(s_seq, name, caps, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0) {
         *error = snd_strerror(port);
         return false;
     }
-    *address = Address(snd_seq_client_id(s_seq), port);
+    *address = Address(S()->clientId(s_seq), port);
     return true;
 }
 
-void DeletePort(u32 address) { snd_seq_delete_simple_port(s_seq, int(address & 0xFF)); }
+void DeletePort(u32 address) { S()->deleteSimplePort(s_seq, int(address & 0xFF)); }
 
-bool ConnectFrom(u32 source)
-{
-    return snd_seq_connect_from(s_seq, s_inPort, int(source >> 8), int(source & 0xFF)) >= 0;
-}
+bool ConnectFrom(u32 source) { return S()->connectFrom(s_seq, s_inPort, int(source >> 8), int(source & 0xFF)) >= 0; }
 
-void DisconnectFrom(u32 source) { snd_seq_disconnect_from(s_seq, s_inPort, int(source >> 8), int(source & 0xFF)); }
+void DisconnectFrom(u32 source) { S()->disconnectFrom(s_seq, s_inPort, int(source >> 8), int(source & 0xFF)); }
 
 // Codes the whole write into events from one port and sends each, either to
 // the subscribers or to one address; timed on the queue when due within 1 s.
 bool Send(int fromPort, bool subscribers, u32 destination, const u8* bytes, u32 count, u64 time)
 {
-    std::lock_guard<std::mutex> lock(s_encodeMutex);
-    if (!s_encoder || count == 0) return false;
-    if (count + 1 > s_encoderSize) {
-        if (snd_midi_event_resize_buffer(s_encoder, count + 1) < 0) return false;
-        s_encoderSize = count + 1;
+    if (!s_seq || count == 0) return false;
+    CODER* coder = Coder(subscribers, subscribers ? u32(fromPort) : destination);
+    std::lock_guard<std::mutex> lock(coder->lock);
+    if (!coder->encoder) return false;
+    if (count + 1 > coder->size) {
+        if (snd_midi_event_resize_buffer(coder->encoder, count + 1) < 0) return false;
+        coder->size = count + 1;
     }
-    snd_midi_event_reset_encode(s_encoder);
+    snd_midi_event_reset_encode(coder->encoder);
     u64 now = Time_Microseconds();
     bool all = true;
     for (u32 at = 0; at < count;) {
         snd_seq_event_t ev;
         snd_seq_ev_clear(&ev);
-        long used = snd_midi_event_encode(s_encoder, bytes + at, long(count - at), &ev);
+        long used = snd_midi_event_encode(coder->encoder, bytes + at, long(count - at), &ev);
         if (used <= 0) break;
         at += u32(used);
         if (ev.type == SND_SEQ_EVENT_NONE) continue;
@@ -187,7 +232,7 @@ bool Send(int fromPort, bool subscribers, u32 destination, const u8* bytes, u32 
             snd_seq_ev_set_direct(&ev);
         }
         // Non-blocking: a full pool drops the event.
-        if (snd_seq_event_output_direct(s_seq, &ev) < 0) {
+        if (S()->eventOutputDirect(s_seq, &ev) < 0) {
             s_dropped++;
             all = false;
         }
@@ -215,3 +260,7 @@ const MIDICLIENT_BACKEND* MidiClient_Alsa()
 }
 
 u64 MidiClient_AlsaDropped() { return s_dropped; }
+
+const MIDISEQ_CALLS* MidiSeq_Libasound() { return &LIBASOUND; }
+
+void MidiClient_SetAlsaCalls(const MIDISEQ_CALLS* calls) { s_calls = calls ? calls : &LIBASOUND; }

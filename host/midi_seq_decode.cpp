@@ -5,6 +5,9 @@ bool MidiSeq_DecodeEvent(snd_midi_event_t* decoder, const snd_seq_event_t* event
 {
     bytes->clear();
     if (!decoder || !event) return false;
+    // A System Exclusive event carries its bytes behind a pointer only when
+    // it says so; the coder would follow the pointer anyway.
+    if (event->type == SND_SEQ_EVENT_SYSEX && !snd_seq_ev_is_variable(event)) return false;
     // The default running status would drop the status byte of a repeated
     // message, and each message goes out on its own.
     snd_midi_event_no_status(decoder, 1);

@@ -1,14 +1,23 @@
 // tvpeer: checks the device link by hand and drives it for benchmarks.
 //
-//   tvpeer hub [--flags 0x3BF6] [--announce MS]
+//   tvpeer hub [--flags 0x3BF6] [--announce MS] [--daemon-ports [--memory-cable]] [--allow-input NAME]
 //       opens a hub and prints peers as they come ("added NAME") and
 //       go ("removed NAME"); with --announce, queries everybody every MS ms.
+//       --daemon-ports shares the daemon's ports: the virtual MIDI ports
+//       "Daemon Input 0".."7" (sources others read) and "Daemon Output 0".."7"
+//       (destinations others write), and "Mouse and Keyboard"; --memory-cable
+//       makes them in memory, each Input joined to the Output of its number.
+//       --allow-input lets the peer of that name post keyboard and mouse events.
 //   tvpeer query HOST [--port P] [--tavik]
 //       sends the bare "/hostname" (or "/tavik") query to HOST:P (8001) and
 //       prints every message of the answers for a second, one a line.
-//   tvpeer device --name NAME --port P
+//   tvpeer device --name NAME [--port P] [--bind PORT [--recv] [--send HEX,..] [--move X,Y]]
 //       answers queries like a device on UDP port P and announces itself to
-//       127.0.0.1:8001 and by broadcast every second.
+//       127.0.0.1:8001 and by broadcast every second, with its port lists.
+//       --bind asks the hub for its port PORT ("Mouse and Keyboard" is a
+//       keyboard/mouse port) every second until it opens, printing each state;
+//       then --send sends the MIDI bytes and --move the pointer to (X, Y) once.
+//       --recv binds to a port the hub reads and prints the data it forwards.
 //   tvpeer sync HOST [--port P] [--count N]
 //       announces itself to HOST:P (8001) and runs N (8) "/sync" exchanges,
 //       printing each round trip and the clock offset it gives.
@@ -20,12 +29,18 @@
 #include <string.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/clock.h"
 #include "foundation/error.h"
 #include "foundation/socket.h"
 #include "foundation/str.h"
+#include "host/midi_client.h"
 #include "link/hub.h"
+#include "link/kbmouse_ports.h"
+#include "link/midi_ports.h"
+#include "link/port_wake.h"
 #include "link/usb.h"
 
 namespace {
@@ -36,9 +51,10 @@ void Tool_Stop(int) { s_stop = 1; }
 
 int Tool_Usage()
 {
-    fprintf(stderr, "usage: tvpeer hub [--flags FLAGS] [--announce MS]\n"
+    fprintf(stderr, "usage: tvpeer hub [--flags FLAGS] [--announce MS] [--daemon-ports [--memory-cable]] "
+                    "[--allow-input NAME]\n"
                     "       tvpeer query HOST [--port P] [--tavik]\n"
-                    "       tvpeer device --name NAME --port P\n"
+                    "       tvpeer device --name NAME [--port P] [--bind PORT [--recv] [--send HEX,..] [--move X,Y]]\n"
                     "       tvpeer sync HOST [--port P] [--count N]\n");
     return 2;
 }
@@ -124,19 +140,73 @@ struct PRINTINGHUB : DAEMON {
     }
 };
 
+const char* s_allowInput; // the peer that may post keyboard and mouse events
+
+bool Tool_AllowInput(void*, const PEER* peer, const char*)
+{
+    return s_allowInput && peer->name.Compare(s_allowInput) == 0;
+}
+
+// The daemon's ports: 8 virtual sources, 8 virtual destinations (joined in
+// memory with --memory-cable) and the keyboard/mouse poster.
+void Tool_CreateDaemonPorts(bool cable, std::vector<void*>* midi, void** keyboard)
+{
+    MidiClient_SetBackend(cable ? MidiClient_MemoryBackend() : MidiClient_Alsa());
+    Midi_Install();
+    MidiClient_Start();
+    for (int i = 0; i < 8; i++) {
+        void* ports[2] = {};
+        for (u32 kind = 0; kind < 2; kind++) {
+            std::string name = (kind ? "Daemon Output " : "Daemon Input ") + std::to_string(i);
+            ports[kind] = Midi_Ports.CreatePort(kind, name.c_str(), nullptr, nullptr, 1);
+            if (!ports[kind])
+                fprintf(stderr, "tvpeer: %s: %s\n", name.c_str(), Sys_GetLastError() ? Sys_GetLastError() : "refused");
+            else
+                midi->push_back(ports[kind]);
+        }
+        if (cable && ports[0] && ports[1])
+            MidiClient_Memory().cables.push_back(
+                {static_cast<MIDIPORT*>(ports[0])->endpoint, static_cast<MIDIPORT*>(ports[1])->endpoint});
+    }
+    *keyboard = KbMouse_Ports.CreatePort(1, "Mouse and Keyboard", nullptr, nullptr, 1);
+    if (!*keyboard)
+        fprintf(stderr, "tvpeer: Mouse and Keyboard: %s\n", Sys_GetLastError() ? Sys_GetLastError() : "refused");
+    fflush(stderr);
+}
+
+// The input thread: forwards what the local inputs read as soon as it arrives.
+void Tool_Pump(DAEMON* hub)
+{
+    while (!s_stop) {
+        PortWake_Wait(10);
+        Daemon_PumpInputs(hub, 0);
+        Daemon_PumpInputs(hub, 1);
+    }
+}
+
 int Tool_Hub(int argc, char** argv)
 {
     const char* flagsText = Tool_Option(argc, argv, "--flags");
     const char* announceText = Tool_Option(argc, argv, "--announce");
+    bool daemonPorts = Tool_Flag(argc, argv, "--daemon-ports");
+    bool cable = Tool_Flag(argc, argv, "--memory-cable");
+    s_allowInput = Tool_Option(argc, argv, "--allow-input");
     u32 flags = flagsText ? u32(strtoul(flagsText, nullptr, 0)) : DAEMON_DAEMON_FLAGS;
     u64 announce = announceText ? strtoull(announceText, nullptr, 10) : 0;
+    std::vector<void*> midi;
+    void* keyboard = nullptr;
+    if (daemonPorts) Tool_CreateDaemonPorts(cable, &midi, &keyboard);
     PRINTINGHUB* hub = new PRINTINGHUB;
+    hub->inputPolicy = Tool_AllowInput;
     if (!Daemon_Open(hub, flags)) {
         fprintf(stderr, "tvpeer: %s\n", Sys_GetLastError() ? Sys_GetLastError() : "the hub cannot open");
         delete hub;
         return 1;
     }
-    u64 lastCheck = Time_Milliseconds(), lastAnnounce = 0;
+    Daemon_RefreshMidiPorts(hub);
+    Daemon_RefreshKbMousePorts(hub);
+    std::thread pump(Tool_Pump, hub);
+    u64 lastCheck = Time_Milliseconds(), lastRefresh = lastCheck, lastAnnounce = 0;
     bool announced = false;
     while (!s_stop) {
         Daemon_Poll(hub, DAEMON_POLL_DATAGRAMS | DAEMON_POLL_STREAMS);
@@ -145,14 +215,22 @@ int Tool_Hub(int argc, char** argv)
             lastCheck = now;
             Daemon_CheckPeers(hub);
         }
+        if (now - lastRefresh >= 1000) {
+            lastRefresh = now;
+            Daemon_RefreshMidiPorts(hub);
+        }
         if (announce && (!announced || now - lastAnnounce >= announce)) {
             announced = true;
             lastAnnounce = now;
             Daemon_Announce(hub);
         }
-        if (!(flags & DAEMON_BLOCKING_UDP)) Thread_Sleep(5);
+        if (!(flags & DAEMON_BLOCKING_UDP)) Thread_Sleep(1);
     }
+    pump.join();
     delete hub;
+    for (void* port : midi) Midi_Ports.ClosePort(port);
+    if (keyboard) KbMouse_Ports.DeletePort(keyboard);
+    if (daemonPorts) MidiClient_Stop();
     return 0;
 }
 
@@ -203,18 +281,111 @@ u32 Tool_Announcement(u8* out, u32 size, const char* address, const char* name)
     return p ? u32(p - out) : 0;
 }
 
+// Comma-separated hexadecimal bytes ("90,3C,64"); false on anything else.
+bool Tool_ParseBytes(const char* text, std::vector<u8>* bytes)
+{
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        unsigned long v = strtoul(p, &end, 16);
+        if (end == p || v > 255 || (*end && *end != ',')) return false;
+        bytes->push_back(u8(v));
+        p = *end ? end + 1 : end;
+    }
+    return !bytes->empty();
+}
+
+// One message of ints, strings and a blob as the type tags say.
+struct TOOLMESSAGE {
+    u8 bytes[LINK_DATAGRAM_MAX];
+    u32 size = 0;
+    TOOLMESSAGE(const char* address, const char* tags, std::vector<u32> ints, std::vector<const char*> strings,
+                const std::vector<u8>& blob = {})
+    {
+        const u8* end = bytes + sizeof(bytes);
+        u8* p = Osc_WriteString(bytes, end, address);
+        p = Osc_WriteString(p, end, tags);
+        size_t i = 0, s = 0;
+        for (const char* t = tags + 1; *t; t++) {
+            if (*t == 'i') p = Osc_WriteInt(p, end, ints[i++]);
+            if (*t == 's') p = Osc_WriteString(p, end, strings[s++]);
+            if (*t == 'b') p = Osc_WriteBlob(p, end, blob.data(), u32(blob.size()));
+        }
+        size = p ? u32(p - bytes) : 0;
+    }
+};
+
+void Tool_PutWord(std::vector<u8>* out, u32 v)
+{
+    for (int s = 24; s >= 0; s -= 8) out->push_back(u8(v >> s));
+}
+
+// Prints the data of a ",ib" or ",ihb" message in hexadecimal.
+void Tool_PrintData(const u8* p, const u8* end)
+{
+    char tags[8] = {};
+    const u8* q = Osc_ReadStringBuf(Osc_SkipString(p, end), end, tags, sizeof(tags));
+    u32 id = 0, n = 0;
+    u64 sent = 0;
+    q = Osc_ReadInt(q, end, &id);
+    if (!strcmp(tags, ",ihb")) q = Osc_ReadInt64(q, end, &sent);
+    q = Osc_ReadInt(q, end, &n);
+    if (!q || u64(n) > u64(end - q)) return;
+    std::string text = "data";
+    char hex[4];
+    auto add = [&](const u8* bytes, u32 count) {
+        for (u32 i = 0; i < count; i++) {
+            snprintf(hex, sizeof(hex), " %02X", bytes[i]);
+            text += hex;
+        }
+    };
+    if (strcmp(tags, ",ihb"))
+        add(q, n);
+    else
+        // Timed records: time (8 bytes), length, the message.
+        for (u64 at = 0; n - at > 12;) {
+            u64 length = u64(q[at + 8]) << 24 | u64(q[at + 9]) << 16 | u64(q[at + 10]) << 8 | q[at + 11];
+            if (12 + length > n - at) break;
+            add(q + at + 12, u32(length));
+            at += 12 + length;
+        }
+    printf("%s\n", text.c_str());
+    fflush(stdout);
+}
+
 int Tool_Device(int argc, char** argv)
 {
     const char* name = Tool_Option(argc, argv, "--name");
     const char* portText = Tool_Option(argc, argv, "--port");
-    if (!name || !portText) return Tool_Usage();
-    SOCKET* s = Tool_Udp(u32(atoi(portText)));
+    const char* bindName = Tool_Option(argc, argv, "--bind");
+    const char* sendText = Tool_Option(argc, argv, "--send");
+    const char* moveText = Tool_Option(argc, argv, "--move");
+    bool receive = Tool_Flag(argc, argv, "--recv");
+    std::vector<u8> send, move;
+    int x = 0, y = 0;
+    if (!name || (sendText && !Tool_ParseBytes(sendText, &send)) ||
+        (moveText && sscanf(moveText, "%d,%d", &x, &y) != 2) || ((sendText || moveText || receive) && !bindName))
+        return Tool_Usage();
+    if (moveText) {
+        Tool_PutWord(&move, 0);
+        Tool_PutWord(&move, u32(x));
+        Tool_PutWord(&move, u32(y));
+    }
+    SOCKET* s = Tool_Udp(portText ? u32(atoi(portText)) : 0);
     if (!s) return 1;
     u8 tavik[300], hostname[300], buffer[LINK_DATAGRAM_MAX + 1];
     u32 tavikSize = Tool_Announcement(tavik, sizeof(tavik), "/tavik", name);
     u32 hostnameSize = Tool_Announcement(hostname, sizeof(hostname), "/hostname", name);
+    // The device's own port: it sends (the hub's output) or, with --recv, receives.
+    std::string own = std::string(name) + " Port";
+    u32 kind = (bindName && !strcmp(bindName, "Mouse and Keyboard")) || moveText ? 1 : 0;
+    const char* addresses[4] = {"/midi/in", "/midi/out", "/kbms/in", "/kbms/out"};
+    const char* requestAddress = addresses[kind * 2 + (receive ? 1 : 0)];
+    const u32 id = 1;
+    TOOLMESSAGE request(requestAddress, ",iss", {id}, {own.c_str(), bindName ? bindName : ""});
+    TOOLMESSAGE lists[2] = {TOOLMESSAGE("/midi/in", ",s", {}, {own.c_str()}),
+                            TOOLMESSAGE("/midi/out", ",s", {}, {own.c_str()})};
     u64 last = 0;
-    bool announced = false;
+    bool announced = false, open = false, sent = false;
     while (!s_stop) {
         u64 now = Time_Milliseconds();
         if (!announced || now - last >= 1000) {
@@ -222,13 +393,56 @@ int Tool_Device(int argc, char** argv)
             last = now;
             Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, tavik, i32(tavikSize));
             Net_SendTo(Net_Context, s, LINK_BROADCAST, LINK_UDP_PORT, tavik, i32(tavikSize));
+            for (const TOOLMESSAGE& m : lists)
+                Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, m.bytes, i32(m.size));
+            if (bindName && !open)
+                Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, request.bytes, i32(request.size));
+        }
+        if (open && !sent && (!send.empty() || !move.empty())) {
+            sent = true;
+            TOOLMESSAGE data(addresses[kind * 2 + 1], ",ib", {id}, {}, kind ? move : send);
+            Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, data.bytes, i32(data.size));
         }
         if (!Net_Select(Net_Context, s, true, false, 50)) continue;
         u32 ip = 0, port = 0;
         i32 n = Net_RecvFrom(Net_Context, s, &ip, &port, buffer, i32(sizeof(buffer)));
+        if (n <= 0) continue;
         if (n == 8 && !memcmp(buffer, "/tavik\0\0", 8)) Net_SendTo(Net_Context, s, ip, port, tavik, i32(tavikSize));
         if (n == 12 && !memcmp(buffer, "/hostname\0\0\0", 12))
             Net_SendTo(Net_Context, s, ip, port, hostname, i32(hostnameSize));
+        // The hub's answers and data, bundled or not.
+        const u8* p = buffer;
+        const u8* end = buffer + n;
+        std::vector<std::pair<const u8*, const u8*>> messages;
+        if (n >= 16 && !memcmp(buffer, "#bundle", 8)) {
+            for (u64 at = 16; at + 4 <= u64(n);) {
+                u32 size = 0;
+                Osc_ReadInt(p + at, end, &size);
+                if (u64(size) + at + 4 > u64(n)) break;
+                messages.push_back({p + at + 4, p + at + 4 + size});
+                at += 4 + ((u64(size) + 3) & ~u64(3));
+            }
+        } else
+            messages.push_back({p, end});
+        for (auto& m : messages) {
+            std::string text = Tool_Describe(m.first, m.second);
+            if (text.find(" ,ib ") != std::string::npos || text.find(" ,ihb ") != std::string::npos) {
+                if (receive) Tool_PrintData(m.first, m.second);
+                continue;
+            }
+            if (text.rfind("/midi/", 0) != 0 && text.rfind("/kbms/", 0) != 0) continue;
+            printf("%s\n", text.c_str());
+            fflush(stdout);
+            if (text == std::string(requestAddress) + " ,ii 1 2") open = true;
+            if (text == std::string(requestAddress) + " ,i 1") {
+                TOOLMESSAGE state(requestAddress, ",ii", {id, 2}, {});
+                Net_SendTo(Net_Context, s, ip, port, state.bytes, i32(state.size));
+            }
+        }
+    }
+    if (bindName) {
+        TOOLMESSAGE release(requestAddress, ",iss", {id}, {"", bindName});
+        Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, release.bytes, i32(release.size));
     }
     Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, "/disconnect\0", 12);
     Net_Close(Net_Context, s);

@@ -1,0 +1,378 @@
+// The ALSA backend against a recording stand-in for the sequencer calls:
+// the client, its ports, caps and the announce subscription; the listing
+// (System, itself and NO_EXPORT ports left out); own ports and routings;
+// direct, scheduled and dropped sends with their queue times; and the reader
+// delivering what libasound's real coder made of the bytes, whole.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "host/midi_client.h"
+#include "host/midi_seq_calls.h"
+
+namespace {
+
+constexpr int SELF = 128;
+
+struct STANDIN_PORT {
+    int port;
+    std::string name;
+    unsigned caps;
+};
+struct STANDIN_CLIENT {
+    int id;
+    std::string name;
+    std::vector<STANDIN_PORT> ports;
+};
+
+// The sequencer as the backend sees it; every call leaves a line.
+struct STANDIN {
+    std::mutex lock;
+    std::vector<std::string> calls;
+    std::vector<STANDIN_CLIENT> clients;
+    std::vector<snd_seq_event_t> output;
+    std::vector<std::vector<u8>> outputData; // variable-length events' bytes
+    int outputResult = 0;
+    int nextPort = 0;
+    std::deque<snd_seq_event_t> input;
+    std::deque<std::vector<u8>> inputData;
+    snd_seq_event_t current;
+    std::vector<u8> currentData;
+    int pipe[2] = {-1, -1}; // readable while input waits
+};
+STANDIN* s_standin;
+
+void Note(const std::string& line)
+{
+    std::lock_guard<std::mutex> hold(s_standin->lock);
+    s_standin->calls.push_back(line);
+}
+
+snd_seq_t* Handle() { return reinterpret_cast<snd_seq_t*>(s_standin); }
+
+const MIDISEQ_CALLS STANDIN_CALLS = {
+    [](snd_seq_t** seq, const char* name, int, int) {
+        Note(std::string("open ") + name);
+        *seq = Handle();
+        return 0;
+    },
+    [](snd_seq_t*) {
+        Note("close");
+        return 0;
+    },
+    [](snd_seq_t*, const char* name) {
+        Note(std::string("client ") + name);
+        return 0;
+    },
+    [](snd_seq_t*) { return SELF; },
+    [](snd_seq_t*, const char* name, unsigned caps, unsigned) {
+        int port = s_standin->nextPort++;
+        Note("port " + std::to_string(port) + " " + name + " caps " + std::to_string(caps));
+        return port;
+    },
+    [](snd_seq_t*, int port) {
+        Note("delete port " + std::to_string(port));
+        return 0;
+    },
+    [](snd_seq_t*, int mine, int client, int port) {
+        Note("connect " + std::to_string(client) + ":" + std::to_string(port) + " to " + std::to_string(mine));
+        return client == 99 ? -EPERM : 0;
+    },
+    [](snd_seq_t*, int mine, int client, int port) {
+        Note("disconnect " + std::to_string(client) + ":" + std::to_string(port) + " from " + std::to_string(mine));
+        return 0;
+    },
+    [](snd_seq_t*, const char* name) {
+        Note(std::string("queue ") + name);
+        return 3;
+    },
+    [](snd_seq_t*, int queue) {
+        Note("free queue " + std::to_string(queue));
+        return 0;
+    },
+    [](snd_seq_t*, int queue, int type, int, snd_seq_event_t*) {
+        Note("queue " + std::to_string(queue) + (type == SND_SEQ_EVENT_START ? " start" : " control"));
+        return 0;
+    },
+    [](snd_seq_t*) { return 0; },
+    [](snd_seq_t*, snd_seq_event_t* ev) {
+        std::lock_guard<std::mutex> hold(s_standin->lock);
+        if (s_standin->outputResult < 0) return s_standin->outputResult;
+        s_standin->output.push_back(*ev);
+        s_standin->outputData.push_back(
+            snd_seq_ev_is_variable(ev)
+                ? std::vector<u8>((const u8*)ev->data.ext.ptr, (const u8*)ev->data.ext.ptr + ev->data.ext.len)
+                : std::vector<u8>());
+        return 0;
+    },
+    [](snd_seq_t*, snd_seq_event_t** ev) {
+        std::lock_guard<std::mutex> hold(s_standin->lock);
+        if (s_standin->input.empty()) return -EAGAIN;
+        char byte;
+        if (read(s_standin->pipe[0], &byte, 1) != 1) return -EAGAIN;
+        s_standin->current = s_standin->input.front();
+        s_standin->currentData = s_standin->inputData.front();
+        s_standin->input.pop_front();
+        s_standin->inputData.pop_front();
+        if (snd_seq_ev_is_variable(&s_standin->current))
+            s_standin->current.data.ext.ptr = s_standin->currentData.data();
+        *ev = &s_standin->current;
+        return int(s_standin->input.size());
+    },
+    [](snd_seq_t*, short) { return 1; },
+    [](snd_seq_t*, pollfd* fds, unsigned, short) {
+        fds[0] = {s_standin->pipe[0], POLLIN, 0};
+        return 1;
+    },
+    [](snd_seq_t*, snd_seq_client_info_t* info) {
+        int after = snd_seq_client_info_get_client(info);
+        for (const STANDIN_CLIENT& c : s_standin->clients)
+            if (c.id > after) {
+                snd_seq_client_info_set_client(info, c.id);
+                snd_seq_client_info_set_name(info, c.name.c_str());
+                return 0;
+            }
+        return -ENOENT;
+    },
+    [](snd_seq_t*, snd_seq_port_info_t* info) {
+        int client = snd_seq_port_info_get_client(info), after = snd_seq_port_info_get_port(info);
+        if (after == 255) after = -1; // the port field is a byte: -1 reads back as 255
+        for (const STANDIN_CLIENT& c : s_standin->clients)
+            if (c.id == client)
+                for (const STANDIN_PORT& p : c.ports)
+                    if (p.port > after) {
+                        snd_seq_port_info_set_port(info, p.port);
+                        snd_seq_port_info_set_name(info, p.name.c_str());
+                        snd_seq_port_info_set_capability(info, p.caps);
+                        return 0;
+                    }
+        return -ENOENT;
+    },
+};
+
+struct DELIVERED {
+    std::vector<u8> bytes;
+    u32 address;
+    bool own;
+};
+std::mutex s_deliveredLock;
+std::vector<DELIVERED> s_delivered;
+int s_notices;
+
+const MIDICLIENT_PROCS RECORDING_PROCS = {
+    [] {
+        std::lock_guard<std::mutex> hold(s_deliveredLock);
+        s_notices++;
+    },
+    [](const u8* bytes, int count, u64, u32 source) {
+        std::lock_guard<std::mutex> hold(s_deliveredLock);
+        s_delivered.push_back({std::vector<u8>(bytes, bytes + count), source, false});
+    },
+    [] { MidiClient_RefreshTables(); },
+    [](u32 destination, const u8* bytes, int count, u64) {
+        std::lock_guard<std::mutex> hold(s_deliveredLock);
+        s_delivered.push_back({std::vector<u8>(bytes, bytes + count), destination, true});
+    },
+};
+
+constexpr unsigned R = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+constexpr unsigned W = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+
+class MidiClientAlsa : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s_standin = &standin;
+        ASSERT_EQ(pipe2(standin.pipe, O_NONBLOCK | O_CLOEXEC), 0);
+        standin.clients = {{0, "System", {{0, "Timer", R}, {1, "Announce", R}}},
+                           {20, "Synth", {{0, "Synth Port", R | W}, {1, "Hidden", R | SND_SEQ_PORT_CAP_NO_EXPORT}}},
+                           {24, "Keys", {{0, "Keys", R}}},
+                           {SELF, "VondEditor", {{0, "VondEditor OutputPort", R}}}};
+        s_delivered.clear();
+        s_notices = 0;
+        MidiClient_SetAlsaCalls(&STANDIN_CALLS);
+        MidiClient_SetBackend(MidiClient_Alsa());
+        MidiClient_SetProcs(&RECORDING_PROCS);
+        MidiClient_Start();
+        ASSERT_TRUE(MidiClient_IsOpen());
+    }
+
+    void TearDown() override
+    {
+        MidiClient_Stop();
+        MidiClient_SetProcs(nullptr);
+        MidiClient_SetBackend(nullptr);
+        MidiClient_SetAlsaCalls(nullptr);
+        close(standin.pipe[0]);
+        close(standin.pipe[1]);
+        s_standin = nullptr;
+    }
+
+    // Events as libasound's coder makes them from the bytes, sent by client:port to port to.
+    void Arrive(const std::vector<u8>& bytes, int client, int port, int to)
+    {
+        snd_midi_event_t* encoder = nullptr;
+        snd_midi_event_new(bytes.size() + 1, &encoder);
+        for (size_t at = 0; at < bytes.size();) {
+            snd_seq_event_t ev;
+            snd_seq_ev_clear(&ev);
+            long used = snd_midi_event_encode(encoder, bytes.data() + at, long(bytes.size() - at), &ev);
+            if (used <= 0) break;
+            at += size_t(used);
+            if (ev.type == SND_SEQ_EVENT_NONE) continue;
+            ev.source.client = u8(client);
+            ev.source.port = u8(port);
+            ev.dest.client = SELF;
+            ev.dest.port = u8(to);
+            std::lock_guard<std::mutex> hold(standin.lock);
+            standin.inputData.push_back(
+                snd_seq_ev_is_variable(&ev)
+                    ? std::vector<u8>((const u8*)ev.data.ext.ptr, (const u8*)ev.data.ext.ptr + ev.data.ext.len)
+                    : std::vector<u8>());
+            standin.input.push_back(ev);
+            if (write(standin.pipe[1], "x", 1) != 1) ADD_FAILURE();
+        }
+        snd_midi_event_free(encoder);
+    }
+
+    static std::vector<DELIVERED> WaitForDeliveries(size_t n)
+    {
+        for (int i = 0; i < 200; i++) {
+            {
+                std::lock_guard<std::mutex> hold(s_deliveredLock);
+                if (s_delivered.size() >= n) return s_delivered;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::lock_guard<std::mutex> hold(s_deliveredLock);
+        return s_delivered;
+    }
+
+    STANDIN standin;
+};
+
+TEST_F(MidiClientAlsa, OpensTheClientItsPortsTheAnnounceRoutingAndAQueue)
+{
+    const std::string read = std::to_string(SND_SEQ_PORT_CAP_READ), write = std::to_string(SND_SEQ_PORT_CAP_WRITE);
+    EXPECT_EQ(standin.calls, (std::vector<std::string>{"open default", "client VondEditor",
+                                                       "port 0 VondEditor OutputPort caps " + read,
+                                                       "port 1 VondEditor InputPort caps " + write, "connect 0:1 to 1",
+                                                       "queue VondEditor", "queue 3 start"}));
+    standin.calls.clear();
+    MidiClient_Stop();
+    EXPECT_EQ(standin.calls, (std::vector<std::string>{"free queue 3", "delete port 1", "delete port 0", "close"}));
+    MidiClient_Start();
+}
+
+TEST_F(MidiClientAlsa, ListsOtherClientsPortsByCapsButNotSystemSelfOrHidden)
+{
+    std::vector<std::string> names[2];
+    for (int d = 0; d < 2; d++)
+        for (int i = 0; i < MidiClient_EndpointCount(d); i++) {
+            MIDIENDPOINT e;
+            ASSERT_TRUE(MidiClient_Endpoint(d, i, &e));
+            names[d].push_back(e.client + "/" + e.port + "@" + std::to_string(e.address));
+        }
+    EXPECT_EQ(names[MIDI_SOURCES], (std::vector<std::string>{"Synth/Synth Port@5120", "Keys/Keys@6144"}));
+    EXPECT_EQ(names[MIDI_DESTINATIONS], (std::vector<std::string>{"Synth/Synth Port@5120"}));
+}
+
+TEST_F(MidiClientAlsa, OwnPortsAndRoutingsAskForTheirCapsAndAddresses)
+{
+    standin.calls.clear();
+    u32 source = 0, destination = 0;
+    std::string error;
+    ASSERT_TRUE(MidiClient_CreatePort(0, "Daemon Input 0", &source, &error));
+    ASSERT_TRUE(MidiClient_CreatePort(1, "Daemon Output 0", &destination, &error));
+    EXPECT_EQ(source, u32(SELF << 8 | 2));
+    EXPECT_EQ(destination, u32(SELF << 8 | 3));
+    EXPECT_TRUE(MidiClient_ConnectFrom(20 << 8 | 0));
+    EXPECT_FALSE(MidiClient_ConnectFrom(99 << 8 | 0)) << "refused by the sequencer";
+    MidiClient_DisconnectFrom(20 << 8 | 0);
+    MidiClient_DeletePort(source);
+    EXPECT_EQ(standin.calls,
+              (std::vector<std::string>{"port 2 Daemon Input 0 caps " + std::to_string(R),
+                                        "port 3 Daemon Output 0 caps " + std::to_string(W), "connect 20:0 to 1",
+                                        "connect 99:0 to 1", "disconnect 20:0 from 1", "delete port 2"}));
+}
+
+TEST_F(MidiClientAlsa, SendsGoDirectOrOnTheQueueAndAFullPoolDrops)
+{
+    const u8 note[3] = {0x90, 0x3C, 0x64};
+    u64 now = Time_Microseconds();
+    ASSERT_TRUE(MidiClient_SendTo(20 << 8, note, 3, 0));
+    ASSERT_TRUE(MidiClient_SendTo(20 << 8, note, 3, now + 500000));
+    ASSERT_TRUE(MidiClient_SendTo(20 << 8, note, 3, now + 3000000)); // too far ahead: now
+    ASSERT_TRUE(MidiClient_SendTo(20 << 8, note, 3, now - 1000));    // past: now
+    ASSERT_TRUE(MidiClient_Publish(SELF << 8 | 5, note, 3, 0));
+    std::vector<u8> sysex(600, 0x11);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    ASSERT_TRUE(MidiClient_SendTo(24 << 8, sysex.data(), u32(sysex.size()), 0));
+    ASSERT_EQ(standin.output.size(), 6u);
+    for (size_t i = 0; i < 4; i++) {
+        const snd_seq_event_t& ev = standin.output[i];
+        EXPECT_EQ(ev.type, SND_SEQ_EVENT_NOTEON);
+        EXPECT_EQ(ev.source.port, 0) << "from the output port";
+        EXPECT_EQ(ev.dest.client, 20);
+        EXPECT_EQ(ev.queue, i == 1 ? 3 : SND_SEQ_QUEUE_DIRECT) << i;
+    }
+    const snd_seq_real_time_t& due = standin.output[1].time.time;
+    u64 delay = u64(due.tv_sec) * 1000000 + due.tv_nsec / 1000;
+    EXPECT_GT(delay, 450000u);
+    EXPECT_LE(delay, 500000u);
+    EXPECT_TRUE(standin.output[1].flags & SND_SEQ_TIME_MODE_REL);
+    EXPECT_EQ(standin.output[4].source.port, 5);
+    EXPECT_EQ(standin.output[4].dest.client, SND_SEQ_ADDRESS_SUBSCRIBERS);
+    EXPECT_EQ(standin.output[5].type, SND_SEQ_EVENT_SYSEX);
+    EXPECT_EQ(standin.outputData[5], sysex) << "coded whole";
+
+    u64 dropped = MidiClient_AlsaDropped();
+    standin.outputResult = -EAGAIN;
+    EXPECT_FALSE(MidiClient_SendTo(20 << 8, note, 3, 0));
+    EXPECT_EQ(MidiClient_AlsaDropped(), dropped + 1);
+}
+
+TEST_F(MidiClientAlsa, TheReaderDeliversWholeMessagesWithTheirStatus)
+{
+    std::vector<u8> sysex(4000, 0x22);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    Arrive({0x90, 0x3C, 0x64, 0x90, 0x3E, 0x64}, 20, 0, 1); // into the input port
+    Arrive(sysex, 24, 0, 1);
+    Arrive({0xB0, 0x07, 0x40}, 24, 0, 7); // into an own destination
+    snd_seq_event_t announce;
+    snd_seq_ev_clear(&announce);
+    announce.type = SND_SEQ_EVENT_PORT_START;
+    announce.source.client = SND_SEQ_CLIENT_SYSTEM;
+    {
+        std::lock_guard<std::mutex> hold(standin.lock);
+        standin.input.push_back(announce);
+        standin.inputData.emplace_back();
+        if (write(standin.pipe[1], "x", 1) != 1) ADD_FAILURE();
+    }
+    std::vector<DELIVERED> got = WaitForDeliveries(4);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].bytes, (std::vector<u8>{0x90, 0x3C, 0x64}));
+    EXPECT_EQ(got[1].bytes, (std::vector<u8>{0x90, 0x3E, 0x64})) << "the repeated status stays";
+    EXPECT_EQ(got[0].address, 20u << 8);
+    EXPECT_EQ(got[2].bytes, sysex);
+    EXPECT_FALSE(got[2].own);
+    EXPECT_EQ(got[3].bytes, (std::vector<u8>{0xB0, 0x07, 0x40}));
+    EXPECT_TRUE(got[3].own);
+    EXPECT_EQ(got[3].address, u32(SELF << 8 | 7));
+    for (int i = 0; i < 200 && !s_notices; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(s_notices, 1);
+}
+
+} // namespace
