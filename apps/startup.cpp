@@ -128,6 +128,12 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
     if (!headless) {
         backend = Host_Sdl2Backend();
         if (!Prefs_UseConfigFolder(file.c_str())) Prefs_UseTemporaryFolder(file.c_str());
+        // A server has no main window to close: SIGINT and SIGTERM quit it
+        // directly, in place of the quit event SDL would make of them.
+        if (s_server) {
+            std::signal(SIGINT, OnQuitSignal);
+            std::signal(SIGTERM, OnQuitSignal);
+        }
     } else {
         // A server keeps its connections where a desktop run does; other
         // headless runs forget theirs.
