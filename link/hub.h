@@ -13,6 +13,8 @@
 // "never" flags; the 32-bit clock wraps every 49.7 days and 0 is a real time.
 #pragma once
 
+#include <atomic>
+
 #include "foundation/base.h"
 #include "foundation/list.h"
 #include "foundation/socket.h"
@@ -25,7 +27,7 @@
 struct DAEMON;
 struct PEER;
 struct SHAREDPORT;
-struct TREEVIEW;
+struct WINDOW;
 
 // Hub flags.
 enum : u32 {
@@ -94,13 +96,57 @@ struct PEER : element<PEERLIST, PEER> {
     cstring<256> scratch;
 };
 
-// The four lists of shared local ports (kind * 2 + direction).
-struct SHAREDPORTLIST : list<SHAREDPORTLIST, SHAREDPORT> {
+// The four lists of shared local ports (kind * 2 + direction), in byte order
+// of the port names, at most 256 each.
+constexpr u32 LINK_MAX_SHARED_PORTS = 256;
+struct SHAREDPORTLIST : bs_list<SHAREDPORTLIST, SHAREDPORT> {
     MUTEX* mutex = nullptr;
 };
 
+// A local port that takes part in port sharing; a tracked block with tag 0.
+// The name is the list key. Every field is read and written under the list's
+// mutex; those that concern the bound peer under the peer-list mutex as well.
+struct SHAREDPORT : bs_cstring<256, SHAREDPORTLIST, SHAREDPORT> {
+    u32 kind;      // 0 MIDI, 1 keyboard/mouse
+    u32 direction; // 0 the hub reads it, 1 the hub writes it
+    DAEMON* owner;
+    void* handle = nullptr; // the local port while open
+    u32 present = 1;        // 0: only a binding keeps the entry
+    i32 references = 0;     // bindings holding the local port open
+    cstring<256> peerName;
+    u32 peerIp = 0, peerPort = 0;
+    PEER* boundPeer = nullptr;
+    cstring<128> peerDeviceName;
+    u32 peerTransport = 1;
+    cstring<256> remoteName; // the peer's port at the other end
+    u32 bindingId = 0;
+    u32 state = 0;         // 0 not confirmed, 1 closed on the peer's side, 2 open
+    u32 reportedState = 2; // what this hub last told the peer
+    u64 lastProbeMs = 0;
+    u64 lastRequestMs = 0;
+    bool requested = false; // false: never requested
+    u32 sticky = 0;         // a binding made by this computer's user
+    u32 ownId;              // the id this hub uses for bindings it asks for
+    PEER* maker = nullptr;  // the peer whose request created it, while that peer is known
+    u8 carry[12];           // keyboard/mouse inputs: the start of a record read in part
+    u32 carryLength = 0;
+
+    SHAREDPORT(DAEMON* owner, u32 kind, u32 direction);
+    // Closes the handle, tells the owner (DAEMON::PortRemoved) and leaves the list.
+    ~SHAREDPORT() override;
+    static void* operator new(size_t size) noexcept; // null when the heap refuses
+    static void operator delete(void* p);
+};
+
+// Whether a peer may post keyboard and mouse events through the port (the
+// program asks its user or its settings); called under the port-list and
+// peer-list mutexes, so it must answer at once. Without a policy, no peer may.
+typedef bool (*DAEMON_INPUT_POLICY)(void* context, const PEER* peer, const char* portName);
+
 struct DAEMON {
     u32 flags = 0;
+    DAEMON_INPUT_POLICY inputPolicy = nullptr;
+    void* inputPolicyContext = nullptr;
     SOCKET* udp = nullptr;
     SOCKET* listener = nullptr;
     LINKSTREAMLIST streamPool;
@@ -116,10 +162,12 @@ struct DAEMON {
     PEERLIST peers;
     MUTEX* peerMutex;
     SHAREDPORTLIST ports[4];
+    std::atomic<u32> nextBindingId; // from a random start
     MUTEX* packetMutex;
     MUTEX* streamMutex;
     LANGUARD guard;
     cstring<256> hostName;
+    alignas(4) u8 pumpBuffer[2][LINK_DATAGRAM_MAX]; // one message per kind being gathered
 
     DAEMON();
     virtual ~DAEMON();
@@ -134,7 +182,7 @@ struct DAEMON {
     virtual void RemotePortListBegin(PEER* peer, u32 kind, u32 direction) {}
     virtual void RemotePortListed(PEER* peer, const char* name, u32 kind, u32 direction) {}
     virtual void RemotePortListEnd(PEER* peer, u32 kind, u32 direction) {}
-    virtual void AttachTree(TREEVIEW* tree) {}
+    virtual void AttachTree(WINDOW* tree) {}
     virtual void ShowLocalPorts() {}
     virtual void DetachTree() {}
     virtual void RefreshPeers() {}
@@ -199,22 +247,73 @@ void Peer_EndMessage(PEER* peer, u8* start, u8* end);
 void Peer_AppendHostname(PEER* peer);
 void Peer_AppendTavik(PEER* peer);
 
-// ---- Port sharing, built by the port-sharing protocol (hub_ports_stand_in.cpp) ----------
+// ---- Port sharing (port_sharing*.cpp) ----------------------------------------------------
+//
+// A binding joins a local port to a port of a peer. Requests arrive for the
+// receiver's port of the opposite direction; answers come back on the same
+// address; data always goes to "/midi/out" or "/kbms/out". Every function
+// that touches a list holds its mutex, and the peer-list mutex inside it.
 
+// ",iss": binds (remote name non-empty) or releases the named local port.
+// A port the user bound stays with the user's peer; a keyboard/mouse output
+// opens only when the input policy allows the peer; at most 16 entries that
+// only a binding keeps per peer and 64 per list are created on request.
 void Daemon_HandlePortRequest(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end);
+// ",ii": the state of a binding, from its bound peer only.
 void Daemon_SetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end);
+// ",i": 2 open, 1 bound without an open handle, 0 no such binding of the sender.
 u32 Daemon_GetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end);
+// ",ib" and ",ihb" into the output list of the kind, taken only from the
+// binding's peer (the packet's source is the hub's reply peer); anything
+// else learns ",ii" (id, 0). Arrival in microseconds of Time_Microseconds.
 void Daemon_HandlePortData(DAEMON* hub, const u8* args, const u8* end, u32 kind, bool timed, bool senderIsLocal,
                            u64 arrival);
+// The names of the present ports of the list, as many as fit one message.
 void Peer_AppendPortList(PEER* reply, const char* address, u32 kind, u32 direction);
 void Daemon_HandlePortList(DAEMON* hub, PEER* sender, u32 kind, const u8* typeTag, const u8* end, u32 direction);
-void Daemon_MaintainPorts(DAEMON* hub, u32 kind);
 // One message appended to the peer's bundle (flushing first when it does not fit).
 void Peer_AppendMessageISS(PEER* peer, const char* address, u32 id, const char* a, const char* b);
 void Peer_AppendMessageII(PEER* peer, const char* address, u32 id, u32 value);
 void Peer_AppendMessageI(PEER* peer, const char* address, u32 id);
-// Says goodbye to the peer: DAEMON::PeerRemoved and the release of its port bindings.
+// Marks the ports the handler lists as present, opens bound ones that were
+// missing and adds new names (the handler is asked before any list is locked).
+void Daemon_RefreshPorts(DAEMON* hub, u32 kind, u32 direction);
+void Daemon_RefreshMidiPorts(DAEMON* hub);
+void Daemon_RefreshKbMousePorts(DAEMON* hub);
+// Ports no longer present: bound ones are reported closed once, the others go.
+void Daemon_ReannouncePorts(DAEMON* hub, SHAREDPORTLIST* list);
+// Forwards what waits in the open inputs of the kind to their peers. The
+// input thread runs it whenever PortWake_Wait (link/port_wake.h) returns.
+void Daemon_PumpInputs(DAEMON* hub, u32 kind);
+// Probes, re-requests and finds the peers of the user's bindings; after every peer check.
+void Daemon_MaintainPorts(DAEMON* hub, u32 kind);
+// The user's binding of a local port to a peer's port (remoteName null:
+// unbind). 1 when the port exists, else 0.
+int Daemon_BindSharedPort(DAEMON* hub, const char* portName, u32 kind, u32 direction, const char* peerName, u32 peerIp,
+                          u32 peerPort, const char* remoteName, u32 peerTransport, const char* peerDeviceName);
+// Copies the binding of the named port into the outputs given; 1 when found.
+int Daemon_QuerySharedPort(DAEMON* hub, const char* portName, u32 kind, u32 direction, string* peerName, u32* peerIp,
+                           u32* peerPort, string* remoteName, u32* bound, u32* state, u32* transport, u32* isLocal);
+// A port list query (the bare address kind * 2 + d) to everybody.
+void Daemon_AnnouncePortAddress(DAEMON* hub, u32 kind, u32 d);
+// Says goodbye to the peer: DAEMON::PeerRemoved and the release of its port
+// bindings. The caller holds every port-list mutex and the peer-list mutex.
 void Peer_Disconnect(PEER* peer);
+
+// Peer lookups; under the peer-list mutex.
+PEER* Daemon_FindPeerByDeviceName(DAEMON* hub, const char* deviceName);
+PEER* Daemon_FindPeerByAddress(DAEMON* hub, u32 ip, u32 port);
+PEER* Daemon_FindPeerByName(DAEMON* hub, const char* name);
+PEER* Daemon_FindPeerByAddressAndName(DAEMON* hub, u32 ip, u32 port, const char* name);
+
+// ---- Shared port records (shared_port.cpp) ----------------------------------------------
+
+class PORT_HANDLER;
+// The MIDI handler for kind 0, the keyboard/mouse handler otherwise.
+PORT_HANDLER* Daemon_PortHandler(u32 kind);
+// The next binding id of the hub (never 0).
+u32 Daemon_NewBindingId(DAEMON* hub);
+u32 Daemon_RandomStart();
 
 // ---- Discovery and liveness (discovery.cpp) ----------------------------------------------
 

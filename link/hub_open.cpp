@@ -21,6 +21,7 @@ DAEMON::DAEMON()
     Peer_Init(&replyPeer, this);
     peerMutex = Mutex_Create();
     for (SHAREDPORTLIST& l : ports) l.mutex = Mutex_Create();
+    nextBindingId = Daemon_RandomStart();
     packetMutex = Mutex_Create();
     streamMutex = Mutex_Create();
     typeTags[0] = ',';
@@ -140,8 +141,11 @@ void Daemon_CloseSockets(DAEMON* hub)
 
 int Daemon_DisconnectAll(DAEMON* hub)
 {
-    // The shared ports would be destroyed here, each list under its mutex;
-    // the lists stay empty until port sharing exists.
+    for (SHAREDPORTLIST& l : hub->ports) {
+        Mutex_Lock(l.mutex);
+        while (SHAREDPORT* port = l.first) delete port;
+        Mutex_Unlock(l.mutex);
+    }
     Net_SendTo(Net_Context, hub->udp, LINK_BROADCAST, LINK_UDP_PORT, LINK_DISCONNECT, sizeof(LINK_DISCONNECT));
     Net_SendTo(Net_Context, hub->udp, LINK_LOOPBACK, LINK_UDP_PORT, LINK_DISCONNECT, sizeof(LINK_DISCONNECT));
     Daemon_LockPorts(hub);

@@ -1,5 +1,6 @@
 // Plain keyboard/mouse ports: a byte ring for one writer and one reader.
 #include "link/kbmouse_ports.h"
+#include "link/port_wake.h"
 
 #include <cstring>
 #include <new>
@@ -104,6 +105,7 @@ int KBMOUSE::WritePort(void* handle, const u8* bytes, u32 count, u64 time)
     std::memcpy(port->ring + at, bytes, first);
     std::memcpy(port->ring, bytes + first, count - first);
     port->writeCount.store(write + count, std::memory_order_release);
+    PortWake_Signal();
     return 1;
 }
 
@@ -124,3 +126,9 @@ u32 KBMOUSE::ReadPort(void* handle, u8* bytes, u32 maximum, u64* time)
 }
 
 bool KBMOUSE::HasPort(u32 kind, const char* name) { return false; }
+
+u32 KbMouse_RecordSize(u32 type)
+{
+    static const u32 sizes[] = {12, 8, 8, 12, 12, 12, 8, 4};
+    return type <= KBMOUSE_PAUSE ? sizes[type] : 4;
+}

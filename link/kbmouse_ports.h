@@ -34,6 +34,10 @@ enum : u32 {
     KBMOUSE_PAUSE = 7,
 };
 
+// Bytes of a record of that type, the type word included; 4 for an unknown
+// type (readers skip its word).
+u32 KbMouse_RecordSize(u32 type);
+
 struct KBMOUSEPORTLIST;
 
 // One allocation: the record, then its ring.

@@ -1,5 +1,6 @@
 // The MIDI byte ring and SysEx assembly.
 #include "link/midi_ring.h"
+#include "link/port_wake.h"
 
 #include <cstring>
 
@@ -76,6 +77,7 @@ u32 MidiRing_Write(MIDIRING* ring, const u8* bytes, u32 n, u64 time, int assembl
         ring->writeCount += n + MIDIRING_ENTRY_HEADER;
     }
     Mutex_Unlock(ring->mutex);
+    if (fits) PortWake_Signal();
     return fits ? n : 0;
 }
 
