@@ -31,3 +31,24 @@ bool Setup_TakeTarget(XML_TAG* tag, SETUP_TARGET* target);
 // text order. 1, or 0 after a parse error (the lines before it were applied;
 // the reason is in the last error).
 int Setup_Parse(const char* text, void (*apply)(const SETUP_TARGET* target, void* context), void* context);
+
+// ---- The hub's side ------------------------------------------------------------------------
+
+// The tag callback of the restore: restores one binding on the hub given as
+// context. Each tag once (its opening or its empty form).
+int DaemonApp_ReadTarget(XML_TAG* tag, void* context, i32 event);
+// Restores one target on the hub, under the list's mutex: the named port (made
+// when missing and remote is not empty) gets the binding as a sticky one.
+void Setup_RestoreTarget(DAEMON* hub, const SETUP_TARGET* target);
+// Restores every line of the text on the hub. As Setup_Parse.
+int Setup_Restore(DAEMON* hub, const char* text);
+// Appends every sticky binding that has a peer name, grouped by kind and
+// direction, in list order (ascending names).
+void Setup_Collect(DAEMON* hub, string* text);
+// Collects and writes the preference "Setup" (atomically: the old file stays
+// when the new one cannot be written whole). False when it could not be
+// written; then "Tavik Daemon: the connections could not be saved: <reason>"
+// is logged.
+bool Setup_Save(DAEMON* hub);
+// Reads the preference "Setup" whole and restores it; false when there is none.
+bool Setup_Load(DAEMON* hub);
