@@ -5,6 +5,7 @@
 #include "foundation/clock.h"
 #include "link/hub.h"
 #include "link/hub_local.h"
+#include "link/port_sharing_local.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ const LINKADDRESSWORDS LINK_ADDRESSES[] = {
     {"/midi/in\0\0\0\0", 12, LINK_ADDRESS_MIDI_IN}, {"/midi/out\0\0\0", 12, LINK_ADDRESS_MIDI_OUT},
     {"/kbms/in\0\0\0\0", 12, LINK_ADDRESS_KBMS_IN}, {"/kbms/out\0\0\0", 12, LINK_ADDRESS_KBMS_OUT},
 };
-
-const char* const LINK_PORT_ADDRESSES[4] = {"/midi/in", "/midi/out", "/kbms/in", "/kbms/out"};
 
 u32 Link_GetBE(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
 

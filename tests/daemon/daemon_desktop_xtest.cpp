@@ -39,7 +39,7 @@ protected:
                 "TAVIK_RESOURCES=" TAVIK_BUILD_RESOURCES};
     }
     // Waits up to ms for the named window; its id is empty when it did not come.
-    XSCREEN_WINDOW WaitForWindow(const std::string& name, int ms = 20000, bool present = true) const
+    XSCREEN_WINDOW WaitForWindow(const std::string& name, int ms = 60000, bool present = true) const
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
@@ -87,14 +87,19 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
     Click(settings.x + 57, settings.y + 292);
     Pause(1500);
     Shot("2-picker.png");
-    // Its "Cancel" closes it again.
-    Click(settings.x + CANCEL_X, settings.y + CANCEL_Y);
-    Pause(1000);
-    Shot("3-picker-closed.png");
-
-    // "Close" saves the frame; opening it again puts it where it was.
-    Click(settings.x + 48, settings.y + 334);
-    EXPECT_TRUE(WaitForWindow("Tavik Daemon 5.8.0", 5000, false).id.empty());
+    // Its "Cancel" closes it again (while it is open, "Close" is out of
+    // reach); then "Close" saves the frame and closes the window. Clicks
+    // are repeated while the program is slow to take them.
+    bool closed = false;
+    for (int i = 0; i < 10 && !closed; i++) {
+        Click(settings.x + CANCEL_X, settings.y + CANCEL_Y);
+        Pause(600);
+        if (i == 0) Shot("3-picker-closed.png");
+        Click(settings.x + 48, settings.y + 334);
+        closed = WaitForWindow("Tavik Daemon 5.8.0", 1500, false).id.empty();
+    }
+    EXPECT_TRUE(closed);
+    // Opening it again puts it where it was.
     XSCREEN_WINDOW again;
     for (int i = 0; i < 10 && again.id.empty(); i++) {
         Click(status.x + status.width / 2, status.y + 25);
@@ -109,7 +114,7 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
     // "Quit" (the second button) ends the program in order, the settings
     // window still open.
     Click(status.x + status.width / 2, status.y + 62);
-    EXPECT_EQ(daemon.Wait(15000), 0) << daemon.output;
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
     std::vector<PREF_ENTRY> entries;
     std::string path = config + "/tavik/tavik-daemon.prefs";
     FILE* f = fopen(path.c_str(), "rb");

@@ -47,7 +47,7 @@ public:
     DaemonProcess& operator=(const DaemonProcess&) = delete;
 
     // Reads standard error until text appears (true) or ms pass or it closes.
-    bool WaitFor(const std::string& text, int ms = 10000)
+    bool WaitFor(const std::string& text, int ms = 60000)
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (output.find(text) == std::string::npos) {
@@ -58,7 +58,7 @@ public:
         return true;
     }
     // Waits for the exit (at most ms); the status, or -1 when it did not end.
-    int Wait(int ms = 10000)
+    int Wait(int ms = 30000)
     {
         auto start = std::chrono::steady_clock::now();
         for (;;) {

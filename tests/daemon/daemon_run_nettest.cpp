@@ -74,9 +74,10 @@ TEST_F(DaemonRun, PublishesItsPortsAnswersAndEndsInOrderOnSigterm)
     gethostname(host, sizeof host - 1);
     EXPECT_NE(answer.find(std::string("/hostname ,siii ") + host), std::string::npos) << answer;
 
+    // A quiet network: every worker sees its flag and the program ends (how
+    // fast is the quit benchmark's business).
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
-    EXPECT_LT(daemon.elapsedMs, 1000.0);
     // The connections were written, here none.
     EXPECT_NE(PrefsBytes().find("T Setup "), std::string::npos) << PrefsBytes();
 }

@@ -9,42 +9,6 @@
 
 namespace {
 
-std::string Join(const std::vector<std::string>& packets)
-{
-    std::string out;
-    for (const std::string& p : packets)
-        for (const std::string& m : Osc_Messages(p)) out += (out.empty() ? "" : "|") + m;
-    return out;
-}
-
-std::string Message(const char* path, const char* types, std::vector<std::string> strings, std::vector<int> ints,
-                    std::vector<u8> blob = {})
-{
-    lo_message m = lo_message_new();
-    size_t si = 0, ii = 0;
-    for (const char* t = types; *t; t++) {
-        if (*t == 's') lo_message_add_string(m, strings[si++].c_str());
-        if (*t == 'i') lo_message_add_int32(m, ints[ii++]);
-        if (*t == 'h') lo_message_add_int64(m, 1234);
-        if (*t == 'b') {
-            lo_blob b = lo_blob_new(i32(blob.size()), blob.data());
-            lo_message_add_blob(m, b);
-            lo_blob_free(b);
-        }
-    }
-    return Osc_Bytes(path, m);
-}
-
-struct OpenHub {
-    std::unique_ptr<RecordingHub> hub = std::make_unique<RecordingHub>();
-    explicit OpenHub(u32 flags)
-    {
-        setenv("USBMUXD_SOCKET_ADDRESS", "UNIX:/nonexistent/tavik-usbmuxd", 1);
-        EXPECT_EQ(Daemon_Open(hub.get(), flags), 1) << (Sys_GetLastError() ? Sys_GetLastError() : "");
-    }
-    ~OpenHub() { Daemon_DisconnectAll(hub.get()); }
-};
-
 int OpenDescriptors()
 {
     int n = 0;
@@ -69,6 +33,9 @@ TEST(HubDispatch, EveryRowUnderEditorAndDaemonFlags)
         const char* logDaemon;
     };
     std::vector<u8> midi = {0x90, 60, 100};
+    // Under the daemon's flags each request makes its port (not present, so
+    // never opened): the probes then find the binding closed, and the data
+    // from its peer is taken (and refused by the missing port) unanswered.
     const Row rows[] = {
         {"hostname query", Osc_Bare("/hostname"), "", "HOST", "device", "", ""},
         {"hostname query, zero word", Osc_Bare("/hostname") + std::string(4, '\0'), "", "HOST", "device", "", ""},
@@ -76,27 +43,29 @@ TEST(HubDispatch, EveryRowUnderEditorAndDaemonFlags)
         {"tavik query", Osc_Bare("/tavik"), "", "", "device", "", ""},
         {"tavik announcement", Osc_Announce("/tavik", "Pad", 2500, 0, 9123), "", "", "device", "updated Pad",
          "updated Pad"},
-        {"sync", Message("/sync", "h", {}, {}), "/sync ,hhh 1234 777", "/sync ,hhh 1234 777", "sync", "", ""},
+        {"sync", Osc_Message("/sync", "h", {}, {}), "/sync ,hhh 1234 777", "/sync ,hhh 1234 777", "sync", "", ""},
         {"midi/in list query", Osc_Bare("/midi/in"), "", "bundle|/midi/in ,", "device", "", ""},
-        {"midi/in request", Message("/midi/in", "iss", {"mine", "yours"}, {7}), "", "", "device", "", ""},
-        {"midi/in state", Message("/midi/in", "ii", {}, {7, 2}), "", "", "device", "", ""},
-        {"midi/in probe", Message("/midi/in", "i", {}, {7}), "", "bundle|/midi/in ,ii 7 0", "device", "", ""},
-        {"midi/in port list", Message("/midi/in", "ss", {"A", "B"}, {}), "", "", "device", "list 00|port A|port B|end",
-         "list 00|port A|port B|end"},
+        {"midi/in request", Osc_Message("/midi/in", "iss", {"mine", "yours"}, {7}), "", "", "device", "", ""},
+        {"midi/in state", Osc_Message("/midi/in", "ii", {}, {7, 2}), "", "", "device", "", ""},
+        {"midi/in probe", Osc_Message("/midi/in", "i", {}, {7}), "", "bundle|/midi/in ,ii 7 1", "device", "", ""},
+        {"midi/in port list", Osc_Message("/midi/in", "ss", {"A", "B"}, {}), "", "", "device",
+         "list 00|port A|port B|end", "list 00|port A|port B|end"},
         {"midi/out list query", Osc_Bare("/midi/out"), "", "bundle|/midi/out ,", "device", "", ""},
-        {"midi/out request", Message("/midi/out", "iss", {"mine", "yours"}, {7}), "", "", "device", "", ""},
-        {"midi/out state", Message("/midi/out", "ii", {}, {7, 2}), "", "", "device", "", ""},
-        {"midi/out probe", Message("/midi/out", "i", {}, {7}), "", "bundle|/midi/out ,ii 7 0", "device", "", ""},
-        {"midi/out data", Message("/midi/out", "ib", {}, {7}, midi), "", "bundle|/midi/in ,ii 7 0", "device", "", ""},
-        {"midi/out timed data", Message("/midi/out", "ihb", {}, {7}, midi), "", "bundle|/midi/in ,ii 7 0", "device", "",
-         ""},
-        {"midi/out port list", Message("/midi/out", "s", {"C"}, {}), "", "", "device", "list 01|port C|end",
+        {"midi/out request", Osc_Message("/midi/out", "iss", {"mine", "yours"}, {7}), "", "", "device", "", ""},
+        {"midi/out state", Osc_Message("/midi/out", "ii", {}, {7, 2}), "", "", "device", "", ""},
+        {"midi/out probe", Osc_Message("/midi/out", "i", {}, {7}), "", "bundle|/midi/out ,ii 7 1", "device", "", ""},
+        {"midi/out data", Osc_Message("/midi/out", "ib", {}, {7}, midi), "", "", "device", "", ""},
+        {"midi/out timed data", Osc_Message("/midi/out", "ihb", {}, {7}, midi), "", "", "device", "", ""},
+        {"midi/out data, unknown id", Osc_Message("/midi/out", "ib", {}, {9}, midi), "", "bundle|/midi/in ,ii 9 0",
+         "device", "", ""},
+        {"midi/out port list", Osc_Message("/midi/out", "s", {"C"}, {}), "", "", "device", "list 01|port C|end",
          "list 01|port C|end"},
         {"kbms/in list query", Osc_Bare("/kbms/in"), "", "bundle|/kbms/in ,", "device", "", ""},
-        {"kbms/in probe", Message("/kbms/in", "i", {}, {8}), "", "bundle|/kbms/in ,ii 8 0", "device", "", ""},
-        {"kbms/out probe", Message("/kbms/out", "i", {}, {8}), "", "bundle|/kbms/out ,ii 8 0", "device", "", ""},
-        {"kbms/out data", Message("/kbms/out", "ib", {}, {8}, midi), "", "bundle|/kbms/in ,ii 8 0", "device", "", ""},
-        {"kbms/out port list", Message("/kbms/out", "s", {"K"}, {}), "", "", "device", "list 11|port K|end",
+        {"kbms/in probe", Osc_Message("/kbms/in", "i", {}, {8}), "", "bundle|/kbms/in ,ii 8 0", "device", "", ""},
+        {"kbms/out probe", Osc_Message("/kbms/out", "i", {}, {8}), "", "bundle|/kbms/out ,ii 8 0", "device", "", ""},
+        {"kbms/out data", Osc_Message("/kbms/out", "ib", {}, {8}, midi), "", "bundle|/kbms/in ,ii 8 0", "device", "",
+         ""},
+        {"kbms/out port list", Osc_Message("/kbms/out", "s", {"K"}, {}), "", "", "device", "list 11|port K|end",
          "list 11|port K|end"},
         {"unknown address", Osc_Bare("/hostnam"), "", "", "device", "", ""},
         {"disconnect", Osc_Bare("/disconnect"), "", "", "device", "removed Pad", "removed Pad"},
@@ -117,12 +86,12 @@ TEST(HubDispatch, EveryRowUnderEditorAndDaemonFlags)
             if (expected == "HOST") expected = hostAnnounce;
             const UdpDevice& to = std::string(r.at) == "sync" ? sync : device;
             const UdpDevice& other = &to == &sync ? device : sync;
-            std::string got = Join(to.Receive(expected.empty() ? 20 : 300));
+            std::string got = Osc_Join(to.Receive(expected.empty() ? 20 : 300));
             if (std::string(r.name) == "sync")
                 EXPECT_EQ(got.substr(0, expected.size()), expected);
             else
                 EXPECT_EQ(got, expected);
-            EXPECT_EQ(Join(other.Receive(5)), "");
+            EXPECT_EQ(Osc_Join(other.Receive(5)), "");
             std::string log;
             for (const std::string& l : hub->log) log += (log.empty() ? "" : "|") + l;
             EXPECT_EQ(log, flags == DAEMON_EDITOR_FLAGS ? r.logEditor : r.logDaemon);
@@ -140,7 +109,7 @@ TEST(HubDispatch, BundleOfThreeQueriesIsAnsweredInOneBundle)
                 device.port);
     std::vector<std::string> got = device.Receive(300);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(Join(got), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1|/midi/in ,|/kbms/out ,");
+    EXPECT_EQ(Osc_Join(got), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1|/midi/in ,|/kbms/out ,");
 }
 
 TEST(HubDispatch, BrokenBundlesAreIgnoredWithoutAHang)
@@ -165,13 +134,13 @@ TEST(HubDispatch, BrokenBundlesAreIgnoredWithoutAHang)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         Link_Handle(open.hub.get(), c.second, device.port);
-        EXPECT_EQ(Join(device.Receive(50)), "");
+        EXPECT_EQ(Osc_Join(device.Receive(50)), "");
     }
     // A size-0 element is skipped and the walk goes on to the next.
     std::string zeroThenQuery = Osc_Bundle({}) + std::string(4, '\0');
     zeroThenQuery += std::string{0, 0, 0, char(query.size())} + query;
     Link_Handle(open.hub.get(), zeroThenQuery, device.port);
-    EXPECT_EQ(Join(device.Receive(300)), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1");
+    EXPECT_EQ(Osc_Join(device.Receive(300)), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1");
 }
 
 TEST(HubDispatch, LibloBundleWithZeroTimeTagIsRead)
@@ -207,7 +176,7 @@ TEST(HubDispatch, RealDatagramsAreReadAndAnsweredOnPort8001)
     // Longer than a datagram may be: dropped, not read cut.
     device.SendTo(LINK_UDP_PORT, Osc_Bundle({std::string(1480, 'x')}));
     Daemon_Poll(open.hub.get(), DAEMON_POLL_DATAGRAMS);
-    EXPECT_EQ(Join(device.Receive(300)), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1");
+    EXPECT_EQ(Osc_Join(device.Receive(300)), "bundle|/hostname ,siii " + Link_HostName() + " 0 0 -1");
 }
 
 TEST(HubDispatch, AnswersAreLimitedPerNetworkSource)
@@ -277,7 +246,7 @@ TEST(HubOpen, DisconnectAllSaysGoodbyeAndClosesEverything)
         for (const SHAREDPORTLIST& l : hub->ports) EXPECT_EQ(l.count, 0u);
         EXPECT_EQ(hub->udp, nullptr);
         EXPECT_EQ(hub->listener, nullptr);
-        EXPECT_EQ(Join(device.Receive(300)), "/disconnect");
+        EXPECT_EQ(Osc_Join(device.Receive(300)), "/disconnect");
     }
     EXPECT_EQ(OpenDescriptors(), before + 1); // the device's own socket
 }

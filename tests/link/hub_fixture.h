@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/error.h"
 #include "link/hub.h"
 
 // A hub whose slots write what happened into a log.
@@ -111,6 +112,25 @@ inline std::string Osc_Bytes(const char* path, lo_message m)
     return bytes;
 }
 
+// A message of ints, strings, an int64 of 1234 and a blob, in the order of the type tags.
+inline std::string Osc_Message(const char* path, const char* types, std::vector<std::string> strings,
+                               std::vector<int> ints, std::vector<u8> blob = {})
+{
+    lo_message m = lo_message_new();
+    size_t si = 0, ii = 0;
+    for (const char* t = types; *t; t++) {
+        if (*t == 's') lo_message_add_string(m, strings[si++].c_str());
+        if (*t == 'i') lo_message_add_int32(m, ints[ii++]);
+        if (*t == 'h') lo_message_add_int64(m, 1234);
+        if (*t == 'b') {
+            lo_blob b = lo_blob_new(i32(blob.size()), blob.data());
+            lo_message_add_blob(m, b);
+            lo_blob_free(b);
+        }
+    }
+    return Osc_Bytes(path, m);
+}
+
 // The bare message: the address alone.
 inline std::string Osc_Bare(const char* path)
 {
@@ -202,3 +222,23 @@ inline PEER* Link_PeerNamed(DAEMON* hub, const char* name)
         if (p->name.Compare(name) == 0) return p;
     return nullptr;
 }
+
+// Every message of the packets, joined by "|".
+inline std::string Osc_Join(const std::vector<std::string>& packets)
+{
+    std::string out;
+    for (const std::string& p : packets)
+        for (const std::string& m : Osc_Messages(p)) out += (out.empty() ? "" : "|") + m;
+    return out;
+}
+
+// A recording hub opened with the flags (no USB service), closed at the end.
+struct OpenHub {
+    std::unique_ptr<RecordingHub> hub = std::make_unique<RecordingHub>();
+    explicit OpenHub(u32 flags)
+    {
+        setenv("USBMUXD_SOCKET_ADDRESS", "UNIX:/nonexistent/tavik-usbmuxd", 1);
+        EXPECT_EQ(Daemon_Open(hub.get(), flags), 1) << (Sys_GetLastError() ? Sys_GetLastError() : "");
+    }
+    ~OpenHub() { Daemon_DisconnectAll(hub.get()); }
+};

@@ -1,6 +1,10 @@
 // Replays the saved fuzzing corpora of the OSC codec, the MIDI ring, link
-// stream framing and the hub.
+// stream framing, the hub, the ALSA reader's decode path, keyboard/mouse
+// posting and port sharing.
 #include "fuzz/corpus_replay.h"
+#include "fuzz/kbmouse_post_fuzz_harness.h"
+#include "fuzz/link_ports_fuzz_harness.h"
+#include "fuzz/midi_seq_event_fuzz_harness.h"
 #include "fuzz/link_hub_fuzz_harness.h"
 #include "fuzz/link_stream_fuzz_harness.h"
 #include "fuzz/midi_ring_fuzz_harness.h"
@@ -24,4 +28,19 @@ TEST(LinkStreamCorpus, EverySavedInputRunsClean)
 TEST(LinkHubCorpus, EverySavedInputRunsClean)
 {
     Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/link_hub", link_hub_fuzz::Run);
+}
+
+TEST(MidiSeqEventCorpus, EverySavedInputRunsClean)
+{
+    Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/midi_seq_event", midi_seq_event_fuzz::Run);
+}
+
+TEST(KbMousePostCorpus, EverySavedInputRunsClean)
+{
+    Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/kbmouse_post", kbmouse_post_fuzz::Run);
+}
+
+TEST(LinkPortsCorpus, EverySavedInputRunsClean)
+{
+    Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/link_ports", link_ports_fuzz::Run);
 }

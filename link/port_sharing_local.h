@@ -1,0 +1,43 @@
+// What the port-sharing files share.
+#pragma once
+
+#include "link/hub.h"
+
+constexpr u32 LINK_MAX_MADE_PER_PEER = 16; // entries a peer's requests created, per list
+constexpr u32 LINK_MAX_MADE_PER_LIST = 64;
+
+// "/midi/in", "/midi/out", "/kbms/in", "/kbms/out".
+extern const char* const LINK_PORT_ADDRESSES[4];
+
+// Where this hub asks about its own port, and where it answers about it.
+inline const char* Port_RequestAddress(const SHAREDPORT* port)
+{
+    return LINK_PORT_ADDRESSES[port->kind * 2 + port->direction];
+}
+inline const char* Port_AnswerAddress(const SHAREDPORT* port)
+{
+    return LINK_PORT_ADDRESSES[port->kind * 2 + 1 - port->direction];
+}
+
+inline SHAREDPORTLIST* Daemon_PortList(DAEMON* hub, u32 kind, u32 direction)
+{
+    return &hub->ports[(kind & 1) * 2 + (direction & 1)];
+}
+
+// The port of the list with that binding id, or null.
+SHAREDPORT* Port_FindById(SHAREDPORTLIST* list, u32 id);
+// Joins the port to the peer: bound peer, the peer's count, one reference.
+void Port_Attach(SHAREDPORT* port, PEER* peer);
+// Undoes Port_Attach (counts never below 0); closes the handle when no
+// reference is left and closing is asked for; a keyboard/mouse output drops
+// the events its poster still holds.
+void Port_Detach(SHAREDPORT* port, bool close);
+// Opens the local port when it has no handle, exists here and, for a
+// keyboard/mouse output, the bound peer may post input. True when open.
+bool Port_Open(SHAREDPORT* port);
+// ",ii" (binding id, state) to the bound peer at the answer address, flushed before and after.
+void Port_Report(SHAREDPORT* port, u32 state);
+// The peer of the user's binding: by device name for a stream binding with one, else by name.
+PEER* Port_FindUserPeer(SHAREDPORT* port);
+// The own announcements the flags ask for, into the peer's bundle.
+void Peer_AppendAnnouncements(PEER* peer);

@@ -1,0 +1,420 @@
+// Port sharing on loopback: binding and releasing in-process MIDI and
+// keyboard/mouse ports, data plain and timed, port lists, the input pump,
+// the user's bindings and their upkeep, and the mends: input only with
+// consent, no takeover of the user's bindings, data only from the bound peer,
+// bounded creation on request, cut port lists, far-ahead peer times.
+#include <stdlib.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "link/kbmouse_ports.h"
+#include "link/midi_ports.h"
+#include "link/port_wake.h"
+#include "tests/link/hub_fixture.h"
+#include "tests/link/hub_isolation.h"
+#include "tests/support/fake_clock.h"
+
+namespace {
+
+struct WRITE {
+    std::vector<u8> bytes;
+    u64 time;
+};
+
+void RecordWrite(void*, void* context, const u8* bytes, u32 count, u64 time, void*)
+{
+    static_cast<std::vector<WRITE>*>(context)->push_back({std::vector<u8>(bytes, bytes + count), time});
+}
+
+// An in-process MIDI port that lives for the test.
+struct MidiPort {
+    void* port;
+    MidiPort(u32 kind, const char* name, std::vector<WRITE>* writes = nullptr)
+        : port(Midi_Ports.CreatePort(kind, name, writes ? RecordWrite : nullptr, writes, 0))
+    {}
+    ~MidiPort() { Midi_Ports.ClosePort(port); }
+};
+
+std::string TimedData(const char* path, u32 id, u64 sent, const std::vector<std::pair<u64, std::vector<u8>>>& records,
+                      u32 lastLength = 0)
+{
+    std::vector<u8> blob;
+    auto put = [&](u32 v) {
+        for (int s = 24; s >= 0; s -= 8) blob.push_back(u8(v >> s));
+    };
+    for (const auto& r : records) {
+        put(u32(r.first >> 32));
+        put(u32(r.first));
+        put(u32(r.second.size()));
+        blob.insert(blob.end(), r.second.begin(), r.second.end());
+    }
+    if (lastLength) {
+        put(0);
+        put(1);
+        put(lastLength);
+        blob.push_back(1);
+    }
+    lo_message m = lo_message_new();
+    lo_message_add_int32(m, i32(id));
+    lo_message_add_int64(m, i64(sent));
+    lo_blob b = lo_blob_new(i32(blob.size()), blob.data());
+    lo_message_add_blob(m, b);
+    lo_blob_free(b);
+    return Osc_Bytes(path, m);
+}
+
+// The blob of a ",ib" or ",ihb" message sent as a plain datagram.
+std::vector<u8> BlobOf(const std::string& packet, bool timed)
+{
+    size_t at = 12 + (timed ? 8 : 4) + 4 + (timed ? 8 : 0);
+    if (packet.size() < at + 4) return {};
+    u32 n = Osc_Size((const u8*)packet.data() + at);
+    return std::vector<u8>(packet.begin() + long(at) + 4, packet.begin() + long(at + 4 + n));
+}
+
+class PortSharing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Link_Isolated()) GTEST_SKIP() << "no network namespace of our own: the hub would broadcast";
+        open = std::make_unique<OpenHub>(DAEMON_DAEMON_FLAGS);
+        hub = open->hub.get();
+        Announce(pad, "Pad");
+    }
+
+    void Announce(UdpDevice& device, const char* name, int syncPort = 0)
+    {
+        Link_Handle(hub, Osc_Announce("/tavik", name, 2500, 0, syncPort), device.port);
+        device.Receive(10);
+    }
+
+    SHAREDPORT* Port(u32 kind, u32 direction, const char* name)
+    {
+        return BsTree_FindName(&hub->ports[kind * 2 + direction], name);
+    }
+
+    std::string Exchange(UdpDevice& device, const std::string& bytes, int waitMs = 200)
+    {
+        Link_Handle(hub, bytes, device.port, Time_Microseconds());
+        return Osc_Join(device.Receive(waitMs));
+    }
+
+    std::unique_ptr<OpenHub> open;
+    RecordingHub* hub = nullptr;
+    UdpDevice pad;
+};
+
+TEST_F(PortSharing, RequestOpensTheOutputAndItsDataReachesIt)
+{
+    std::vector<WRITE> writes;
+    MidiPort synth(1, "Synth", &writes);
+    Daemon_RefreshMidiPorts(hub);
+    const std::string bind = Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {5});
+    EXPECT_EQ(Exchange(pad, bind), "bundle|/midi/in ,ii 5 2");
+    EXPECT_EQ(Exchange(pad, bind), "bundle|/midi/in ,ii 5 2") << "asked again, answered again";
+    SHAREDPORT* port = Port(0, 1, "Synth");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->references, 1);
+    EXPECT_STREQ(port->remoteName.text, "Pad Out");
+
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "ib", {}, {5}, {0x90, 60, 100}), 30), "");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].bytes, (std::vector<u8>{0x90, 60, 100}));
+    EXPECT_EQ(writes[0].time, 0u);
+    // The same id from another address is not the binding's peer.
+    Link_Handle(hub, Osc_Message("/midi/out", "ib", {}, {5}, {0x80, 60, 0}), pad.port, 0, 0x7F000002);
+    EXPECT_EQ(writes.size(), 1u);
+
+    // A release with another id changes nothing; the right one frees the port, unanswered.
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/in", "iss", {"", "Synth"}, {6}), 30), "");
+    EXPECT_EQ(port->references, 1);
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/in", "iss", {"", "Synth"}, {5}), 30), "");
+    EXPECT_EQ(port->references, 0);
+    EXPECT_EQ(port->handle, nullptr);
+    EXPECT_EQ(port->boundPeer, nullptr);
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "ib", {}, {5}, {0x90, 60, 100})), "bundle|/midi/in ,ii 5 0");
+}
+
+TEST_F(PortSharing, TimedRecordsMoveOntoThisClock)
+{
+    std::vector<WRITE> writes;
+    MidiPort synth(1, "Synth", &writes);
+    Daemon_RefreshMidiPorts(hub);
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {5})), "bundle|/midi/in ,ii 5 2");
+    const u64 sent = 0xFFFFFFFFFFFF0000ull; // the sender's clock is far from this one: the shift wraps
+    const u64 arrival = Time_Microseconds();
+    std::vector<u8> note = {0x90, 60, 100};
+    Link_Handle(hub,
+                TimedData("/midi/out", 5, sent,
+                          {{sent + 100, note}, {sent + 250, note}, {0, note}, {sent + 5000000, note}}, 0x7FFFFFF0),
+                pad.port, arrival);
+    ASSERT_EQ(writes.size(), 4u) << "the record claiming more bytes than remain ends the walk";
+    EXPECT_EQ(writes[0].time, arrival + 100);
+    EXPECT_EQ(writes[1].time, arrival + 250);
+    EXPECT_EQ(writes[2].time, 0u);
+    EXPECT_EQ(writes[3].time, 0u) << "more than a second ahead goes out now";
+    // A blob count beyond the message is ignored.
+    std::string cut = TimedData("/midi/out", 5, sent, {{sent, note}});
+    cut.resize(cut.size() - 8);
+    Link_Handle(hub, cut, pad.port, arrival);
+    EXPECT_EQ(writes.size(), 4u);
+}
+
+TEST_F(PortSharing, AGoneLocalPortIsReportedOnceAndAnUnboundOneLeaves)
+{
+    auto synth = std::make_unique<MidiPort>(1, "Synth");
+    auto spare = std::make_unique<MidiPort>(1, "Spare");
+    Daemon_RefreshMidiPorts(hub);
+    ASSERT_EQ(hub->ports[1].count, 2u);
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {5})), "bundle|/midi/in ,ii 5 2");
+    synth.reset();
+    spare.reset();
+    Daemon_RefreshMidiPorts(hub);
+    EXPECT_EQ(Osc_Join(pad.Receive(200)), "bundle|/midi/in ,ii 5 1");
+    Daemon_RefreshMidiPorts(hub);
+    EXPECT_EQ(Osc_Join(pad.Receive(30)), "");
+    ASSERT_EQ(hub->ports[1].count, 1u);
+    EXPECT_EQ(Port(0, 1, "Synth")->handle, nullptr);
+    // Back again: opened and reported open.
+    MidiPort again(1, "Synth");
+    Daemon_RefreshMidiPorts(hub);
+    EXPECT_EQ(Osc_Join(pad.Receive(200)), "bundle|/midi/in ,ii 5 2");
+}
+
+TEST_F(PortSharing, PortListsAnswerPresentNamesInByteOrderAndFitOneDatagram)
+{
+    std::vector<std::unique_ptr<MidiPort>> ports;
+    for (const char* n : {"b", "a", "C"}) ports.push_back(std::make_unique<MidiPort>(1, n));
+    Daemon_RefreshMidiPorts(hub);
+    EXPECT_EQ(Exchange(pad, Osc_Bare("/midi/out")), "bundle|/midi/out ,sss C a b");
+    EXPECT_EQ(Exchange(pad, Osc_Bare("/midi/in")), "bundle|/midi/in ,");
+    ports.clear();
+    for (int i = 0; i < 300; i++) {
+        char name[201];
+        snprintf(name, sizeof(name), "%03d%s", i, std::string(197, 'x').c_str());
+        ports.push_back(std::make_unique<MidiPort>(1, name));
+    }
+    Daemon_RefreshMidiPorts(hub);
+    Daemon_RefreshMidiPorts(hub); // the first made room for the new names only as it ended
+    EXPECT_EQ(hub->ports[1].count, LINK_MAX_SHARED_PORTS);
+    Link_Handle(hub, Osc_Bare("/midi/out"), pad.port);
+    std::vector<std::string> got = pad.Receive(200);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_LE(got[0].size(), LINK_DATAGRAM_MAX);
+    std::vector<std::string> messages = Osc_Messages(got[0]);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].substr(0, 20), "/midi/out ,sssssss 0") << "7 names of 200 bytes fit, and 7 tags";
+}
+
+TEST_F(PortSharing, KeyboardAndMouseOpenOnlyWithConsent)
+{
+    void* keyboard = KbMouse_Ports.CreatePort(1, "Mouse and Keyboard", nullptr, nullptr, 0);
+    Daemon_RefreshKbMousePorts(hub);
+    const std::string bind = Osc_Message("/kbms/in", "iss", {"Pad Keys", "Mouse and Keyboard"}, {8});
+    const std::string move = Osc_Message("/kbms/out", "ib", {}, {8}, {0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 200});
+    u8 ring[64];
+    // No policy: stored, not opened, not answered; data is not written anywhere.
+    EXPECT_EQ(Exchange(pad, bind, 30), "");
+    EXPECT_EQ(Exchange(pad, Osc_Message("/kbms/in", "i", {}, {8})), "bundle|/kbms/in ,ii 8 1");
+    EXPECT_EQ(Exchange(pad, move, 30), "");
+    EXPECT_EQ(KbMouse_Ports.ReadPort(keyboard, ring, sizeof(ring), nullptr), 0u);
+    // A policy that names other peers keeps it closed; one that allows Pad opens it.
+    static const char* s_allowed = "Other";
+    hub->inputPolicy = [](void*, const PEER* peer, const char*) { return peer->name.Compare(s_allowed) == 0; };
+    EXPECT_EQ(Exchange(pad, bind, 30), "");
+    s_allowed = "Pad";
+    EXPECT_EQ(Exchange(pad, bind), "bundle|/kbms/in ,ii 8 2");
+    EXPECT_EQ(Exchange(pad, move, 30), "");
+    EXPECT_EQ(KbMouse_Ports.ReadPort(keyboard, ring, sizeof(ring), nullptr), 12u);
+    open.reset();
+    KbMouse_Ports.DeletePort(keyboard);
+}
+
+TEST_F(PortSharing, TheUsersBindingStaysWithItsPeer)
+{
+    UdpDevice other;
+    Announce(other, "Other");
+    MidiPort synth(1, "Synth"), drums(1, "Drums");
+    Daemon_RefreshMidiPorts(hub);
+    ASSERT_EQ(Daemon_BindSharedPort(hub, "Synth", 0, 1, "Pad", 0, 0, "Pad In", 1, nullptr), 1);
+    EXPECT_EQ(Daemon_BindSharedPort(hub, "Nowhere", 0, 1, "Pad", 0, 0, "Pad In", 1, nullptr), 0);
+    SHAREDPORT* port = Port(0, 1, "Synth");
+    u32 id = port->bindingId;
+    EXPECT_NE(id, 0u);
+    EXPECT_NE(id, Port(0, 1, "Drums")->ownId);
+    std::string host = Link_HostName();
+    EXPECT_EQ(Osc_Join(pad.Receive(200)),
+              "bundle|/hostname ,siii " + host + " 0 0 -1|/midi/out ,iss " + std::to_string(i32(id)) + " Synth Pad In");
+    // Another peer asking for it learns nothing and changes nothing.
+    EXPECT_EQ(Exchange(other, Osc_Message("/midi/in", "iss", {"Other Out", "Synth"}, {3}), 30), "");
+    cstring<256> peerName;
+    u32 bound = 0, state = 9;
+    ASSERT_EQ(Daemon_QuerySharedPort(hub, "Synth", 0, 1, &peerName, nullptr, nullptr, nullptr, &bound, &state, nullptr,
+                                     nullptr),
+              1);
+    EXPECT_STREQ(peerName.text, "Pad");
+    EXPECT_EQ(bound, 1u);
+    EXPECT_EQ(state, 0u);
+    // Pad accepts; the binding is open on both sides.
+    Link_Handle(hub, Osc_Message("/midi/out", "ii", {}, {i32(id), 2}), pad.port);
+    EXPECT_EQ(port->state, 2u);
+    // Unbinding tells Pad and gives the port back.
+    ASSERT_EQ(Daemon_BindSharedPort(hub, "Synth", 0, 1, "Pad", 0, 0, nullptr, 1, nullptr), 1);
+    EXPECT_EQ(Osc_Join(pad.Receive(200)), "bundle|/midi/out ,iss " + std::to_string(i32(id)) + "  Pad In");
+    EXPECT_EQ(port->references, 0);
+    EXPECT_EQ(port->handle, nullptr);
+}
+
+TEST_F(PortSharing, UpkeepProbesReRequestsAndFindsThePeerAgain)
+{
+    MidiPort synth(1, "Synth");
+    Daemon_RefreshMidiPorts(hub);
+    FakeClock_Install(i64(Time_Microseconds()));
+    ASSERT_EQ(Daemon_BindSharedPort(hub, "Synth", 0, 1, "Later", 0, 0, "Its In", 1, nullptr), 1);
+    SHAREDPORT* port = Port(0, 1, "Synth");
+    EXPECT_EQ(port->boundPeer, nullptr);
+    EXPECT_EQ(port->references, 0);
+    UdpDevice later;
+    Announce(later, "Later");
+    Daemon_MaintainPorts(hub, 0);
+    std::string request = "/midi/out ,iss " + std::to_string(i32(port->bindingId)) + " Synth Its In";
+    std::vector<std::string> got = Osc_Messages(later.Receive(200).at(0));
+    EXPECT_EQ(got.back(), request);
+    EXPECT_EQ(port->references, 1);
+    Daemon_MaintainPorts(hub, 0);
+    EXPECT_TRUE(later.Receive(30).empty()) << "not yet";
+    FakeClock_AdvanceMs(5001);
+    Daemon_MaintainPorts(hub, 0);
+    EXPECT_EQ(Osc_Join(later.Receive(200)), "bundle|" + request);
+    // Closed on its side: probed every 10 s.
+    Link_Handle(hub, Osc_Message("/midi/out", "ii", {}, {i32(port->bindingId), 1}), later.port);
+    FakeClock_AdvanceMs(10001);
+    Daemon_MaintainPorts(hub, 0);
+    EXPECT_EQ(Osc_Join(later.Receive(200)), "bundle|/midi/out ,i " + std::to_string(i32(port->bindingId)));
+    FakeClock_Remove();
+}
+
+TEST_F(PortSharing, CreationOnRequestIsBoundedPerPeerAndList)
+{
+    std::vector<std::unique_ptr<UdpDevice>> devices;
+    for (int d = 0; d < 5; d++) {
+        devices.push_back(std::make_unique<UdpDevice>());
+        Announce(*devices.back(), ("Dev " + std::to_string(d)).c_str());
+        for (int i = 0; i < 20; i++)
+            Link_Handle(
+                hub,
+                Osc_Message("/midi/in", "iss", {"Out", "Made " + std::to_string(d) + " " + std::to_string(i)}, {i + 1}),
+                devices.back()->port);
+        EXPECT_EQ(hub->ports[1].count, std::min(16u * (d + 1), 64u));
+    }
+    EXPECT_EQ(Osc_Join(devices[0]->Receive(30)), "") << "ports not here are never answered";
+    // A departing peer takes the ports made for it along.
+    Link_Handle(hub, Osc_Bare("/disconnect"), devices[0]->port);
+    EXPECT_EQ(hub->ports[1].count, 48u);
+}
+
+TEST_F(PortSharing, PumpSendsWhatWaitsInWholeMessagesAndRecords)
+{
+    MidiPort keys(0, "Keys");
+    void* recorder = KbMouse_Ports.CreatePort(0, "Recorder", nullptr, nullptr, 0);
+    Daemon_RefreshMidiPorts(hub);
+    Daemon_RefreshKbMousePorts(hub);
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "iss", {"Pad In", "Keys"}, {9})), "bundle|/midi/out ,ii 9 2");
+    EXPECT_EQ(Exchange(pad, Osc_Message("/kbms/out", "iss", {"Pad In", "Recorder"}, {10})),
+              "bundle|/kbms/out ,ii 10 2");
+
+    PortWake_Wait(0);
+    const u8 note[3] = {0x90, 60, 100};
+    for (int i = 0; i < 3; i++) Midi_Ports.WritePort(keys.port, note, 3, 0);
+    EXPECT_TRUE(PortWake_Wait(1000)) << "a write wakes the pump";
+    Daemon_PumpInputs(hub, 0);
+    std::vector<std::string> got = pad.Receive(200);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].substr(0, 16), std::string("/midi/out\0\0\0,ib\0", 16));
+    EXPECT_EQ(BlobOf(got[0], false), (std::vector<u8>{0x90, 60, 100, 0x90, 60, 100, 0x90, 60, 100}));
+
+    // Records of 12, 8 and 4 bytes, more than one read takes: whole records in order.
+    std::vector<u8> records;
+    for (int i = 0; i < 120; i++) {
+        u32 type = i % 3 == 0 ? 0 : i % 3 == 1 ? 1 : 7;
+        u32 size = KbMouse_RecordSize(type);
+        std::vector<u8> r(size, 0);
+        r[3] = u8(type);
+        if (size > 4) r[7] = u8(i);
+        records.insert(records.end(), r.begin(), r.end());
+    }
+    ASSERT_EQ(KbMouse_Ports.WritePort(recorder, records.data(), u32(records.size()), 0), 1);
+    Daemon_PumpInputs(hub, 1);
+    std::vector<u8> received;
+    for (const std::string& packet : pad.Receive(200)) {
+        std::vector<u8> blob = BlobOf(packet, false);
+        received.insert(received.end(), blob.begin(), blob.end());
+    }
+    EXPECT_EQ(received, records);
+
+    // A peer with a clock exchange gets timed records.
+    UdpDevice clocked, sync;
+    Announce(clocked, "Clocked", int(sync.port));
+    EXPECT_EQ(Exchange(clocked, Osc_Message("/midi/out", "iss", {"In", "Keys"}, {11})), "bundle|/midi/out ,ii 11 2");
+    Midi_Ports.WritePort(keys.port, note, 3, 4242);
+    Daemon_PumpInputs(hub, 0);
+    got = clocked.Receive(200);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(BlobOf(got[0], true), (std::vector<u8>{0, 0, 0, 0, 0, 0, 0x10, 0x92, 0, 0, 0, 3, 0x90, 60, 100}));
+    open.reset();
+    KbMouse_Ports.DeletePort(recorder);
+}
+
+} // namespace
+
+namespace {
+
+// Refresh, requests and data, the pump and the upkeep on four threads at once:
+// no lock-order deadlock, no port used after it went.
+TEST_F(PortSharing, RefreshRequestsPumpAndUpkeepTogether)
+{
+    auto keys = std::make_unique<MidiPort>(0, "Keys");
+    auto synth = std::make_unique<MidiPort>(1, "Synth");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int i = 0; !stop; i++) {
+            if (i % 50 == 25) synth.reset(); // the port goes and comes back
+            if (i % 50 == 0) synth = std::make_unique<MidiPort>(1, "Synth");
+            Daemon_RefreshMidiPorts(hub);
+        }
+    });
+    threads.emplace_back([&] {
+        const u8 note[3] = {0x90, 60, 100};
+        while (!stop) {
+            Link_Handle(hub, Osc_Message("/midi/in", "iss", {"Out", "Synth"}, {5}), pad.port);
+            Link_Handle(hub, Osc_Message("/midi/out", "iss", {"In", "Keys"}, {6}), pad.port);
+            Link_Handle(hub, Osc_Message("/midi/out", "ib", {}, {5}, {0x90, 60, 100}), pad.port);
+            Midi_Ports.WritePort(keys->port, note, 3, 0);
+            Link_Handle(hub, Osc_Message("/midi/in", "iss", {"", "Synth"}, {5}), pad.port);
+        }
+    });
+    threads.emplace_back([&] {
+        while (!stop) {
+            PortWake_Wait(5);
+            Daemon_PumpInputs(hub, 0);
+        }
+    });
+    threads.emplace_back([&] {
+        while (!stop) {
+            Daemon_CheckPeers(hub);
+            Daemon_BindSharedPort(hub, "Keys", 0, 0, "Pad", 0, 0, "In", 1, nullptr);
+            Daemon_BindSharedPort(hub, "Keys", 0, 0, "Pad", 0, 0, nullptr, 1, nullptr);
+        }
+    });
+    Thread_Sleep(500);
+    stop = true;
+    for (std::thread& t : threads) t.join();
+    open.reset();
+}
+
+} // namespace
