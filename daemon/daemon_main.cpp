@@ -8,6 +8,7 @@
 #include "daemon/daemon.h"
 #include "daemon/daemon_hub.h"
 #include "daemon/daemon_windows.h"
+#include "daemon/input_consent.h"
 #include "daemon/setup.h"
 #include "foundation/error.h"
 #include "foundation/log.h"
@@ -143,7 +144,12 @@ void DeletePorts()
     s_ownPortCount = 0;
 }
 
-void ApplyHubChanges(WINDOW*, void*) { DaemonApp_ApplyChanges(); }
+// The main thread's share of the hub's work, also under dialogs.
+void ApplyHubChanges(WINDOW*, void*)
+{
+    DaemonApp_ApplyChanges();
+    Consent_AskPending();
+}
 
 } // namespace
 
@@ -218,6 +224,9 @@ int DaemonApp_Main(int argc, char** argv)
         // Nothing was started and nothing is saved.
         return 1;
     }
+    // A device may post keyboard and mouse events only with the user's consent.
+    Consent_Load(Headless());
+    hub->inputPolicy = Consent_Policy;
     // Headless the status menu has no backend: the item only exists as a record.
     cstring<512> icon;
     StatusIconPath(&icon);
