@@ -68,6 +68,16 @@ protected:
 TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
 {
     std::filesystem::create_directories(TAVIK_SHOTS);
+    // A saved connection, so that the port list shows a row.
+    const std::string line = "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Port 1\"/>\n";
+    std::filesystem::create_directories(config + "/tavik");
+    {
+        FILE* f = fopen((config + "/tavik/tavik-daemon.prefs").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::string bytes = Prefs_Format({{"Setup", PREF_TEXT, line}});
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
     DaemonProcess daemon({TAVIK_DAEMON}, Env());
     ASSERT_TRUE(daemon.WaitFor("\"Daemon Input 7\" added")) << daemon.output;
     XSCREEN_WINDOW status = WaitForWindow("Tavik");
@@ -80,7 +90,7 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
         settings = WaitForWindow("Tavik Daemon 5.8.0", 1500);
     }
     ASSERT_FALSE(settings.id.empty()) << daemon.output;
-    Pause(800);
+    Pause(2500); // drawn, and the list refreshed by its first timer
     Shot("1-settings.png");
 
     // "Add" opens the port picker over it.
@@ -128,7 +138,7 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
     bool frame = false, setup = false;
     for (const PREF_ENTRY& e : entries) {
         frame |= e.key == "WindowV2" && e.value.size() == sizeof(WINDOWFRAME);
-        setup |= e.key == "Setup";
+        setup |= e.key == "Setup" && e.value == line;
     }
     EXPECT_TRUE(frame);
     EXPECT_TRUE(setup);
