@@ -13,6 +13,16 @@ DAEMONCHOICE& DaemonApp_Choice()
     return choice;
 }
 
+bool DaemonApp_ChoiceOf(const void* portView, DAEMONCHOICE* choice)
+{
+    auto* view = static_cast<const DAEMONGUIPORT*>(portView);
+    if (!view) return false;
+    choice->name.AssignString(&view->name);
+    choice->kind = view->kind;
+    choice->direction = view->direction;
+    return true;
+}
+
 void DaemonApp_RunDialog(WINDOW* parent, long (*procedure)(WINDOW*, int, long, long, long))
 {
     WINDOWLAYOUT layout = Window_MakeLayout(-1, -1, -1, -1, 0x33);

@@ -46,6 +46,9 @@ struct DAEMONCHOICE {
     u32 direction = 0;
 };
 DAEMONCHOICE& DaemonApp_Choice();
+// Copies the port a list row or tree item carries (its view record, see
+// link/daemon_gui.h) into choice; false for none.
+bool DaemonApp_ChoiceOf(const void* portView, DAEMONCHOICE* choice);
 // Runs a dialog modally over parent: a FRAME stretched over it, its procedure
 // installed with MSG_INIT; destroyed when the loop returns.
 void DaemonApp_RunDialog(WINDOW* parent, long (*procedure)(WINDOW*, int, long, long, long));

@@ -38,12 +38,7 @@ void BuildPicker(WINDOW* window)
 bool ChoiceOfItem(TREEITEM* item, DAEMONCHOICE* choice)
 {
     if (!item || !TreeItem_Check(item)) return false;
-    auto* view = reinterpret_cast<const DAEMONGUIPORT*>(uintptr_t(TreeView_GetItemData(item)));
-    if (!view) return false;
-    choice->name.AssignString(&view->name);
-    choice->kind = view->kind;
-    choice->direction = view->direction;
-    return true;
+    return DaemonApp_ChoiceOf(reinterpret_cast<const void*>(uintptr_t(TreeView_GetItemData(item))), choice);
 }
 
 } // namespace

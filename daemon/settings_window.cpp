@@ -39,12 +39,7 @@ void OpenSettings()
 bool ChoiceOfRow(LISTROW* row, DAEMONCHOICE* choice)
 {
     if (!row || !ListRow_Check(row)) return false;
-    auto* view = reinterpret_cast<const DAEMONGUIPORT*>(uintptr_t(ListBox_GetRowData(row)));
-    if (!view) return false;
-    choice->name.AssignString(&view->name);
-    choice->kind = view->kind;
-    choice->direction = view->direction;
-    return true;
+    return DaemonApp_ChoiceOf(reinterpret_cast<const void*>(uintptr_t(ListBox_GetRowData(row))), choice);
 }
 
 void BuildSettings(WINDOW* window)

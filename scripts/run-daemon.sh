@@ -1,12 +1,6 @@
 #!/usr/bin/env bash
-# Builds the programs (Release) and starts Tavik Daemon; its arguments are
-# passed on (--headless runs it without a display). TAVIK_JOBS limits the
-# parallel build jobs.
+# Builds the programs (Release) and starts Tavik Daemon, as run.sh does for
+# the editor; its arguments are passed on (--headless runs it without a
+# display).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh" "$root/scripts/packages.txt"
-build=${TAVIK_RUN_BUILD:-$root/build/release}
-jobs=${TAVIK_JOBS:-$(nproc)}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_TESTS=OFF
-cmake --build "$build" -j "$jobs"
-exec "$build/apps/tavik-daemon" "$@"
+TAVIK_RUN_PROGRAM=tavik-daemon exec bash "$(dirname "$0")/run.sh" "$@"

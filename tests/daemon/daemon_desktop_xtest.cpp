@@ -80,6 +80,8 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
     }
     DaemonProcess daemon({TAVIK_DAEMON}, Env());
     ASSERT_TRUE(daemon.WaitFor("\"Daemon Input 7\" added")) << daemon.output;
+    // With an X display the keyboard and mouse are shared too.
+    EXPECT_TRUE(daemon.WaitFor("\"Mouse and Keyboard\" added")) << daemon.output;
     XSCREEN_WINDOW status = WaitForWindow("Tavik");
     ASSERT_FALSE(status.id.empty()) << daemon.output;
 
