@@ -12,8 +12,8 @@ class DaemonHub;
 // Runs the daemon from start to quit. 0, or 1 when the hub could not be
 // opened (the reason was shown, or written to standard error headless).
 int DaemonApp_Main(int argc, char** argv);
-// Makes the daemon's globals (the hub first); called before main and again
-// safely.
+// Makes the daemon's globals (the hub, destroyed at exit) on first use; later
+// calls do nothing.
 void DaemonApp_StaticInit();
 // The one hub.
 DaemonHub* DaemonApp_Hub();
