@@ -61,6 +61,24 @@ void App_InstallLayers()
 
 static void OnQuitSignal(int) { Mac_RequestQuit(); }
 
+static bool s_server = false;
+
+void App_SetServer(bool server) { s_server = server; }
+
+// TAVIK_MIDI=memory or memory-loop asks for the in-memory MIDI backend; a
+// headless program that serves nobody keeps MIDI in memory too.
+static const MIDICLIENT_BACKEND* ChooseMidiBackend(bool headless)
+{
+    if (App_MidiInMemoryAsked()) return MidiClient_MemoryBackend();
+    return headless && !s_server ? MidiClient_MemoryBackend() : MidiClient_Alsa();
+}
+
+bool App_MidiInMemoryAsked()
+{
+    const char* env = getenv("TAVIK_MIDI");
+    return env && (strcmp(env, "memory") == 0 || strcmp(env, "memory-loop") == 0);
+}
+
 // "Tavik Editor" keeps its preferences in "tavik-editor".
 static std::string FileName(const char* programName)
 {
@@ -98,14 +116,28 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
     if (!headless) {
         std::string why = "DISPLAY and WAYLAND_DISPLAY are unset";
         if (!Sdl2_DisplayNamed() || !Sdl2_Start(&why)) {
-            fprintf(stderr, "%s: no display (%s). Start it on a desktop, or with --headless to run without one.\n",
-                    programName, why.c_str());
-            return 1;
+            if (!s_server) {
+                fprintf(stderr, "%s: no display (%s). Start it on a desktop, or with --headless to run without one.\n",
+                        programName, why.c_str());
+                return 1;
+            }
+            fprintf(stderr, "%s: no display (%s); running headless instead.\n", programName, why.c_str());
+            headless = true;
         }
+    }
+    if (!headless) {
         backend = Host_Sdl2Backend();
         if (!Prefs_UseConfigFolder(file.c_str())) Prefs_UseTemporaryFolder(file.c_str());
+        // A server has no main window to close: SIGINT and SIGTERM quit it
+        // directly, in place of the quit event SDL would make of them.
+        if (s_server) {
+            std::signal(SIGINT, OnQuitSignal);
+            std::signal(SIGTERM, OnQuitSignal);
+        }
     } else {
-        Prefs_UseTemporaryFolder(file.c_str());
+        // A server keeps its connections where a desktop run does; other
+        // headless runs forget theirs.
+        if (!s_server || !Prefs_UseConfigFolder(file.c_str())) Prefs_UseTemporaryFolder(file.c_str());
         fprintf(stderr, "%s: running headless (backend \"%s\"); it shows no window. Press Ctrl+C to quit.\n",
                 programName, backend->name);
         // SDL turns these signals into a quit event itself; headless, they quit at once.
@@ -119,16 +151,15 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
     HostStatusMenu_SetBackend(headless ? nullptr : HostStatusMenu_Gtk());
     int result = 1;
     if (Mac_Init()) {
-        // The MIDI client exists before the portable system starts; headless
-        // runs keep it in memory.
-        MidiClient_SetBackend(headless ? MidiClient_MemoryBackend() : MidiClient_Alsa());
+        // The MIDI client exists before the portable system starts.
+        MidiClient_SetBackend(ChooseMidiBackend(headless));
         MidiClient_Start();
         Sys_Init();
         App_AddBundleSources(bundleFolder, watchResources);
         Controls_RegisterClasses();
         // The host's alert (Alert_String) is the toolkit's.
         Alert_Install();
-        if (headless) {
+        if (headless || s_server) {
             Sys_SetAppMain(appMain);
         } else {
             Placeholder_SetAppMain(appMain, programName);

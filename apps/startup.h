@@ -10,6 +10,12 @@ void App_InstallLayers();
 // True when the program is to run without a display: "--headless" among the
 // arguments (which is taken out of them) or TAVIK_HEADLESS=1.
 bool App_HeadlessAsked(int* argc, char** argv);
+// A server program (the daemon) runs headless when no display answers, and
+// headless it keeps its preferences in the configuration folder and uses the
+// computer's MIDI; it draws its own windows (no placeholder frame).
+void App_SetServer(bool server);
+// TAVIK_MIDI is "memory" or "memory-loop": MIDI stays in memory.
+bool App_MidiInMemoryAsked();
 // The whole launch of a program: layers, the host backend (SDL when a display
 // exists, headless when asked for; otherwise "no display" and exit status 1),
 // Mac_Init, Sys_Init, the bundle's resource folders (Fonts and bundleFolder,

@@ -56,7 +56,7 @@ int File_Delete(const char* path);
 // the old or the complete new content: they go to a new temporary file beside
 // it, which is synced and renamed over the path, then the folder is synced
 // where the file system allows it. 1 on success; on failure no temporary file
-// is left and the path is untouched.
+// is left, the path is untouched and errno says why.
 int File_SaveAtomic(const char* path, const void* data, i64 n);
 
 // ---- Watching ----------------------------------------------------------------------------

@@ -81,15 +81,19 @@ int File_SaveAtomic(const char* path, const void* data, i64 n)
     if (!temp) return 0;
     int fd = Atomic_CreateTemp(path, temp, size);
     if (fd < 0) {
+        int why = errno;
         Sys_Free(temp);
+        errno = why;
         return 0;
     }
     bool ok = Atomic_WriteAll(fd, (const u8*)data, n) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok) ok = rename(temp, path) == 0;
     if (!ok) {
+        int why = errno; // the caller's reason, not the clean-up's
         unlink(temp);
         Sys_Free(temp);
+        errno = why;
         return 0;
     }
     Sys_Free(temp);

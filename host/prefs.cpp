@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/error.h"
 #include "foundation/file.h"
 #include "foundation/str.h"
 #include "foundation/log.h"
@@ -98,7 +99,10 @@ static bool Load(std::vector<PREF_ENTRY>* entries, std::string* raw)
 
 static bool Save(const std::vector<PREF_ENTRY>& entries, bool damaged, const std::string& raw)
 {
-    if (s_path.empty()) return false;
+    if (s_path.empty()) {
+        Sys_SetLastError("no preferences file is in use");
+        return false;
+    }
     if (damaged) {
         // What could not be read is kept beside the file rather than lost.
         std::string keep = s_path + ".bad";
@@ -106,7 +110,9 @@ static bool Save(const std::vector<PREF_ENTRY>& entries, bool damaged, const std
         Mac_Log("preferences: %s could not be read whole; the old file is kept as %s\n", s_path.c_str(), keep.c_str());
     }
     std::string bytes = Prefs_Format(entries);
-    return File_SaveAtomic(s_path.c_str(), bytes.data(), i64(bytes.size())) == 1;
+    if (File_SaveAtomic(s_path.c_str(), bytes.data(), i64(bytes.size())) == 1) return true;
+    Sys_SetLastError("%s: %s", s_path.c_str(), strerror(errno));
+    return false;
 }
 
 static const PREF_ENTRY* Find(const std::vector<PREF_ENTRY>& entries, const char* key)
@@ -116,9 +122,12 @@ static const PREF_ENTRY* Find(const std::vector<PREF_ENTRY>& entries, const char
     return nullptr;
 }
 
-static void Write(const char* key, char type, const char* bytes, size_t n)
+static bool Write(const char* key, char type, const char* bytes, size_t n)
 {
-    if (!Prefs_IsValidKey(key)) return;
+    if (!Prefs_IsValidKey(key)) {
+        Sys_SetLastError("\"%s\" is no preference key", key ? key : "");
+        return false;
+    }
     std::vector<PREF_ENTRY> entries;
     std::string raw;
     bool damaged = !Load(&entries, &raw);
@@ -131,13 +140,13 @@ static void Write(const char* key, char type, const char* bytes, size_t n)
     }
     found->type = type;
     found->value.assign(bytes, n);
-    Save(entries, damaged, raw);
+    return Save(entries, damaged, raw);
 }
 
 void Mac_WritePrefData(const char* key, const void* data, int length)
 {
     if (!data || length < 1) return;
-    Write(key, PREF_DATA, static_cast<const char*>(data), size_t(length));
+    (void)Write(key, PREF_DATA, static_cast<const char*>(data), size_t(length));
 }
 
 int Mac_ReadPrefData(const char* key, void* buffer, int size)
@@ -152,10 +161,10 @@ int Mac_ReadPrefData(const char* key, void* buffer, int size)
     return 1;
 }
 
-void Mac_WritePrefString(const char* key, const string* value)
+bool Mac_WritePrefString(const char* key, const string* value)
 {
     const char* text = value && value->text ? value->text : "";
-    Write(key, PREF_TEXT, text, value && value->text ? value->length : 0);
+    return Write(key, PREF_TEXT, text, value && value->text ? value->length : 0);
 }
 
 bool Mac_ReadPrefString(const char* key, string* value)

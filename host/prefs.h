@@ -34,8 +34,9 @@ void Mac_WritePrefData(const char* key, const void* data, int length);
 // 1 when the value is data of exactly size bytes, copied into buffer; else 0
 // and the buffer is untouched.
 int Mac_ReadPrefData(const char* key, void* buffer, int size);
-// Stores the string's text as a text value.
-void Mac_WritePrefString(const char* key, const string* value);
+// Stores the string's text as a text value. False when the file could not be
+// replaced (the old one stays); the reason is in the last error.
+bool Mac_WritePrefString(const char* key, const string* value);
 // True when the key holds a text, which is assigned to value.
 bool Mac_ReadPrefString(const char* key, string* value);
 // Removes every key of the application's preferences (the preferences store).

@@ -31,7 +31,3 @@ void HostStatus_Presented(i64 now)
     s_presented = true;
     s_lastPresent = now;
 }
-
-void Mac_SetLaunchAtStartup(int) {}
-
-int Mac_GetLaunchAtStartup() { return 0; }

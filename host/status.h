@@ -2,6 +2,8 @@
 // answers about the program's place in the session.
 #pragma once
 
+#include <string>
+
 #include "foundation/base.h"
 
 struct HOST_STATUS {
@@ -19,9 +21,13 @@ HOST_STATUS* Mac_GetMemoryBudget(u64* out);
 // a clock that went back give 0, never a negative interval.
 void HostStatus_Presented(i64 now);
 
-// Launching at log-in is not offered on this platform: nothing / 0.
+// Launching at log-in, the desktops' way: a flag writes the program's entry
+// $XDG_CONFIG_HOME/autostart/<program>.desktop (atomically), 0 removes it;
+// the answer is whether the entry is there (autostart.cpp).
 void Mac_SetLaunchAtStartup(int flag);
 int Mac_GetLaunchAtStartup();
+// The entry's path ("" when no home is known).
+std::string HostStatus_AutostartPath();
 
 // The resources folder: TAVIK_RESOURCES when set, else "resources" beside the
 // program (/proc/self/exe). Its length, 0 when it does not fit or is unknown.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 #include "apps/startup.h"
 #include "daemon/daemon.h"
@@ -126,4 +127,35 @@ TEST_F(StartupTest, AHeadlessRunQuitsAndLeavesNoPreferencesBehind)
     EXPECT_STREQ(Prefs_GetPath(), ""); // the temporary folder is gone
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+}
+
+TEST_F(StartupTest, AHeadlessServerKeepsItsPreferencesInTheConfigurationFolder)
+{
+    char folder[] = "/tmp/tavik-config-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char* old = getenv("XDG_CONFIG_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    setenv("TAVIK_HEADLESS", "1", 1);
+    setenv("TAVIK_MIDI", "memory", 1);
+    App_SetServer(true);
+    HostPump_Post(HOSTEVENT_QUIT, 0, 0, FakeClock_Now() + 50000);
+    char a0[] = "tavik";
+    char* argv[] = {a0, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(App_Run("Tavik Daemon", "Daemon", false, DaemonApp_Main, 1, argv), 0);
+    testing::internal::GetCapturedStderr();
+    App_SetServer(false);
+    unsetenv("TAVIK_HEADLESS");
+    unsetenv("TAVIK_MIDI");
+    // The connections were saved where the next start finds them.
+    EXPECT_EQ(std::string(Prefs_GetPath()), std::string(folder) + "/tavik/tavik-daemon.prefs");
+    EXPECT_EQ(access(Prefs_GetPath(), R_OK), 0);
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(system((std::string("rm -rf ") + folder).c_str()), 0);
 }

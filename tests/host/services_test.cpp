@@ -85,7 +85,38 @@ TEST(HostStatus, BudgetPiAndNeverNegativeIntervals)
     HostStatus_Presented(day * 40);
     HostStatus_Presented(day * 40 + 16667);
     EXPECT_NEAR(s->presentInterval, 1.00002f, 0.00001f);
+}
+
+TEST(LaunchAtStartup, WritesAndRemovesTheAutostartEntry)
+{
+    char folder[] = "/tmp/tavik-autostart-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char* old = getenv("XDG_CONFIG_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    std::string path = HostStatus_AutostartPath();
+    EXPECT_EQ(path.rfind(std::string(folder) + "/autostart/", 0), 0u) << path;
     EXPECT_EQ(Mac_GetLaunchAtStartup(), 0);
+    Mac_SetLaunchAtStartup(1);
+    EXPECT_EQ(Mac_GetLaunchAtStartup(), 1);
+    FILE* f = fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char text[8192] = {};
+    fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    EXPECT_NE(strstr(text, "[Desktop Entry]\nType=Application\n"), nullptr) << text;
+    EXPECT_NE(strstr(text, "\nExec=\""), nullptr) << text;
+    if (system("command -v desktop-file-validate >/dev/null 2>&1") == 0)
+        EXPECT_EQ(system(("desktop-file-validate '" + path + "'").c_str()), 0);
+    Mac_SetLaunchAtStartup(0);
+    EXPECT_EQ(Mac_GetLaunchAtStartup(), 0);
+    Mac_SetLaunchAtStartup(0); // nothing to remove: no harm
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::string remove = std::string("rm -rf ") + folder;
+    EXPECT_EQ(system(remove.c_str()), 0);
 }
 
 TEST(ResourcesPath, FromTheEnvironmentOrBesideTheProgram)

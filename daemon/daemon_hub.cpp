@@ -1,0 +1,89 @@
+// The daemon's hub and its globals.
+#include <cstdlib>
+#include <string>
+
+#include "daemon/daemon.h"
+#include "daemon/daemon_hub.h"
+#include "daemon/setup.h"
+#include "foundation/log.h"
+#include "host/midi_client.h"
+
+namespace {
+
+const char* PortWord(const SHAREDPORT* port)
+{
+    static const char* const words[4] = {"MIDI input", "MIDI output", "keyboard/mouse input", "keyboard/mouse output"};
+    return words[(port->kind & 1) * 2 + (port->direction & 1)];
+}
+
+DaemonHub* s_hub = nullptr;
+
+} // namespace
+
+void DaemonHub::PortAdded(SHAREDPORT* port)
+{
+    Mac_Log("Tavik Daemon: %s port \"%s\" added\n", PortWord(port), port->text);
+    DaemonGUI::PortAdded(port);
+}
+
+void DaemonHub::PortRemoved(SHAREDPORT* port)
+{
+    Mac_Log("Tavik Daemon: %s port \"%s\" removed\n", PortWord(port), port->text);
+    DaemonGUI::PortRemoved(port);
+}
+
+void DaemonHub::PeerAdded(PEER* peer)
+{
+    Mac_Log("Tavik Daemon: peer \"%s\" found\n", peer->name.text);
+    DaemonGUI::PeerAdded(peer);
+}
+
+void DaemonHub::PeerRemoved(PEER* peer)
+{
+    Mac_Log("Tavik Daemon: peer \"%s\" gone\n", peer->name.text);
+    DaemonGUI::PeerRemoved(peer);
+}
+
+void DaemonApp_StaticInit()
+{
+    if (s_hub) return;
+    // The hub lives until the process ends; the workers are joined before
+    // main returns, so none can run on it while it is destroyed.
+    s_hub = new DaemonHub;
+    atexit([] {
+        delete s_hub;
+        s_hub = nullptr;
+    });
+}
+
+DaemonHub* DaemonApp_Hub()
+{
+    DaemonApp_StaticInit();
+    return s_hub;
+}
+
+void DaemonApp_ApplyChanges() { DaemonGUI_ApplyChanges(DaemonApp_Hub()); }
+
+void DaemonApp_RestoreConnections() { Setup_Load(DaemonApp_Hub()); }
+
+void DaemonApp_JoinMemoryCables()
+{
+    MIDICLIENT_MEMORY& memory = MidiClient_Memory();
+    for (const MIDIENDPOINT& input : memory.ownPorts[0]) {
+        std::string name = input.port;
+        if (name.rfind("Daemon Input ", 0) != 0) continue;
+        std::string output = "Daemon Output " + name.substr(13);
+        for (const MIDIENDPOINT& o : memory.ownPorts[1])
+            if (o.port == output) memory.cables.push_back({input.address, o.address});
+    }
+}
+
+void DaemonApp_LogBinding(const char* localName, const char* peerName, const char* remoteName)
+{
+    if (peerName && *peerName && remoteName)
+        Mac_Log("Tavik Daemon: \"%s\" bound to \"%s\" of \"%s\"\n", localName, remoteName, peerName);
+    else
+        Mac_Log("Tavik Daemon: \"%s\" released\n", localName);
+}
+
+bool DaemonApp_SaveConnections() { return Setup_Save(DaemonApp_Hub()); }

@@ -1,0 +1,25 @@
+// The daemon's hub: the device browser's hub that also writes one log line
+// per peer and port that comes or goes, so that a headless daemon can be
+// followed in its log.
+#pragma once
+
+#include "daemon/daemon.h"
+#include "link/daemon_gui.h"
+
+class DaemonHub final : public DaemonGUI {
+public:
+    void PortAdded(SHAREDPORT* port) override;
+    void PortRemoved(SHAREDPORT* port) override;
+    void PeerAdded(PEER* peer) override;
+    void PeerRemoved(PEER* peer) override;
+};
+
+// Plays the hub's queued changes into the windows; main thread.
+void DaemonApp_ApplyChanges();
+// Reads the preference "Setup" and restores its bindings on the hub.
+void DaemonApp_RestoreConnections();
+// TAVIK_MIDI=memory-loop: the in-memory cable joins "Daemon Input n" to
+// "Daemon Output n".
+void DaemonApp_JoinMemoryCables();
+// One log line about a binding the user made or released.
+void DaemonApp_LogBinding(const char* localName, const char* peerName, const char* remoteName);

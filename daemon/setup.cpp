@@ -1,0 +1,89 @@
+// The saved port connections on the hub: restoring a line as a sticky
+// binding, and collecting the bindings for the preference "Setup".
+#include "daemon/setup.h"
+#include "foundation/error.h"
+#include "foundation/log.h"
+#include "foundation/thread.h"
+#include "foundation/xml.h"
+#include "host/prefs.h"
+#include "link/hub.h"
+#include "link/port_handler.h"
+
+void Setup_RestoreTarget(DAEMON* hub, const SETUP_TARGET* target)
+{
+    u32 kind = target->kind & 1, direction = target->direction & 1;
+    SHAREDPORTLIST* list = &hub->ports[kind * 2 + direction];
+    // The list's mutex is the one every binding change takes.
+    if (!Mutex_Lock(list->mutex)) return;
+    SHAREDPORT* port = BsTree_FindName(list, target->local.text);
+    if (!port) {
+        // A port that does not exist yet is only worth keeping with a remote end.
+        if (target->remote.length == 0 || list->count >= LINK_MAX_SHARED_PORTS) {
+            Mutex_Unlock(list->mutex);
+            return;
+        }
+        port = new SHAREDPORT(hub, kind, direction);
+        if (!port) {
+            Mutex_Unlock(list->mutex);
+            return;
+        }
+        port->AssignString(&target->local);
+        BsTree_Insert(list, port, false);
+        hub->PortAdded(port);
+    }
+    port->peerName.AssignString(&target->host);
+    port->remoteName.AssignString(&target->remote);
+    port->bindingId = Daemon_NewBindingId(hub);
+    port->boundPeer = nullptr;
+    port->sticky = 1;
+    if (!port->handle && port->present) port->handle = Daemon_PortHandler(kind)->OpenPort(direction, port->text);
+    Mutex_Unlock(list->mutex);
+}
+
+int DaemonApp_ReadTarget(XML_TAG* tag, void* context, i32 event)
+{
+    if (event == XML_EVENT_CLOSE) return 0;
+    SETUP_TARGET target;
+    if (Setup_TakeTarget(tag, &target)) Setup_RestoreTarget(static_cast<DAEMON*>(context), &target);
+    return 0;
+}
+
+int Setup_Restore(DAEMON* hub, const char* text)
+{
+    XML_DOCUMENT document;
+    int ok = Xml_Parse(&document, text ? text : "", DaemonApp_ReadTarget, hub);
+    while (XML_TAG* tag = document.first) delete tag;
+    return ok;
+}
+
+void Setup_Collect(DAEMON* hub, string* text)
+{
+    for (u32 index = 0; index < 4; index++) {
+        SHAREDPORTLIST* list = &hub->ports[index];
+        if (!Mutex_Lock(list->mutex)) continue;
+        for (SHAREDPORT* port = list->first; port; port = port->next)
+            if (port->sticky == 1 && port->peerName.length > 0)
+                Setup_AppendTarget(text, index >> 1, index & 1, port->text, port->peerName.text, port->remoteName.text);
+        Mutex_Unlock(list->mutex);
+    }
+}
+
+bool Setup_Save(DAEMON* hub)
+{
+    dstring text;
+    Setup_Collect(hub, &text);
+    if (Mac_WritePrefString("Setup", &text)) return true;
+    Mac_Log("Tavik Daemon: the connections could not be saved: %s\n",
+            Sys_GetLastError() ? Sys_GetLastError() : "unknown reason");
+    return false;
+}
+
+bool Setup_Load(DAEMON* hub)
+{
+    dstring text;
+    if (!Mac_ReadPrefString("Setup", &text)) return false;
+    if (!Setup_Restore(hub, text.text ? text.text : ""))
+        Mac_Log("Tavik Daemon: the saved connections stop at an error: %s\n",
+                Sys_GetLastError() ? Sys_GetLastError() : "");
+    return true;
+}

@@ -1,0 +1,89 @@
+// Writing and reading the lines of the "Setup" text.
+#include "daemon/setup.h"
+#include "foundation/xml.h"
+
+namespace {
+
+// The names the reader matches, made once.
+struct SETUP_NAMES {
+    cstring<16> midi, kbmouse, type, local, host, remote;
+    SETUP_NAMES()
+    {
+        midi.Assign("MIDITARGET");
+        kbmouse.Assign("KBMOUSETARGET");
+        type.Assign("type");
+        local.Assign("local");
+        host.Assign("host");
+        remote.Assign("remote");
+    }
+};
+
+const SETUP_NAMES& Names()
+{
+    static const SETUP_NAMES names;
+    return names;
+}
+
+void AppendAttribute(string* text, const char* name, const char* value)
+{
+    text->Append(name);
+    text->Append("=\"");
+    text->AppendEscaped(value ? value : "", "\"\\");
+    text->AppendChar('"');
+}
+
+struct PARSE_CONTEXT {
+    void (*apply)(const SETUP_TARGET*, void*);
+    void* context;
+};
+
+int ApplyTag(XML_TAG* tag, void* context, i32 event)
+{
+    // Each tag once: when it opens, or when it is written empty.
+    if (event == XML_EVENT_CLOSE) return 0;
+    auto* parse = static_cast<PARSE_CONTEXT*>(context);
+    SETUP_TARGET target;
+    if (Setup_TakeTarget(tag, &target)) parse->apply(&target, parse->context);
+    return 0;
+}
+
+} // namespace
+
+void Setup_AppendTarget(string* text, u32 kind, u32 direction, const char* local, const char* host, const char* remote)
+{
+    text->Append(kind == 1 ? "<KBMOUSETARGET " : "<MIDITARGET ");
+    text->AppendFormat("type=\"%u\" ", direction ? 1u : 0u);
+    AppendAttribute(text, "local", local);
+    text->AppendChar(' ');
+    AppendAttribute(text, "host", host);
+    text->AppendChar(' ');
+    AppendAttribute(text, "remote", remote);
+    text->Append("/>\n");
+}
+
+bool Setup_TakeTarget(XML_TAG* tag, SETUP_TARGET* target)
+{
+    const SETUP_NAMES& n = Names();
+    bool kbmouse = tag->CompareString(&n.kbmouse) == 0;
+    if (!kbmouse && tag->CompareString(&n.midi) != 0) return false;
+    target->kind = kbmouse ? 1 : 0;
+    target->local.Clear();
+    target->host.Clear();
+    target->remote.Clear();
+    Xml_TakeAttrString(&tag->attributes, &n.local, &target->local);
+    Xml_TakeAttrString(&tag->attributes, &n.remote, &target->remote);
+    Xml_TakeAttrString(&tag->attributes, &n.host, &target->host);
+    i32 type = 0;
+    Xml_TakeAttrInts(&tag->attributes, &n.type, &type, 0, 1, 0, 1);
+    target->direction = u32(type);
+    return true;
+}
+
+int Setup_Parse(const char* text, void (*apply)(const SETUP_TARGET* target, void* context), void* context)
+{
+    XML_DOCUMENT document;
+    PARSE_CONTEXT parse = {apply, context};
+    int ok = Xml_Parse(&document, text ? text : "", ApplyTag, &parse);
+    while (XML_TAG* tag = document.first) delete tag;
+    return ok;
+}

@@ -1,0 +1,205 @@
+// The daemon program itself, headless, in this test's own network namespace:
+// its ports, its answer to queries, an orderly end on SIGTERM, a second
+// instance that fails without touching the saved connections, and saved
+// connections that survive a restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "host/prefs.h"
+#include "tests/daemon/daemon_process.h"
+#include "tests/link/hub_isolation.h"
+
+namespace {
+
+class DaemonRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LINK_REQUIRE_ISOLATION();
+        char name[] = "/tmp/tavik-daemon-run-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        config = name;
+    }
+    void TearDown() override
+    {
+        if (!config.empty()) std::filesystem::remove_all(config);
+    }
+    std::vector<std::string> Env(const char* midi = "memory") const
+    {
+        return {"XDG_CONFIG_HOME=" + config, std::string("TAVIK_MIDI=") + midi,
+                "DISPLAY=", "WAYLAND_DISPLAY=", "TAVIK_RESOURCES=" TAVIK_BUILD_RESOURCES};
+    }
+    std::string PrefsPath() const { return config + "/tavik/tavik-daemon.prefs"; }
+    std::string PrefsBytes() const
+    {
+        std::ifstream in(PrefsPath(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void SaveSetup(const std::string& text) const
+    {
+        std::filesystem::create_directories(config + "/tavik");
+        std::ofstream(PrefsPath(), std::ios::binary) << Prefs_Format({{"Setup", PREF_TEXT, text}});
+    }
+    static std::string Run(const std::string& command)
+    {
+        std::string out;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return out;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+        return out;
+    }
+
+    std::string config;
+};
+
+} // namespace
+
+TEST_F(DaemonRun, PublishesItsPortsAnswersAndEndsInOrderOnSigterm)
+{
+    DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
+    for (int n = 0; n < 8; n++)
+        for (const char* side : {"Input", "Output"}) {
+            std::string port = "\"Daemon " + std::string(side) + " " + std::to_string(n) + "\" added";
+            EXPECT_TRUE(daemon.WaitFor(port)) << port << "\n" << daemon.output;
+        }
+    // No display: no keyboard and mouse to share, and it says so.
+    EXPECT_TRUE(daemon.WaitFor("no \"Mouse and Keyboard\" port")) << daemon.output;
+    std::string answer = Run(std::string(TVPEER) + " query 127.0.0.1");
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_NE(answer.find(std::string("/hostname ,siii ") + host), std::string::npos) << answer;
+
+    // A quiet network: every worker sees its flag and the program ends (how
+    // fast is the quit benchmark's business).
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
+    // The connections were written, here none.
+    EXPECT_NE(PrefsBytes().find("T Setup "), std::string::npos) << PrefsBytes();
+}
+
+TEST_F(DaemonRun, ASecondInstanceFailsAndLeavesTheConnectionsAlone)
+{
+    const std::string line = "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Port 1\"/>\n";
+    SaveSetup(line);
+    DaemonProcess first({TAVIK_DAEMON, "--headless"}, Env());
+    ASSERT_TRUE(first.WaitFor("\"Daemon Output 7\" added")) << first.output;
+    std::string before = PrefsBytes();
+    DaemonProcess second({TAVIK_DAEMON, "--headless"}, Env());
+    EXPECT_EQ(second.Wait(), 1) << second.output;
+    EXPECT_NE(second.output.find("Tavik Daemon: "), std::string::npos) << second.output;
+    EXPECT_EQ(PrefsBytes(), before);
+    first.Signal(SIGINT);
+    EXPECT_EQ(first.Wait(), 0);
+}
+
+TEST_F(DaemonRun, SavedConnectionsSurviveARestart)
+{
+    const std::string line = "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Port 1\"/>\n";
+    SaveSetup(line);
+    for (int run = 0; run < 2; run++) {
+        DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
+        ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
+        daemon.Signal(SIGTERM);
+        EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
+        std::vector<PREF_ENTRY> entries;
+        std::string bytes = PrefsBytes();
+        ASSERT_TRUE(Prefs_Parse(bytes.data(), bytes.size(), &entries));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].value, line);
+    }
+}
+
+namespace {
+
+// A device on a loopback port of its own that announces itself as "Pad" and
+// records what the daemon sends it, without ever answering a request.
+class FakeDevice {
+public:
+    FakeDevice()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        port = ntohs(a.sin_port);
+    }
+    ~FakeDevice() { close(fd); }
+    void Announce() const
+    {
+        // "/tavik" ",siii" "Pad" 5800 0 0
+        static const unsigned char message[] = {'/',  't',  'a', 'v', 'i', 'k', 0,   0,   ',', 's', 'i',
+                                                'i',  'i',  0,   0,   0,   'P', 'a', 'd', 0,   0,   0,
+                                                0x16, 0xA8, 0,   0,   0,   0,   0,   0,   0,   0};
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(8001);
+        sendto(fd, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    // The next datagram within ms, or "" (announcing every second meanwhile).
+    std::string Receive(int ms)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (std::chrono::steady_clock::now() >= nextAnnounce) {
+                Announce();
+                nextAnnounce = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            }
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buffer[2048];
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) return std::string(buffer, size_t(n));
+        }
+        return "";
+    }
+    int fd;
+    int port = 0;
+    std::chrono::steady_clock::time_point nextAnnounce = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
+TEST_F(DaemonRun, ARestoredConnectionIsRequestedUntilAnsweredAndQuitSavesBeforeSayingGoodbye)
+{
+    const std::string line = "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Port 1\"/>\n";
+    SaveSetup(line);
+    FakeDevice pad;
+    DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
+    ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
+    std::vector<double> requests;
+    auto start = std::chrono::steady_clock::now();
+    while (requests.size() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(25)) {
+        std::string d = pad.Receive(500);
+        if (d.find(",iss") != std::string::npos && d.find("Port 1") != std::string::npos)
+            requests.push_back(
+                double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                           .count()));
+    }
+    ASSERT_EQ(requests.size(), 2u) << daemon.output;
+    // Unanswered, the request comes again after 5 s.
+    EXPECT_GT(requests[1] - requests[0], 4000.0);
+
+    daemon.Signal(SIGTERM);
+    std::string goodbye, saved;
+    for (int i = 0; i < 60 && goodbye.empty(); i++) {
+        std::string d = pad.Receive(500);
+        if (d.find("/disconnect") != std::string::npos) {
+            goodbye = d;
+            saved = PrefsBytes(); // what was on disk when the peer heard it
+        }
+    }
+    EXPECT_FALSE(goodbye.empty()) << daemon.output;
+    EXPECT_NE(saved.find("local=\"Daemon Input 0\" host=\"Pad\" remote=\"Port 1\""), std::string::npos) << saved;
+    EXPECT_EQ(daemon.Wait(), 0);
+}

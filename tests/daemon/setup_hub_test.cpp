@@ -1,0 +1,125 @@
+// Saved connections on the hub: restoring lines as sticky bindings and
+// collecting them again; a save that fails keeps the old file and says so.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sys/syscall.h>
+#include <thread>
+
+#include "tests/daemon/daemon_fixture.h"
+#include "tests/foundation/syscall_fault.h"
+
+namespace {
+
+class SetupHub : public DaemonTest {};
+
+} // namespace
+
+TEST_F(SetupHub, LinesComeBackGroupedAndSortedWhateverTheirOrder)
+{
+    AddPort(0, 1, "Daemon Input 0");
+    Setup_Restore(hub, "<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\"/>\n"
+                       "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Out 2\"/>\n"
+                       "<MIDITARGET type=\"0\" local=\"b\" host=\"Pad\" remote=\"In 1\"/>\n"
+                       "<MIDITARGET type=\"0\" local=\"a\" host=\"Other\" remote=\"In 2\"/>\n");
+    dstring text;
+    Setup_Collect(hub, &text);
+    EXPECT_STREQ(text.text, "<MIDITARGET type=\"0\" local=\"a\" host=\"Other\" remote=\"In 2\"/>\n"
+                            "<MIDITARGET type=\"0\" local=\"b\" host=\"Pad\" remote=\"In 1\"/>\n"
+                            "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Out 2\"/>\n"
+                            "<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\"/>\n");
+    SHAREDPORT* port = Find(0, 1, "Daemon Input 0");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->sticky, 1u);
+    EXPECT_EQ(port->boundPeer, nullptr);
+    EXPECT_NE(port->bindingId, 0u);
+    EXPECT_NE(Find(0, 0, "a")->bindingId, Find(0, 0, "b")->bindingId);
+}
+
+TEST_F(SetupHub, OnlyStickyBindingsWithAPeerAreWritten)
+{
+    struct CASE {
+        u32 sticky;
+        const char* peer;
+        bool written;
+    } cases[] = {{1, "Pad", true}, {0, "Pad", false}, {1, "", false}};
+    for (const CASE& c : cases) {
+        SHAREDPORT* port = AddPort(0, 0, "x");
+        port->sticky = c.sticky;
+        port->peerName.Assign(c.peer);
+        port->remoteName.Assign("r");
+        dstring text;
+        Setup_Collect(hub, &text);
+        EXPECT_EQ(text.length > 0, c.written) << c.sticky << " " << c.peer;
+        Empty();
+    }
+}
+
+TEST_F(SetupHub, AnEmptyRemoteUpdatesAnExistingPortAndDropsANewOne)
+{
+    AddPort(0, 0, "here");
+    Setup_Restore(hub, "<MIDITARGET type=\"0\" local=\"here\" host=\"Pad\" remote=\"\"/>"
+                       "<MIDITARGET type=\"0\" local=\"missing\" host=\"Pad\" remote=\"\"/>");
+    ASSERT_NE(Find(0, 0, "here"), nullptr);
+    EXPECT_EQ(Find(0, 0, "here")->sticky, 1u);
+    EXPECT_STREQ(Find(0, 0, "here")->peerName.text, "Pad");
+    EXPECT_EQ(Find(0, 0, "missing"), nullptr);
+}
+
+TEST_F(SetupHub, AFullListRestoresNoNewPort)
+{
+    cstring<32> name;
+    for (int i = 0; i < 256; i++) {
+        name.Format("p%03d", i);
+        AddPort(0, 0, name.text);
+    }
+    Setup_Restore(hub, "<MIDITARGET local=\"new\" host=\"Pad\" remote=\"r\"/><MIDITARGET local=\"p007\" host=\"Pad\" "
+                       "remote=\"r\"/>");
+    EXPECT_EQ(Find(0, 0, "new"), nullptr);
+    EXPECT_EQ(Find(0, 0, "p007")->sticky, 1u);
+}
+
+TEST_F(SetupHub, SaveAndLoadKeepEveryByte)
+{
+    const char* evil = "Pad\" remote=\"x\"/>\n<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Evil";
+    Setup_Restore(hub, "<MIDITARGET type=\"0\" local=\"in\" host=\"h\" remote=\"r\"/>");
+    Find(0, 0, "in")->peerName.Assign(evil);
+    ASSERT_TRUE(Setup_Save(hub));
+    Empty();
+    ASSERT_TRUE(Setup_Load(hub));
+    ASSERT_NE(Find(0, 0, "in"), nullptr);
+    EXPECT_STREQ(Find(0, 0, "in")->peerName.text, evil);
+    EXPECT_EQ(hub->ports[3].count, 0u); // no keyboard/mouse binding crept in
+}
+
+TEST_F(SetupHub, AFailedSaveKeepsTheOldFileAndSaysSo)
+{
+    Setup_Restore(hub, "<MIDITARGET type=\"0\" local=\"old\" host=\"h\" remote=\"r\"/>");
+    ASSERT_TRUE(Setup_Save(hub));
+    std::string before = SavedSetup();
+    Setup_Restore(hub, "<MIDITARGET type=\"0\" local=\"new\" host=\"h\" remote=\"r\"/>");
+    // The new file's bytes: the write is refused by its length, since the
+    // sanitizers and the log write too.
+    dstring text;
+    Setup_Collect(hub, &text);
+    u32 length = u32(Prefs_Format({{"Setup", PREF_TEXT, std::string(text.text, text.length)}}).size());
+    struct {
+        int nr, arg;
+        u32 mask, value;
+    } cases[] = {{SYS_write, 2, ~0u, length}, {SYS_fsync, 0, 0, 0}, {SYS_rename, 0, 0, 0}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.nr);
+        bool filtered = false, saved = true;
+        testing::internal::CaptureStderr();
+        std::thread([&] {
+            filtered = Test_FailSyscallOnThisThread(c.nr, c.arg, c.mask, c.value, EIO);
+            if (filtered) saved = Setup_Save(hub);
+        }).join();
+        std::string err = testing::internal::GetCapturedStderr();
+        if (!filtered) GTEST_SKIP() << "no seccomp filters here";
+        EXPECT_FALSE(saved);
+        EXPECT_NE(err.find("Tavik Daemon: the connections could not be saved: "), std::string::npos) << err;
+        EXPECT_EQ(SavedSetup(), before);
+    }
+}

@@ -1,0 +1,81 @@
+// The screen of a test's X server: a screenshot as a PNG file (for a person
+// to look at) and the top-level windows by name, as xwininfo lists them.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Writes the whole screen of display as an RGB PNG; false when it cannot.
+inline bool XScreen_Shot(const std::string& display, const std::string& path)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    Window root = DefaultRootWindow(d);
+    XWindowAttributes a;
+    XGetWindowAttributes(d, root, &a);
+    XImage* image = XGetImage(d, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    FILE* f = image ? fopen(path.c_str(), "wb") : nullptr;
+    bool ok = false;
+    if (f) {
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (!setjmp(png_jmpbuf(png))) {
+            png_init_io(png, f);
+            png_set_IHDR(png, info, u32(a.width), u32(a.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            std::vector<png_byte> row(size_t(a.width) * 3);
+            for (int y = 0; y < a.height; y++) {
+                for (int x = 0; x < a.width; x++) {
+                    unsigned long pixel = XGetPixel(image, x, y);
+                    row[size_t(x) * 3] = png_byte(pixel >> 16);
+                    row[size_t(x) * 3 + 1] = png_byte(pixel >> 8);
+                    row[size_t(x) * 3 + 2] = png_byte(pixel);
+                }
+                png_write_row(png, row.data());
+            }
+            png_write_end(png, info);
+            ok = true;
+        }
+        png_destroy_write_struct(&png, &info);
+        fclose(f);
+    }
+    if (image) XDestroyImage(image);
+    XCloseDisplay(d);
+    return ok;
+}
+
+struct XSCREEN_WINDOW {
+    std::string id; // as xdotool takes it
+    int x, y, width, height;
+};
+
+// The top-level window of that exact name, or an empty id.
+inline XSCREEN_WINDOW XScreen_Find(const std::string& display, const std::string& name)
+{
+    XSCREEN_WINDOW found = {"", 0, 0, 0, 0};
+    FILE* p = popen(("DISPLAY=" + display + " xwininfo -root -children 2>/dev/null").c_str(), "r");
+    if (!p) return found;
+    char line[1024];
+    std::string quoted = "\"" + name + "\"";
+    while (fgets(line, sizeof line, p)) {
+        std::string s = line;
+        size_t at = s.find(quoted);
+        if (at == std::string::npos || !found.id.empty()) continue;
+        size_t start = s.find("0x");
+        size_t geometry = s.find("  ", s.find(')', at));
+        unsigned long id = 0;
+        if (start == std::string::npos || sscanf(s.c_str() + start, "%lx", &id) != 1) continue;
+        if (geometry == std::string::npos ||
+            sscanf(s.c_str() + geometry, " %dx%d+%d+%d", &found.width, &found.height, &found.x, &found.y) != 4)
+            continue;
+        found.id = std::to_string(id);
+    }
+    pclose(p);
+    return found;
+}
