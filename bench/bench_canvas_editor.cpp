@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/gl_scene.h"
-#include "bench/project_world.h"
+#include "bench/editor_world.h"
 #include "editor/canvas.h"
 #include "editor/edit_commit.h"
 #include "editor/editor_document.h"
@@ -26,30 +26,15 @@ namespace {
 
 constexpr int OBJECTS = 5000, SELECTED = 500, MOVES = 600;
 
-class Accept : public EditorPlugin {
-public:
-    u32 OnAction(const char*) override { return 1; }
-};
-
 // The interface of 5000 24 x 24 objects on a 100 x 50 grid, every tenth selected.
-struct CANVAS_WORLD : project_world::WORLD {
-    EditorObject interfaceKind{"VONDINTERFACE"}, objectKind{"LoadObject"};
-    Accept plugin;
+struct CANVAS_WORLD : editor_world::EDITOR_WORLD {
     WINDOW* iface = nullptr;
     std::vector<WINDOW*> objects;
 
     CANVAS_WORLD()
     {
         Cursor_CreatePool(); // the world starts the window globals afresh
-        Window_SetAutoId(host, 1);
-        EDITOR_DOCUMENT* d = &Editor_Document;
-        d->rootDesign = host;
-        Undo_Clear(&d->history, 0);
-        Undo_SetLimit(&d->history, 100);
-        interfaceKind.container = 1;
-        EditorObject_Register(&interfaceKind);
-        EditorObject_Register(&objectKind);
-        EditorPlugin_LinkTail(&d->plugins, &plugin);
+        Undo_SetLimit(&Editor_Document.history, 100);
         std::string text =
             "<WINDOW class=\"VONDINTERFACE\" text=\"I\" x=\"0\" y=\"0\" width=\"3000\" height=\"1500\">\n";
         for (int i = 0; i < OBJECTS; i++)
@@ -71,15 +56,8 @@ struct CANVAS_WORLD : project_world::WORLD {
     }
     ~CANVAS_WORLD()
     {
-        EDITOR_DOCUMENT* d = &Editor_Document;
         Editor_ClearSelection();
         Window_DestroyChildren(host);
-        Undo_Clear(&d->history, 0);
-        EditorPlugin_Unlink(&plugin);
-        for (EditorObject* k : {&interfaceKind, &objectKind})
-            if (k->owner) List_UnlinkNode<EditorObjectList, EditorObject>(k);
-        d->rootDesign = nullptr;
-        d->lastObjectCreated = nullptr;
         Cursor_DestroyPool();
     }
     // The screen point inside the first selected object.

@@ -69,6 +69,9 @@ int Editor_RubberBandPainter(WINDOW* window, int width, int height);
 // procedure that draws the picture itself (the zoomed view).
 void Editor_PaintContainerOverlay(WINDOW* window, int width, int height);
 
+// Releases the images the painters keep (at shutdown).
+void Editor_ReleaseCanvasImages();
+
 // The handle code under a local point (0 move, 2 rubber band, handle bits)
 // and, with a cursor, its pointer shape set.
 int Editor_HitTestObject(WINDOW* window, CURSOR* cursor, int x, int y);

@@ -7,6 +7,27 @@
 
 static const u32 TAB_CLASS = FOURCC("vdt ");
 
+// The selection grid, loaded on first use and kept (a miss is not retried:
+// the bundle's images are all there from start-up).
+static RESOURCE_ENTRY* s_grid = nullptr;
+static bool s_gridLooked = false;
+
+static BITMAP* Canvas_Grid()
+{
+    if (!s_gridLooked) {
+        s_gridLooked = true;
+        s_grid = Resource_GetBitmap(&Resource_Manager, "editor/selection_grid");
+    }
+    return s_grid ? static_cast<BITMAP*>(s_grid->data) : nullptr;
+}
+
+void Editor_ReleaseCanvasImages()
+{
+    if (s_grid) Resource_Release(&Resource_Manager, s_grid);
+    s_grid = nullptr;
+    s_gridLooked = false;
+}
+
 // A frame of the given thickness inside (0, 0, width, height), textured with
 // the selection grid (a plain fill of the tint without it).
 static void Canvas_Frame(int x, int y, int width, int height, int thickness, COLOR tint)
@@ -18,9 +39,7 @@ static void Canvas_Frame(int x, int y, int width, int height, int thickness, COL
         {x, y + thickness, thickness, height - 2 * thickness},
         {x + width - thickness, y + thickness, thickness, height - 2 * thickness},
     };
-    RESOURCE_ENTRY* grid =
-        g->DrawBitmapTiled ? Resource_GetBitmap(&Resource_Manager, "editor/selection_grid") : nullptr;
-    BITMAP* bitmap = grid ? static_cast<BITMAP*>(grid->data) : nullptr;
+    BITMAP* bitmap = g->DrawBitmapTiled ? Canvas_Grid() : nullptr;
     for (const WINDOWRECT& r : sides) {
         if (r.width <= 0 || r.height <= 0) continue;
         if (bitmap)
@@ -28,7 +47,6 @@ static void Canvas_Frame(int x, int y, int width, int height, int thickness, COL
         else if (g->FillRect)
             g->FillRect(r.x, r.y, r.width, r.height, tint ? tint : CANVAS_HANDLE_COLOR);
     }
-    if (grid) Resource_Release(&Resource_Manager, grid);
 }
 
 static void Canvas_SelectionFrame(EditorWindowHandle* h, int width, int height)

@@ -190,13 +190,13 @@ static void Canvas_EndBand(WINDOW* window, EditorWindowHandle* h, bool container
     Editor_RebuildInspector();
 }
 
-static void Canvas_ContextMenu(EditorWindowHandle* h, CURSOR* cursor)
+// The first selected record's kind shows its menu.
+static void Canvas_ContextMenu(CURSOR* cursor)
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
     if (!d->selectionCount) return;
     EditorWindowHandle* first = d->selection[0];
     if (first->kind) first->kind->OnContextMenu(first, cursor);
-    (void)h;
 }
 
 static long Object_Release(WINDOW* window, EditorWindowHandle* h, int message, CURSOR* cursor)
@@ -219,13 +219,13 @@ static long Object_Release(WINDOW* window, EditorWindowHandle* h, int message, C
         d->canvasDrag = CANVAS_IDLE;
         if (Window_IsWindow(window)) Window_Invalidate(window);
     }
-    if (message == MSG_RBUTTONUP) Canvas_ContextMenu(h, cursor);
+    if (message == MSG_RBUTTONUP) Canvas_ContextMenu(cursor);
     return 1;
 }
 
-static long Canvas_KeyMessage(WINDOW* window, EditorWindowHandle* h, int message, long key, bool container)
+// Escape and the arrows; -2 for a key the filter leaves alone.
+static long Canvas_KeyMessage(EditorWindowHandle* h, int message, long key, bool container)
 {
-    EDITOR_DOCUMENT* d = &Editor_Document;
     bool captured = Canvas_Captured(Canvas_State.dragCursor);
     if (message == MSG_KEYDOWN && key == 259) {
         Canvas_Cancel(h, nullptr);
@@ -239,8 +239,6 @@ static long Canvas_KeyMessage(WINDOW* window, EditorWindowHandle* h, int message
     }
     static const i32 steps[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
     Editor_NudgeSelection(steps[key - 264][0], steps[key - 264][1]);
-    (void)d;
-    (void)window;
     return 1;
 }
 
@@ -295,7 +293,7 @@ long Editor_ObjectFilter(WINDOW* window, int message, long a, long b, long c)
         return 0;
     case MSG_KEYDOWN:
     case MSG_KEYUP: {
-        long r = Canvas_KeyMessage(window, h, message, a, false);
+        long r = Canvas_KeyMessage(h, message, a, false);
         return r == -2 ? Window_CallClassMessage(window, message, a, b, c) : r;
     }
     case MSG_DRAG_ENTER: return Canvas_DragEnter(window, h, a, false);
@@ -372,12 +370,12 @@ long Editor_ContainerFilter(WINDOW* window, int message, long a, long b, long c)
     case MSG_RBUTTONUP: {
         CURSOR* cursor = Canvas_Pointer(a);
         if (cursor && Cursor_IsCaptured(cursor) && Cursor_GetWindow(cursor) == window) Cursor_ReleaseCapture(cursor);
-        Canvas_ContextMenu(h, cursor);
+        Canvas_ContextMenu(cursor);
         return 1;
     }
     case MSG_KEYDOWN:
     case MSG_KEYUP: {
-        long r = Canvas_KeyMessage(window, h, message, a, true);
+        long r = Canvas_KeyMessage(h, message, a, true);
         return r == -2 ? 0 : r;
     }
     case MSG_SETFOCUS:

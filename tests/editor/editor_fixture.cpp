@@ -1,5 +1,6 @@
 #include "tests/editor/editor_fixture.h"
 
+#include "editor/canvas.h"
 #include "editor/edit_commit.h"
 #include "editor/module_clipboard.h"
 #include "editor/project_file.h"
@@ -114,6 +115,7 @@ void EditorTest::SetUp()
 void EditorTest::TearDown()
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
+    Editor_ReleaseCanvasImages();
     Editor_ClearSelection();
     Window_DestroyChildren(host);
     Undo_Clear(&d->history, 0);
