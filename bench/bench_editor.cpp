@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/editor_world.h"
 #include "bench/project_world.h"
 #include "fuzz/editor_fuzz_harness.h"
 #include "editor/edit_commit.h"
@@ -54,38 +55,8 @@ const std::string& ProjectFile()
     return path;
 }
 
-// The engine world whose host is the root design window.
-struct EDITOR_WORLD : project_world::WORLD {
-    EditorObject interfaceKind{"VONDINTERFACE"}, objectKind{"LoadObject"};
-    AcceptPlugin plugin;
-    EDITOR_WORLD()
-    {
-        Window_SetAutoId(host, 1);
-        Mac_SetAlertHook(editor_fuzz::Answer);
-        EDITOR_DOCUMENT* d = &Editor_Document;
-        d->rootDesign = host;
-        d->projectOpen = 0;
-        d->projectPath.Clear();
-        Undo_Clear(&d->history, 0);
-        interfaceKind.container = 1;
-        EditorObject_Register(&interfaceKind);
-        EditorObject_Register(&objectKind);
-        EditorPlugin_LinkTail(&d->plugins, &plugin);
-    }
-    ~EDITOR_WORLD()
-    {
-        EDITOR_DOCUMENT* d = &Editor_Document;
-        Editor_ClearSelection();
-        Window_DestroyChildren(host);
-        Undo_Clear(&d->history, 0);
-        EditorPlugin_Unlink(&plugin);
-        for (EditorObject* k : {&interfaceKind, &objectKind})
-            if (k->owner) List_UnlinkNode<EditorObjectList, EditorObject>(k);
-        d->rootDesign = nullptr;
-        d->lastObjectCreated = nullptr;
-        d->projectPath.Clear();
-        Mac_SetAlertHook(nullptr);
-    }
+// The editor world that opens the shared project.
+struct EDITOR_WORLD : editor_world::EDITOR_WORLD {
     void Open()
     {
         if (!Editor_OpenProject(ProjectFile().c_str())) std::abort();

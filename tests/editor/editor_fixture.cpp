@@ -1,5 +1,6 @@
 #include "tests/editor/editor_fixture.h"
 
+#include "editor/canvas.h"
 #include "editor/edit_commit.h"
 #include "editor/module_clipboard.h"
 #include "editor/project_file.h"
@@ -54,8 +55,10 @@ void Tree_Clear(WINDOW*)
     for (auto& [k, v] : EditorTest::treeItems) v.selected = false;
 }
 void Tree_Hide(WINDOW*, void* item) { EditorTest::treeItems[item].hidden = true; }
+void Tree_Show(WINDOW*, void* item) { EditorTest::treeItems[item].hidden = false; }
 
-const EDITOR_TREE TestTree = {Tree_Add, Tree_SetData, Tree_Delete, Tree_SetText, Tree_Select, Tree_Clear, Tree_Hide};
+const EDITOR_TREE TestTree = {Tree_Add,    Tree_SetData, Tree_Delete, Tree_SetText,
+                              Tree_Select, Tree_Clear,   Tree_Hide,   Tree_Show};
 
 ENGINE* g_engine = nullptr;
 
@@ -112,6 +115,7 @@ void EditorTest::SetUp()
 void EditorTest::TearDown()
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
+    Editor_ReleaseCanvasImages();
     Editor_ClearSelection();
     Window_DestroyChildren(host);
     Undo_Clear(&d->history, 0);
