@@ -15,8 +15,8 @@ namespace {
 
 constexpr i32 ID_OK = 1;
 constexpr i32 ID_CANCEL = 2;
-constexpr i32 ID_NAME = 10;
-constexpr i32 ID_KINDS = 11;
+constexpr i32 ID_NAME = CREATE_OBJECT_NAME_ID;
+constexpr i32 ID_KINDS = CREATE_OBJECT_KINDS_ID;
 constexpr COLOR REFUSED_NAME = 0x800000;
 
 struct CREATE_OBJECT_STATE {

@@ -32,6 +32,9 @@ long ProjectPanel_Message(WINDOW* panel, int message, long a, long b, long c);
 // project panel when it creates its tree).
 extern const EDITOR_TREE ProjectTree_Table;
 
+// The "Create Object" dialog's name field and kind list.
+constexpr i32 CREATE_OBJECT_NAME_ID = 10;
+constexpr i32 CREATE_OBJECT_KINDS_ID = 11;
 // The "Create Object" dialog's procedure.
 long CreateObject_Message(WINDOW* dialog, int message, long a, long b, long c);
 // Opens the dialog under the main window and runs it (the 'nobj' command).
