@@ -17,11 +17,14 @@
 #include "foundation/start.h"
 #include "host/clipboard.h"
 #include "render/resources/resource_manager.h"
+#include "runtime/afterload.h"
 #include "runtime/object.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/controls/skin_fixture.h"
 #include "tests/support/control_skins.h"
 #include "tests/support/test_font_source.h"
+#include "windows/cursor.h"
+#include "windows/input.h"
 #include "windows/modal.h"
 
 namespace {
@@ -71,7 +74,7 @@ void RunStep(WINDOW* modal, void*)
         g_steps[g_step++](modal);
         return;
     }
-    ADD_FAILURE() << "the dialog is still open after its script";
+    ADD_FAILURE() << "the modal window is still open after its script: " << g_step << " " << modal->text.text;
     Window_EndModal(modal, 0);
 }
 
@@ -324,6 +327,32 @@ TEST_F(CreationTest, DeletingAnObjectWithAliasesAsksFirst)
     for (ALIAS_LINK& l : links) List_UnlinkNode<ALIAS_LINK_LIST, ALIAS_LINK>(&l);
 }
 
+TEST_F(CreationTest, SelectingAnObjectBringsItsInterfaceAndTabForward)
+{
+    WINDOW* two = Window_Create("VONDINTERFACE", "Two", host, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 1000, 800, 0));
+    ASSERT_NE(two, nullptr);
+    const char* xml = R"(<WINDOW class="Container" text="box" x="0" y="0" width="300" height="200" meta="1">)"
+                      R"(<WINDOW class="Tab" text="Tab 1" x="0" y="0" width="0" height="0"></WINDOW>)"
+                      R"(<WINDOW class="Tab" text="Tab 2" x="0" y="0" width="0" height="0">)"
+                      R"(<WINDOW class="Knob" text="inner" x="10" y="10" width="60" height="60"/></WINDOW></WINDOW>)";
+    ASSERT_EQ(Window_ReadXml(two, xml, Editor_LoadCallback, nullptr, nullptr, 0, 0, 0), 1);
+    Engine_SelectInterface(engine, iface, 0);
+    WINDOW* inner = Find("inner", two);
+    ASSERT_NE(inner, nullptr);
+    WINDOW* tab2 = Window_GetParent(inner);
+    WINDOW* box = Window_GetParent(tab2);
+    Window_SendMessage(box, MSG_ITEM_SELECTED, long(box->first), 0, 0);
+    EXPECT_FALSE(tab2->flags & WINDOW_VISIBLE);
+    EditorWindowHandle* h = Editor_GetHandle(inner);
+    ASSERT_NE(h, nullptr);
+    h->kind->OnSelect(h, 1);
+    EXPECT_EQ(engine->currentInterface, two);
+    EXPECT_TRUE(tab2->flags & WINDOW_VISIBLE);
+    EXPECT_FALSE(box->first->flags & WINDOW_VISIBLE);
+    ASSERT_EQ(Editor_Document.selectionCount, 1u);
+    EXPECT_EQ(Editor_Document.selection[0]->window, inner);
+}
+
 // ---- Palette -------------------------------------------------------------------------------
 
 TEST_F(CreationTest, PaletteListsTheSixSectionsInKindOrderWithoutGesture)
@@ -350,6 +379,38 @@ TEST_F(CreationTest, PaletteListsTheSixSectionsInKindOrderWithoutGesture)
         }
         EXPECT_EQ(shown, expected[i].second) << expected[i].first;
     }
+}
+
+// What a drop target saw of a palette drag.
+u32 g_dropType = 0;
+u64 g_dropValue = 0;
+long DropTarget(WINDOW*, int message, long a, long, long)
+{
+    if (message == MSG_DRAG_ENTER) return 1;
+    if (message != MSG_DRAG_DROP) return 0;
+    const EDITOR_DRAG_DATA* data = reinterpret_cast<const EDITOR_DRAG_DATA*>(a);
+    g_dropType = data->type;
+    g_dropValue = data->value;
+    return 7;
+}
+
+TEST_F(CreationTest, DraggingARowCarriesItsKindAsObjectData)
+{
+    MakePalette();
+    WINDOW* top = Make(nullptr, 400, 0, 500, 500); // top-level windows are never drop targets
+    WINDOW* target = Make(top, 100, 100, 200, 200);
+    target->Message = DropTarget;
+    g_dropType = 0;
+    g_dropValue = 0;
+    // The table reports a row dragged out with the row's key and the pointer.
+    CURSOR* cursor = Cursor_Acquire(420, 10, CURSOR_LEFT, 0);
+    g_steps = {[&](WINDOW*) { Cursor_MoveTo(cursor, 600, 200); }, [&](WINDOW*) { Cursor_SetButtons(cursor, 0); },
+               [](WINDOW*) {}};
+    EXPECT_EQ(Window_SendMessage(palette, MSG_ITEM_DRAGGED, CREATION_TABLE_ID, long("Multiball"), long(cursor)), 1);
+    Cursor_Release(cursor);
+    EXPECT_EQ(g_dropType, EDITOR_DRAG_OBJECT);
+    EXPECT_EQ(g_dropValue, u64(uintptr_t(static_cast<EditorObject*>(TavikKinds_Find("Multiball")))));
+    Window_Destroy(top);
 }
 
 TEST_F(CreationTest, DoubleClickCreatesAt20_20InTheSelectedContainer)
