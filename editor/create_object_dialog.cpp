@@ -3,6 +3,7 @@
 #include "controls/frame.h"
 #include "controls/text_field.h"
 #include "controls/tree.h"
+#include "editor/canvas.h"
 #include "editor/creation_palette.h"
 #include "editor/edit_commit.h"
 #include "editor/editor_document.h"
@@ -117,7 +118,9 @@ void Ok(WINDOW* dialog)
     // The name outlives the field's next change.
     dstring copy(256);
     copy.Assign(name);
-    if (!Editor_CreateObject(kind, copy.text, Target(), 20, 20)) return;
+    // A kind that writes nothing leaves the dialog open; a creation that was
+    // committed, refused or not, ends it.
+    if (!Editor_CreateObject(kind, Target(), 20, 20, copy.text) && !EditRedoText.length) return;
     if (Window_IsWindow(dialog)) Window_EndModal(dialog, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "controls/dragdrop.h"
 #include "controls/frame.h"
 #include "controls/table_view.h"
+#include "editor/canvas.h"
 #include "editor/creation_palette.h"
 #include "editor/editor_document.h"
 #include "render/gfx.h"
@@ -80,7 +81,9 @@ static void Palette_StartDrag(WINDOW* panel, const char* key, CURSOR* cursor)
     if (!kind || !Cursor_IsCursor(cursor) || !Window_IsWindow(table)) return;
     i32 x = cursor->window == table ? cursor->x : table->rect.width / 2;
     i32 y = cursor->window == table ? cursor->y : table->rect.height / 2;
-    EDITOR_DRAG_DATA data = {EDITOR_DRAG_OBJECT, 0, u64(uintptr_t(kind))};
+    EDITOR_DRAGDATA data = {};
+    data.type = EDITOR_DRAG_OBJECT;
+    data.object = kind;
     BITMAP* icon = Kind_IconBitmap(kind);
     if (icon) {
         i32 w = icon->width >> icon->scaleShift, h = icon->height >> icon->scaleShift;
@@ -116,6 +119,15 @@ static long Palette_TableFilter(WINDOW* table, int message, long a, long b, long
     return answer;
 }
 
+WINDOW* Editor_FindCreationTarget()
+{
+    WINDOW* root = Editor_Document.rootDesign;
+    EditorWindowHandle* anchor = Editor_AnchorEntry();
+    WINDOW* w = anchor ? anchor->window : root;
+    while (Window_IsWindow(w) && w != root && !Window_HasAutoId(w)) w = Window_GetParent(w);
+    return Window_IsWindow(w) ? w : root;
+}
+
 long CreationPalette_Message(WINDOW* panel, int message, long a, long b, long c)
 {
     if (long answer = Window_CallClassMessage(panel, message, a, b, c)) return answer;
@@ -143,8 +155,8 @@ long CreationPalette_Message(WINDOW* panel, int message, long a, long b, long c)
         if (a != CREATION_TABLE_ID) return 0;
         EditorObject* kind = Palette_Kind(reinterpret_cast<const char*>(b));
         if (!kind) return 0;
-        Editor_CreateObject(kind, c ? reinterpret_cast<const char*>(c) : Kind_ShownName(kind),
-                            Editor_FindCreationTarget(), 20, 20);
+        Editor_CreateObject(kind, Editor_FindCreationTarget(), 20, 20,
+                            c ? reinterpret_cast<const char*>(c) : Kind_ShownName(kind));
         return 1;
     }
     default: return 0;

@@ -46,18 +46,5 @@ void CreateObject_ForgetRectangle();
 // design window when nothing is selected) walked up to the first window that
 // numbers its children itself, else the root design window.
 WINDOW* Editor_FindCreationTarget();
-// Builds the kind's creation at (x, y) in target and commits it as "Create
-// Object" with load mode 1; the new object then gets OnAutoMap and OnSelect,
-// but only when the commit was recorded and its window lives with a record.
-// 0 when the kind wrote nothing (the project is unchanged).
-int Editor_CreateObject(EditorObject* kind, const char* name, WINDOW* target, i32 x, i32 y);
-
-// The data an editor drag carries (the address of this record, alive while
-// the modal drag runs): a four-character type, then, 8 bytes from the start,
-// the value; for EDITOR_DRAG_OBJECT the EditorObject* dragged from the palette.
-constexpr u32 EDITOR_DRAG_OBJECT = FOURCC("obje");
-struct EDITOR_DRAG_DATA {
-    u32 type;
-    u32 reserved;
-    u64 value;
-};
+// Objects are created with Editor_CreateObject (editor/canvas.h), which runs
+// the follow-ups only for a recorded commit whose window lives with a record.

@@ -70,6 +70,11 @@ void Hide(WINDOW*, void* handle)
     if (TREEITEM* item = TreeItem_Check(handle)) TreeView_SetItemVisible(item, 0);
 }
 
+void Show(WINDOW*, void* handle)
+{
+    if (TREEITEM* item = TreeItem_Check(handle)) TreeView_SetItemVisible(item, 1);
+}
+
 } // namespace
 
-const EDITOR_TREE ProjectTree_Table = {Add, SetData, Delete, SetText, Select, Clear, Hide};
+const EDITOR_TREE ProjectTree_Table = {Add, SetData, Delete, SetText, Select, Clear, Hide, Show};

@@ -9,6 +9,7 @@
 #include "controls/table_view.h"
 #include "controls/text_field.h"
 #include "controls/tree.h"
+#include "editor/canvas.h"
 #include "editor/creation_palette.h"
 #include "editor/edit_commit.h"
 #include "editor/edit_text.h"
@@ -279,7 +280,7 @@ TEST_F(CreationTest, CreatingWhereNothingHoldsObjectsMakesAnInterfaceDefault)
     iface = nullptr;
     engine->currentInterface = nullptr;
     TavikObject* knob = TavikKinds_Find("Knob");
-    ASSERT_EQ(Editor_CreateObject(knob, " 1st knob", Editor_Document.rootDesign, 20, 20), 1);
+    ASSERT_NE(Editor_CreateObject(knob, Editor_Document.rootDesign, 20, 20, " 1st knob"), nullptr);
     EXPECT_EQ(LastAlert(), "");
     WINDOW* made = Find("_1stknob");
     ASSERT_NE(made, nullptr);
@@ -298,7 +299,7 @@ TEST_F(CreationTest, ALockedContainerRefusesNewObjects)
     WINDOW* box = PasteContainerWithKnob();
     static_cast<OBJECT*>(box)->objectFlags |= OBJECT_LOCKED;
     std::string before = ProjectText();
-    EXPECT_EQ(Editor_CreateObject(TavikKinds_Find("Fader"), "f", box, 20, 20), 0);
+    EXPECT_EQ(Editor_CreateObject(TavikKinds_Find("Fader"), box, 20, 20, "f"), nullptr);
     EXPECT_EQ(alerts.back().title, "Locked Container");
     EXPECT_EQ(LastAlert(), "Unlock the container before adding objects.");
     EXPECT_EQ(ProjectText(), before);
@@ -388,9 +389,9 @@ long DropTarget(WINDOW*, int message, long a, long, long)
 {
     if (message == MSG_DRAG_ENTER) return 1;
     if (message != MSG_DRAG_DROP) return 0;
-    const EDITOR_DRAG_DATA* data = reinterpret_cast<const EDITOR_DRAG_DATA*>(a);
+    const EDITOR_DRAGDATA* data = reinterpret_cast<const EDITOR_DRAGDATA*>(a);
     g_dropType = data->type;
-    g_dropValue = data->value;
+    g_dropValue = u64(uintptr_t(data->object));
     return 7;
 }
 
