@@ -170,6 +170,19 @@ protected:
         Window_SendMessage(dialog, MSG_TEXT_CHANGED, CREATE_OBJECT_NAME_ID, long(TextField_GetText(Field(dialog))), 0);
     }
     static void Push(WINDOW* dialog, long id) { Window_SendMessage(dialog, MSG_BUTTON_PUSHED, id, 0, 0); }
+    // Runs the dialog once: (what happens first), the kind chosen, the name typed, OK.
+    static void CreateWithDialog(const char* kind, const char* name, std::function<void()> first = {})
+    {
+        g_steps = {[=](WINDOW* d) {
+            if (first) first();
+            SelectKind(d, kind);
+            Type(d, name);
+            Push(d, 1);
+        }};
+        g_step = 0;
+        Editor_RunCreateObjectDialog();
+        EXPECT_EQ(g_step, 1u);
+    }
 
     std::string TopUndo()
     {
@@ -495,12 +508,7 @@ TEST_F(CreationTest, DialogCreatesInTheSelectedContainerAt20_20)
 {
     WINDOW* box = PasteContainerWithKnob();
     SelectOnly({Find("k", box)});
-    g_steps = {[&](WINDOW* d) {
-        SelectKind(d, "Knob");
-        Type(d, "made");
-        Push(d, 1);
-    }};
-    Editor_RunCreateObjectDialog();
+    CreateWithDialog("Knob", "made");
     WINDOW* made = Find("made");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(Window_GetParent(made), box);
@@ -522,13 +530,7 @@ TEST_F(CreationTest, ARefusedCreationFollowsNothingUp)
     std::string before = ProjectText();
     DoubleClickRow("Fader");
     EXPECT_EQ(LastAlert(), "Action Canceled");
-    g_steps = {[&](WINDOW* d) {
-        SelectKind(d, "Knob");
-        Type(d, "refused");
-        Push(d, 1);
-    }};
-    Editor_RunCreateObjectDialog();
-    EXPECT_EQ(g_step, 1u);
+    CreateWithDialog("Knob", "refused");
     EXPECT_EQ(ProjectText(), before);
     EXPECT_EQ(Editor_Document.selectionCount, 0u);
     EXPECT_EQ(Editor_Document.lastObjectCreated, nullptr);
@@ -539,13 +541,8 @@ TEST_F(CreationTest, ATargetThatDiesUnderTheDialogGivesWayToTheRootDesignWindow)
 {
     WINDOW* box = PasteContainerWithKnob();
     SelectOnly({Find("k", box)});
-    g_steps = {[&](WINDOW* d) {
-        Window_Destroy(box); // as a peer's reset would, while the dialog runs
-        SelectKind(d, "Knob");
-        Type(d, "survivor");
-        Push(d, 1);
-    }};
-    Editor_RunCreateObjectDialog();
+    // The container goes while the dialog runs, as with a peer's reset.
+    CreateWithDialog("Knob", "survivor", [box] { Window_Destroy(box); });
     WINDOW* made = Find("survivor");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(Window_GetParent(made), iface);
@@ -637,8 +634,9 @@ TEST_F(ProjectPanelTest, CutDeleteDuplicateAndRenameActOnTheTreeSelection)
         for (WINDOW* w = iface->first; w; w = w->next) faders += std::string(w->klass->text.text) == "Fader";
         EXPECT_EQ(faders, c.faders);
         EXPECT_EQ(g_clipboardSet, std::string(c.command) == "cut ");
-        if (std::string(c.command) == "del " || std::string(c.command) == "cut ")
+        if (std::string(c.command) == "del " || std::string(c.command) == "cut ") {
             EXPECT_EQ(Editor_Document.selectionCount, 0u);
+        }
         if (*c.label) {
             ASSERT_EQ(Editor_Undo(&Editor_Document), 1);
             EXPECT_NE(Find("f1"), nullptr);
