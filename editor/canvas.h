@@ -98,8 +98,10 @@ void Editor_SetChildrenHidden(EDITOR_DOCUMENT* document, WINDOW* container, int 
 // Creates an object of the kind in the target container (null or dead: the
 // root design window) at a point of its client area, as a drop from the
 // palette does: "Create Object", then the new window is auto-mapped and
-// selected. Returns the new window, or null when nothing was recorded.
-WINDOW* Editor_CreateObject(EditorObject* kind, WINDOW* target, i32 x, i32 y);
+// selected. The name is the kind's shown name unless given. Returns the new
+// window, or null when nothing was recorded (EditRedoText tells whether the
+// kind wrote a creation at all).
+WINDOW* Editor_CreateObject(EditorObject* kind, WINDOW* target, i32 x, i32 y, const char* name = nullptr);
 
 // What the main window installs: refreshing its geometry fields after a
 // move (null: nothing to refresh).

@@ -51,7 +51,7 @@ static WINDOW* Canvas_CreationTarget(WINDOW* window)
     return Editor_Document.rootDesign;
 }
 
-WINDOW* Editor_CreateObject(EditorObject* kind, WINDOW* target, i32 x, i32 y)
+WINDOW* Editor_CreateObject(EditorObject* kind, WINDOW* target, i32 x, i32 y, const char* name)
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
     if (!kind) return nullptr;
@@ -61,7 +61,7 @@ WINDOW* Editor_CreateObject(EditorObject* kind, WINDOW* target, i32 x, i32 y)
     EditRedoText.Clear();
     EditUndoText.Clear();
     d->lastObjectCreated = nullptr;
-    const char* name = kind->displayName.length ? kind->displayName.text : kind->className.text;
+    if (!name) name = kind->displayName.length ? kind->displayName.text : kind->className.text;
     kind->OnCreate(name, target, &EditRedoText, &EditUndoText, x, y);
     if (!EditRedoText.length) return nullptr;
     Editor_ClearSelection();
