@@ -93,17 +93,23 @@ i32 ElementCount(const VARIABLE* v) { return std::clamp(i32(v->symbol.capacity),
 
 i32 CeilDiv(i32 a, i32 b) { return (a + b - 1) / b; }
 
+// "{" + text + "}" compiled in the owner's scope into block; 1 when it holds code.
+int CompileList(OBJECT* owner, const char* text, CODE_BLOCK* block)
+{
+    if (!owner || !owner->engine) return 0;
+    std::string list = std::string("{") + (text ? text : "") + "}";
+    return Parser_CompileExpression(&owner->engine->vm, &owner->scope, block, list.c_str(), nullptr) &&
+           block->state == CODE_COMPILED;
+}
+
 // The bytes of a braced list compiled in the owner's scope. 0 with the reason
 // when it does not compile or holds what is no byte.
 int ListBytes(OBJECT* owner, const char* text, std::vector<u16>* bytes, const char** reason)
 {
     *reason = "The list does not compile";
-    if (!owner || !owner->engine) return 0;
-    std::string list = std::string("{") + (text ? text : "") + "}";
     CODE_BLOCK block;
     Parser_InitCode(&block);
-    int ok = Parser_CompileExpression(&owner->engine->vm, &owner->scope, &block, list.c_str(), nullptr) &&
-             block.state == CODE_COMPILED;
+    int ok = CompileList(owner, text, &block);
     if (ok) {
         u32 n = 0;
         SCRIPT_VALUE* values = Parser_Run(&owner->engine->vm, &block, &n, nullptr, nullptr, 0);
@@ -298,9 +304,10 @@ int ExpressionMIDIMappingInspector::onTextChanged(u32 id, const char* text)
 {
     if (id != DATA_FIELD) return 0;
     VARIABLE* e = Shown(this);
-    std::vector<u16> bytes;
-    const char* reason = nullptr;
-    bool ok = e && ListBytes(e->owner, text, &bytes, &reason);
+    CODE_BLOCK block;
+    Parser_InitCode(&block);
+    bool ok = e && CompileList(e->owner, text, &block);
+    Parser_FreeCode(&block);
     TextField_SetTextColor(Mapping_Find(this, DATA_FIELD), ok ? 0x000080 : 0x800000);
     return 1;
 }

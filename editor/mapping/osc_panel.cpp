@@ -149,7 +149,9 @@ long OSCMappingInspector::OnMessage(int message, long a, long b, long c)
     case MSG_ITEM_CHECKED: {
         VARIABLE* e = Shown(this);
         if (!e) return 0;
-        u32 bit = u32(a) == CUSTOM_CHECK ? VARIABLE_CUSTOM_OSC : u32(a) == SCALE_CHECK ? VARIABLE_OSC_SCALE : 0;
+        u32 bit = u32(a) == CUSTOM_CHECK  ? u32(VARIABLE_CUSTOM_OSC)
+                  : u32(a) == SCALE_CHECK ? u32(VARIABLE_OSC_SCALE)
+                                          : 0u;
         if (!bit) return 0;
         u32 flags = (e->flags & ~bit) | (c ? bit : 0);
         Mapping_BeginEdit();
