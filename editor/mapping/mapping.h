@@ -106,7 +106,7 @@ public:
     void updateTarget(OBJECT* object);
     int onItemSelected(u32 id, COMBOITEM* item);
     // Scroll height: rows, the taller page and 16.
-    i32 contentHeight() const;
+    i32 scrollHeight() const;
 };
 
 class ExpressionMIDIMappingInspector : public CUSTOMWINDOW {

@@ -99,14 +99,14 @@ void MIDIMappingInspector::OnCreate()
     Mapping_Show(this, MAPPING_ID_OBJECT_TARGET_ROW, true);
     Window_Show(expressionPage, 0, 0);
     Window_Show(customMidiPage, 0, 0);
-    i32 height = contentHeight();
+    i32 height = scrollHeight();
     Window_SetScrollSize(this, 0, height);
     if (WINDOW* stack = first)
         Window_SetLayout(stack, 8, 8, Window_GetScrollBarSize(this) + 8, height, LAYOUT_HSTRETCH);
     setVariable(nullptr);
 }
 
-i32 MIDIMappingInspector::contentHeight() const
+i32 MIDIMappingInspector::scrollHeight() const
 {
     return rowsHeight + std::max(expressionPage->height, customMidiPage->height) + 16;
 }
