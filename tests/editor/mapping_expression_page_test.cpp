@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 
+#include "link/midi_ports.h"
+#include "objects/fader.h"
 #include "runtime/variable.h"
 #include "tests/editor/mapping_fixture.h"
 
@@ -294,6 +296,42 @@ TEST_F(ExpressionPageTest, FieldsFollowUndoAndRedo)
     TextField_SetText(ExprField(VALUE_FIRST), "99");
     Window_SendMessage(Window_GetParent(ExprField(VALUE_FIRST)), MSG_CHANGE_CANCEL, VALUE_FIRST, 0, 0);
     EXPECT_EQ(FieldText(ExprField(VALUE_FIRST)), "7");
+}
+
+} // namespace
+
+namespace {
+
+// From the page to the wire: a Fader's x mapped to Control Change 7 on "Tavik
+// Out 0" sends B0 07 7F after a frame with x = 1.
+TEST_F(ExpressionPageTest, EditedMappingReachesThePort)
+{
+    void* out = Midi_Ports.CreatePort(0, "Tavik Out 0", nullptr, nullptr, 0);
+    void* reader = Midi_Ports.OpenPort(0, "Tavik Out 0");
+    ASSERT_TRUE(out && reader);
+    engine->midiPorts[0].output = out;
+    engine->editorMode = 0;
+    VARIABLE* x = Var("x");
+    Mapping_SelectVariable(x);
+    Choose(ExprField(TARGET_COMBO), 0);
+    Choose(ExprField(MESSAGE_COMBO), 0xB0);
+    EndEdit(ExprField(VALUE_FIRST), "7");
+    EXPECT_EQ(Attr(Tag(x), "midi_message"), "0xB0,0xB0,7,7");
+    EXPECT_EQ(x->midi.targetResolved, 0);
+    u8 b[64];
+    while (Midi_Ports.ReadPort(reader, b, sizeof b, nullptr)) {}
+    // The fader rests at 1: its target and its x.
+    static_cast<FADER*>(Find("F"))->target = 1;
+    static_cast<float*>(x->values)[0] = 1;
+    Variable_SetHeld(x, 1, 0);
+    Engine_Tick(engine);
+    std::vector<u8> bytes;
+    while (u32 n = Midi_Ports.ReadPort(reader, b, sizeof b, nullptr)) bytes.insert(bytes.end(), b, b + n);
+    EXPECT_EQ(bytes, (std::vector<u8>{0xB0, 0x07, 0x7F}));
+    engine->editorMode = 1;
+    engine->midiPorts[0].output = nullptr;
+    Midi_Ports.ClosePort(reader);
+    Midi_Ports.ClosePort(out);
 }
 
 } // namespace
