@@ -1,5 +1,7 @@
 #include "tests/editor/mapping_fixture.h"
 
+#include <cstdlib>
+
 #include "render/resources/resource_manager.h"
 #include "runtime/variable.h"
 #include "windows/modal.h"
@@ -16,10 +18,23 @@ void MappingTest::SetUp()
 {
     EditorTest::SetUp();
     TestControls_Register();
-    Resource_AddSource(&Resource_Manager, &fonts);
-    icon.width = icon.height = 12;
+    if (memoryFonts) Resource_AddSource(&Resource_Manager, &fonts);
+    // Each icon a 12 x 12 square of its own colour with a dark frame.
     icons = new ResourceSourceMem;
-    for (const char* name : Icons) icons->addBitmap(name, &icon);
+    u32 hue = 0;
+    for (const char* name : Icons) {
+        BITMAP* b = static_cast<BITMAP*>(std::calloc(1, sizeof(BITMAP) + 12 * 12 * 4));
+        b->format = 0x8888;
+        b->width = b->height = 12;
+        u32* p = reinterpret_cast<u32*>(b + 1);
+        hue += 0x2F5A17;
+        for (int y = 0; y < 12; y++)
+            for (int x = 0; x < 12; x++)
+                p[y * 12 + x] =
+                    (x == 0 || y == 0 || x == 11 || y == 11) ? 0xFF202020u : (0xFF000000u | (hue & 0xFFFFFF));
+        iconBitmaps.push_back(b);
+        icons->addBitmap(name, b);
+    }
     Resource_AddSource(&Resource_Manager, icons);
     savedLayers = *Sys_GetLayers();
     Sys_GetLayers()->pumpEvents = [] { return 1; };
@@ -58,7 +73,12 @@ void MappingTest::TearDown()
     *Sys_GetLayers() = savedLayers;
     Resource_RemoveSource(&Resource_Manager, icons);
     delete icons;
-    Resource_RemoveSource(&Resource_Manager, &fonts);
+    for (BITMAP* b : iconBitmaps) {
+        Bitmap_ReleaseTexture(b);
+        std::free(b);
+    }
+    iconBitmaps.clear();
+    if (memoryFonts) Resource_RemoveSource(&Resource_Manager, &fonts);
 }
 
 VARIABLE* MappingTest::Var(const char* name, const char* object)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "controls/checkbox.h"
 #include "controls/combo.h"
@@ -49,6 +50,7 @@ protected:
     WINDOW* oscFrame = nullptr;
     TestFontSource fonts;
     ResourceSourceMem* icons = nullptr;
-    BITMAP icon = {};
+    std::vector<BITMAP*> iconBitmaps;
     SYS_LAYERS savedLayers{};
+    bool memoryFonts = true; // false: the fonts come from elsewhere (the bundle)
 };
