@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench/gl_scene.h"
@@ -16,6 +17,7 @@
 #include "editor/editor_document.h"
 #include "editor/mapping/edit_pairs.h"
 #include "editor/mapping/mapping.h"
+#include "host/bundle_fonts.h"
 #include "render/resources/resource_manager.h"
 #include "render/resources/sources.h"
 #include "windows/render_pass.h"
@@ -30,6 +32,8 @@ struct MAPPING_WORLD : project_world::WORLD {
         static bool resources = false;
         if (!resources) {
             resources = true;
+            setenv("TAVIK_RESOURCES", TAVIK_BUILD_RESOURCES, 0);
+            Mac_InstallTextHooks();
             Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerDir);
             Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Fonts");
             Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Toolkit");
@@ -108,6 +112,7 @@ void BM_MidiMapRefreshAndPaint(benchmark::State& state)
         state.SkipWithError("no LIST");
         return;
     }
+    ListBox_SetCompareCallback(list, nullptr);
     for (const char* c : {"Name", "Msg", "Ch", "Message Name", "Param 1", "Param 2", "Target"})
         ListBox_AddColumn(list, c, nullptr, 0, 0, nullptr);
     GFXRECT region[REGION_CAPACITY];

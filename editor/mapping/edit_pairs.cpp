@@ -1,8 +1,6 @@
 #include "editor/mapping/edit_pairs.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "editor/editor_document.h"
 #include "foundation/error.h"
@@ -30,24 +28,27 @@ static int Undo_WriteOwnerPath(string* out, OBJECT* owner)
         Sys_SetLastError("The record's owner no longer exists");
         return -1;
     }
-    if (Window_XmlPathDepth(owner, top) <= 0) {
+    Sys_SetLastError(nullptr);
+    int depth = Window_XmlWritePath(owner, out, top);
+    if (depth <= 0) {
         if (!Sys_GetLastError() || !*Sys_GetLastError()) Sys_SetLastError("The record's owner cannot be named");
         return -1;
     }
-    return Window_XmlWritePath(owner, out, top);
+    return depth;
 }
 
 template <class T, class Writer>
 static int Undo_WriteRecord(string* out, T* record, u32 mask, Writer write)
 {
     if (!out || !record) return 0;
-    Sys_SetLastError(nullptr);
-    dstring piece(1024);
-    int depth = Undo_WriteOwnerPath(&piece, record->owner);
-    if (depth < 0) return 0;
-    write(record, &piece, mask);
-    Window_XmlWriteCloseTags(&piece, depth);
-    out->AppendString(&piece);
+    u32 start = out->length;
+    int depth = Undo_WriteOwnerPath(out, record->owner);
+    if (depth < 0) {
+        out->SetLength(i32(start));
+        return 0;
+    }
+    write(record, out, mask);
+    Window_XmlWriteCloseTags(out, depth);
     return 1;
 }
 
@@ -136,35 +137,46 @@ static void Mapping_DestroyCopy(CUSTOMMIDI* copy)
     copy->~CUSTOMMIDI();
 }
 
-static int Mapping_Write(string* out, VARIABLE* r, u32 mask) { return Undo_WriteVariable(out, r, mask); }
-static int Mapping_Write(string* out, SCRIPT* r, u32 mask) { return Undo_WriteScript(out, r, mask); }
-static int Mapping_Write(string* out, CUSTOMMIDI* r, u32 mask) { return Undo_WriteCustomMidi(out, r, mask); }
+static void Mapping_WriteTag(string* out, VARIABLE* r, u32 mask) { Variable_WriteXml(r, out, mask); }
+static void Mapping_WriteTag(string* out, SCRIPT* r, u32 mask) { Script_WriteXml(r, out, mask); }
+static void Mapping_WriteTag(string* out, CUSTOMMIDI* r, u32 mask) { CustomMidi_WriteXml(r, out, mask); }
 
+// Room for the copy of one record of each kind: builders run on the main
+// thread, one at a time, and a copy lives only inside its builder.
 template <class T>
 struct RECORD_STORAGE {
     alignas(T) unsigned char bytes[sizeof(T)];
 };
+template <class T>
+static T* Mapping_CopyStorage()
+{
+    static RECORD_STORAGE<T>* storage = new RECORD_STORAGE<T>;
+    return reinterpret_cast<T*>(storage->bytes);
+}
 
 // The shared step: copy, change, write the copy (redo) and the live record
-// (undo). Both texts receive their piece, or neither does.
+// (undo) inside the owner's path, which both sides share. Both texts receive
+// their piece, or neither does.
 template <class T, class Change>
 static void Undo_RecordPair(string* redo, string* undo, T* live, u32 redoMask, u32 undoMask, Change change)
 {
     if (!redo || !undo || !live) return;
-    std::unique_ptr<RECORD_STORAGE<T>> storage(new (std::nothrow) RECORD_STORAGE<T>);
-    if (!storage) {
-        Sys_SetLastError("Not enough memory for the edit");
+    u32 redoStart = redo->length;
+    int depth = Undo_WriteOwnerPath(redo, live->owner);
+    if (depth < 0) {
+        redo->SetLength(i32(redoStart));
         return;
     }
-    T* copy = reinterpret_cast<T*>(storage->bytes);
+    u32 pathEnd = redo->length;
+    T* copy = Mapping_CopyStorage<T>();
     Mapping_CopyRecord(copy, live);
     change(copy);
-    dstring redoPiece(1024), undoPiece(1024);
-    int written = Mapping_Write(&redoPiece, copy, redoMask) && Mapping_Write(&undoPiece, live, undoMask);
+    Mapping_WriteTag(redo, copy, redoMask);
     Mapping_DestroyCopy(copy);
-    if (!written) return;
-    redo->AppendString(&redoPiece);
-    undo->AppendString(&undoPiece);
+    Window_XmlWriteCloseTags(redo, depth);
+    undo->AppendN(redo->text + redoStart, i32(pathEnd - redoStart));
+    Mapping_WriteTag(undo, live, undoMask);
+    Window_XmlWriteCloseTags(undo, depth);
 }
 
 template <class T, class Change>

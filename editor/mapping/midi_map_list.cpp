@@ -27,6 +27,8 @@ void MidiMap_Init(WINDOW* window)
     Window_CenterInParent(window);
     WINDOW* list = Window_Create("LIST", "", window, LIST_ID, {}, Layout(10, 10, 10, 40, LAYOUT_STRETCH));
     if (list) {
+        // Rows stay in the order of the objects, as they are added.
+        ListBox_SetCompareCallback(list, nullptr);
         static const char* const columns[] = {"Name", "Msg", "Ch", "Message Name", "Param 1", "Param 2", "Target"};
         for (const char* c : columns) {
             LISTCELL* column = ListBox_AddColumn(list, c, nullptr, 0, 0, nullptr);
