@@ -213,7 +213,11 @@ static void Mapping_SetMidiMessage(MIDI_ROUTE* m, u32 firstStatus, u32 lastStatu
 
 void Undo_RecordVariableExpression(string* redo, string* undo, VARIABLE* record, const string* text)
 {
-    Undo_RecordPair(redo, undo, record, XMLMASK_EXPRESSION, [&](VARIABLE* c) {
+    // Without compiled code the record keeps the values the new expression
+    // computes: the undo gives the old values back with the old text.
+    u32 undoMask = XMLMASK_EXPRESSION;
+    if (record && record->symbol.code.state != CODE_COMPILED) undoMask |= XMLMASK_VALUE;
+    Undo_RecordPair(redo, undo, record, XMLMASK_EXPRESSION, undoMask, [&](VARIABLE* c) {
         if (text)
             c->expression.AssignString(text);
         else

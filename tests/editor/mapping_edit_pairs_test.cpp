@@ -108,6 +108,9 @@ protected:
         rv->midi.target = 2;
         rv->oscTrigger = 4;
         ASSERT_TRUE(Variable_SetExpression(rv, "0.5"));
+        VARIABLE* plain = Object_CreateVariable(rootObject, "plain", 1, VARIABLE_RUNTIME, 1);
+        ASSERT_NE(plain, nullptr);
+        plain->midi.target = 3;
         Undo_Clear(&Editor_Document.history, 0);
         EditRedoText.Clear();
         EditUndoText.Clear();
@@ -150,6 +153,7 @@ protected:
             {"user VARIABLE", var("F", "v"), 0, 2},
             {"FUNCTION", var("F", "f(a)"), 0, 2},
             {"root variable", [this]() -> void* { return VariableNamed(rootObject, "rv"); }, 0, 0},
+            {"root variable without code", [this]() -> void* { return VariableNamed(rootObject, "plain"); }, 0, 0},
             {"nested variable", var("D", "dv"), 0, 4},
             {"script kind 0", script(0), 1, 2},
             {"script kind 3", script(1), 1, 2},
@@ -268,6 +272,7 @@ TEST_F(MappingEditPairsTest, EveryBuilderOnEveryRecordChangesOnlyItsField)
             for (auto& [k, v] : undo.attrs) {
                 if (redo.attrs.count(k)) continue;
                 if (std::string(b.name) == "VariableSend" && k == "osc_message") continue;
+                if (std::string(b.name) == "VariableExpression" && k == "value") continue;
                 differ.insert(k);
             }
             for (const std::string& k : differ) EXPECT_TRUE(b.fields.count(k)) << "also differs: " << k;
@@ -295,7 +300,7 @@ TEST_F(MappingEditPairsTest, EveryBuilderOnEveryRecordChangesOnlyItsField)
             cases++;
         }
     }
-    EXPECT_EQ(cases, 5 * 10 + 4 * 11 + 6);
+    EXPECT_EQ(cases, 6 * 10 + 4 * 11 + 6);
 }
 
 TEST_F(MappingEditPairsTest, FunctionsStayFunctionsAndNamedTriggersCarryTheirName)
