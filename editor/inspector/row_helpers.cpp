@@ -169,10 +169,20 @@ long Inspector_FontSizeFilter(PARAM_BINDING* binding, WINDOW* frame, int message
         return 0;
     }
     RESOURCE_ENTRY* current = Window_GetFont(owner);
-    const char* name = current ? current->name.text : nullptr;
+    const char* name = current && current->name.length ? current->name.text : nullptr;
     u32 style = current ? current->request.style : 0;
     RESOURCE_ENTRY* font = Resource_GetFont(&Resource_Manager, name, size, int(style));
-    if (!font) return 0;
+    if (!font || !font->data) {
+        // The window keeps its font when the size cannot be had: say so.
+        if (font) Resource_Release(&Resource_Manager, font);
+        WINDOW* field = Window_FindById(frame, u32(id));
+        cstring<64> reason;
+        reason.Format("No font at %dpt", size);
+        Inspector_SetPendingNote(nullptr, nullptr);
+        Inspector_ShowFontSize(field, owner);
+        Inspector_Refuse(field, reason.text);
+        return 0;
+    }
     int ok = OwnerTag(redo, owner, owner->flags, font, WINDOW_XML_ID | WINDOW_XML_FONT) &&
              OwnerTag(undo, owner, owner->flags, current, WINDOW_XML_ID | WINDOW_XML_FONT);
     Resource_Release(&Resource_Manager, font);

@@ -33,7 +33,11 @@ void Undo_RecordVariableExpression(string* redo, string* undo, VARIABLE* record,
     record->expression.AssignString(&saved);
     Window_XmlWriteCloseTags(redo, depth);
     undo->AppendString(&path);
-    Variable_WriteXml(record, undo, XMLMASK_EXPRESSION);
+    // Without compiled code the record keeps the values the new expression
+    // computed: the undo gives the old ones back with the old text.
+    u32 mask = XMLMASK_EXPRESSION;
+    if (record->symbol.code.state != CODE_COMPILED) mask |= XMLMASK_VALUE;
+    Variable_WriteXml(record, undo, mask);
     Window_XmlWriteCloseTags(undo, depth);
 }
 

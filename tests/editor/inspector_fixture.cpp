@@ -17,6 +17,7 @@
 #include "runtime/attribute.h"
 #include "tests/support/control_skins.h"
 #include "tests/support/test_fonts.h"
+#include "windows/hint.h"
 
 int InspectorKind::OnUpdateInspector(WINDOW* frame, void* item, const char* pageName, u32 flag)
 {
@@ -30,6 +31,14 @@ void InspectorTest::SetUp()
     EditorTest::SetUp();
     TestFonts_UseBundleFonts();
     TestControls_Register();
+    Hint_RegisterClasses();
+    // The programs name their font family at start and serve the bundle's bitmap fonts.
+    Resource_SetDefaultFontName(&Resource_Manager, "tahoma");
+    static bool fonts = false;
+    if (!fonts) {
+        fonts = true;
+        Resource_AddSourcePath(&Resource_Manager, (std::string(TestFonts_ResourcesPath()) + "/Fonts").c_str());
+    }
     const ENGINE_CLASSES* table = Objects_EngineClasses();
     for (u32 i = 0; i < table->classCount; i++)
         if (table->classes[i].registerClass) table->classes[i].registerClass(engine);
@@ -79,6 +88,7 @@ void InspectorTest::TearDown()
     // The builders leave their font as the window system's default.
     if (Window_Globals.defaultFont) Resource_Release(&Resource_Manager, Window_Globals.defaultFont);
     Window_Globals.defaultFont = nullptr;
+    Resource_SetDefaultFontName(&Resource_Manager, nullptr);
     EditorTest::TearDown();
 }
 
