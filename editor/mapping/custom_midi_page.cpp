@@ -7,6 +7,7 @@
 #include "controls/combo.h"
 #include "controls/text_field.h"
 #include "editor/editor_document.h"
+#include "editor/inspector/inspector.h"
 #include "editor/mapping/edit_pairs.h"
 #include "editor/mapping/mapping_rows.h"
 #include "render/bridge/font_metrics.h"
@@ -152,7 +153,7 @@ void CustomMIDIMappingInspector::OnCreate()
 
 void CustomMIDIMappingInspector::setRecord(CUSTOMMIDI* r)
 {
-    Inspector_ClearRefusal();
+    Inspector_ClearRefusals();
     OBJECT* owner = r ? r->owner : nullptr;
     shownOwner = owner;
     bool rows = r && owner;

@@ -10,6 +10,7 @@
 #include "controls/combo.h"
 #include "controls/text_field.h"
 #include "editor/editor_document.h"
+#include "editor/inspector/inspector.h"
 #include "editor/mapping/edit_pairs.h"
 #include "editor/mapping/mapping_rows.h"
 #include "link/midi_tables.h"
@@ -163,7 +164,7 @@ void ExpressionMIDIMappingInspector::OnCreate()
 
 void ExpressionMIDIMappingInspector::setVariable(VARIABLE* e)
 {
-    Inspector_ClearRefusal();
+    Inspector_ClearRefusals();
     OBJECT* owner = e ? e->owner : nullptr;
     shownOwner = owner;
     bool rows = e && owner;

@@ -188,16 +188,9 @@ struct MAPPING_SELECTION {
 extern MAPPING_SELECTION Mapping_Selection;
 void Mapping_SelectVariable(VARIABLE* expression);
 void Mapping_SelectCustomMidi(CUSTOMMIDI* record);
-// The colour of an expression field for its compiled block.
-u32 TavikPlugin_ExpressionTextColor(const CODE_BLOCK* code);
 // The project-tree item of a record, null when it has none.
 void* Mapping_RecordTreeItem(void* record);
 
-// ---- Stand-ins for the editor core's and the object inspector's parts ------------------------
-
-// The refusal of a field: error border 0x7F2C2C and the reason opened as its
-// hint; the next show of the page clears it.
-void Inspector_RefuseField(WINDOW* field, const char* reason);
-void Inspector_ClearRefusal();
+// ---- Stand-ins for the editor core's parts ------------------------------------------------
 // Empties the list and adds one row per MIDI mapping of every object; selects and shows the first.
 void MidiMap_Refresh(WINDOW* list);

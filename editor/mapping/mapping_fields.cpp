@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/text_field.h"
+#include "editor/inspector/inspector.h"
 #include "editor/mapping/mapping.h"
 #include "link/midi_tables.h"
 #include "windows/hint.h"
@@ -56,22 +57,10 @@ int Mapping_ParseInt(const char* text, i32* out)
 
 int Mapping_ParseFloat(const char* text, float* out)
 {
-    if (!text) return 0;
-    const char* p = Mapping_SkipBlanks(text);
-    const char* q = p;
-    if (*q == '-' || *q == '+') q++;
-    bool digits = false;
-    while (*q >= '0' && *q <= '9') q++, digits = true;
-    if (*q == '.') {
-        q++;
-        while (*q >= '0' && *q <= '9') q++, digits = true;
-    }
-    // No exponent, no "nan" or "inf": only plain decimal numbers.
-    if (!digits || *Mapping_SkipBlanks(q)) return 0;
-    double v = std::strtod(p, nullptr);
-    if (!std::isfinite(v) || std::fabs(v) > 3.4028235e38) return 0;
+    double v;
+    if (!Inspector_ParseNumber(text, &v) || !std::isfinite(v) || std::fabs(v) > 3.4028235e38) return 0;
     *out = float(v);
     return 1;
 }
 
-void Mapping_Refuse(WINDOW* field, const char* reason) { Inspector_RefuseField(field, reason); }
+void Mapping_Refuse(WINDOW* field, const char* reason) { Inspector_Refuse(field, reason); }

@@ -8,6 +8,7 @@
 #include "controls/scrollbar.h"
 #include "controls/text_field.h"
 #include "editor/editor_document.h"
+#include "editor/inspector/inspector.h"
 #include "editor/mapping/edit_pairs.h"
 #include "editor/mapping/mapping_rows.h"
 #include "foundation/text.h"
@@ -99,7 +100,7 @@ void OSCMappingInspector::updateTarget(OBJECT* object)
 
 void OSCMappingInspector::setVariable(VARIABLE* e)
 {
-    Inspector_ClearRefusal();
+    Inspector_ClearRefusals();
     OBJECT* owner = e ? e->owner : nullptr;
     shownOwner = owner;
     bool rows = e && owner;

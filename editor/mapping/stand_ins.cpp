@@ -1,6 +1,5 @@
-// Stand-ins for what the editor core's plug-in and the object inspector will
-// provide: the mapping selection, the expression colour, records' tree items,
-// the refusal of a field and the rows of the MIDI map list. Each is named
+// Stand-ins for what the editor core's plug-in will provide: the mapping
+// selection, records' tree items and the rows of the MIDI map list. Each is named
 // after the function it stands in for and goes when that one lands.
 #include <cstdio>
 
@@ -45,34 +44,7 @@ void Mapping_SelectCustomMidi(CUSTOMMIDI* record)
     Mapping_ShowOwner(record ? record->owner : nullptr);
 }
 
-u32 TavikPlugin_ExpressionTextColor(const CODE_BLOCK* code)
-{
-    if (!code || !Parser_CodeIsValid(code)) return 0x7F2C2C;
-    return code->state == CODE_COMPILED ? 0x18187E : 0;
-}
-
 void* Mapping_RecordTreeItem(void*) { return nullptr; }
-
-static WINDOW* Inspector_RefusedField = nullptr;
-
-void Inspector_RefuseField(WINDOW* field, const char* reason)
-{
-    Inspector_ClearRefusal();
-    if (!Window_IsWindow(field)) return;
-    Inspector_RefusedField = field;
-    TextField_SetBorderColor(field, 0x7F2C2C);
-    Window_SetHint(field, reason ? reason : "");
-    Window_ShowHint(field, &field->hint);
-}
-
-void Inspector_ClearRefusal()
-{
-    WINDOW* field = Inspector_RefusedField;
-    Inspector_RefusedField = nullptr;
-    if (!Window_IsWindow(field)) return;
-    TextField_SetBorderColor(field, 0x696969);
-    Window_SetHint(field, "");
-}
 
 // ---- MIDI map rows ---------------------------------------------------------------------------
 
