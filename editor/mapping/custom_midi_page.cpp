@@ -190,16 +190,8 @@ void CustomMIDIMappingInspector::setRecord(CUSTOMMIDI* r)
             Mapping_SetTriggerHint(c, r->trigger[row.index]);
             Mapping_SelectComboValue(c, u64(i64(r->trigger[row.index])));
         }
-        if (t.rows & SHOW_SCALE) {
-            i32 s = Mapping_ScaleShift(type);
-            WINDOW* check = Mapping_Find(this, SCALE_CHECK);
-            Checkbox_SetStyle(check, 2);
-            bool on = (r->flag & 0x10) != 0;
-            Checkbox_SetCheck(check, on);
-            Mapping_SetInt(this, SCALE_MIN, r->scaleMin >> s);
-            Mapping_SetInt(this, SCALE_MAX, r->scaleMax >> s);
-            for (u32 id : {u32(SCALE_MIN), u32(SCALE_TO), u32(SCALE_MAX)}) Mapping_Enable(this, id, on);
-        }
+        if (t.rows & SHOW_SCALE)
+            MappingRow_ShowScale(this, SCALE_CHECK, 2, (r->flag & 0x10) != 0, r->scaleMin, r->scaleMax, type);
         Mapping_Show(this, ROW_PARAM1, t.rows & SHOW_PARAM1);
         Mapping_Show(this, ROW_PARAM2, t.rows & SHOW_PARAM2);
         Mapping_Show(this, ROW_SCALE, t.rows & SHOW_SCALE);
@@ -276,14 +268,12 @@ int CustomMIDIMappingInspector::onChangeEnd(u32 id, const char* text)
     CUSTOMMIDI* r = Shown(this);
     if (!r) return 0;
     if (id == SCALE_MIN || id == SCALE_MAX) {
-        i32 s = Mapping_ScaleShift(Mapping_MessageType(r->status));
         i32 v;
-        if (!Mapping_ParseInt(text, &v)) {
+        if (!Mapping_ScaleValue(text, Mapping_MessageType(r->status), &v)) {
             setRecord(r);
             Mapping_Refuse(Mapping_Find(this, id), "Not a number");
             return 1;
         }
-        v = Mapping_StoreScale(std::clamp(v, 0, 16383 >> s), s);
         Mapping_BeginEdit();
         if (id == SCALE_MIN)
             Undo_RecordCustomMidiScale(&EditRedoText, &EditUndoText, r, v, r->scaleMax);

@@ -207,16 +207,9 @@ void ExpressionMIDIMappingInspector::setVariable(VARIABLE* e)
         Mapping_FillTriggerCombo(combo, 0);
         Mapping_SelectComboValue(combo, u64(i64(midi->trigger)));
         Mapping_SetTriggerHint(combo, midi->trigger);
-        if (r.rows & SHOW_SCALE) {
-            i32 s = Mapping_ScaleShift(type);
-            WINDOW* check = Mapping_Find(this, SCALE_CHECK);
-            Checkbox_SetStyle(check, (e->flags & VARIABLE_BUILTIN) ? 0 : 2);
-            bool on = (e->flags & VARIABLE_MIDI_SCALE) != 0;
-            Checkbox_SetCheck(check, on);
-            Mapping_SetInt(this, SCALE_MIN, midi->scaleMin >> s);
-            Mapping_SetInt(this, SCALE_MAX, midi->scaleMax >> s);
-            for (u32 id : {u32(SCALE_MIN), u32(SCALE_TO), u32(SCALE_MAX)}) Mapping_Enable(this, id, on);
-        }
+        if (r.rows & SHOW_SCALE)
+            MappingRow_ShowScale(this, SCALE_CHECK, (e->flags & VARIABLE_BUILTIN) ? 0 : 2,
+                                 (e->flags & VARIABLE_MIDI_SCALE) != 0, midi->scaleMin, midi->scaleMax, type);
         if (r.rows & SHOW_CHANNEL) {
             Mapping_SetInt(this, CHANNEL_FIRST, (midi->firstStatus & 15) + 1);
             Mapping_SetInt(this, CHANNEL_LAST, (midi->lastStatus & 15) + 1);
@@ -364,10 +357,8 @@ int ExpressionMIDIMappingInspector::onChangeEnd(u32 id, const char* text)
     }
     case SCALE_MIN:
     case SCALE_MAX: {
-        i32 s = Mapping_ScaleShift(Mapping_MessageType(F));
         i32 v;
-        if (!Mapping_ParseInt(text, &v)) return refuse("Not a number");
-        v = Mapping_StoreScale(std::clamp(v, 0, 16383 >> s), s);
+        if (!Mapping_ScaleValue(text, Mapping_MessageType(F), &v)) return refuse("Not a number");
         Mapping_BeginEdit();
         if (id == SCALE_MIN)
             Undo_RecordVariableMidiScale(&EditRedoText, &EditUndoText, e, v, m->scaleMax);

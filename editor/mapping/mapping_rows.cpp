@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/checkbox.h"
 #include "controls/text_field.h"
 #include "editor/edit_commit.h"
 #include "editor/editor_document.h"
@@ -111,6 +112,25 @@ int Mapping_FieldInt(WINDOW* field, const char* text, i32 min, i32 max, i32 def,
         v = def;
     }
     *out = std::clamp(v, min, max);
+    return 1;
+}
+
+void MappingRow_ShowScale(WINDOW* page, u32 check, u32 style, bool on, i32 minimum, i32 maximum, u32 type)
+{
+    i32 s = Mapping_ScaleShift(type);
+    WINDOW* box = Mapping_Find(page, check);
+    Checkbox_SetStyle(box, style);
+    Checkbox_SetCheck(box, on);
+    Mapping_SetInt(page, check + 1, minimum >> s);
+    Mapping_SetInt(page, check + 3, maximum >> s);
+    for (u32 id = check + 1; id <= check + 3; id++) Mapping_Enable(page, id, on);
+}
+
+int Mapping_ScaleValue(const char* text, u32 type, i32* out)
+{
+    i32 s = Mapping_ScaleShift(type), v;
+    if (!Mapping_ParseInt(text, &v)) return 0;
+    *out = Mapping_StoreScale(std::clamp(v, 0, 16383 >> s), s);
     return 1;
 }
 

@@ -39,6 +39,11 @@ void Mapping_SetTriggerHint(WINDOW* combo, i32 kind);
 // The clamping integer read of a field's text: the default when the text is
 // no number. refuse: a text that is not wholly a number is refused (0).
 int Mapping_FieldInt(WINDOW* field, const char* text, i32 min, i32 max, i32 def, i32* out, bool refuse);
+// The scale row of a MIDI page whose check box has id check and whose minimum,
+// "to" and maximum follow it: the stored 14-bit scale shown for the type.
+void MappingRow_ShowScale(WINDOW* page, u32 check, u32 style, bool on, i32 minimum, i32 maximum, u32 type);
+// The 14-bit value a scale field's text stores for the type (clamped); 0 when the text is no number.
+int Mapping_ScaleValue(const char* text, u32 type, i32* out);
 // Commits the edit texts under the label when the builders wrote them.
 void Mapping_Commit(const char* label);
 // Empties the two edit texts.

@@ -100,27 +100,7 @@ TEST_F(MappingGolden, MidiPanelNoteOn)
     Gles_EndFrame();
     std::vector<u8> frame(size_t(w) * h * 4);
     EXPECT_TRUE(GlContext_ReadPixels(surface, frame.data(), w, h));
-    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
-
-    std::string path = std::string(TAVIK_SOURCE_DIR) + "/tests/editor/golden/midi_panel_note_on.png";
-    const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
-    if (update && *update == '1') {
-        ASSERT_TRUE(WritePng(path, frame, w, h));
-        return;
-    }
-    std::vector<u8> expected;
-    int ew = 0, eh = 0;
-    ASSERT_TRUE(ReadPng(path, &expected, &ew, &eh)) << "missing golden " << path;
-    ASSERT_EQ(ew, w);
-    ASSERT_EQ(eh, h);
-    size_t off = 0;
-    for (size_t i = 0; i < frame.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
-        if (d > 3) off++;
-    }
-    if (off > frame.size() / 4 / 1000) WritePng("midi_panel_note_on_actual.png", frame, w, h);
-    EXPECT_LE(off, frame.size() / 4 / 1000) << off << " pixels differ from " << path;
+    ExpectFrameGolden(frame, std::string(TAVIK_SOURCE_DIR) + "/tests/editor/golden/midi_panel_note_on.png", w, h);
 }
 
 } // namespace
