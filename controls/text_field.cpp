@@ -390,6 +390,12 @@ void TextField_SetBorderColor(WINDOW* window, u32 color)
     Window_Invalidate(t);
 }
 
+u32 TextField_GetBorderColor(WINDOW* window)
+{
+    auto* t = Cast(window, "TextField_GetBorderColor");
+    return t ? t->boxColor : 0;
+}
+
 // Through the text engine's float channels and back (channels 0-127).
 static COLOR RoundTrip(u32 color)
 {

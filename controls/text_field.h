@@ -27,6 +27,7 @@ void TextField_SetInt(WINDOW* window, i32 value);
 void TextField_SetFloat(WINDOW* window, double value, i32 decimals);
 const char* TextField_GetText(WINDOW* window);
 void TextField_SetBorderColor(WINDOW* window, u32 color);
+u32 TextField_GetBorderColor(WINDOW* window);
 void TextField_SetTextColor(WINDOW* window, u32 color);
 void TextField_SetFontSize(WINDOW* window, u32 size);
 // Centred when bit 4 or 5 is set, else left.

@@ -18,7 +18,9 @@ enum : u32 {
     PARAM_CUSTOM = 6,
 };
 
-// Builds its own edit into redo and undo; non-zero repaints the target.
+// Builds its own edit into redo and undo; non-zero repaints the target. a is
+// the control id, b and c the notification's own arguments (the text of a
+// text control, the COMBOITEM, LIST row or TREE item chosen, the colour).
 typedef long (*PARAM_HANDLER)(PARAM_BINDING* binding, WINDOW* page, int message, long a, long b, long c, string* redo,
                               string* undo);
 
@@ -31,16 +33,10 @@ struct PARAM_BINDING {
     i32 count;
     i32 index;
     i32 minimum, maximum;
-    u32 mask;              // kind 3
-    i32* shadow;           // kind 4: live copy of the values
-    PARAM_HANDLER handler; // kind 6
-};
-
-// What MSG_ITEM_SELECTED and MSG_ITEM_OPENED carry in b for an inspector:
-// the chosen item's text and data.
-struct INSPECTOR_ITEM {
-    const char* text;
-    i64 data;
+    float fminimum, fmaximum; // kind 2
+    u32 mask;                 // kind 3
+    i32* shadow;              // kind 4: live copy of the values
+    PARAM_HANDLER handler;    // kind 6
 };
 
 // A zeroed binding from the tracked allocator (freed by Editor_FreeMemory).

@@ -268,6 +268,8 @@ void Parser_LinkCode(CODE_BLOCK* block)
 
 bool Parser_CodeIsValid(const CODE_BLOCK* block) { return block && block->state != CODE_ERROR; }
 
+bool Parser_HasCode(const CODE_BLOCK* block) { return block && block->state == CODE_COMPILED && !block->constant; }
+
 bool Parser_IsConstant(const CODE_BLOCK* block) { return block && block->constant != 0; }
 
 bool Parser_CodeHasReferences(const CODE_BLOCK* block)

@@ -122,6 +122,8 @@ void Parser_FreeCode(CODE_BLOCK* block);
 void Parser_LinkCode(CODE_BLOCK* block);
 bool Parser_CodeIsValid(const CODE_BLOCK* block); // true unless the last compile failed
 bool Parser_IsConstant(const CODE_BLOCK* block);
+// Compiled to code that is not a constant (what an expression field colours).
+bool Parser_HasCode(const CODE_BLOCK* block);
 bool Parser_CodeHasReferences(const CODE_BLOCK* block);
 // The handler of an instruction word (null for the end marker).
 inline VM_HANDLER Parser_Handler(const u64* instruction)

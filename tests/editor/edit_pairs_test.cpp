@@ -4,6 +4,8 @@
 #include "editor/edit_commit.h"
 #include "editor/module_clipboard.h"
 #include "editor/param_binding.h"
+#include "controls/combo.h"
+#include "tests/support/control_skins.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
@@ -330,33 +332,43 @@ TEST_F(EditPairsTest, PropertyKinds)
 
 TEST_F(EditPairsTest, InspectorEditsReachEverySelectedWindow)
 {
-    // One page per selected window, siblings, each with control 7 bound to "width"... of its window.
+    TestControls_Register();
+    // One page per selected window, siblings, each with a button 7 and a combo
+    // 8 bound to "z" of its window.
     WINDOW* pages = Window_Create(nullptr, "pages", root, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 10, 10, 0));
     std::vector<i32> values[2] = {{0, 0}, {0, 0}};
     WINDOW* targets[2] = {a, b};
     WINDOW* firstPage = nullptr;
+    COMBOITEM* item = nullptr;
     for (int i = 0; i < 2; i++) {
         WINDOW* page = Window_Create(nullptr, "page", pages, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 10, 10, 0));
         if (!firstPage) firstPage = page;
-        WINDOW* control = Window_Create(nullptr, "c", page, 7, WINDOW_INIT(), Window_MakeLayout(0, 0, 10, 10, 0));
-        PARAM_BINDING* binding = ParamBinding_New();
-        binding->name.Assign("z");
-        binding->target = targets[i];
-        binding->kind = PARAM_INTS;
-        binding->value = values[i].data();
-        binding->count = 2;
-        binding->index = 0;
-        binding->minimum = 0;
-        binding->maximum = 10;
-        ParamBinding_Attach(control, binding);
+        for (const char* cls : {"BUTTON", "COMBO"}) {
+            WINDOW* control =
+                Window_Create(cls, "c", page, cls[0] == 'B' ? 7 : 8, WINDOW_INIT(), Window_MakeLayout(0, 0, 10, 10, 0));
+            ASSERT_NE(control, nullptr);
+            if (cls[0] == 'C') {
+                COMBOITEM* added = Combo_AddItem(control, "x", nullptr, 99, 0);
+                if (!item) item = added;
+            }
+            PARAM_BINDING* binding = ParamBinding_New();
+            binding->name.Assign("z");
+            binding->target = targets[i];
+            binding->kind = PARAM_INTS;
+            binding->value = values[i].data();
+            binding->count = 2;
+            binding->index = 0;
+            binding->minimum = 0;
+            binding->maximum = 10;
+            ParamBinding_Attach(control, binding);
+        }
     }
     ObjectInspector_Message(firstPage, MSG_BUTTON_PUSHED, 7, 0, 2);
     ASSERT_EQ(UndoCount(), 1u);
     EXPECT_EQ(Undo_TopUndo(&Editor_Document.history)->label.text, std::string("Edit Property"));
     EXPECT_EQ(Redo(), Attr(a, "z=\"2,0\"") + Attr(b, "z=\"2,0\""));
-    // A selection of an out-of-range index records nothing; a kind 1 selection records.
-    INSPECTOR_ITEM item = {"x", 99};
-    ObjectInspector_Message(firstPage, MSG_ITEM_SELECTED, 7, long(&item), 0);
+    // The chosen item's data is clamped to the binding's limits.
+    ObjectInspector_Message(firstPage, MSG_ITEM_SELECTED, 8, long(item), 99);
     EXPECT_EQ(UndoCount(), 2u);
     EXPECT_EQ(Redo(), Attr(a, "z=\"10,0\"") + Attr(b, "z=\"10,0\""));
     EXPECT_EQ(Inspector_GetBindingTag(&Editor_Document, pages), 0u);

@@ -66,6 +66,13 @@ std::vector<EXPECTED_FILE> ExpectedImages()
             files.push_back({base + "@2x.png", size * 2, size * 2});
         }
     }
+    // The editor plug-in's images.
+    for (const char* name :
+         {"locked", "unlock", "icon_button_minimize", "icon_button_maximize", "icon_button_up", "icon_button_down"}) {
+        std::string base = std::string("tavikplugin/") + name;
+        files.push_back({base + ".png", 16, 16});
+        files.push_back({base + "@2x.png", 32, 32});
+    }
     return files;
 }
 
@@ -110,7 +117,7 @@ TEST_F(SkinToolTest, WritesEveryImageAtBothScalesAndTheStyleFiles)
     std::vector<EXPECTED_FILE> files = ExpectedImages();
     std::map<std::string, EXPECTED_FILE> byPath;
     for (const EXPECTED_FILE& f : files) byPath[folder + "/" + f.path] = f;
-    ASSERT_EQ(byPath.size(), 2u * (51 + 62)); // each name once, at 1x and @2x
+    ASSERT_EQ(byPath.size(), 2u * (51 + 62 + 6)); // each name once, at 1x and @2x
 
     std::string command = "pngcheck";
     for (const auto& [path, f] : byPath) {

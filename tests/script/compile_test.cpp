@@ -495,3 +495,20 @@ TEST_F(CompileTest, PrototypeParametersDoNotLeakIntoTheNextCompile)
 }
 
 } // namespace
+
+// What an expression field colours: code that is not a constant.
+TEST_F(CompileTest, HasCodeMeansCompiledAndNotConstant)
+{
+    struct CASE {
+        const char* text;
+        bool valid, code;
+    } cases[] = {{"0.5", true, false}, {"{1, 2} * 3", true, false}, {"x*2", true, true}, {"x*", false, false}};
+    for (const CASE& k : cases) {
+        CODE_BLOCK block;
+        Parser_CompileExpression(c.ctx, &c.ctx->global, &block, k.text, nullptr);
+        EXPECT_EQ(Parser_CodeIsValid(&block), k.valid) << k.text;
+        EXPECT_EQ(Parser_HasCode(&block), k.code) << k.text;
+        Parser_FreeCode(&block);
+    }
+    EXPECT_FALSE(Parser_HasCode(nullptr));
+}

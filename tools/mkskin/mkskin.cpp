@@ -4,6 +4,7 @@
 //
 //   mkskin FOLDER      writes FOLDER/object/<name>.png, <name>@2x.png, knob.xml, ringarea.xml
 //                      and FOLDER/Toolkit/api/<name>.png, <name>@2x.png
+//                      and FOLDER/tavikplugin/<name>.png, <name>@2x.png
 //   mkskin --list      prints the files it would write, one per line
 #include <cerrno>
 #include <cstdio>
@@ -67,6 +68,9 @@ std::vector<JOB> AllImages()
     ADD(Skin_ButtonImages);
     ADD(Skin_CheckboxImages);
 #undef ADD
+    for (int i = 0; i < Skin_PluginImageCount; i++)
+        if (seen.insert(Skin_PluginImages[i].name).second)
+            jobs.push_back({Skin_PluginImages[i].name, Skin_PluginImages[i].width, Skin_PluginImages[i].height, ""});
     for (const char* picto : Skin_PictogramNames) {
         for (u16 size : {SKIN_PICTOGRAM_LARGE, SKIN_PICTOGRAM_SMALL})
             jobs.push_back({std::string("object/button_") + picto + std::to_string(size), size, size, picto});
@@ -100,8 +104,9 @@ int Draw(const JOB& job, int scale, const std::string& path)
     SKIN_CANVAS canvas;
     Canvas_Init(&canvas, job.width, job.height, scale);
     if (job.pictogram.empty()) {
-        int drawn = job.folder.empty() ? SkinArt_Draw(job.name.c_str(), &canvas)
-                                       : SkinArt_DrawControl(job.name.c_str(), &canvas);
+        int drawn = !job.folder.empty()                      ? SkinArt_DrawControl(job.name.c_str(), &canvas)
+                    : job.name.rfind("tavikplugin/", 0) == 0 ? SkinArt_DrawPlugin(job.name.c_str(), &canvas)
+                                                             : SkinArt_Draw(job.name.c_str(), &canvas);
         if (!drawn) {
             std::fprintf(stderr, "mkskin: no drawing for %s\n", job.name.c_str());
             return 0;
@@ -135,7 +140,7 @@ int main(int argc, char** argv)
     }
     std::string root = argv[1];
     if (!MakeFolder(root) || !MakeFolder(root + "/object") || !MakeFolder(root + "/Toolkit") ||
-        !MakeFolder(root + "/Toolkit/api"))
+        !MakeFolder(root + "/Toolkit/api") || !MakeFolder(root + "/tavikplugin"))
         return 1;
     for (const JOB& job : jobs) {
         std::string base = root + "/" + job.folder + job.name;

@@ -10,3 +10,12 @@ int SkinArt_Draw(const char* name, SKIN_CANVAS* canvas);
 int SkinArt_DrawControl(const char* name, SKIN_CANVAS* canvas);
 // The pictogram of that name ("square", "wavesine" ...) in a box of size x size.
 SKIN_SHAPE SkinArt_Pictogram(const char* name, float size);
+
+// The editor plug-in's images ("tavikplugin/..."), drawn by SkinArt_DrawPlugin.
+struct SKIN_PLUGIN_IMAGE {
+    const char* name;
+    unsigned short width, height;
+};
+extern const SKIN_PLUGIN_IMAGE Skin_PluginImages[];
+extern const int Skin_PluginImageCount;
+int SkinArt_DrawPlugin(const char* name, SKIN_CANVAS* canvas);

@@ -1,0 +1,207 @@
+// The object inspector: one object frame per inspector page and selected
+// object, the common rows above them on the "Properties" page, the binders
+// that tie a frame's controls to object properties, the rows several kinds
+// share, the refusal of bad input, and the page builders of each kind.
+#pragma once
+
+#include <functional>
+
+#include "editor/editor_document.h"
+#include "editor/param_binding.h"
+#include "foundation/base.h"
+#include "foundation/str.h"
+#include "windows/builder.h"
+
+struct WINDOW;
+struct VARIABLE;
+struct CODE_BLOCK;
+struct COMBOITEM;
+class TavikResourceSource;
+
+// A four-character control id from a text of four characters.
+inline u32 Inspector_Id(const char* s)
+{
+    return u32(u8(s[0])) << 24 | u32(u8(s[1])) << 16 | u32(u8(s[2])) << 8 | u32(u8(s[3]));
+}
+
+// A page builder: fills (create 1) or refreshes (create 0) an object frame.
+typedef int (*INSPECTOR_BUILDER)(WINDOW* frame, EditorWindowHandle* handle, int create);
+
+// --- The object inspector (object_inspector.cpp)
+// 32-bit FNV-1a over the text's bytes.
+u32 Inspector_Hash(const char* text);
+// The id of the frame of page p and selected object i.
+u32 Inspector_FrameId(int page, int object);
+// Rebuilds the frames for a changed selection, else refreshes them.
+void BuildObjectPropertiesInspector_BaseFields(EDITOR_DOCUMENT* document = &Editor_Document);
+void Inspector_Refresh();
+void Inspector_UpdateCaption();
+int Inspector_NoPanel(WINDOW* frame, EditorWindowHandle* handle, int create);
+// Calls the page's builder through the kind descriptor, as the frames do.
+int Inspector_UpdateFrame(WINDOW* frame, EditorWindowHandle* handle, const char* pageName, int create);
+// Makes the editor core call this inspector after edits and selection changes.
+void Inspector_Install();
+// The next call rebuilds whatever the selection (a new document, tests).
+void Inspector_ForgetSelection();
+// The per-frame check (after each engine tick): a visible frame whose bound
+// values or expression texts changed since they were shown is refilled.
+// Returns how many frames were refilled.
+int Inspector_CheckFrames();
+// The frame a control lies in (its ancestor just below an inspector page), or null.
+WINDOW* Inspector_FrameOf(WINDOW* control);
+
+// --- Bindings (bindings.cpp). Each does nothing for a null control.
+void Inspector_BindText(EDITOR_DOCUMENT* document, WINDOW* control, const char* name, string* text, WINDOW* owner);
+void Inspector_BindInt(EDITOR_DOCUMENT* document, WINDOW* control, const char* name, i32* values, i32 minimum,
+                       i32 maximum, WINDOW* owner, i32 index, i32 count);
+void Inspector_BindFloat(EDITOR_DOCUMENT* document, WINDOW* control, const char* name, float* values, WINDOW* owner,
+                         i32 index, i32 count, float minimum, float maximum);
+void Inspector_BindFlag(EDITOR_DOCUMENT* document, WINDOW* control, const char* name, u32* word, u32 mask,
+                        WINDOW* owner);
+void Inspector_BindIntPair(EDITOR_DOCUMENT* document, WINDOW* control, const char* name, i32* values, i32* live,
+                           i32 index, i32 count, WINDOW* owner);
+void Inspector_BindExpression(EDITOR_DOCUMENT* document, WINDOW* control, const char* name, void* userData, u32 tag,
+                              PARAM_HANDLER handler, WINDOW* owner);
+// Whether a control of this class may act on the message for the binding kind.
+bool Inspector_ClassSuits(WINDOW* control, int message, u32 kind);
+// The registered class name of a window ("" for a plain window).
+const char* Inspector_ClassName(WINDOW* window);
+bool Inspector_IsClass(WINDOW* window, const char* className);
+// Whether the control and its ancestors below its frame are shown and enabled.
+bool Inspector_ControlLive(WINDOW* control, WINDOW* frame);
+// A snapshot of the binding's current value(s) as text, for the per-frame check.
+void Inspector_BindingValueText(PARAM_BINDING* binding, string* out);
+
+// --- Refusals (refusal.cpp)
+// Parses a whole number: optional blanks, sign, digits with one optional
+// point, blanks; no exponent, no "nan".
+bool Inspector_ParseNumber(const char* text, double* out);
+// Refuses the control's input: shows the value again (the caller does),
+// gives the field the error border and opens the reason as its hint.
+void Inspector_Refuse(WINDOW* control, const char* reason);
+// Opens a note as the control's hint (a clamped value), no border.
+void Inspector_Note(WINDOW* control, const char* text);
+// A note opened on the control once the current message is committed.
+void Inspector_SetPendingNote(WINDOW* control, const char* text);
+void Inspector_ShowPendingNote();
+// Clears every refusal (border and hint back); the next commit or refresh does it.
+void Inspector_ClearRefusals();
+// Whether the control currently shows a refusal.
+bool Inspector_IsRefused(WINDOW* control);
+constexpr u32 INSPECTOR_ERROR_COLOR = 0x7F2C2C;
+
+// --- Common rows (common_fields.cpp): the block on page 0; its total size plus spacing.
+i32 Inspector_BuildCommonBlock(WINDOW* page, EDITOR_DOCUMENT* document);
+
+// --- Row helpers (row_helpers.cpp)
+constexpr u32 INSPECTOR_ALIGNMENT_ID = 32768;
+constexpr u32 INSPECTOR_FONT_SIZE_ID = 16384;
+void Inspector_FillAlignmentCombo(WINDOW* combo);
+void Inspector_BindAlignment(EDITOR_DOCUMENT* document, WINDOW* control, WINDOW* owner);
+long Inspector_AlignmentFilter(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b,
+                               string* redo, string* undo);
+void Inspector_SelectAlignment(WINDOW* combo, WINDOW* owner);
+const char* Inspector_FontSizeHint();
+void Inspector_BindFontSize(EDITOR_DOCUMENT* document, WINDOW* control, WINDOW* owner);
+long Inspector_FontSizeFilter(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b, string* redo,
+                              string* undo);
+void Inspector_ShowFontSize(WINDOW* field, WINDOW* owner);
+void Inspector_BindTransparent(EDITOR_DOCUMENT* document, WINDOW* control, WINDOW* owner);
+long Inspector_StateFlagFilter(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b,
+                               string* redo, string* undo);
+void Inspector_BindEditableExpression(WINDOW* field, VARIABLE* record);
+void Inspector_ShowExpressionField(WINDOW* field, VARIABLE* record);
+// Fill step of an expression field: its text and colour.
+void Inspector_FillExpressionField(WINDOW* field, VARIABLE* record);
+long UpdateEditableExpression(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b, string* redo,
+                              string* undo);
+// The colour of a compiled expression (0x7F2C2C invalid, 0x18187E code, else 0).
+u32 Inspector_ExpressionColor(const CODE_BLOCK* code);
+// Compiles the text in the record's owner's scope for its colour only.
+u32 Inspector_CompileColor(VARIABLE* record, const char* text);
+void Inspector_UpdateChoiceHint(WINDOW* control);
+// Fills the combo from the project's images with the special item for the current name.
+void Inspector_FillResourceCombo(TavikResourceSource* resources, const char* current, WINDOW* combo);
+// The fill step of a resource combo: refills when the project's names or the
+// current name changed, then selects the current name (or the special item).
+void Inspector_ShowResourceCombo(WINDOW* combo, WINDOW* owner, const char* current);
+void Inspector_BindResourceCombo(EDITOR_DOCUMENT* document, WINDOW* control, const char* name, string* current,
+                                 WINDOW* owner);
+long Inspector_ResourceComboFilter(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b,
+                                   string* redo, string* undo);
+// An attribute edit of the owner (value escaped) into redo and undo.
+int Inspector_WriteAttributeEdit(WINDOW* owner, const char* name, const char* redoValue, const char* undoValue,
+                                 string* redo, string* undo);
+// Selects the combo's item with that data without notification (none: no change).
+void Inspector_SelectComboData(WINDOW* combo, i64 data);
+void Inspector_AddComboItems(WINDOW* combo, const char* const* texts, const i64* data, int count);
+// Sets a checkbox by id under the frame.
+void Inspector_CheckById(WINDOW* frame, u32 id, int on);
+void Inspector_SetIntById(WINDOW* frame, u32 id, i32 value);
+void Inspector_SetTextById(WINDOW* frame, u32 id, const char* text);
+void Inspector_SetColorById(WINDOW* frame, u32 id, i32 color);
+// Row layout shared by the pages: line height + 8 and the widest of the texts.
+struct INSPECTOR_METRICS {
+    i32 rowHeight;
+    i32 labelWidth;
+};
+INSPECTOR_METRICS Inspector_Metrics(const char* const* texts, int count);
+// The frame's stack with the builder protocol's layout.
+WINDOWLAYOUT Inspector_StackLayout();
+// A labelled row: a horizontal stack with the label fixed at width.
+void Inspector_LabelRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* label,
+                        const std::function<void(StackBuilder&)>& control, u32 labelId = 0);
+// A checkbox row alone, fixed at the row height.
+void Inspector_CheckboxRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* id, const char* text,
+                           const char* hint, const std::function<void(WINDOW*)>& bind);
+// An expression row: label and a bound, shown expression field with a border colour.
+void Inspector_ExpressionRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* label, const char* id,
+                             VARIABLE* record, const char* hint, u32 border);
+// A colour swatch row: label and a square swatch (style 3) bound as a live list.
+void Inspector_ColorRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* label, const char* id,
+                        const char* hint, i32* values, i32* live, i32 index, i32 count, WINDOW* owner);
+
+// --- Pages (pages/)
+int Fader_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Fader_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Knob_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Knob_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Range_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Range_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Text_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Container_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int TavikMenu_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Image_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Canvas_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Canvas_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+
+// Menu item editor (pages/menu.cpp).
+long Menu_ItemListHandler(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b, string* redo,
+                          string* undo);
+long Menu_ItemNameHandler(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b, string* redo,
+                          string* undo);
+long Menu_DeleteItemHandler(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b, string* redo,
+                            string* undo);
+long Menu_AddItemHandler(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b, string* redo,
+                         string* undo);
+long Menu_MoveItemUpHandler(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b, string* redo,
+                            string* undo);
+long Menu_MoveItemDownHandler(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b, string* redo,
+                              string* undo);
+// The items of the LIST with rows a and b exchanged, joined with commas.
+void Menu_WriteSwappedContent(WINDOW* list, void* rowA, void* rowB, string* out);
+constexpr i32 MENU_CONTENT_LIMIT = 511;
+constexpr i32 MENU_ITEM_LIMIT = 32;
+constexpr i32 MENU_NAME_LIMIT = 31;
+
+// The page builders of a window class ("Fader" ...), null when this issue has none.
+struct INSPECTOR_PAGES {
+    const char* className;
+    INSPECTOR_BUILDER properties;
+    INSPECTOR_BUILDER behavior;
+};
+const INSPECTOR_PAGES* Inspector_PagesOf(const char* className);
+
+// --- Stand-ins for what other parts of the editor provide (stand_ins.cpp)
+u32 TavikPlugin_ExpressionTextColor(const CODE_BLOCK* code);
+void Editor_UpdateGeometryFields();

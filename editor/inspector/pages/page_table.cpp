@@ -1,0 +1,26 @@
+// Which page builders serve which window class.
+#include <cstring>
+
+#include "editor/inspector/inspector.h"
+
+namespace {
+
+const INSPECTOR_PAGES Pages[] = {
+    {"Fader", Fader_UpdatePropertiesInspector, Fader_UpdateBehaviorInspector},
+    {"Knob", Knob_UpdatePropertiesInspector, Knob_UpdateBehaviorInspector},
+    {"Range", Range_UpdatePropertiesInspector, Range_UpdateBehaviorInspector},
+    {"Text", Text_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"Container", Container_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"TavikMenu", TavikMenu_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"Image", Image_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"Canvas", Canvas_UpdatePropertiesInspector, Canvas_UpdateBehaviorInspector},
+};
+
+} // namespace
+
+const INSPECTOR_PAGES* Inspector_PagesOf(const char* className)
+{
+    for (const INSPECTOR_PAGES& p : Pages)
+        if (className && std::strcmp(p.className, className) == 0) return &p;
+    return nullptr;
+}
