@@ -2,8 +2,6 @@
 // the GL driver on Mesa llvmpipe with the bundle's fonts and the toolkit skin,
 // held against tests/editor/golden/<name>.png (TAVIK_UPDATE_GOLDENS=1
 // rewrites them; look at each one before committing it).
-#include <cstdlib>
-
 #include "render/gl/gles.h"
 #include "tests/editor/inspector_fixture.h"
 #include "tests/objects/object_golden.h"
@@ -49,26 +47,9 @@ protected:
         Gfx_SetOrigin(&Gfx_Driver, 0, 0);
         Mac_SetViewport(&Gfx_Driver, {0, 0, w, h});
         Gles_EndFrame();
-        std::string path = std::string(TAVIK_SOURCE_DIR) + "/tests/editor/golden/" + name + ".png";
         std::vector<u8> frame = gl.ReadFrame();
         for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255; // a window on screen is opaque
-        const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
-        if (update && *update == '1') {
-            ASSERT_TRUE(WritePng(path, frame, w, h));
-            return;
-        }
-        std::vector<u8> expected;
-        int ew = 0, eh = 0;
-        ASSERT_TRUE(ReadPng(path, &expected, &ew, &eh)) << "missing golden " << path;
-        ASSERT_EQ(ew, w);
-        ASSERT_EQ(eh, h);
-        size_t off = 0;
-        for (size_t i = 0; i < frame.size(); i += 4) {
-            int d = 0;
-            for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
-            if (d > 3) off++;
-        }
-        EXPECT_LE(off, frame.size() / 4 / 1000) << off << " pixels differ from " << path;
+        ExpectFrameMatchesGolden(std::string(TAVIK_SOURCE_DIR) + "/tests/editor/golden/" + name + ".png", frame, w, h);
     }
 
     ObjectGlEnv gl;

@@ -143,3 +143,24 @@ void FreeBitmap(BITMAP* b)
     Bitmap_ReleaseTexture(b);
     std::free(b);
 }
+
+void ExpectFrameMatchesGolden(const std::string& path, const std::vector<u8>& frame, int width, int height)
+{
+    const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
+    if (update && *update == '1') {
+        ASSERT_TRUE(WritePng(path, frame, width, height));
+        return;
+    }
+    std::vector<u8> expected;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPng(path, &expected, &w, &h)) << "missing golden " << path;
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    size_t off = 0;
+    for (size_t i = 0; i < frame.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
+        if (d > 3) off++;
+    }
+    EXPECT_LE(off, frame.size() / 4 / 1000) << off << " pixels differ from " << path;
+}

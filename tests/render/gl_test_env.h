@@ -44,6 +44,11 @@ protected:
 bool WritePng(const std::string& path, const std::vector<u8>& rgba, int width, int height);
 bool ReadPng(const std::string& path, std::vector<u8>* rgba, int* width, int* height);
 
+// Holds a frame against the golden PNG at path with the tolerance of the
+// window goldens (channels within 3 levels but for 0.1% of the pixels);
+// TAVIK_UPDATE_GOLDENS=1 rewrites the golden instead.
+void ExpectFrameMatchesGolden(const std::string& path, const std::vector<u8>& frame, int width, int height);
+
 // A 0x8888 bitmap whose pixels follow the header (free with FreeBitmap).
 BITMAP* MakeBitmap(int width, int height, u32 (*pixel)(int x, int y), u16 shift = 0, u32 flags = 0);
 void FreeBitmap(BITMAP* bitmap);

@@ -54,19 +54,7 @@ int Range_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int
                                "friction =", "min_height =", "max_height =", "drag ="};
         INSPECTOR_METRICS m = Inspector_Metrics(texts, 8);
         StackBuilder b = StackBuilder::vertical(frame, 0, Inspector_StackLayout());
-        b.horizontalStack(0, [&](StackBuilder& r) {
-             r.checkbox(i32(FOURCC("jgro")),
-                        "grid =", [&](WINDOW* w) { Inspector_BindFlag(d, w, "grid", Word(&g->grid), 1, g); })
-                 .hint("Divide object in equal steps")
-                 .fixed(m.labelWidth);
-             r.textField(i32(FOURCC("jgrv")),
-                         [&](WINDOW* w) {
-                             TextField_SetMaxLength(w, 3);
-                             Inspector_BindInt(d, w, "grid_steps", &g->grid_steps, 1, 33, g, 0, 1);
-                         })
-                 .hint("Number of steps in the grid")
-                 .fixed(48);
-         }).fixed(m.rowHeight);
+        Inspector_GridRow(b, m, "grid =", &g->grid, &g->grid_steps, g, 48);
         Inspector_CheckboxRow(b, m, "jcap", "Capture", nullptr,
                               [&](WINDOW* w) { Inspector_BindFlag(d, w, "capture", Word(&g->capture), 1, g); });
         Inspector_CheckboxRow(b, m, "jph2", "Physic", "Emulate string physics",
