@@ -24,6 +24,9 @@ inline u32 Inspector_Id(const char* s)
     return u32(u8(s[0])) << 24 | u32(u8(s[1])) << 16 | u32(u8(s[2])) << 8 | u32(u8(s[3]));
 }
 
+// A flag field of an object as the flag word a binding edits.
+inline u32* Inspector_Word(i32* field) { return reinterpret_cast<u32*>(field); }
+
 // A page builder: fills (create 1) or refreshes (create 0) an object frame.
 typedef int (*INSPECTOR_BUILDER)(WINDOW* frame, EditorWindowHandle* handle, int create);
 

@@ -105,23 +105,7 @@ public:
         // A window on screen is opaque: the driver leaves alpha 0 where flat
         // colours without an alpha byte were drawn.
         for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
-        const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
-        if (update && *update == '1') {
-            ASSERT_TRUE(WritePng(path, frame, w, h));
-            return;
-        }
-        std::vector<u8> expected;
-        int ew = 0, eh = 0;
-        ASSERT_TRUE(ReadPng(path, &expected, &ew, &eh)) << "missing golden " << path;
-        ASSERT_EQ(ew, w);
-        ASSERT_EQ(eh, h);
-        size_t off = 0;
-        for (size_t i = 0; i < frame.size(); i += 4) {
-            int d = 0;
-            for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
-            if (d > 3) off++;
-        }
-        EXPECT_LE(off, frame.size() / 4 / 1000) << off << " pixels differ from " << path;
+        ExpectFrameMatchesGolden(path, frame, w, h);
     }
 };
 

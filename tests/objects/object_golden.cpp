@@ -21,23 +21,6 @@ void ObjectGolden_Paint(ObjectGlEnv* gl, WINDOW* parent, int width, int height, 
 
 void ObjectGolden_Expect(ObjectGlEnv* gl, const std::string& name, int width, int height)
 {
-    std::string path = std::string(TAVIK_SOURCE_DIR) + "/tests/objects/golden/" + name + ".png";
-    std::vector<u8> frame = gl->ReadFrame();
-    const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
-    if (update && *update == '1') {
-        ASSERT_TRUE(WritePng(path, frame, width, height));
-        return;
-    }
-    std::vector<u8> expected;
-    int w = 0, h = 0;
-    ASSERT_TRUE(ReadPng(path, &expected, &w, &h)) << "missing golden " << path;
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    size_t off = 0;
-    for (size_t i = 0; i < frame.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
-        if (d > 3) off++;
-    }
-    EXPECT_LE(off, frame.size() / 4 / 1000) << off << " pixels differ from " << path;
+    ExpectFrameMatchesGolden(std::string(TAVIK_SOURCE_DIR) + "/tests/objects/golden/" + name + ".png", gl->ReadFrame(),
+                             width, height);
 }

@@ -13,8 +13,6 @@ FADER* FaderOf(EditorWindowHandle* handle)
     return handle && Inspector_IsClass(handle->window, "Fader") ? static_cast<FADER*>(handle->window) : nullptr;
 }
 
-u32* Word(i32* field) { return reinterpret_cast<u32*>(field); }
-
 } // namespace
 
 int Fader_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create)
@@ -27,7 +25,7 @@ int Fader_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, i
         INSPECTOR_METRICS m = Inspector_Metrics(texts, 4);
         StackBuilder b = StackBuilder::vertical(frame, 0, Inspector_StackLayout());
         b.checkbox(i32(FOURCC("jlab")), "Label",
-                   [&](WINDOW* w) { Inspector_BindFlag(d, w, "label", Word(&f->label), 1, f); })
+                   [&](WINDOW* w) { Inspector_BindFlag(d, w, "label", Inspector_Word(&f->label), 1, f); })
             .hint("Display object name")
             .fixed(m.rowHeight);
         Inspector_ValueRow(b, m, "Value", nullptr, "Numeric expression to be displayed above object", &f->value,
@@ -58,7 +56,7 @@ int Fader_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int
         StackBuilder b = StackBuilder::vertical(frame, 0, Inspector_StackLayout());
         Inspector_GridRow(b, m, "Grid", &f->grid, &f->grid_steps, f);
         b.checkbox(i32(FOURCC("jcap")), "Capture", [&](WINDOW* w) {
-             Inspector_BindFlag(d, w, "capture", Word(&f->capture), 1, f);
+             Inspector_BindFlag(d, w, "capture", Inspector_Word(&f->capture), 1, f);
          }).fixed(m.rowHeight);
         Inspector_LabelRow(b, m, "Cursor Mode", [&](StackBuilder& r) {
             r.combo(i32(FOURCC("jcur")), [&](WINDOW* w) {

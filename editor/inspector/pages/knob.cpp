@@ -14,8 +14,6 @@ KNOB* KnobOf(EditorWindowHandle* handle)
     return handle && Inspector_IsClass(handle->window, "Knob") ? static_cast<KNOB*>(handle->window) : nullptr;
 }
 
-u32* Word(i32* field) { return reinterpret_cast<u32*>(field); }
-
 void Combo(StackBuilder& r, const char* id, const char* const* texts, const i64* values, int n,
            const std::function<void(WINDOW*)>& bind)
 {
@@ -43,7 +41,7 @@ int Knob_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, in
             Combo(r, "type", t, v, 3, [&](WINDOW* w) { Inspector_BindInt(d, w, "type", &k->type, 0, 2, k, 0, 1); });
         });
         Inspector_CheckboxRow(b, m, "jlab", "Label", "Display object name",
-                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "label", Word(&k->label), 1, k); });
+                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "label", Inspector_Word(&k->label), 1, k); });
         Inspector_ValueRow(b, m, "value =", "Numeric expression to be displayed above object", nullptr, &k->value,
                            &k->valueVar, VALUE_BORDER, k);
         Inspector_UnitRow(b, m, &k->unit, k);
