@@ -5,6 +5,7 @@
 #include <new>
 
 #include "editor/editor_filters.h"
+#include "editor/mapping/mapping.h"
 #include "foundation/mem.h"
 #include "runtime/object.h"
 #include "runtime/schema.h"
@@ -48,6 +49,8 @@ void Editor_RebuildInspector()
 void Editor_RefreshInspector()
 {
     if (Editor_InspectorOps && Editor_InspectorOps->refresh) Editor_InspectorOps->refresh();
+    // The mapping panels show the stored values after every edit, undo and redo.
+    Mapping_Refresh();
 }
 
 EDITOR_DOCUMENT::EDITOR_DOCUMENT() { Undo_Init(&history); }

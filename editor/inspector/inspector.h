@@ -219,5 +219,4 @@ const INSPECTOR_PAGES* Inspector_PagesOf(const char* className);
 
 // --- Stand-ins for what other parts of the editor provide (stand_ins.cpp)
 u32 TavikPlugin_ExpressionTextColor(const CODE_BLOCK* code);
-void Undo_RecordVariableExpression(string* redo, string* undo, VARIABLE* record, const string* text);
 void Editor_UpdateGeometryFields();

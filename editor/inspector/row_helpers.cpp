@@ -9,6 +9,7 @@
 #include "controls/text_field.h"
 #include "editor/edit_text.h"
 #include "editor/inspector/inspector.h"
+#include "editor/mapping/edit_pairs.h"
 #include "render/bridge/font_metrics.h"
 #include "render/resources/resource_manager.h"
 #include "runtime/engine.h"

@@ -15,32 +15,6 @@ u32 TavikPlugin_ExpressionTextColor(const CODE_BLOCK* code)
     return code && Parser_HasCode(code) ? 0x18187E : 0;
 }
 
-// Stand-in for the mapping edit pairs' Undo_RecordVariableExpression: the
-// record with the new expression (redo) and as it is (undo), expression
-// attribute only, inside the owner's window path.
-void Undo_RecordVariableExpression(string* redo, string* undo, VARIABLE* record, const string* text)
-{
-    if (!record || !Window_IsWindow(record->owner)) return;
-    dstring path(512);
-    int depth = Window_XmlWritePath(record->owner, &path, Editor_Document.rootDesign);
-    if (depth <= 0) return;
-    // The record is written with the new text, then with its own; nothing runs in between.
-    cstring<256> saved;
-    saved.AssignString(&record->expression);
-    redo->AppendString(&path);
-    record->expression.AssignString(text);
-    Variable_WriteXml(record, redo, XMLMASK_EXPRESSION);
-    record->expression.AssignString(&saved);
-    Window_XmlWriteCloseTags(redo, depth);
-    undo->AppendString(&path);
-    // Without compiled code the record keeps the values the new expression
-    // computed: the undo gives the old ones back with the old text.
-    u32 mask = XMLMASK_EXPRESSION;
-    if (record->symbol.code.state != CODE_COMPILED) mask |= XMLMASK_VALUE;
-    Variable_WriteXml(record, undo, mask);
-    Window_XmlWriteCloseTags(undo, depth);
-}
-
 // Stand-in for the "Properties" page's Editor_UpdateGeometryFields.
 void Editor_UpdateGeometryFields()
 {

@@ -162,5 +162,15 @@ void ExpectFrameMatchesGolden(const std::string& path, const std::vector<u8>& fr
         for (int k = 0; k < 4; k++) d = std::max(d, std::abs(int(frame[i + k]) - int(expected[i + k])));
         if (d > 3) off++;
     }
+    if (off > frame.size() / 4 / 1000) {
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        WritePng(name.substr(0, name.size() - 4) + "_actual.png", frame, width, height);
+    }
     EXPECT_LE(off, frame.size() / 4 / 1000) << off << " pixels differ from " << path;
+}
+
+void ExpectFrameGolden(std::vector<u8> frame, const std::string& path, int w, int h)
+{
+    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255; // a window on screen is opaque
+    ExpectFrameMatchesGolden(path, frame, w, h);
 }

@@ -40,6 +40,11 @@ protected:
 // Channel distance within tolerance.
 ::testing::AssertionResult Near(RGBA actual, RGBA expected, int tolerance = 2);
 
+// Compares a frame (RGBA, top row first, made opaque) with the golden PNG at
+// path: channels within 3 levels, except 0.1% of pixels; TAVIK_UPDATE_GOLDENS=1
+// rewrites the golden. A mismatch also writes <name>_actual.png here.
+void ExpectFrameGolden(std::vector<u8> frame, const std::string& path, int width, int height);
+
 // PNG files through libpng's simplified API (RGBA, top row first).
 bool WritePng(const std::string& path, const std::vector<u8>& rgba, int width, int height);
 bool ReadPng(const std::string& path, std::vector<u8>* rgba, int* width, int* height);
