@@ -24,6 +24,9 @@ inline u32 Inspector_Id(const char* s)
     return u32(u8(s[0])) << 24 | u32(u8(s[1])) << 16 | u32(u8(s[2])) << 8 | u32(u8(s[3]));
 }
 
+// A flag field of an object as the flag word a binding edits.
+inline u32* Inspector_Word(i32* field) { return reinterpret_cast<u32*>(field); }
+
 // A page builder: fills (create 1) or refreshes (create 0) an object frame.
 typedef int (*INSPECTOR_BUILDER)(WINDOW* frame, EditorWindowHandle* handle, int create);
 
@@ -160,6 +163,18 @@ void Inspector_ExpressionRow(StackBuilder& b, const INSPECTOR_METRICS& m, const 
 // A colour swatch row: label and a square swatch (style 3) bound as a live list.
 void Inspector_ColorRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* label, const char* id,
                         const char* hint, i32* values, i32* live, i32 index, i32 count, WINDOW* owner);
+
+// Rows that several pages share, with their ids, bindings and hints.
+void Inspector_UnitRow(StackBuilder& b, const INSPECTOR_METRICS& m, string* unit, WINDOW* owner);
+void Inspector_PrecisionRow(StackBuilder& b, const INSPECTOR_METRICS& m, i32* precision, WINDOW* owner);
+// "jgro" and "jgrv"; a field width of 0 makes the field flexible.
+void Inspector_GridRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* text, i32* grid, i32* steps,
+                       WINDOW* owner, i32 fieldWidth = 0);
+// "jsva" and "jval"; the hint goes to the checkbox or (null) the field.
+void Inspector_ValueRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* text, const char* checkboxHint,
+                        const char* fieldHint, i32* value, VARIABLE* record, u32 border, WINDOW* owner);
+void Inspector_FontSizeRow(StackBuilder& b, const INSPECTOR_METRICS& m, WINDOW* owner);
+void Inspector_AlignmentRow(StackBuilder& b, const INSPECTOR_METRICS& m, WINDOW* owner);
 
 // --- Pages (pages/)
 int Fader_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);

@@ -482,3 +482,95 @@ void Inspector_ColorRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char*
             .fixed(m.rowHeight);
     });
 }
+
+void Inspector_UnitRow(StackBuilder& b, const INSPECTOR_METRICS& m, string* unit, WINDOW* owner)
+{
+    Inspector_LabelRow(b, m, "Unit", [&](StackBuilder& r) {
+        r.textField(i32(FOURCC("juni")),
+                    [&](WINDOW* w) {
+                        TextField_SetMaxLength(w, i32(unit->capacity) - 1);
+                        Inspector_BindText(&Editor_Document, w, "unit", unit, owner);
+                    })
+            .hint("Text to be appended to displayed value")
+            .flexible(1);
+    });
+}
+
+void Inspector_PrecisionRow(StackBuilder& b, const INSPECTOR_METRICS& m, i32* precision, WINDOW* owner)
+{
+    Inspector_LabelRow(b, m, "Precision", [&](StackBuilder& r) {
+        r.textField(i32(FOURCC("jprc")),
+                    [&](WINDOW* w) {
+                        TextField_SetMaxLength(w, 3);
+                        Inspector_BindInt(&Editor_Document, w, "precision", precision, 0, 9, owner, 0, 1);
+                    })
+            .hint("Displayed decimals in value")
+            .flexible(1);
+    });
+}
+
+void Inspector_GridRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* text, i32* grid, i32* steps,
+                       WINDOW* owner, i32 fieldWidth)
+{
+    b.horizontalStack(0, [&](StackBuilder& r) {
+         r.checkbox(i32(FOURCC("jgro")), text,
+                    [&](WINDOW* w) {
+                        Inspector_BindFlag(&Editor_Document, w, "grid", reinterpret_cast<u32*>(grid), 1, owner);
+                    })
+             .hint("Divide object in equal steps")
+             .fixed(m.labelWidth);
+         r.textField(i32(FOURCC("jgrv")), [&](WINDOW* w) {
+              TextField_SetMaxLength(w, 3);
+              Inspector_BindInt(&Editor_Document, w, "grid_steps", steps, 1, 33, owner, 0, 1);
+          }).hint("Number of steps in the grid");
+         if (fieldWidth)
+             r.fixed(fieldWidth);
+         else
+             r.flexible(1);
+     }).fixed(m.rowHeight);
+}
+
+void Inspector_ValueRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* text, const char* checkboxHint,
+                        const char* fieldHint, i32* value, VARIABLE* record, u32 border, WINDOW* owner)
+{
+    b.horizontalStack(0, [&](StackBuilder& r) {
+         r.checkbox(i32(FOURCC("jsva")), text, [&](WINDOW* w) {
+             Inspector_BindFlag(&Editor_Document, w, "value", reinterpret_cast<u32*>(value), 1, owner);
+         });
+         if (checkboxHint) r.hint(checkboxHint);
+         r.fixed(m.labelWidth);
+         r.textField(i32(FOURCC("jval")), [&](WINDOW* w) {
+             Inspector_BindEditableExpression(w, record);
+             Inspector_ShowExpressionField(w, record);
+             if (border) TextField_SetBorderColor(w, border);
+         });
+         if (fieldHint) r.hint(fieldHint);
+         r.flexible(1);
+     }).fixed(m.rowHeight);
+}
+
+void Inspector_FontSizeRow(StackBuilder& b, const INSPECTOR_METRICS& m, WINDOW* owner)
+{
+    Inspector_LabelRow(b, m, "Font Size", [&](StackBuilder& r) {
+        r.textField(i32(INSPECTOR_FONT_SIZE_ID),
+                    [&](WINDOW* w) {
+                        TextField_SetMaxLength(w, 2);
+                        Inspector_BindFontSize(&Editor_Document, w, owner);
+                    })
+            .hint(Inspector_FontSizeHint())
+            .flexible(1);
+    });
+}
+
+void Inspector_AlignmentRow(StackBuilder& b, const INSPECTOR_METRICS& m, WINDOW* owner)
+{
+    Inspector_LabelRow(b, m, "Alignment", [&](StackBuilder& r) {
+        r.combo(i32(INSPECTOR_ALIGNMENT_ID),
+                [&](WINDOW* w) {
+                    Inspector_FillAlignmentCombo(w);
+                    Inspector_BindAlignment(&Editor_Document, w, owner);
+                })
+            .hint("Set text alignment")
+            .flexible(1);
+    });
+}

@@ -3,10 +3,7 @@
 // its owner's version will do, no more; remove it when the real one lands.
 #include "controls/text_field.h"
 #include "editor/inspector/inspector.h"
-#include "runtime/object_xml.h"
-#include "runtime/variable.h"
 #include "script/symbol.h"
-#include "windows/window_xml.h"
 
 // Stand-in for the product plug-in's TavikPlugin::ExpressionTextColor.
 u32 TavikPlugin_ExpressionTextColor(const CODE_BLOCK* code)

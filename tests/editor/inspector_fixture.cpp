@@ -26,6 +26,8 @@ int InspectorKind::OnUpdateInspector(WINDOW* frame, void* item, const char* page
     return builder ? builder(frame, handle, int(flag)) : 0;
 }
 
+static std::string FontsPath() { return std::string(TestFonts_ResourcesPath()) + "/Fonts"; }
+
 void InspectorTest::SetUp()
 {
     EditorTest::SetUp();
@@ -34,11 +36,7 @@ void InspectorTest::SetUp()
     Hint_RegisterClasses();
     // The programs name their font family at start and serve the bundle's bitmap fonts.
     Resource_SetDefaultFontName(&Resource_Manager, "tahoma");
-    static bool fonts = false;
-    if (!fonts) {
-        fonts = true;
-        Resource_AddSourcePath(&Resource_Manager, (std::string(TestFonts_ResourcesPath()) + "/Fonts").c_str());
-    }
+    Resource_AddSourcePath(&Resource_Manager, FontsPath().c_str());
     const ENGINE_CLASSES* table = Objects_EngineClasses();
     for (u32 i = 0; i < table->classCount; i++)
         if (table->classes[i].registerClass) table->classes[i].registerClass(engine);
@@ -89,6 +87,8 @@ void InspectorTest::TearDown()
     if (Window_Globals.defaultFont) Resource_Release(&Resource_Manager, Window_Globals.defaultFont);
     Window_Globals.defaultFont = nullptr;
     Resource_SetDefaultFontName(&Resource_Manager, nullptr);
+    // Later tests of the process read fonts as before.
+    Resource_RemoveSourceNamed(&Resource_Manager, FontsPath().c_str());
     EditorTest::TearDown();
 }
 

@@ -14,8 +14,6 @@ KNOB* KnobOf(EditorWindowHandle* handle)
     return handle && Inspector_IsClass(handle->window, "Knob") ? static_cast<KNOB*>(handle->window) : nullptr;
 }
 
-u32* Word(i32* field) { return reinterpret_cast<u32*>(field); }
-
 void Combo(StackBuilder& r, const char* id, const char* const* texts, const i64* values, int n,
            const std::function<void(WINDOW*)>& bind)
 {
@@ -43,36 +41,11 @@ int Knob_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, in
             Combo(r, "type", t, v, 3, [&](WINDOW* w) { Inspector_BindInt(d, w, "type", &k->type, 0, 2, k, 0, 1); });
         });
         Inspector_CheckboxRow(b, m, "jlab", "Label", "Display object name",
-                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "label", Word(&k->label), 1, k); });
-        b.horizontalStack(0, [&](StackBuilder& r) {
-             r.checkbox(i32(FOURCC("jsva")),
-                        "value =", [&](WINDOW* w) { Inspector_BindFlag(d, w, "value", Word(&k->value), 1, k); })
-                 .hint("Numeric expression to be displayed above object")
-                 .fixed(m.labelWidth);
-             r.textField(i32(FOURCC("jval")), [&](WINDOW* w) {
-                  Inspector_BindEditableExpression(w, &k->valueVar);
-                  Inspector_ShowExpressionField(w, &k->valueVar);
-                  TextField_SetBorderColor(w, VALUE_BORDER);
-              }).flexible(1);
-         }).fixed(m.rowHeight);
-        Inspector_LabelRow(b, m, "Unit", [&](StackBuilder& r) {
-            r.textField(i32(FOURCC("juni")),
-                        [&](WINDOW* w) {
-                            TextField_SetMaxLength(w, i32(k->unit.capacity) - 1);
-                            Inspector_BindText(d, w, "unit", &k->unit, k);
-                        })
-                .hint("Text to be appended to displayed value")
-                .flexible(1);
-        });
-        Inspector_LabelRow(b, m, "Precision", [&](StackBuilder& r) {
-            r.textField(i32(FOURCC("jprc")),
-                        [&](WINDOW* w) {
-                            TextField_SetMaxLength(w, 3);
-                            Inspector_BindInt(d, w, "precision", &k->precision, 0, 9, k, 0, 1);
-                        })
-                .hint("Displayed decimals in value")
-                .flexible(1);
-        });
+                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "label", Inspector_Word(&k->label), 1, k); });
+        Inspector_ValueRow(b, m, "value =", "Numeric expression to be displayed above object", nullptr, &k->value,
+                           &k->valueVar, VALUE_BORDER, k);
+        Inspector_UnitRow(b, m, &k->unit, k);
+        Inspector_PrecisionRow(b, m, &k->precision, k);
         Inspector_ColorRow(b, m, "Background", "rgb0", "Background color", k->color, live, 0, 2, k);
         Inspector_ColorRow(b, m, "Foreground", "rgb1", "Foreground color", k->color, live, 1, 2, k);
         Window_SetScrollSize(frame, 0, b.totalSize() + 16);
@@ -98,19 +71,7 @@ int Knob_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int 
                                "attraction =", "friction =",  "speed ="};
         INSPECTOR_METRICS m = Inspector_Metrics(texts, 7);
         StackBuilder b = StackBuilder::vertical(frame, 0, Inspector_StackLayout());
-        b.horizontalStack(0, [&](StackBuilder& r) {
-             r.checkbox(i32(FOURCC("jgro")),
-                        "grid =", [&](WINDOW* w) { Inspector_BindFlag(d, w, "grid", Word(&k->grid), 1, k); })
-                 .hint("Divide object in equal steps")
-                 .fixed(m.labelWidth);
-             r.textField(i32(FOURCC("jgrv")),
-                         [&](WINDOW* w) {
-                             TextField_SetMaxLength(w, 3);
-                             Inspector_BindInt(d, w, "grid_steps", &k->grid_steps, 1, 33, k, 0, 1);
-                         })
-                 .hint("Number of steps in the grid")
-                 .flexible(1);
-         }).fixed(m.rowHeight);
+        Inspector_GridRow(b, m, "grid =", &k->grid, &k->grid_steps, k);
         Inspector_LabelRow(
             b, m, "Cursor Mode",
             [&](StackBuilder& r) {

@@ -226,24 +226,8 @@ int TavikMenu_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handl
         });
         Inspector_CheckboxRow(b, m, "jtra", "Transparent", "See-through object",
                               [&](WINDOW* w) { Inspector_BindTransparent(d, w, menu); });
-        Inspector_LabelRow(b, m, "Font Size", [&](StackBuilder& r) {
-            r.textField(i32(INSPECTOR_FONT_SIZE_ID),
-                        [&](WINDOW* w) {
-                            TextField_SetMaxLength(w, 2);
-                            Inspector_BindFontSize(d, w, menu);
-                        })
-                .hint(Inspector_FontSizeHint())
-                .flexible(1);
-        });
-        Inspector_LabelRow(b, m, "Alignment", [&](StackBuilder& r) {
-            r.combo(i32(INSPECTOR_ALIGNMENT_ID),
-                    [&](WINDOW* w) {
-                        Inspector_FillAlignmentCombo(w);
-                        Inspector_BindAlignment(d, w, menu);
-                    })
-                .hint("Set text alignment")
-                .flexible(1);
-        });
+        Inspector_FontSizeRow(b, m, menu);
+        Inspector_AlignmentRow(b, m, menu);
         Inspector_ColorRow(b, m, "Color", "rgb0", "Color of the object", &menu->color, &menu->activeColor, 0, 1, menu);
         b.separator(0, 0x282828);
         b.staticText(0, "Items").fixed(m.rowHeight);

@@ -14,8 +14,6 @@ RANGE* RangeOf(EditorWindowHandle* handle)
     return handle && Inspector_IsClass(handle->window, "Range") ? static_cast<RANGE*>(handle->window) : nullptr;
 }
 
-u32* Word(i32* field) { return reinterpret_cast<u32*>(field); }
-
 } // namespace
 
 int Range_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create)
@@ -27,10 +25,11 @@ int Range_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, i
         const char* texts[] = {"Horizontal XXX", "Label XXX", "Color", "light ="};
         INSPECTOR_METRICS m = Inspector_Metrics(texts, 4);
         StackBuilder b = StackBuilder::vertical(frame, 0, Inspector_StackLayout());
-        Inspector_CheckboxRow(b, m, "hori", "Horizontal", "Horizontal left-to-right Range",
-                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "horizontal", Word(&g->horizontal), 1, g); });
+        Inspector_CheckboxRow(b, m, "hori", "Horizontal", "Horizontal left-to-right Range", [&](WINDOW* w) {
+            Inspector_BindFlag(d, w, "horizontal", Inspector_Word(&g->horizontal), 1, g);
+        });
         Inspector_CheckboxRow(b, m, "jlab", "Label", "Display object name",
-                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "label", Word(&g->label), 1, g); });
+                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "label", Inspector_Word(&g->label), 1, g); });
         Inspector_ColorRow(b, m, "Color", "rgb0", "Color of the object", &g->color,
                            reinterpret_cast<i32*>(&g->drawColor), 0, 1, g);
         Inspector_ExpressionRow(b, m, "light =", "ligh", &g->light, "Brightness of the object \x06(-2..2)",
@@ -54,23 +53,12 @@ int Range_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int
                                "friction =", "min_height =", "max_height =", "drag ="};
         INSPECTOR_METRICS m = Inspector_Metrics(texts, 8);
         StackBuilder b = StackBuilder::vertical(frame, 0, Inspector_StackLayout());
-        b.horizontalStack(0, [&](StackBuilder& r) {
-             r.checkbox(i32(FOURCC("jgro")),
-                        "grid =", [&](WINDOW* w) { Inspector_BindFlag(d, w, "grid", Word(&g->grid), 1, g); })
-                 .hint("Divide object in equal steps")
-                 .fixed(m.labelWidth);
-             r.textField(i32(FOURCC("jgrv")),
-                         [&](WINDOW* w) {
-                             TextField_SetMaxLength(w, 3);
-                             Inspector_BindInt(d, w, "grid_steps", &g->grid_steps, 1, 33, g, 0, 1);
-                         })
-                 .hint("Number of steps in the grid")
-                 .fixed(48);
-         }).fixed(m.rowHeight);
-        Inspector_CheckboxRow(b, m, "jcap", "Capture", nullptr,
-                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "capture", Word(&g->capture), 1, g); });
+        Inspector_GridRow(b, m, "grid =", &g->grid, &g->grid_steps, g, 48);
+        Inspector_CheckboxRow(b, m, "jcap", "Capture", nullptr, [&](WINDOW* w) {
+            Inspector_BindFlag(d, w, "capture", Inspector_Word(&g->capture), 1, g);
+        });
         Inspector_CheckboxRow(b, m, "jph2", "Physic", "Emulate string physics",
-                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "physic", Word(&g->physic), 1, g); });
+                              [&](WINDOW* w) { Inspector_BindFlag(d, w, "physic", Inspector_Word(&g->physic), 1, g); });
         Inspector_ExpressionRow(b, m, "tension =", "jten", &g->tension, "Physics only : Tension of string \x06(0..1)",
                                 EXPRESSION_BORDER);
         Inspector_ExpressionRow(b, m, "friction =", "jfri", &g->friction,

@@ -30,24 +30,8 @@ int Text_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, in
              TextArea_SetMaxLength(w, i32(t->content.capacity) - 1);
              Inspector_BindText(d, w, "content", &t->content, t);
          }).fixed(4 * m.rowHeight);
-        Inspector_LabelRow(b, m, "Font Size", [&](StackBuilder& r) {
-            r.textField(i32(INSPECTOR_FONT_SIZE_ID),
-                        [&](WINDOW* w) {
-                            TextField_SetMaxLength(w, 2);
-                            Inspector_BindFontSize(d, w, t);
-                        })
-                .hint(Inspector_FontSizeHint())
-                .flexible(1);
-        });
-        Inspector_LabelRow(b, m, "Alignment", [&](StackBuilder& r) {
-            r.combo(i32(INSPECTOR_ALIGNMENT_ID),
-                    [&](WINDOW* w) {
-                        Inspector_FillAlignmentCombo(w);
-                        Inspector_BindAlignment(d, w, t);
-                    })
-                .hint("Set text alignment")
-                .flexible(1);
-        });
+        Inspector_FontSizeRow(b, m, t);
+        Inspector_AlignmentRow(b, m, t);
         Inspector_CheckboxRow(b, m, "jtra", "Transparent", "See-through object",
                               [&](WINDOW* w) { Inspector_BindTransparent(d, w, t); });
         Inspector_ColorRow(b, m, "Color", "rgb0", "Color of the object", &t->color, &t->drawnColor, 0, 1, t);
