@@ -41,6 +41,7 @@ static bool RenderTop(WINDOW* top, GFXRECT desktop, GFXRECT* region, int* count,
     }
     if (!Mac_BeginOSWindowRender(&Gfx_Driver, os)) return false;
     top->dirtyValid = 0;
+    Window_Globals.paintStamp++;
     *count = Window_RenderTree(top, region, 1, REGION_CAPACITY, clip, force, TopLevelTarget(top));
     Mac_EndOSWindowRender(&Gfx_Driver);
     return true;
@@ -53,6 +54,7 @@ void Window_RenderFrame(int force)
     Window_Tick();
     if (!force && !g.repaint) return;
     g.repaint = 0;
+    g.paintStamp++;
     WINDOW* root = g.root;
     if (!Window_IsWindow(root) || !root->first) return;
     GFXRECT desktop = Desktop(root);
@@ -92,6 +94,7 @@ void Window_RenderOSWindow(WINDOW* top)
     int count = 1;
     if (Mac_BeginOSWindowRender(&Gfx_Driver, os)) {
         top->dirtyValid = 0;
+        Window_Globals.paintStamp++;
         count = Window_RenderTree(top, region, 1, REGION_CAPACITY, Desktop(root), 0, TopLevelTarget(top));
         Mac_EndOSWindowRender(&Gfx_Driver);
         if (!Window_IsWindow(top)) return;

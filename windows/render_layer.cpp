@@ -88,6 +88,7 @@ void Window_RenderLayer(WINDOW* w)
     WINDOW* previous = Window_Globals.layerWindow;
     Window_Globals.layerWindow = w;
     w->layerStale = 0;
+    Window_Globals.paintStamp++;
 
     GFXRECT region[REGION_CAPACITY];
     region[0] = whole;

@@ -71,6 +71,7 @@ int Window_RenderTree(WINDOW* w, GFXRECT* region, int count, int capacity, GFXRE
     bool dirty = (w->flags & WINDOW_DIRTY) || force;
     if (dirty) {
         w->flags &= ~WINDOW_DIRTY;
+        Window_Globals.paintStamp++;
         UseWindowState(w, r, t);
         count = Region_Subtract(region, count, capacity, r);
         WINDOW_REDRAWPROC redraw = w->Redraw ? w->Redraw : (w->klass ? w->klass->Redraw : nullptr);

@@ -106,6 +106,7 @@ struct WINDOW : list<WINDOW, WINDOW>, element<WINDOW, WINDOW> {
     float screenOffsetX = 0, screenOffsetY = 0; // device = screen position x scale + offset
     WINDOWRECT dirtyRect = {};                  // pending repaint area of a top-level window
     u8 dirtyValid = 0;
+    u32 childrenMarked = 0; // paint stamp at which every child was last marked dirty
     WINDOWLAYER* layer = nullptr;
     i32 layerWidth = 0, layerHeight = 0;
     i32 layerScaleLevel = -1; // -1: never rendered
@@ -161,6 +162,10 @@ struct WINDOWGLOBALS {
     u8 repaint = 0;                // read and cleared by the frame
     WINDOW* layerWindow = nullptr; // the window whose layer is being painted
     u32 destroyCount = 0;          // windows destroyed so far, for callers that run class code
+    // Changes whenever a frame or a layer clears a dirty flag, a stale layer,
+    // a pending rectangle or the repaint flag: marks made since the last
+    // change still stand.
+    u32 paintStamp = 1;
 };
 
 extern WINDOWGLOBALS Window_Globals;

@@ -57,7 +57,11 @@ void Window_MarkSiblingsDirty(WINDOW* window)
     }
     // The parent's pending rectangle covers its children (they are cut to
     // it), and the parent's layers are marked: each sibling needs only its
-    // flag and its own layer. A drag moves a window over thousands.
+    // flag and its own layer. A drag moves a window over thousands. Once
+    // every child is marked, marking them again changes nothing until a frame
+    // clears a mark (the moved window was marked by Window_SetRect).
+    if (parent->childrenMarked == Window_Globals.paintStamp) return;
+    parent->childrenMarked = Window_Globals.paintStamp;
     for (WINDOW* c = parent->first; c; c = c->next) {
         if (c == window) continue;
         if (c->layerOn) c->layerStale = 1;

@@ -174,6 +174,7 @@ void Window_SetLayer(WINDOW* window, int on, int width, int height)
     bool hadLayer = window->layerOn || window->layer;
     if (window->layer) ReleaseLayer(window, 0, 0, 0);
     window->layerOn = window->layerStale = 0;
+    Window_Globals.paintStamp++;
     window->layerWidth = window->layerHeight = 0;
     if (hadLayer) Window_MarkDirty(window, 0);
 }

@@ -226,6 +226,7 @@ void Window_SetTransparent(WINDOW* window, int on)
     if (((window->flags & WINDOW_TRANSPARENT) != 0) == (on != 0)) return;
     window->flags ^= WINDOW_TRANSPARENT;
     window->flags &= ~WINDOW_DIRTY;
+    Window_Globals.paintStamp++;
     Window_MarkDirty(window, 1);
 }
 

@@ -19,6 +19,7 @@ int Window_Init()
     if (!g.root) return 0;
     g.focus = g.hover = nullptr;
     g.repaint = 0;
+    g.paintStamp++;
     Window_ForgetModal(Window_GetModal());
     WinSys_ResetEvents();
     Window_ResetHints();

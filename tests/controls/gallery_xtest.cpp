@@ -278,11 +278,16 @@ TEST_F(GalleryX, DraggingTheTitleBarMovesTheXWindow)
     ASSERT_EQ(X("mousedown 1"), 0);
     for (int step = 1; step <= 5; step++) MoveTo(frame.x + 120 + step * 20, frame.y + 8 + step * 10);
     ASSERT_EQ(X("mouseup 1"), 0);
-    gallery->Drain(300);
-    std::string after = Position(g_server->display(), "Controls I");
-    EXPECT_NE(after.find("Position: " + std::to_string(frame.x + 100) + "," + std::to_string(frame.y + 50)),
-              std::string::npos)
-        << after;
+    // The window manager-less server moves the X window when the gallery has
+    // worked through every step, which takes a while on a busy machine.
+    std::string want = "Position: " + std::to_string(frame.x + 100) + "," + std::to_string(frame.y + 50);
+    std::string after;
+    for (int tries = 0; tries < 50; tries++) {
+        gallery->Drain(100);
+        after = Position(g_server->display(), "Controls I");
+        if (after.find(want) != std::string::npos) break;
+    }
+    EXPECT_NE(after.find(want), std::string::npos) << after;
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "render/resources/resource_manager.h"
 #include "winsys_fixture.h"
 
@@ -291,5 +293,28 @@ TEST(RegionSubtract, Cases)
             }
         }
         EXPECT_EQ(area, c.area) << c.what;
+    }
+}
+
+// Moves mark every sibling once per frame; after the frame has painted them
+// the next move marks them again.
+TEST_F(RenderTest, MovesMarkTheSiblingsAgainAfterEachFrame)
+{
+    WINDOW* top = Painted(nullptr, "T", 0, 0, 300, 300);
+    WINDOW* a = Painted(top, "A", 0, 0, 50, 50);
+    WINDOW* b = Painted(top, "B", 100, 100, 50, 50);
+    WINDOW* c = Painted(top, "C", 200, 0, 50, 50);
+    Settle();
+    for (int frame = 0; frame < 3; frame++) {
+        ASSERT_FALSE(b->flags & WINDOW_DIRTY);
+        Window_Move(a, 10 + frame, 10, 1);
+        Window_Move(c, 210 + frame, 0, 1);
+        EXPECT_TRUE(b->flags & WINDOW_DIRTY);
+        EXPECT_TRUE(a->flags & WINDOW_DIRTY);
+        EXPECT_TRUE(c->flags & WINDOW_DIRTY);
+        Window_RenderFrame(0);
+        EXPECT_NE(std::find(RecordingDriver_Log().begin(), RecordingDriver_Log().end(), "paint B"),
+                  RecordingDriver_Log().end());
+        RecordingDriver_Clear();
     }
 }
