@@ -89,7 +89,7 @@ bool App_HeadlessAsked(int* argc, char** argv)
 }
 
 int App_Run(const char* programName, const char* bundleFolder, bool watchResources, SYS_APPMAIN appMain, int argc,
-            char** argv)
+            char** argv, bool placeholder)
 {
     App_InstallLayers();
     std::string file = FileName(programName);
@@ -128,7 +128,7 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         Controls_RegisterClasses();
         // The host's alert (Alert_String) is the toolkit's.
         Alert_Install();
-        if (headless) {
+        if (headless || !placeholder) {
             Sys_SetAppMain(appMain);
         } else {
             Placeholder_SetAppMain(appMain, programName);

@@ -1,11 +1,13 @@
-// The editor's main: its loop runs the main-loop step and the idle work until
-// the user quits.
+// The editor's entry: the product plug-in goes at the head of the plug-in
+// list, then the editor runs.
 #include "editor/editor.h"
-#include "foundation/start.h"
-#include "windows/modal.h"
+#include "editor/editor_document.h"
+#include "editor/editor_run.h"
+#include "editor/tavik/plugin.h"
 
 int Editor_Main(int argc, char** argv)
 {
-    while (Sys_Pump()) Window_RunIdleHook(nullptr);
-    return 0;
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    if (Tavik_Plugin.owner != &d->plugins) EditorPlugin_LinkHead(&d->plugins, &Tavik_Plugin);
+    return Editor_Run(argc, argv);
 }
