@@ -119,7 +119,10 @@ EditorWindowHandle* EditorWindowHandle_New(EDITOR_DOCUMENT* d, WINDOW* window, E
         if (Editor_IsLockedContainer(Window_GetParent(window)) && tree->hideItem)
             tree->hideItem(d->projectTree, treeItem);
     }
-    Window_SetMessageProc(window, recordKind == 1 ? Editor_ObjectFilter : Editor_ContainerFilter, 0);
+    if (recordKind == 1)
+        Window_SetProcs(window, Editor_ObjectFilter, Editor_ObjectPainter, 0);
+    else
+        Window_SetProcs(window, Editor_ContainerFilter, Editor_ContainerPainter, 0);
     if (Editor_ShellOps && Editor_ShellOps->installEditing) Editor_ShellOps->installEditing(window, recordKind);
     if (kind && d->loadMode != 0 &&
         (d->selectionCount == 0 || (d->loadMode == 1 && Editor_IsSiblingOfFirstSelected(d, window))))

@@ -34,6 +34,7 @@ struct EDITOR_TREE {
     void (*selectItem)(WINDOW* tree, void* item, int on);
     void (*clearSelection)(WINDOW* tree);
     void (*hideItem)(WINDOW* tree, void* item);
+    void (*showItem)(WINDOW* tree, void* item);
 };
 void Editor_SetTree(const EDITOR_TREE* tree);
 const EDITOR_TREE* Editor_GetTree();

@@ -54,8 +54,10 @@ void Tree_Clear(WINDOW*)
     for (auto& [k, v] : EditorTest::treeItems) v.selected = false;
 }
 void Tree_Hide(WINDOW*, void* item) { EditorTest::treeItems[item].hidden = true; }
+void Tree_Show(WINDOW*, void* item) { EditorTest::treeItems[item].hidden = false; }
 
-const EDITOR_TREE TestTree = {Tree_Add, Tree_SetData, Tree_Delete, Tree_SetText, Tree_Select, Tree_Clear, Tree_Hide};
+const EDITOR_TREE TestTree = {Tree_Add,    Tree_SetData, Tree_Delete, Tree_SetText,
+                              Tree_Select, Tree_Clear,   Tree_Hide,   Tree_Show};
 
 ENGINE* g_engine = nullptr;
 

@@ -19,9 +19,9 @@ void ObjectGolden_Paint(ObjectGlEnv* gl, WINDOW* parent, int width, int height, 
     if (ownViewports) Mac_SetViewport(&Gfx_Driver, {0, 0, width, height});
 }
 
-void ObjectGolden_Expect(ObjectGlEnv* gl, const std::string& name, int width, int height)
+void ObjectGolden_Expect(ObjectGlEnv* gl, const std::string& name, int width, int height, const std::string& folder)
 {
-    std::string path = std::string(TAVIK_SOURCE_DIR) + "/tests/objects/golden/" + name + ".png";
+    std::string path = std::string(TAVIK_SOURCE_DIR) + "/" + folder + "/" + name + ".png";
     std::vector<u8> frame = gl->ReadFrame();
     const char* update = std::getenv("TAVIK_UPDATE_GOLDENS");
     if (update && *update == '1') {

@@ -22,5 +22,7 @@ struct ObjectGlEnv : GlTest {
 // on a dark background; with ownViewports each child gets its own viewport,
 // as a host gives it (some classes leave theirs set after they draw).
 void ObjectGolden_Paint(ObjectGlEnv* gl, WINDOW* parent, int width, int height, bool ownViewports = false);
-// Compares the frame drawn so far with the golden of that name.
-void ObjectGolden_Expect(ObjectGlEnv* gl, const std::string& name, int width, int height);
+// Compares the frame drawn so far with the golden of that name (in the
+// folder below the source tree).
+void ObjectGolden_Expect(ObjectGlEnv* gl, const std::string& name, int width, int height,
+                         const std::string& folder = "tests/objects/golden");
