@@ -76,6 +76,11 @@ void EditorWindowHandle_OnTreeItemDeleted(void*, void* data)
 
 // ---- Records -------------------------------------------------------------------------------
 
+EditorWindowHandle* EditorWindowHandle_FromData(void* data)
+{
+    return data && Mem_IsTagged(data, HANDLE_TAG) ? static_cast<EditorWindowHandle*>(data) : nullptr;
+}
+
 EditorWindowHandle* Editor_GetHandle(WINDOW* window)
 {
     if (!Window_IsWindow(window)) return nullptr;

@@ -125,6 +125,8 @@ void EditorWindowHandle_Free(EditorWindowHandle* record);
 // Release then free: what a window's death or a DELETE does to its record.
 void EditorWindowHandle_Discard(EditorWindowHandle* record);
 void EditorWindowHandle_OnTreeItemDeleted(void* item, void* data);
+// The data as a live record (a project-tree item's data), else null.
+EditorWindowHandle* EditorWindowHandle_FromData(void* data);
 // The record in the window's user-data word 0, checked; null when none.
 EditorWindowHandle* Editor_GetHandle(WINDOW* window);
 
