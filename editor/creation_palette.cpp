@@ -80,7 +80,7 @@ static void Palette_StartDrag(WINDOW* panel, const char* key, CURSOR* cursor)
     if (!kind || !Cursor_IsCursor(cursor) || !Window_IsWindow(table)) return;
     i32 x = cursor->window == table ? cursor->x : table->rect.width / 2;
     i32 y = cursor->window == table ? cursor->y : table->rect.height / 2;
-    EDITOR_DRAG_DATA data = {EDITOR_DRAG_OBJECT, 0, u64(uintptr_t(kind))};
+    EDITOR_DRAGDATA data = {EDITOR_DRAG_OBJECT, 0, nullptr, 0, 0, kind};
     BITMAP* icon = Kind_IconBitmap(kind);
     if (icon) {
         i32 w = icon->width >> icon->scaleShift, h = icon->height >> icon->scaleShift;

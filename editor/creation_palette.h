@@ -4,6 +4,7 @@
 // kind and offers copy, cut, delete, duplicate and rename on tree items.
 #pragma once
 
+#include "editor/canvas.h"
 #include "editor/editor_document.h"
 #include "foundation/base.h"
 
@@ -52,12 +53,5 @@ WINDOW* Editor_FindCreationTarget();
 // 0 when the kind wrote nothing (the project is unchanged).
 int Editor_CreateObject(EditorObject* kind, const char* name, WINDOW* target, i32 x, i32 y);
 
-// The data an editor drag carries (the address of this record, alive while
-// the modal drag runs): a four-character type, then, 8 bytes from the start,
-// the value; for EDITOR_DRAG_OBJECT the EditorObject* dragged from the palette.
-constexpr u32 EDITOR_DRAG_OBJECT = FOURCC("obje");
-struct EDITOR_DRAG_DATA {
-    u32 type;
-    u32 reserved;
-    u64 value;
-};
+// A palette drag carries the canvas's drag record (editor/canvas.h) of type
+// EDITOR_DRAG_OBJECT with the kind.

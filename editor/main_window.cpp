@@ -5,6 +5,8 @@
 #include "controls/button.h"
 #include "controls/dock.h"
 #include "controls/frame.h"
+#include "editor/canvas.h"
+#include "editor/creation_palette.h"
 #include "editor/edit_builders.h"
 #include "editor/edit_commit.h"
 #include "editor/editor_document.h"
@@ -13,7 +15,6 @@
 #include "editor/project_file.h"
 #include "editor/properties_panel.h"
 #include "editor/settings_stand_in.h"
-#include "editor/tavik/stand_ins.h"
 #include "foundation/error.h"
 #include "foundation/keys.h"
 #include "foundation/text.h"
@@ -150,7 +151,7 @@ static void BuildDocks(EDITOR_DOCUMENT* d, WINDOW* main)
         Frame_SetStyle(w, 576);
         Dock_DockWindowBeside(root, w, 5, -1, 0);
     });
-    if (d->projectPanel) Window_SetMessageProc(d->projectPanel, ProjectPanel_MessageStandIn, 1);
+    if (d->projectPanel) Window_SetMessageProc(d->projectPanel, ProjectPanel_Message, 1);
     WINDOW* project = d->projectPanel;
     WINDOW* creationDock = Create("DOCK", "CREATION", dock, FOURCC("d_cr"), [project](WINDOW* w) {
         Dock_DockWindowBeside(project, w, 7, 100, 0);
@@ -160,7 +161,7 @@ static void BuildDocks(EDITOR_DOCUMENT* d, WINDOW* main)
         Frame_SetStyle(w, 576);
         Dock_DockWindowBeside(creationDock, w, 4, 100, 0);
     });
-    if (d->palettePanel) Window_SetMessageProc(d->palettePanel, CreationPalette_MessageStandIn, 1);
+    if (d->palettePanel) Window_SetMessageProc(d->palettePanel, CreationPalette_Message, 1);
 }
 
 static void ShowPalette()
@@ -228,7 +229,7 @@ static long Command(EDITOR_DOCUMENT* d, u32 id, long b)
     if (!Window_IsWindow(focus)) focus = nullptr;
     long result = 1;
     bool restore = RestoresFocus(id);
-    Editor_CommitPendingMoveStandIn();
+    Editor_CommitPendingMove();
     switch (id) {
     case FOURCC("new "): Editor_NewProject(); break;
     case FOURCC("open"): Editor_OpenProject(nullptr); break;
@@ -351,7 +352,7 @@ long CreateMainDock_NewImpl(WINDOW* window, int message, long a, long b, long c)
     case MSG_ITEM_SELECTED: Plugins_ItemSelected(d, Window_FindById(window, u32(a)), a, b); return 0;
     case MSG_SIZE: return 1;
     case MSG_CLOSE:
-        Editor_CommitPendingMoveStandIn();
+        Editor_CommitPendingMove();
         if (Undo_IsModified(&d->history)) {
             int answer = Editor_Alert("Tavik Editor", "Save modifications ?", ALERT_YES | ALERT_NO | ALERT_CANCEL);
             if (answer == ALERT_CANCEL || answer == 0) return 0;

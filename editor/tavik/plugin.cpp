@@ -2,7 +2,8 @@
 #include "editor/tavik/plugin.h"
 
 #include "editor/editor_document.h"
-#include "editor/tavik/stand_ins.h"
+#include "editor/creation_palette.h"
+#include "editor/tavik/kinds.h"
 #include "host/prefs.h"
 #include "runtime/device_link.h"
 #include "runtime/engine.h"
@@ -11,14 +12,6 @@
 TavikPlugin Tavik_Plugin;
 
 ENGINE* TavikPlugin_Engine() { return Engine_Global(); }
-
-bool TavikPlugin_IsZoomSelection(i32 value)
-{
-    if (value == -1) return true;
-    for (i32 step : TAVIK_ZOOM_STEPS)
-        if (step == value) return true;
-    return false;
-}
 
 static i32 ReadI32(const char* key, i32 fallback)
 {
@@ -45,17 +38,15 @@ u32 TavikPlugin::OnInit()
     u8 force = engine->applyProjectSkin;
     if (Mac_ReadPrefData("ForceProjectSkin", &force, 1)) engine->applyProjectSkin = force;
     engine->allowResize = 1;
+    // 15 before 11, so that the view starts at the stored zoom.
+    i32 selection = ReadI32("CanvasZoomSelection", 100);
+    if (Zoom_IsTableValue(selection)) zoom.selection = selection;
     // 11. The zoom view goes in front of the runtime's procedures.
-    designRedraw = Window_GetRedrawProc(design);
-    designMessage = Window_GetMessageProc(design);
-    Window_SetProcs(design, ZoomView_MessageStandIn, ZoomView_PaintStandIn, 0);
-    // 15.
-    i32 zoom = ReadI32("CanvasZoomSelection", 100);
-    if (TavikPlugin_IsZoomSelection(zoom)) zoomSelection = zoom;
-    // 18.
-    TavikKinds_RegisterStandIn();
+    Zoom_Install(&zoom, engine);
+    // 18. The interface kind comes with the project browser.
+    TavikKinds_Register(nullptr);
     // 22.
-    Editor_BuildCreationTableStandIn();
+    Editor_BuildCreationTable(d->creationTable);
     Window_SetIdleHook(TavikPlugin_Idle, nullptr);
     return 1;
 }
@@ -70,14 +61,10 @@ void TavikPlugin::OnExit()
     i32 size[2] = {i32(engine->width), i32(engine->height)};
     Mac_WritePrefData("TavikWidth", &size[0], 4);
     Mac_WritePrefData("TavikHeight", &size[1], 4);
-    Mac_WritePrefData("CanvasZoomSelection", &zoomSelection, 4);
+    Mac_WritePrefData("CanvasZoomSelection", &zoom.selection, 4);
     // 7 before 6: the runtime's stop can only give the design window its
     // container filter back while the runtime's procedures are in place.
-    if (Window_IsWindow(design) && designMessage) {
-        Window_SetProcs(design, designMessage, designRedraw, 0);
-        designMessage = nullptr;
-        designRedraw = nullptr;
-    }
+    Zoom_Uninstall(&zoom);
     // 6.
     Engine_ResetOscSocket(engine);
     Engine_RegisterBuiltins(engine);

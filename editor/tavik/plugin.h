@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editor/editor_plugin.h"
+#include "editor/tavik/zoom.h"
 #include "foundation/geometry.h"
 #include "windows/window.h"
 
@@ -15,13 +16,11 @@ class TavikPlugin : public EditorPlugin {
 public:
     // The colour of an expression text that does not compile.
     COLOR expressionErrorColor = 0;
-    // Canvas zoom: -1 fits, else a percentage of TAVIK_ZOOM_STEPS.
-    i32 zoomSelection = 100;
-    // The design window's procedures before the runtime started (the
-    // container filter) and before the zoom view took over (the runtime's).
+    // The canvas zoom and its selection ("Fit" or a percentage).
+    CANVAS_ZOOM zoom;
+    // The design window's message procedure before the runtime started (the
+    // container filter); the zoom keeps the runtime's.
     WINDOW_MESSAGEPROC designMessageBeforeEngine = nullptr;
-    WINDOW_MESSAGEPROC designMessage = nullptr;
-    WINDOW_REDRAWPROC designRedraw = nullptr;
 
     u32 OnInit() override;
     void OnExit() override;
@@ -34,10 +33,6 @@ public:
 };
 
 extern TavikPlugin Tavik_Plugin;
-
-// The zoom percentages offered; -1 (fit) is valid besides them.
-constexpr i32 TAVIK_ZOOM_STEPS[7] = {25, 50, 75, 100, 125, 150, 200};
-bool TavikPlugin_IsZoomSelection(i32 value);
 
 // The idle hook: one runtime frame per loop step.
 void TavikPlugin_Idle(WINDOW* window, void* context);

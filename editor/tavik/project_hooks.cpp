@@ -3,8 +3,6 @@
 #include "editor/editor_document.h"
 #include "editor/editor_path.h"
 #include "editor/tavik/plugin.h"
-#include "editor/tavik/stand_ins.h"
-#include "foundation/keys.h"
 #include "runtime/afterload.h"
 #include "runtime/device_link.h"
 #include "runtime/engine.h"
@@ -32,7 +30,7 @@ void TavikPlugin::OnNewProject()
     Engine_RegisterBuiltins(engine);
     TavikPlugin_UpdateTitle();
     engine->schemaVersion = ENGINE_DEFAULT_SCHEMA;
-    Zoom_ApplyStandIn(this);
+    Zoom_Apply(&zoom);
 }
 
 void TavikPlugin::OnBeforeLoad() { TavikPlugin_Engine()->schemaVersion = 0; }
@@ -51,7 +49,7 @@ void TavikPlugin::OnAfterLoad()
         Editor_Select(current, 1);
         Engine_SelectInterface(engine, current, 0);
     }
-    Zoom_ApplyStandIn(this);
+    Zoom_Apply(&zoom);
 }
 
 void TavikPlugin::OnSave() { TavikPlugin_UpdateTitle(); }
@@ -66,24 +64,8 @@ u32 TavikPlugin::OnAction(const char*)
     Engine_ShowCurrentInterface(engine);
     Engine_SendCurrentInterface(engine);
     TavikPlugin_UpdateTitle();
-    Zoom_ApplyStandIn(this);
+    Zoom_Apply(&zoom);
     return 1;
 }
 
-u32 TavikPlugin::OnKeyDown(long key, long)
-{
-    bool command = Sys_IsKeyDown(2), shift = Sys_IsKeyDown(1), alt = Sys_IsKeyDown(4);
-    if (command && !alt && (key == '=' || key == '+')) {
-        Zoom_StepStandIn(this, 1);
-        return 1;
-    }
-    if (command && !alt && key == '-') {
-        Zoom_StepStandIn(this, -1);
-        return 1;
-    }
-    if (command && !alt && !shift && key == '0') {
-        Zoom_SetStandIn(this, -1);
-        return 1;
-    }
-    return 0;
-}
+u32 TavikPlugin::OnKeyDown(long key, long) { return u32(Zoom_HandleKey(&zoom, key)); }

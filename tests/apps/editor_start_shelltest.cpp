@@ -78,7 +78,7 @@ TEST_F(ShellTest, TheFirstStartShowsTheWindowAndTheExitWritesThePreferences)
         EXPECT_EQ(engine->hostWindow, d->rootDesign);
         EXPECT_EQ(engine->width, 667u);
         EXPECT_EQ(engine->height, 331u);
-        EXPECT_EQ(Tavik_Plugin.zoomSelection, 100);
+        EXPECT_EQ(Tavik_Plugin.zoom.selection, 100);
         EXPECT_EQ(recorder.calls, (std::vector<std::string>{"Init"}));
         RGBColor_SetCustomColors(std::vector<COLOR>{1, 2, 3}.data(), 3);
     }});
@@ -133,10 +133,10 @@ TEST_F(ShellTest, StoredPreferencesAreTakenOnlyWhenTheyAreSound)
                 EXPECT_EQ(seen, std::vector<COLOR>(stored.begin(), stored.begin() + c.numColors));
             else
                 EXPECT_EQ(seen, (std::vector<COLOR>{0x800000, 0x5000, 0x80, 0x808000}));
-            EXPECT_EQ(Tavik_Plugin.zoomSelection, c.zoomSeen);
+            EXPECT_EQ(Tavik_Plugin.zoom.selection, c.zoomSeen);
             EXPECT_FALSE(Window_GetHintsEnabled());
         }});
-        Tavik_Plugin.zoomSelection = 100;
+        Tavik_Plugin.zoom.selection = 100;
     }
 }
 

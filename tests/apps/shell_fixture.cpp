@@ -62,16 +62,6 @@ int ScriptedAlert(const char* title, const char* message, u32 flags, void*)
 
 } // namespace
 
-// Kinds for interfaces and Faders when the plug-in registered none.
-static EditorObject s_interfaceKind("VONDINTERFACE");
-static EditorObject s_faderKind("Fader");
-
-static void DropKinds()
-{
-    for (EditorObject* k : {&s_interfaceKind, &s_faderKind})
-        if (k->owner) List_UnlinkNode<EditorObjectList, EditorObject>(k);
-}
-
 void ShellTest::SetUp()
 {
     g_saved = *Sys_GetLayers();
@@ -103,7 +93,6 @@ void ShellTest::SetUp()
 
 void ShellTest::TearDown()
 {
-    DropKinds();
     EditorPlugin_Unlink(&recorder);
     EditorPlugin_Unlink(&Tavik_Plugin);
     Mac_SetAlertHook(nullptr);
@@ -166,19 +155,11 @@ WINDOW* ShellTest::FindText(const char* text, WINDOW* under)
     return nullptr;
 }
 
-void ShellTest::EnsureKinds()
-{
-    s_interfaceKind.container = 1;
-    if (!EditorObject_FindByClass("VONDINTERFACE")) EditorObject_Register(&s_interfaceKind);
-    if (!EditorObject_FindByClass("Fader")) EditorObject_Register(&s_faderKind);
-}
-
 WINDOW* ShellTest::PasteFader(const char* name, int x, int y, int w, int h)
 {
     std::string text = "<WINDOW class=\"Fader\" text=\"" + std::string(name) + "\" x=\"" + std::to_string(x) +
                        "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) + "\" height=\"" +
                        std::to_string(h) + "\" zoom=\"1\"></WINDOW>";
-    EnsureKinds();
     // Objects go into the shown interface; a layout without one gets
     // "Default" first, outside the history.
     WINDOW* root = Editor_Document.rootDesign;

@@ -63,7 +63,6 @@ protected:
     static WINDOW* FindText(const char* text, WINDOW* under = nullptr);
     // Creates a Fader through a paste, as the palette will.
     static WINDOW* PasteFader(const char* name, int x, int y, int w = 60, int h = 120);
-    static void EnsureKinds();
     static u32 UndoCount() { return Editor_Document.history.undoList.count; }
     std::string folder;
     RecordingPlugin recorder;

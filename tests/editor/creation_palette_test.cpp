@@ -388,9 +388,9 @@ long DropTarget(WINDOW*, int message, long a, long, long)
 {
     if (message == MSG_DRAG_ENTER) return 1;
     if (message != MSG_DRAG_DROP) return 0;
-    const EDITOR_DRAG_DATA* data = reinterpret_cast<const EDITOR_DRAG_DATA*>(a);
+    const EDITOR_DRAGDATA* data = reinterpret_cast<const EDITOR_DRAGDATA*>(a);
     g_dropType = data->type;
-    g_dropValue = data->value;
+    g_dropValue = u64(uintptr_t(data->object));
     return 7;
 }
 
