@@ -90,11 +90,15 @@ bool Gles_ConvertBitmap(const BITMAP* b, u8* rgba, u32 W, u32 H)
 void Gles_ReleaseTexture(GLES_TEXTURE* t)
 {
     if (!t) return;
-    if (t->texture) Gl.DeleteTextures(1, &t->texture);
-    if (t->framebuffer) Gl.DeleteFramebuffers(1, &t->framebuffer);
-    if (t->stencil) Gl.DeleteRenderbuffers(1, &t->stencil);
-    if (t->msColor) Gl.DeleteRenderbuffers(1, &t->msColor);
-    if (t->msFramebuffer) Gl.DeleteFramebuffers(1, &t->msFramebuffer);
+    // Images released after the driver went (at program exit) only free their
+    // records: their textures went with the contexts.
+    if (Gl.DeleteTextures) {
+        if (t->texture) Gl.DeleteTextures(1, &t->texture);
+        if (t->framebuffer) Gl.DeleteFramebuffers(1, &t->framebuffer);
+        if (t->stencil) Gl.DeleteRenderbuffers(1, &t->stencil);
+        if (t->msColor) Gl.DeleteRenderbuffers(1, &t->msColor);
+        if (t->msFramebuffer) Gl.DeleteFramebuffers(1, &t->msFramebuffer);
+    }
     std::free(t);
     Gles_ForgetBoundTextures();
 }
