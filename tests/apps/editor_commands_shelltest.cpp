@@ -25,14 +25,6 @@ std::string UndoLabel()
     return e ? e->label.text : "";
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
-
 } // namespace
 
 TEST_F(ShellTest, UndoRedoAndDeleteShortcuts)
@@ -97,9 +89,10 @@ TEST_F(ShellTest, DocumentsOpenOrImportByTheirExtension)
     std::string project = folder + "/upper.XML";
     std::string module = folder + "/parts.VDLib";
     std::string other = folder + "/notes.txt";
-    WriteFile(module, "<VDML>\n<MODULE version=\"5800\"/>\n<WINDOW class=\"Fader\" text=\"Imported\" x=\"5\" y=\"6\" "
-                      "width=\"60\" height=\"120\" zoom=\"1\"></WINDOW>\n</VDML>\n");
-    WriteFile(other, "<VDML/>");
+    Shell_WriteFile(module,
+                    "<VDML>\n<MODULE version=\"5800\"/>\n<WINDOW class=\"Fader\" text=\"Imported\" x=\"5\" y=\"6\" "
+                    "width=\"60\" height=\"120\" zoom=\"1\"></WINDOW>\n</VDML>\n");
+    Shell_WriteFile(other, "<VDML/>");
     Run({[&] {
         PasteFader("Saved", 7, 8);
         HostPanels_QueueAnswer({saved});

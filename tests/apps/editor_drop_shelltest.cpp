@@ -1,33 +1,8 @@
 // A palette row dragged onto the canvas of the running editor, through the
 // platform's pointer events.
-#include "controls/table_view.h"
 #include "host/pump.h"
 #include "tests/apps/shell_fixture.h"
 #include "windows/window.h"
-
-namespace {
-
-struct POINT {
-    int x, y;
-};
-
-POINT PaletteRow(const char* key)
-{
-    WINDOW* table = Editor_Document.creationTable;
-    TABLEVIEWWINDOW* t = TableView_Cast(table);
-    if (!t) return {-1, -1};
-    for (TABLEVIEWSECTION& s : t->sections)
-        for (auto& [k, cell] : s.rows)
-            if (k == key) {
-                int x, y;
-                Window_ClientToScreen(table, cell->frame.x + cell->frame.width / 2 - table->scrollX,
-                                      cell->frame.y + cell->frame.height / 2 - table->scrollY, &x, &y);
-                return {x, y};
-            }
-    return {-1, -1};
-}
-
-} // namespace
 
 TEST_F(ShellTest, AFaderDraggedFromThePaletteLandsInANewInterface)
 {
@@ -35,11 +10,11 @@ TEST_F(ShellTest, AFaderDraggedFromThePaletteLandsInANewInterface)
     int waited = 0;
     Run({[&] { Window_SetRect(d->mainWindow, 0, 0, 1280, 800); },
          [&] {
-             POINT from = PaletteRow("Fader");
+             SHELL_POINT from = Shell_PaletteRow("Fader");
              ASSERT_GE(from.x, 0);
              WINDOWRECT canvas;
              Window_GetScreenRect(d->rootDesign, &canvas);
-             POINT to = {canvas.x + canvas.width / 2, canvas.y + canvas.height / 2};
+             SHELL_POINT to = {canvas.x + canvas.width / 2, canvas.y + canvas.height / 2};
              i64 t = 0;
              HostPump_Post(MSG_MOUSEMOVE, from.x, from.y, t);
              HostPump_Post(MSG_LBUTTONDOWN, from.x, from.y, t);

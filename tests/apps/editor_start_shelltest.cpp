@@ -27,14 +27,6 @@ std::vector<COLOR> Colors()
     return std::vector<COLOR>(c, c + n);
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
-
 } // namespace
 
 TEST_F(ShellTest, TheFirstStartShowsTheWindowAndTheExitWritesThePreferences)
@@ -161,9 +153,9 @@ TEST_F(ShellTest, ALaunchDocumentOpensAfterThePluginsStarted)
         }},
         {project});
     // A module given at launch is imported, not opened as a project.
-    WriteFile(module, "<VDML>\n<MODULE version=\"5800\"/>\n"
-                      "<WINDOW class=\"VONDINTERFACE\" text=\"Imported\" x=\"0\" y=\"0\" width=\"667\" "
-                      "height=\"331\"></WINDOW>\n</VDML>\n");
+    Shell_WriteFile(module, "<VDML>\n<MODULE version=\"5800\"/>\n"
+                            "<WINDOW class=\"VONDINTERFACE\" text=\"Imported\" x=\"0\" y=\"0\" width=\"667\" "
+                            "height=\"331\"></WINDOW>\n</VDML>\n");
     Run({[&] {
             for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
             EXPECT_NE(FindText("Imported", Editor_Document.rootDesign), nullptr);

@@ -43,6 +43,7 @@
 #include "host/sdl2/sdl2.h"
 #include "render/gl/gl_context.h"
 #include "runtime/object.h"
+#include "tests/apps/shell_fixture.h"
 #include "tests/render/gl_test_env.h"
 #include "tests/support/xvfb.h"
 #include "windows/cursor.h"
@@ -145,9 +146,7 @@ void ReadThenPresent(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, in
     g_sdlWindows->presentOSWindow(gfx, window, rects, count);
 }
 
-struct POINT {
-    int x, y;
-};
+typedef SHELL_POINT POINT;
 
 WINDOWRECT ScreenRect(WINDOW* w)
 {
@@ -201,24 +200,6 @@ WINDOW* Find(const char* text, WINDOW* under = nullptr)
         if (WINDOW* w = Find(text, c)) return w;
     }
     return nullptr;
-}
-
-// The palette row of a kind, in screen coordinates.
-POINT PaletteRow(const char* key, std::string* section)
-{
-    WINDOW* table = Editor_Document.creationTable;
-    TABLEVIEWWINDOW* t = TableView_Cast(table);
-    if (!t) return {-1, -1};
-    for (TABLEVIEWSECTION& s : t->sections)
-        for (auto& [k, cell] : s.rows)
-            if (k == key) {
-                *section = s.title;
-                int x, y;
-                Window_ClientToScreen(table, cell->frame.x + cell->frame.width / 2 - table->scrollX,
-                                      cell->frame.y + cell->frame.height / 2 - table->scrollY, &x, &y);
-                return {x, y};
-            }
-    return {-1, -1};
 }
 
 // A screen point of the object inside the handle zone of the code.
@@ -383,7 +364,7 @@ TEST_F(EditorX, TheUserCheck)
                  EXPECT_NE(Find(text), nullptr) << text;
              EXPECT_NE(Window_FindById(d->projectPanel, FOURCC("nobj")), nullptr);
              std::string section;
-             PaletteRow("Fader", &section);
+             Shell_PaletteRow("Fader", &section);
              EXPECT_EQ(section, "Continuous Controls");
              TABLEVIEWWINDOW* t = TableView_Cast(d->creationTable);
              EXPECT_TRUE(t && t->sections.size() == 6 && t->sections.back().title == "Utility");
@@ -405,7 +386,7 @@ TEST_F(EditorX, TheUserCheck)
          [&] {
              EXPECT_EQ(Title(), "Tavik Editor");
              std::string section;
-             POINT row = PaletteRow("Fader", &section);
+             POINT row = Shell_PaletteRow("Fader", &section);
              WINDOWRECT canvas = ScreenRect(d->rootDesign);
              dropAt = {canvas.x + canvas.width / 2 - 120, canvas.y + canvas.height / 2 - 150};
              Xdo("mousemove --sync " + At(row.x, row.y) + " mousedown 1");
@@ -414,7 +395,7 @@ TEST_F(EditorX, TheUserCheck)
         {"pressed",
          [&] {
              std::string section;
-             POINT row = PaletteRow("Fader", &section);
+             POINT row = Shell_PaletteRow("Fader", &section);
              std::string s;
              for (int i = 1; i <= 10; i++)
                  s += "mousemove --sync " +
@@ -435,7 +416,7 @@ TEST_F(EditorX, TheUserCheck)
              EXPECT_TRUE(h && h->selected);
              EXPECT_EQ(Title(), "Tavik Editor [Untitled *]");
              std::string section;
-             POINT row = PaletteRow("Fader", &section);
+             POINT row = Shell_PaletteRow("Fader", &section);
              Xdo(Drag(row, {dropAt.x + 160, dropAt.y}));
              return true;
          }},

@@ -1,11 +1,13 @@
 #include "tests/apps/shell_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "apps/bundle.h"
 #include "apps/startup.h"
 #include "controls/registration.h"
+#include "controls/table_view.h"
 #include "editor/edit_commit.h"
 #include "editor/editor.h"
 #include "editor/module_clipboard.h"
@@ -61,6 +63,31 @@ int ScriptedAlert(const char* title, const char* message, u32 flags, void*)
 }
 
 } // namespace
+
+void Shell_WriteFile(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+SHELL_POINT Shell_PaletteRow(const char* key, std::string* section)
+{
+    WINDOW* table = Editor_Document.creationTable;
+    TABLEVIEWWINDOW* t = TableView_Cast(table);
+    if (!t) return {-1, -1};
+    for (TABLEVIEWSECTION& s : t->sections)
+        for (auto& [k, cell] : s.rows)
+            if (k == key) {
+                if (section) *section = s.title;
+                int x, y;
+                Window_ClientToScreen(table, cell->frame.x + cell->frame.width / 2 - table->scrollX,
+                                      cell->frame.y + cell->frame.height / 2 - table->scrollY, &x, &y);
+                return {x, y};
+            }
+    return {-1, -1};
+}
 
 void ShellTest::SetUp()
 {

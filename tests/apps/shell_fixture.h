@@ -15,6 +15,15 @@
 #include "editor/editor_document.h"
 #include "foundation/start.h"
 
+// Writes a whole file (a test failure when it cannot).
+void Shell_WriteFile(const std::string& path, const std::string& text);
+// The screen point at the middle of the creation palette's row of a kind, and
+// the title of its section; (-1, -1) when the row is not there.
+struct SHELL_POINT {
+    int x, y;
+};
+SHELL_POINT Shell_PaletteRow(const char* key, std::string* section = nullptr);
+
 struct SHELL_ALERT {
     std::string title, message;
 };
