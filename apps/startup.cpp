@@ -107,7 +107,7 @@ bool App_HeadlessAsked(int* argc, char** argv)
 }
 
 int App_Run(const char* programName, const char* bundleFolder, bool watchResources, SYS_APPMAIN appMain, int argc,
-            char** argv)
+            char** argv, bool placeholder)
 {
     App_InstallLayers();
     std::string file = FileName(programName);
@@ -159,7 +159,7 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         Controls_RegisterClasses();
         // The host's alert (Alert_String) is the toolkit's.
         Alert_Install();
-        if (headless || s_server) {
+        if (headless || s_server || !placeholder) {
             Sys_SetAppMain(appMain);
         } else {
             Placeholder_SetAppMain(appMain, programName);

@@ -19,7 +19,8 @@ bool App_MidiInMemoryAsked();
 // The whole launch of a program: layers, the host backend (SDL when a display
 // exists, headless when asked for; otherwise "no display" and exit status 1),
 // Mac_Init, Sys_Init, the bundle's resource folders (Fonts and bundleFolder,
-// watched when asked), then Sys_Main handing over to appMain. Returns the
-// program's exit status.
+// watched when asked), then Sys_Main handing over to appMain (inside the
+// placeholder frame on a display, unless the program draws its own window).
+// Returns the program's exit status.
 int App_Run(const char* programName, const char* bundleFolder, bool watchResources, SYS_APPMAIN appMain, int argc,
-            char** argv);
+            char** argv, bool placeholder = true);

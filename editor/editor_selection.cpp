@@ -2,6 +2,7 @@
 // title with the Undo/Redo captions.
 #include "editor/editor_path.h"
 #include "editor/editor_document.h"
+#include "editor/main_window.h"
 #include "host/keys.h"
 #include "windows/cursor.h"
 #include "windows/input.h"
@@ -145,4 +146,5 @@ void Editor_UpdateTitle()
     UNDO_ENTRY* r = Undo_TopRedo(&d->history);
     b.redoEnabled = r != nullptr;
     if (r) b.redoHint.Format("Redo %s\n(%s+Y)", r->label.text, command);
+    Editor_UpdateHistoryButtons();
 }

@@ -64,9 +64,11 @@ TEST_F(StartupTest, InstallsTheLayersAboveTheFoundation)
 
 // Each program's whole start: window system, its loop until a quit event
 // arrives from the platform, then shutdown.
+// The editor's main is the whole editor now; its run from start to quit is
+// checked with its bundle and backend in editor_shell_tests.
 TEST_F(StartupTest, EachProgramRunsFromStartToQuit)
 {
-    for (SYS_APPMAIN appMain : {Editor_Main, DaemonApp_Main}) {
+    for (SYS_APPMAIN appMain : {DaemonApp_Main}) {
         App_InstallLayers();
         Sys_SetAppMain(appMain);
         HostPump_Reset();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/editor.h"
+#include "editor/editor_run.h"
 #include "foundation/start.h"
 #include "host/pump.h"
 #include "tests/support/fake_clock.h"
@@ -46,7 +46,7 @@ TEST_F(MainLoopTest, QuitsAfterNPumps)
     g_quitAfter = 5;
     Window_SetIdleHook(CountRounds, nullptr);
     i64 start = FakeClock_Now();
-    EXPECT_EQ(Editor_Main(0, nullptr), 0);
+    Editor_RunLoop(nullptr);
     EXPECT_EQ(g_rounds, 5);
     EXPECT_EQ((FakeClock_Now() - start) / 16666, 5); // five frame periods
     Window_Shutdown();
