@@ -670,7 +670,7 @@ int Multiball_Redraw(WINDOW* window, int W, int H)
     float* holdY = Variable_Floats(&self->holdY);
 
     gfx->DrawBitmapTiled(0, 0, Skin(CORNER), W, H, self->drawColor, 3);
-    Mac_SetViewport(gfx, {2, 2, W - 4, H - 4});
+    GFXRECT outer = Gfx_NarrowViewport(gfx, {2, 2, W - 4, H - 4});
     u32 flags = self->ephemere ? 0x80000000u : 0xBF000000u;
     float spanX = self->viewHi[0] - self->viewLo[0], spanY = self->viewHi[1] - self->viewLo[1];
 
@@ -771,7 +771,7 @@ int Multiball_Redraw(WINDOW* window, int W, int H)
         ObjectClass_SetLabelText(&self->nameView, Object_NameText(self));
         ObjectClass_DrawLabel(&self->nameView, 10, 10, W - 10, ObjectClass_LineHeight(10), 10, 80, 4, 0x808080);
     }
-    Mac_SetViewport(gfx, {0, 0, W, H});
+    Gfx_RestoreViewport(gfx, outer);
     return 0;
 }
 

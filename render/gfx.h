@@ -148,6 +148,11 @@ void Gfx_ApplyClipRect(GFX_DRIVER* gfx);
 // scissor becomes that rectangle moved by the origin and cut to the clip.
 // The installed driver's viewport hook then gets the scissor.
 void Mac_SetViewport(GFX_DRIVER* gfx, GFXRECT rect);
+// Cuts the current viewport further to rect (logical, relative to the origin)
+// and returns the scissor it had, for Gfx_RestoreViewport: a window drawing an
+// inner area stays inside the part of it the render pass handed over.
+GFXRECT Gfx_NarrowViewport(GFX_DRIVER* gfx, GFXRECT rect);
+void Gfx_RestoreViewport(GFX_DRIVER* gfx, GFXRECT scissor);
 // Installed by a drawing driver that restricts drawing itself (the GL driver);
 // null removes it.
 void Gfx_SetViewportHook(void (*hook)(GFXRECT scissor));

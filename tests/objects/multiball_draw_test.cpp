@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "objects/multiball.h"
+#include "render/gfx.h"
 #include "objects/object_class.h"
 #include "script/value.h"
 #include "tests/objects/object_fixture.h"
@@ -142,6 +143,41 @@ TEST_F(MultiballDrawTest, DisabledBallsAndMulticolorColors)
     EXPECT_EQ(Count(log, "DrawBitmap(2,202,", ",0xBF112233,0)"), 1);
     EXPECT_EQ(Count(log, "DrawBitmap(102,102,"), 0); // ball 1 is off
     EXPECT_EQ(Count(log, "DrawBitmap(202,2,", ",0xBF778899,0)"), 1);
+}
+
+// The render pass hands a window one visible part at a time; the ball area
+// must stay inside that part and give it back unchanged.
+std::vector<GFXRECT> Viewports;
+void RecordViewport(GFXRECT scissor) { Viewports.push_back(scissor); }
+
+TEST_F(MultiballDrawTest, BallAreaStaysInsideTheVisiblePartAndRestoresIt)
+{
+    MULTIBALL* m = Make("nbr=\"1\" physic=\"0\"");
+    ASSERT_NE(m, nullptr);
+    Frame();
+    GFXCONTEXT saved = Gfx_Driver.context;
+    Gfx_Driver.context.originX = 100;
+    Gfx_Driver.context.originY = 50;
+    Gfx_Driver.context.clip = {0, 0, 1000, 1000};
+    Mac_SetViewport(&Gfx_Driver, {0, 0, 120, 80}); // the part not covered by a window above
+    GFXRECT part = Gfx_Driver.context.scissor;
+    Viewports.clear();
+    Gfx_SetViewportHook(RecordViewport);
+    Draw(m);
+    Gfx_SetViewportHook(nullptr);
+    GFXRECT after = Gfx_Driver.context.scissor;
+    Gfx_Driver.context = saved;
+    ASSERT_EQ(Viewports.size(), 2u);
+    EXPECT_EQ(Viewports[0].x, 102);
+    EXPECT_EQ(Viewports[0].y, 52);
+    EXPECT_EQ(Viewports[0].width, 118);
+    EXPECT_EQ(Viewports[0].height, 78);
+    EXPECT_EQ(Viewports[1].x, part.x);
+    EXPECT_EQ(Viewports[1].width, part.width);
+    EXPECT_EQ(after.x, part.x);
+    EXPECT_EQ(after.y, part.y);
+    EXPECT_EQ(after.width, part.width);
+    EXPECT_EQ(after.height, part.height);
 }
 
 } // namespace
