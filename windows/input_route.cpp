@@ -82,7 +82,13 @@ void Cursor_Route(CURSOR* c)
         hit = Window_Globals.hover = nullptr;
         Window_Globals.hoverCursor = nullptr;
     }
-    if (hit == c->window) return;
+    if (hit == c->window) {
+        // A capture that ended while the cursor was outside (a button let go
+        // there, the OS window losing focus) leaves it listed in the window it
+        // is now over but not inside: it enters now.
+        if (hit && !(c->flags & CURSOR_INSIDE) && Window_IsWindow(hit)) Enter(c, hit, false);
+        return;
+    }
     WINDOW* old = c->window;
     MoveToList(c, hit);
     if (Window_IsWindow(old)) {

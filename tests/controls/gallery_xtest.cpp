@@ -291,3 +291,15 @@ TEST_F(GalleryX, DraggingTheTitleBarMovesTheXWindow)
 }
 
 } // namespace
+// The drop-down is an X window of its own, shown over the frame: a click on
+// its second row chooses "Channel 2" (data 2).
+TEST_F(GalleryX, TheComboDropDownTakesAClickOnAnItem)
+{
+    RECT combo = At("combo");
+    ClickAt(combo.cx(), combo.cy());
+    // Wait until the drop-down (an X window without a name) is on the screen.
+    ASSERT_EQ(X("search --sync --onlyvisible --maxdepth 1 --name '^$'"), 0);
+    gallery->Drain(300);
+    ClickAt(combo.x + 40, combo.y + combo.height + 30);
+    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"COMBO 904 MSG_ITEM_SELECTED 2 0"}));
+}

@@ -52,6 +52,24 @@ TEST_F(InputTest, CapturedCursorLeavesAndEntersOnce)
     EXPECT_EQ(Mac_Headless.captured, nullptr);
 }
 
+// A drop-down captures the pointer while it is still over the control that
+// opened it; the capture then ends (the OS window loses focus) with the
+// pointer outside. Moving onto the drop-down must enter it, or it would take
+// every later press as one outside it.
+TEST_F(InputTest, CaptureEndedOutsideThenEnteringTheWindowEntersIt)
+{
+    WINDOW* a = Make(nullptr, "A", 100, 100, 100, 100);
+    Make(nullptr, "B", 300, 100, 100, 100);
+    Move(350, 150);
+    CURSOR* mouse = Cursor_GetMouse();
+    Cursor_Capture(mouse, a);
+    Cursor_ReleaseCapture(mouse);
+    Log().clear();
+    Move(150, 150);
+    EXPECT_EQ(Log(), (Lines{"MOUSEENTER A 50,50", "HIGHLIGHT A 1", "MOUSEMOVE A 50,50"}));
+    EXPECT_NE(Cursor_GetFlags(mouse) & CURSOR_INSIDE, 0u);
+}
+
 TEST_F(InputTest, CaptureTakesTheHostMouseForTheTopLevelWindow)
 {
     WINDOW* a = Make(nullptr, "A", 100, 100, 100, 100);
