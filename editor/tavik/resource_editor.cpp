@@ -65,30 +65,27 @@ u8* ResEdit_ReadPng(ENGINE* engine, const char* path, u32* size)
     u64 room = 0x40000000u;
     if (engine && engine->budgetCapacity)
         room = std::min<u64>(room, u64(engine->budgetCapacity) - std::min(engine->budgetUsed, engine->budgetCapacity));
-    u8 header[64];
     u8* bytes = nullptr;
     i32 width = 0, height = 0;
-    i64 headerLength = std::min<i64>(length, i64(sizeof header));
     if (length <= 0) {
         Sys_SetLastError("The file \"%s\" is empty.", path);
     } else if (u64(length) > room) {
         Sys_SetLastError("The file \"%s\" is too large.", path);
-    } else if (File_Read(file, header, headerLength) != headerLength ||
-               !Png_GetImageSize(nullptr, header, u32(headerLength), 0, &width, &height) || width < 1 || height < 1) {
-        Sys_SetLastError("The file \"%s\" is not a PNG picture.", path);
     } else if (!(bytes = static_cast<u8*>(Sys_Malloc(size_t(length))))) {
         Sys_SetLastError("Not enough memory to read \"%s\".", path);
+    } else if (File_Read(file, bytes, length) != length) {
+        Sys_SetLastError("The file \"%s\" cannot be read.", path);
+    } else if (!Png_GetImageSize(nullptr, bytes, u32(length), 0, &width, &height) || width < 1 || height < 1) {
+        // The store would keep the old picture: nothing to commit.
+        Sys_SetLastError("The file \"%s\" is not a PNG picture.", path);
     } else {
-        File_Seek(file, 0, 0);
-        if (File_Read(file, bytes, length) != length) {
-            Sys_Free(bytes);
-            bytes = nullptr;
-            Sys_SetLastError("The file \"%s\" cannot be read.", path);
-        }
+        File_Close(file);
+        *size = u32(length);
+        return bytes;
     }
+    Sys_Free(bytes);
     File_Close(file);
-    if (bytes) *size = u32(length);
-    return bytes;
+    return nullptr;
 }
 
 void ResEdit_Load(WINDOW* frame, ProjectResource* r)
