@@ -15,7 +15,7 @@
 #include "objects/leds.h"
 #include "tests/editor/device_engine.h"
 #include "tests/editor/editor_fixture.h"
-#include "tests/editor/modal_pump.h"
+#include "tests/editor/tavik_dialog_util.h"
 #include "tests/support/control_skins.h"
 #include "windows/modal.h"
 
@@ -55,16 +55,6 @@ protected:
         return item ? item->text.text : "";
     }
     COMBOITEM* Item(const char* text) { return Combo_FindItemByText(combo, text); }
-    std::string TopLabel()
-    {
-        UNDO_ENTRY* e = Undo_TopUndo(&Editor_Document.history);
-        return e ? e->label.text : "";
-    }
-    std::string TopRedo()
-    {
-        UNDO_ENTRY* e = Undo_TopUndo(&Editor_Document.history);
-        return e ? e->redo.text : "";
-    }
 
     DEVICE_RESOLUTIONS res;
     WINDOW* combo = nullptr;
@@ -208,8 +198,8 @@ TEST_F(ResolutionTest, ChoosingASizeCommitsItsEdit)
         }
         EXPECT_EQ(UndoCount(), before + (*c.label ? 1 : 0));
         if (*c.label) {
-            EXPECT_EQ(TopLabel(), c.label);
-            EXPECT_EQ(TopRedo(), c.redo);
+            EXPECT_EQ(UndoTop_Label(), c.label);
+            EXPECT_EQ(UndoTop_Redo(), c.redo);
         }
         EXPECT_EQ(Selected(), c.selectedAfter);
         EXPECT_EQ(res.remembered,
@@ -238,8 +228,8 @@ TEST_F(ResolutionTest, StretchKeepsEveryObjectVisibleOnBothSides)
     Resolution_FillCombo(&res, combo);
     alertAnswers = {ALERT_YES};
     Resolution_OnSizeSelected(&res, Item("iPhone 3/4"));
-    EXPECT_EQ(TopLabel(), "Stretch Template");
-    std::string redo = TopRedo();
+    EXPECT_EQ(UndoTop_Label(), "Stretch Template");
+    std::string redo = UndoTop_Redo();
     EXPECT_EQ(redo.rfind("<PROJECT width=\"480\" height=\"276\" stretch=\"1\"/>", 0), 0u) << redo;
     // The device reads what the editor sent and holds the same layout.
     ASSERT_EQ(device.Receive(redo.c_str()), 1);

@@ -2,7 +2,6 @@
 // that take the objects' picture names along (checked on a device engine),
 // the Retina switch, the preview's geometry through the recording driver and
 // "Load..." with its refusals.
-#include <png.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -18,7 +17,8 @@
 #include "objects/pads.h"
 #include "tests/editor/device_engine.h"
 #include "tests/editor/editor_fixture.h"
-#include "tests/editor/modal_pump.h"
+#include "tests/editor/tavik_dialog_util.h"
+#include "tests/render/resource_fixtures.h"
 #include "tests/support/control_skins.h"
 #include "tests/support/recording_driver.h"
 #include "windows/modal.h"
@@ -27,19 +27,7 @@ namespace {
 
 std::vector<u8> PngBytes(u32 width, u32 height)
 {
-    std::vector<u8> pixels(size_t(width) * height * 4, 0x60);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::vector<u8> bytes(size);
-    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-    bytes.resize(size);
-    return bytes;
+    return fixtures::SimplePng(width, height, PNG_FORMAT_RGBA, fixtures::Bytes(size_t(width) * height * 4, 0x60));
 }
 
 class ResEditTest : public EditorTest {
@@ -52,9 +40,7 @@ protected:
         Image_Register(engine);
         Pads_Register(engine);
         HostPanels_ClearAnswers();
-        char name[] = "/tmp/tavik-resedit-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        ASSERT_FALSE(folder.path.empty());
     }
     void TearDown() override
     {
@@ -67,7 +53,6 @@ protected:
         if (Window_Globals.defaultFont) Resource_Release(&Resource_Manager, Window_Globals.defaultFont);
         Window_Globals.defaultFont = nullptr;
         HostPanels_ClearAnswers();
-        std::filesystem::remove_all(folder);
         EditorTest::TearDown();
     }
 
@@ -120,25 +105,15 @@ protected:
         if (fields.size() != 3) return "?";
         return std::string(TextField_GetText(fields[1])) + "x" + TextField_GetText(fields[2]);
     }
-    std::string TopLabel()
-    {
-        UNDO_ENTRY* e = Undo_TopUndo(&Editor_Document.history);
-        return e ? e->label.text : "";
-    }
-    std::string TopRedo()
-    {
-        UNDO_ENTRY* e = Undo_TopUndo(&Editor_Document.history);
-        return e ? e->redo.text : "";
-    }
     std::string File(const char* name, const std::string& bytes)
     {
-        std::string path = folder + "/" + name;
+        std::string path = folder / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
     WINDOW* frame = nullptr;
-    std::string folder;
+    fixtures::TempDir folder;
 };
 
 TEST_F(ResEditTest, TheNameFieldJudgesWhatTheStoreKeeps)
@@ -173,7 +148,7 @@ TEST_F(ResEditTest, TheNameFieldJudgesWhatTheStoreKeeps)
         EXPECT_EQ(TextField_GetText(Field()), after);
         EXPECT_FALSE(Red());
         EXPECT_EQ(UndoCount(), before + (*c.label ? 1 : 0));
-        if (*c.label) EXPECT_EQ(TopLabel(), c.label);
+        if (*c.label) EXPECT_EQ(UndoTop_Label(), c.label);
         EXPECT_EQ(std::string(bg->name.text), after) << "the store holds what the field shows";
     }
     EXPECT_EQ(Lookup("other") != nullptr, true);
@@ -201,7 +176,7 @@ TEST_F(ResEditTest, RenameTakesThePicturesAlong)
     ASSERT_NE(Open(Lookup("bg")), nullptr);
     Type("back");
     EndEdit();
-    EXPECT_EQ(TopLabel(), "Rename resource");
+    EXPECT_EQ(UndoTop_Label(), "Rename resource");
     EXPECT_EQ(Lookup("bg"), nullptr);
     ASSERT_NE(Lookup("back"), nullptr);
     EXPECT_STREQ(image->bitmapName.text, "back");
@@ -210,7 +185,7 @@ TEST_F(ResEditTest, RenameTakesThePicturesAlong)
     EXPECT_STREQ(pads->bitmap_off.text, "back");
     EXPECT_STREQ(keep->bitmapName.text, "other");
     // The device reads the same edit and holds the same layout.
-    ASSERT_EQ(device.Receive(TopRedo().c_str()), 1);
+    ASSERT_EQ(device.Receive(UndoTop_Redo().c_str()), 1);
     EXPECT_EQ(device.Layout(), LayoutOf(host));
     dstring key(8);
     key.Assign("back");
@@ -227,8 +202,8 @@ TEST_F(ResEditTest, RetinaCommitsTheScaleAndKeepsTheShownSize)
     ASSERT_NE(Open(bg), nullptr);
     EXPECT_EQ(SizeShown(), "200x100");
     Window_SendMessage(frame, MSG_ITEM_CHECKED, long(RESEDIT_SCALE_ID), 0, 1);
-    EXPECT_EQ(TopLabel(), "Change resource scale");
-    EXPECT_EQ(TopRedo(), "<RESOURCE name=\"bg\" rescale=\"1\"/>");
+    EXPECT_EQ(UndoTop_Label(), "Change resource scale");
+    EXPECT_EQ(UndoTop_Redo(), "<RESOURCE name=\"bg\" rescale=\"1\"/>");
     EXPECT_EQ(bg->scale, 1u);
     EXPECT_EQ(SizeShown(), "200x100") << "not rebuilt after a scale change";
     u32 count = UndoCount();
@@ -314,7 +289,7 @@ TEST_F(ResEditTest, LoadReplacesThePictureOrSaysWhyNot)
     std::string good = File("good.png", std::string(png.begin(), png.end()));
     std::string text = File("notes.png", "not a picture at all, only words");
     std::string empty = File("empty.png", "");
-    std::string large = folder + "/large.png";
+    std::string large = folder / "large.png";
     std::filesystem::resize_file(File("large.png", std::string(png.begin(), png.end())), 200u << 20);
     struct CASE {
         std::string path; // "" cancels the panel
@@ -325,7 +300,7 @@ TEST_F(ResEditTest, LoadReplacesThePictureOrSaysWhyNot)
         {text, "is not a PNG picture."},
         {empty, "is empty."},
         {large, "is too large."},
-        {folder + "/missing.png", "cannot be opened."},
+        {folder / "missing.png", "cannot be opened."},
     };
     for (const CASE& c : refused) {
         SCOPED_TRACE(c.path);
@@ -353,8 +328,8 @@ TEST_F(ResEditTest, LoadReplacesThePictureOrSaysWhyNot)
     alerts.clear();
     Window_SendMessage(frame, MSG_BUTTON_PUSHED, long(RESEDIT_LOAD_ID), 0, 0);
     EXPECT_EQ(LastAlert(), "");
-    EXPECT_EQ(TopLabel(), "Update resource");
-    EXPECT_EQ(TopRedo().rfind("<RESOURCE name=\"bg\" type=\"png\" data=\"", 0), 0u);
+    EXPECT_EQ(UndoTop_Label(), "Update resource");
+    EXPECT_EQ(UndoTop_Redo().rfind("<RESOURCE name=\"bg\" type=\"png\" data=\"", 0), 0u);
     EXPECT_EQ(bg->scale, 0u) << "a new picture is at scale 0";
     EXPECT_EQ(bg->width, 64);
     EXPECT_EQ(SizeShown(), "64x32") << "rebuilt";

@@ -2,10 +2,6 @@
 // render pass through the GL driver on Mesa llvmpipe, held against
 // tests/editor/golden/<name>.png (TAVIK_UPDATE_GOLDENS=1 rewrites them; look
 // at each one before committing it).
-#include <png.h>
-
-#include <cstring>
-
 #include "controls/list.h"
 #include "controls/text_field.h"
 #include "editor/tavik/resolutions.h"
@@ -14,6 +10,7 @@
 #include "render/gl/gles.h"
 #include "tests/editor/inspector_fixture.h"
 #include "tests/objects/object_golden.h"
+#include "tests/render/resource_fixtures.h"
 #include "tests/support/golden_image.h"
 #include "windows/render_pass.h"
 
@@ -56,26 +53,17 @@ protected:
     void AddPicture()
     {
         const u32 w = 300, h = 100;
-        std::vector<u8> pixels(size_t(w) * h * 4);
+        fixtures::Bytes pixels(size_t(w) * h * 4);
         for (u32 y = 0; y < h; y++)
             for (u32 x = 0; x < w; x++) {
                 u8* p = &pixels[(size_t(y) * w + x) * 4];
                 bool band = y >= 30 && y < 70;
                 p[0] = band ? 40 : 150, p[1] = band ? 90 : 150, p[2] = band ? 220 : 150, p[3] = 255;
             }
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        image.width = w;
-        image.height = h;
-        image.format = PNG_FORMAT_RGBA;
-        png_alloc_size_t size = 0;
-        png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-        std::vector<u8> bytes(size);
-        png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+        fixtures::Bytes bytes = fixtures::SimplePng(w, h, PNG_FORMAT_RGBA, pixels);
         dstring text(8192);
         text.Append("<RESOURCE name=\"background\" type=\"png\" data=\"");
-        Mac_Base64Encode(&text, bytes.data(), u32(size));
+        Mac_Base64Encode(&text, bytes.data(), u32(bytes.size()));
         text.Append("\"/>");
         ASSERT_EQ(Window_ReadXml(host, text.text, nullptr, nullptr, nullptr, 0, 0, 0), 1);
     }
