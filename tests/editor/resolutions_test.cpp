@@ -247,11 +247,17 @@ TEST_F(ResolutionTest, StretchKeepsEveryObjectVisibleOnBothSides)
     EXPECT_EQ(after.find("width=\"0\""), std::string::npos);
     EXPECT_EQ(after.find("height=\"0\""), std::string::npos);
 
+    // Undo and Redo, on both sides.
+    std::string undo = Undo_TopUndo(&Editor_Document.history)->undo.text;
     ASSERT_EQ(Editor_Undo(&Editor_Document), 1);
     EXPECT_EQ(LayoutOf(host), before);
     EXPECT_EQ(engine->width, 1024u);
+    ASSERT_EQ(device.Receive(undo.c_str()), 1);
+    EXPECT_EQ(device.Layout(), before);
     ASSERT_EQ(Editor_Redo(&Editor_Document), 1);
     EXPECT_EQ(LayoutOf(host), after);
+    ASSERT_EQ(device.Receive(redo.c_str()), 1);
+    EXPECT_EQ(device.Layout(), after);
     Clear();
     Leds_Unregister();
 }
