@@ -27,6 +27,11 @@ const char* const KindElements[] = {
     R"(<WINDOW class="TavikMenu" text="menu" x="210" y="530" width="100" height="30" content="one, two"></WINDOW>)",
     R"(<WINDOW class="Image" text="picture" x="310" y="200" width="40" height="40" bitmap="object/led"></WINDOW>)",
     R"(<WINDOW class="Canvas" text="canvas" x="320" y="530" width="100" height="50"></WINDOW>)",
+    R"(<WINDOW class="Multiball" text="balls" x="50" y="0" width="120" height="120" zoom="1"></WINDOW>)",
+    R"(<WINDOW class="MultiSlider" text="sliders" x="510" y="0" width="160" height="120"></WINDOW>)",
+    R"(<WINDOW class="RingArea" text="ring" x="680" y="0" width="120" height="120"></WINDOW>)",
+    R"(<WINDOW class="Pads" text="pads" x="180" y="0" width="120" height="120" row="4" column="4" label="2"></WINDOW>)",
+    R"(<WINDOW class="Switches" text="switches" x="310" y="0" width="100" height="100" row="3" column="3"></WINDOW>)",
 };
 
 class InspectorRowsTest : public InspectorTest {
@@ -234,8 +239,10 @@ TEST_F(InspectorRowsTest, EveryRowCommitsUndoesAndRefuses)
 {
     // Bound controls per kind and page.
     const std::map<std::string, std::pair<int, int>> counts = {
-        {"Fader", {6, 8}},     {"Knob", {8, 8}},       {"Range", {4, 9}}, {"Text", {6, 0}},
-        {"Container", {4, 0}}, {"TavikMenu", {11, 0}}, {"Image", {2, 0}}, {"Canvas", {0, 3}},
+        {"Fader", {6, 8}},      {"Knob", {8, 8}},        {"Range", {4, 9}},    {"Text", {6, 0}},
+        {"Container", {4, 0}},  {"TavikMenu", {11, 0}},  {"Image", {2, 0}},    {"Canvas", {0, 3}},
+        {"Multiball", {9, 18}}, {"MultiSlider", {8, 7}}, {"RingArea", {4, 6}}, {"Pads", {13, 6}},
+        {"Switches", {14, 2}},
     };
     for (const char* element : KindElements) {
         WINDOW* object = Add(element);

@@ -14,6 +14,11 @@ const INSPECTOR_PAGES Pages[] = {
     {"TavikMenu", TavikMenu_UpdatePropertiesInspector, Inspector_NoPanel},
     {"Image", Image_UpdatePropertiesInspector, Inspector_NoPanel},
     {"Canvas", Canvas_UpdatePropertiesInspector, Canvas_UpdateBehaviorInspector},
+    {"Multiball", Multiball_UpdatePropertiesInspector, Multiball_UpdateBehaviorInspector},
+    {"MultiSlider", MultiSlider_UpdatePropertiesInspector, MultiSlider_UpdateBehaviorInspector},
+    {"RingArea", RingArea_UpdatePropertiesInspector, RingArea_UpdateBehaviorInspector},
+    {"Pads", Pads_UpdatePropertiesInspector, Pads_UpdateBehaviorInspector},
+    {"Switches", Switches_UpdatePropertiesInspector, Switches_UpdateBehaviorInspector},
 };
 
 } // namespace
