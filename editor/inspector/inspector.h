@@ -189,6 +189,7 @@ enum INSPECTOR_ROW_KIND : u8 {
     ROW_FONT_SIZE,   // the shared font size row
     ROW_ALIGNMENT,   // the shared alignment row
     ROW_TRANSPARENT, // the shared "Transparent" checkbox
+    ROW_CUSTOM,      // a row the page builds and fills itself
 };
 struct INSPECTOR_ITEMS {
     const char* const* texts;
@@ -211,6 +212,7 @@ struct INSPECTOR_ROW {
     const INSPECTOR_ITEMS* items = nullptr;
     bool choiceHint = false; // the fill sets the hint from the value
     i32 maxLength = 3;
+    std::function<void(StackBuilder&, const INSPECTOR_METRICS&)> build; // ROW_CUSTOM
 
     INSPECTOR_ROW& row(u32 id)
     {
@@ -241,6 +243,7 @@ INSPECTOR_ROW Row_Text(const char* label, const char* id, const char* hint, cons
 INSPECTOR_ROW Row_FontSize();
 INSPECTOR_ROW Row_Alignment();
 INSPECTOR_ROW Row_Transparent();
+INSPECTOR_ROW Row_Custom(const std::function<void(StackBuilder&, const INSPECTOR_METRICS&)>& build);
 // The control id of a row ("jlab", or the shared rows' own ids).
 u32 Inspector_RowControlId(const INSPECTOR_ROW& row);
 void Inspector_AddRow(StackBuilder& b, const INSPECTOR_METRICS& m, const INSPECTOR_ROW& row, WINDOW* owner);
@@ -248,11 +251,9 @@ void Inspector_AddRow(StackBuilder& b, const INSPECTOR_METRICS& m, const INSPECT
 // combo whose items carry no such value keeps its selection.
 void Inspector_FillRow(WINDOW* frame, const INSPECTOR_ROW& row, WINDOW* owner);
 // A page of rows: built (with the measured label texts) when create is set,
-// then filled; the frame's scroll height counts every row. A first row of the
-// page's own is built before the table.
-typedef std::function<void(StackBuilder&, const INSPECTOR_METRICS&)> INSPECTOR_FIRST_ROW;
+// then filled; the frame's scroll height counts every row.
 void Inspector_RowPage(WINDOW* frame, int create, const char* const* texts, int textCount, const INSPECTOR_ROW* rows,
-                       int rowCount, WINDOW* owner, const INSPECTOR_FIRST_ROW& first = {});
+                       int rowCount, WINDOW* owner);
 // Shows or hides a row (or control) found by its id under the frame.
 void Inspector_ShowRow(WINDOW* frame, u32 id, bool show);
 // Selects the item with that data without notification; none keeps the selection.

@@ -11,7 +11,7 @@
 namespace {
 
 // The shared rows edit the owner window itself; the others need a value.
-bool Bound(const INSPECTOR_ROW& row) { return row.value || row.kind >= ROW_FONT_SIZE; }
+bool Bound(const INSPECTOR_ROW& row) { return row.kind != ROW_CUSTOM && (row.value || row.kind >= ROW_FONT_SIZE); }
 
 i32 Element(const INSPECTOR_ROW& row)
 {
@@ -50,6 +50,7 @@ void BindRow(EDITOR_DOCUMENT* d, WINDOW* w, const INSPECTOR_ROW& row, WINDOW* ow
     case ROW_FONT_SIZE: Inspector_BindFontSize(d, w, owner); break;
     case ROW_ALIGNMENT: Inspector_BindAlignment(d, w, owner); break;
     case ROW_TRANSPARENT: Inspector_BindTransparent(d, w, owner); break;
+    case ROW_CUSTOM: break;
     }
 }
 
@@ -173,6 +174,14 @@ INSPECTOR_ROW Row_Transparent()
     return r;
 }
 
+INSPECTOR_ROW Row_Custom(const std::function<void(StackBuilder&, const INSPECTOR_METRICS&)>& build)
+{
+    INSPECTOR_ROW r;
+    r.kind = ROW_CUSTOM;
+    r.build = build;
+    return r;
+}
+
 u32 Inspector_RowControlId(const INSPECTOR_ROW& row)
 {
     if (row.kind == ROW_FONT_SIZE) return INSPECTOR_FONT_SIZE_ID;
@@ -185,6 +194,10 @@ void Inspector_AddRow(StackBuilder& b, const INSPECTOR_METRICS& m, const INSPECT
     EDITOR_DOCUMENT* d = &Editor_Document;
     const i32 id = i32(Inspector_RowControlId(row));
     auto bind = [&](WINDOW* w) { BindRow(d, w, row, owner); };
+    if (row.kind == ROW_CUSTOM) {
+        if (row.build) row.build(b, m);
+        return;
+    }
     if (row.kind == ROW_FLAG || row.kind == ROW_TRANSPARENT) {
         Inspector_CheckboxRow(b, m, row.id, row.label, row.hint, bind);
         return;
@@ -253,17 +266,17 @@ void Inspector_FillRow(WINDOW* frame, const INSPECTOR_ROW& row, WINDOW* owner)
     case ROW_TRANSPARENT:
         if (Inspector_IsClass(w, "CHECKBOX")) Checkbox_SetCheck(w, Window_IsTransparent(owner));
         break;
+    case ROW_CUSTOM: break;
     }
     if (row.choiceHint) Inspector_UpdateChoiceHint(w);
 }
 
 void Inspector_RowPage(WINDOW* frame, int create, const char* const* texts, int textCount, const INSPECTOR_ROW* rows,
-                       int rowCount, WINDOW* owner, const INSPECTOR_FIRST_ROW& first)
+                       int rowCount, WINDOW* owner)
 {
     if (create) {
         INSPECTOR_METRICS m = Inspector_Metrics(texts, textCount);
         StackBuilder b = StackBuilder::vertical(frame, 0, Inspector_StackLayout());
-        if (first) first(b, m);
         for (int i = 0; i < rowCount; i++) Inspector_AddRow(b, m, rows[i], owner);
         Window_SetScrollSize(frame, 0, b.totalSize() + 16);
     }

@@ -32,6 +32,7 @@ const char* const KindElements[] = {
     R"(<WINDOW class="RingArea" text="ring" x="680" y="0" width="120" height="120"></WINDOW>)",
     R"(<WINDOW class="Pads" text="pads" x="180" y="0" width="120" height="120" row="4" column="4" label="2"></WINDOW>)",
     R"(<WINDOW class="Switches" text="switches" x="310" y="0" width="100" height="100" row="3" column="3"></WINDOW>)",
+    R"(<WINDOW class="CustomButton" text="button" x="810" y="130" width="60" height="60"></WINDOW>)",
 };
 
 class InspectorRowsTest : public InspectorTest {
@@ -111,13 +112,22 @@ void InspectorRowsTest::Drive(WINDOW* object, int page, WINDOW* control)
         return;
     }
     if (cls == "COMBO") {
-        std::vector<std::string> texts;
-        for (COMBOITEM* it = Combo_GetFirstItem(current()); it; it = ComboItem_GetNext(it))
-            if (i64(it->data) >= 0) texts.push_back(it->text.text);
-        for (const std::string& t : texts) {
+        // Items by place: image items have no text, project images share their data.
+        auto nth = [&](size_t i) {
+            COMBOITEM* it = Combo_GetFirstItem(current());
+            while (it && i--) it = ComboItem_GetNext(it);
+            return it;
+        };
+        std::vector<size_t> places;
+        for (size_t i = 0; COMBOITEM* it = nth(i); i++)
+            if (i64(it->data) >= 0) places.push_back(i);
+        for (size_t place : places) {
             std::string before = ProjectText();
             u32 n = UndoCount();
-            Choose(current(), t.c_str());
+            COMBOITEM* item = nth(place);
+            const std::string t = item->text.text;
+            ComboItem_Select(item);
+            Notify(current(), MSG_ITEM_SELECTED, long(item), long(item->data));
             if (ProjectText() == before) {
                 // Choosing what the object holds already may write the same value.
                 EXPECT_LE(UndoCount(), n + 1);
@@ -239,10 +249,10 @@ TEST_F(InspectorRowsTest, EveryRowCommitsUndoesAndRefuses)
 {
     // Bound controls per kind and page.
     const std::map<std::string, std::pair<int, int>> counts = {
-        {"Fader", {6, 8}},      {"Knob", {8, 8}},        {"Range", {4, 9}},    {"Text", {6, 0}},
-        {"Container", {4, 0}},  {"TavikMenu", {11, 0}},  {"Image", {2, 0}},    {"Canvas", {0, 3}},
-        {"Multiball", {9, 18}}, {"MultiSlider", {8, 7}}, {"RingArea", {4, 6}}, {"Pads", {13, 6}},
-        {"Switches", {14, 2}},
+        {"Fader", {6, 8}},      {"Knob", {8, 8}},          {"Range", {4, 9}},    {"Text", {6, 0}},
+        {"Container", {4, 0}},  {"TavikMenu", {11, 0}},    {"Image", {2, 0}},    {"Canvas", {0, 3}},
+        {"Multiball", {9, 18}}, {"MultiSlider", {8, 7}},   {"RingArea", {4, 6}}, {"Pads", {13, 6}},
+        {"Switches", {14, 2}},  {"CustomButton", {10, 2}},
     };
     for (const char* element : KindElements) {
         WINDOW* object = Add(element);
@@ -258,6 +268,7 @@ TEST_F(InspectorRowsTest, EveryRowCommitsUndoesAndRefuses)
             for (u32 id : ids) {
                 WINDOW* c = Control(object, page, id);
                 if (!Inspector_ControlLive(c, FrameOf(object, page))) continue;
+                Undo_Clear(&Editor_Document.history, 0); // room for a combo of many items
                 Drive(object, page, c);
             }
         }

@@ -48,6 +48,9 @@ int Multiball_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle,
                                  "attraction =",  "friction =", "speed =",     "attack =",  "decay =",
                                  "sustain =",     "release =",  "hold =",      "holdX =",   "holdY ="};
     const INSPECTOR_ROW rows[] = {
+        Row_Custom([&](StackBuilder& b, const INSPECTOR_METRICS& m) {
+            Inspector_GridXYRow(b, m, "grid = ", &o->grid, o->grid_steps, o, 0);
+        }),
         Row_Flag("jeph", "Ephemeral",
                  "\x06On : \x02"
                  "Balls follow the envelope settings\n\x06Off : \x02"
@@ -76,9 +79,7 @@ int Multiball_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle,
         Row_Expression("holdX =", "jhx_", "Hold X axis position if not null", &o->holdX, HOLD_BORDER),
         Row_Expression("holdY =", "jhy_", "Hold Y axis position if not null", &o->holdY, HOLD_BORDER),
     };
-    Inspector_RowPage(frame, create, texts, 15, rows, 15, o, [&](StackBuilder& b, const INSPECTOR_METRICS& m) {
-        Inspector_GridXYRow(b, m, "grid = ", &o->grid, o->grid_steps, o, 0);
-    });
+    Inspector_RowPage(frame, create, texts, 15, rows, 16, o);
     Inspector_FillGridXY(frame, &o->grid, o->grid_steps);
     Inspector_ShowRow(frame, CURSOR_ROW, o->ephemere == 0);
     Inspector_ShowRow(frame, POLYPHONY_ROW, o->ephemere != 0);

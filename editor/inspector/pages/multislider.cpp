@@ -38,6 +38,9 @@ int MultiSlider_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handl
     if (!o) return 1;
     const char* const texts[] = {"grid = XXXX", "Capture", "Physic", "tension =", "friction =", "height ="};
     const INSPECTOR_ROW rows[] = {
+        Row_Custom([&](StackBuilder& b, const INSPECTOR_METRICS& m) {
+            Inspector_GridRow(b, m, "grid =", &o->grid, &o->grid_steps, o);
+        }),
         Row_Flag("jcap", "Capture", nullptr, "capture", &o->capture).choice(),
         Row_Flag("jph2", "Physic", "Emulate string physics", "physic", &o->physic),
         Row_Expression("tension =", "jten", "Physics only : Tension of string \x06(0..1)", &o->tension, PHYSICS_BORDER),
@@ -46,9 +49,7 @@ int MultiSlider_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handl
         Row_Expression("height =", "jhei", "Physics only : Position of equilibrium state \x06(0..1)", &o->height,
                        PHYSICS_BORDER),
     };
-    Inspector_RowPage(frame, create, texts, 6, rows, 5, o, [&](StackBuilder& b, const INSPECTOR_METRICS& m) {
-        Inspector_GridRow(b, m, "grid =", &o->grid, &o->grid_steps, o);
-    });
+    Inspector_RowPage(frame, create, texts, 6, rows, 6, o);
     Inspector_CheckById(frame, FOURCC("jgro"), o->grid & 1);
     Inspector_SetIntById(frame, FOURCC("jgrv"), o->grid_steps);
     return 1;

@@ -19,6 +19,7 @@ const INSPECTOR_PAGES Pages[] = {
     {"RingArea", RingArea_UpdatePropertiesInspector, RingArea_UpdateBehaviorInspector},
     {"Pads", Pads_UpdatePropertiesInspector, Pads_UpdateBehaviorInspector},
     {"Switches", Switches_UpdatePropertiesInspector, Switches_UpdateBehaviorInspector},
+    {"CustomButton", CustomButton_UpdatePropertiesInspector, CustomButton_UpdateBehaviorInspector},
 };
 
 } // namespace
