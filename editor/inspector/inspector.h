@@ -135,6 +135,8 @@ long Inspector_ResourceComboFilter(PARAM_BINDING* binding, WINDOW* frame, int me
 // An attribute edit of the owner (value escaped) into redo and undo.
 int Inspector_WriteAttributeEdit(WINDOW* owner, const char* name, const char* redoValue, const char* undoValue,
                                  string* redo, string* undo);
+// A state edit of the owner (the low 8 bits of the flags) into redo and undo.
+int Inspector_WriteStateEdit(WINDOW* owner, u32 flags, string* redo, string* undo);
 // Selects the combo's item with that data without notification (none: no change).
 void Inspector_SelectComboData(WINDOW* combo, i64 data);
 void Inspector_AddComboItems(WINDOW* combo, const char* const* texts, const i64* data, int count);
@@ -213,6 +215,7 @@ struct INSPECTOR_ROW {
     bool choiceHint = false; // the fill sets the hint from the value
     i32 maxLength = 3;
     std::function<void(StackBuilder&, const INSPECTOR_METRICS&)> build; // ROW_CUSTOM
+    PARAM_HANDLER handler = nullptr; // ROW_COMBO: writes the edit itself, the value as its user data
 
     INSPECTOR_ROW& row(u32 id)
     {
@@ -252,8 +255,9 @@ void Inspector_AddRow(StackBuilder& b, const INSPECTOR_METRICS& m, const INSPECT
 void Inspector_FillRow(WINDOW* frame, const INSPECTOR_ROW& row, WINDOW* owner);
 // A page of rows: built (with the measured label texts) when create is set,
 // then filled; the frame's scroll height counts every row.
+// Some pages add a pixel to the label column (labelPad).
 void Inspector_RowPage(WINDOW* frame, int create, const char* const* texts, int textCount, const INSPECTOR_ROW* rows,
-                       int rowCount, WINDOW* owner);
+                       int rowCount, WINDOW* owner, i32 labelPad = 0);
 // Shows or hides a row (or control) found by its id under the frame.
 void Inspector_ShowRow(WINDOW* frame, u32 id, bool show);
 // Selects the item with that data without notification; none keeps the selection.

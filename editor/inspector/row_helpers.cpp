@@ -383,6 +383,11 @@ int Inspector_WriteAttributeEdit(WINDOW* owner, const char* name, const char* re
     return 1;
 }
 
+int Inspector_WriteStateEdit(WINDOW* owner, u32 flags, string* redo, string* undo)
+{
+    return StateEdit(owner, flags, redo, undo);
+}
+
 // --- Small fill helpers
 
 void Inspector_SelectComboData(WINDOW* combo, i64 data)

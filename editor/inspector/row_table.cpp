@@ -25,6 +25,10 @@ void BindRow(EDITOR_DOCUMENT* d, WINDOW* w, const INSPECTOR_ROW& row, WINDOW* ow
     case ROW_FLAG: Inspector_BindFlag(d, w, row.name, static_cast<u32*>(row.value), u32(row.minimum), owner); break;
     case ROW_INT:
     case ROW_COMBO:
+        if (row.handler) {
+            Inspector_BindExpression(d, w, row.name, row.value, 0, row.handler, owner);
+            break;
+        }
         Inspector_BindInt(d, w, row.name, static_cast<i32*>(row.value), row.minimum, row.maximum, owner, row.index,
                           row.count);
         break;
@@ -272,10 +276,11 @@ void Inspector_FillRow(WINDOW* frame, const INSPECTOR_ROW& row, WINDOW* owner)
 }
 
 void Inspector_RowPage(WINDOW* frame, int create, const char* const* texts, int textCount, const INSPECTOR_ROW* rows,
-                       int rowCount, WINDOW* owner)
+                       int rowCount, WINDOW* owner, i32 labelPad)
 {
     if (create) {
         INSPECTOR_METRICS m = Inspector_Metrics(texts, textCount);
+        m.labelWidth += labelPad;
         StackBuilder b = StackBuilder::vertical(frame, 0, Inspector_StackLayout());
         for (int i = 0; i < rowCount; i++) Inspector_AddRow(b, m, rows[i], owner);
         Window_SetScrollSize(frame, 0, b.totalSize() + 16);

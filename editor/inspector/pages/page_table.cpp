@@ -20,6 +20,15 @@ const INSPECTOR_PAGES Pages[] = {
     {"Pads", Pads_UpdatePropertiesInspector, Pads_UpdateBehaviorInspector},
     {"Switches", Switches_UpdatePropertiesInspector, Switches_UpdateBehaviorInspector},
     {"CustomButton", CustomButton_UpdatePropertiesInspector, CustomButton_UpdateBehaviorInspector},
+    {"Breakpoint", Breakpoint_UpdatePropertiesInspector, Breakpoint_UpdateBehaviorInspector},
+    {"StepSlider", StepSlider_UpdatePropertiesInspector, StepSlider_UpdateBehaviorInspector},
+    {"StepSwitch", StepSwitchNote_UpdatePropertiesInspector, StepSwitchNote_UpdateBehaviorInspector},
+    {"StepNote", StepSwitchNote_UpdatePropertiesInspector, StepSwitchNote_UpdateBehaviorInspector},
+    {"Monitor", Monitor_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"SurfaceLCD", MackieDisplay_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"Leds", Leds_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"SignalScope", SignalScope_UpdatePropertiesInspector, SignalScope_UpdateBehaviorInspector},
+    {"Gesture", Gesture_UpdatePropertiesInspector, Gesture_UpdateBehaviorInspector},
 };
 
 } // namespace
