@@ -226,31 +226,30 @@ INSPECTOR_WORLD& World()
 
 void Finish() { Gl.Finish(); }
 
-void BM_Anchor_CanvasFrameInspectorClosed(benchmark::State& state)
+// The canvas frame, the rebuild and the refresh with drawing over a set.
+void Anchor(benchmark::State& state, int set)
 {
     INSPECTOR_WORLD& w = World();
-    w.Load(0);
+    w.Load(set);
     for (auto _ : state) {
         w.CanvasFrame();
         Finish();
     }
 }
 
-void BM_Build_1000SelectedObjects(benchmark::State& state)
+void Build(benchmark::State& state, int set)
 {
-    INSPECTOR_WORLD& w = World();
-    w.Load(0);
+    World().Load(set);
     for (auto _ : state) {
         Inspector_ForgetSelection();
         BuildObjectPropertiesInspector_BaseFields(&Editor_Document);
     }
-    (void)w;
 }
 
-void BM_Refresh_WithDrawing(benchmark::State& state)
+void Refresh(benchmark::State& state, int set)
 {
     INSPECTOR_WORLD& w = World();
-    w.Load(0);
+    w.Load(set);
     Inspector_ForgetSelection();
     BuildObjectPropertiesInspector_BaseFields(&Editor_Document);
     for (auto _ : state) {
@@ -259,6 +258,10 @@ void BM_Refresh_WithDrawing(benchmark::State& state)
         Finish();
     }
 }
+
+void BM_Anchor_CanvasFrameInspectorClosed(benchmark::State& state) { Anchor(state, 0); }
+void BM_Build_1000SelectedObjects(benchmark::State& state) { Build(state, 0); }
+void BM_Refresh_WithDrawing(benchmark::State& state) { Refresh(state, 0); }
 
 // The inspector's share of a frame while a script changes 100 objects.
 void BM_Check_Script100PerFrame(benchmark::State& state)
@@ -287,37 +290,9 @@ void BM_Check_Script100PerFrame(benchmark::State& state)
 }
 
 // The same three over the set of the argument.
-void BM_Pages_Anchor(benchmark::State& state)
-{
-    INSPECTOR_WORLD& w = World();
-    w.Load(int(state.range(0)));
-    for (auto _ : state) {
-        w.CanvasFrame();
-        Finish();
-    }
-}
-
-void BM_Pages_Build(benchmark::State& state)
-{
-    World().Load(int(state.range(0)));
-    for (auto _ : state) {
-        Inspector_ForgetSelection();
-        BuildObjectPropertiesInspector_BaseFields(&Editor_Document);
-    }
-}
-
-void BM_Pages_RefreshWithDrawing(benchmark::State& state)
-{
-    INSPECTOR_WORLD& w = World();
-    w.Load(int(state.range(0)));
-    Inspector_ForgetSelection();
-    BuildObjectPropertiesInspector_BaseFields(&Editor_Document);
-    for (auto _ : state) {
-        Inspector_Refresh();
-        w.InspectorDraw();
-        Finish();
-    }
-}
+void BM_Pages_Anchor(benchmark::State& state) { Anchor(state, int(state.range(0))); }
+void BM_Pages_Build(benchmark::State& state) { Build(state, int(state.range(0))); }
+void BM_Pages_RefreshWithDrawing(benchmark::State& state) { Refresh(state, int(state.range(0))); }
 
 BENCHMARK(BM_Anchor_CanvasFrameInspectorClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_1000SelectedObjects)->Unit(benchmark::kMillisecond);

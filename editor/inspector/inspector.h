@@ -278,6 +278,29 @@ constexpr u32 CELL_COLOR_OFF_ROW = 0x34F79EB3, CELL_COLOR_ON_ROW = 0xD3EF89FF;
 // Shows the cell rows for the style and the multicolour switch; the Color On
 // row follows the multicolour switch too when the kind says so (Leds).
 void Inspector_ShowCellRows(WINDOW* frame, i32 style, i32 multicolor, bool colorOnFollowsMulticolor);
+// The physics expressions (attraction, friction, speed) with their hints, and
+// the envelope expressions (attack, decay, sustain, release, hold).
+struct INSPECTOR_PHYSICS_ROWS {
+    INSPECTOR_ROW attraction, friction, speed;
+};
+INSPECTOR_PHYSICS_ROWS Inspector_PhysicsRows(VARIABLE* attraction, VARIABLE* friction, VARIABLE* speed);
+struct INSPECTOR_ENVELOPE_ROWS {
+    INSPECTOR_ROW attack, decay, sustain, release, hold;
+};
+INSPECTOR_ENVELOPE_ROWS Inspector_EnvelopeRows(VARIABLE* attack, VARIABLE* decay, VARIABLE* sustain, VARIABLE* release,
+                                               VARIABLE* hold);
+// The Properties page of a grid of pads or switches: labels, [radio,] grid
+// size, per-cell texts and colours, the cell rows, font size and brightness.
+struct INSPECTOR_CELL_KIND {
+    i32 *label, *radio, *column, *row, *multilabel, *multicolor, *style;
+    string *bitmapOff, *bitmapOn;
+    i32* colors;
+    void* live;
+    VARIABLE* light;
+    const char* numbersHint;
+};
+void Inspector_CellKindPage(WINDOW* frame, int create, const char* const* texts, int textCount,
+                            const INSPECTOR_CELL_KIND& k, WINDOW* owner);
 // Style items: "Standard" 0, "Bitmap" 1, "Colored Bitmap" 2; the first n of them.
 const INSPECTOR_ITEMS* Inspector_StyleItems(int n);
 // The window of the handle when it is of the class, else null.

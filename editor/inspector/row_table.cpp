@@ -8,6 +8,8 @@
 #include "editor/inspector/inspector.h"
 #include "runtime/variable.h"
 
+#include <vector>
+
 namespace {
 
 // The shared rows edit the owner window itself; the others need a value.
@@ -58,17 +60,24 @@ void BindRow(EDITOR_DOCUMENT* d, WINDOW* w, const INSPECTOR_ROW& row, WINDOW* ow
     }
 }
 
+INSPECTOR_ROW Base(INSPECTOR_ROW_KIND kind, const char* id, const char* label, const char* hint, const char* name,
+                   void* value)
+{
+    INSPECTOR_ROW r;
+    r.kind = kind;
+    r.id = id;
+    r.label = label;
+    r.hint = hint;
+    r.name = name;
+    r.value = value;
+    return r;
+}
+
 } // namespace
 
 INSPECTOR_ROW Row_Flag(const char* id, const char* text, const char* hint, const char* name, i32* word, u32 mask)
 {
-    INSPECTOR_ROW r;
-    r.kind = ROW_FLAG;
-    r.id = id;
-    r.label = text;
-    r.hint = hint;
-    r.name = name;
-    r.value = word;
+    INSPECTOR_ROW r = Base(ROW_FLAG, id, text, hint, name, word);
     r.minimum = r.maximum = i32(mask);
     return r;
 }
@@ -76,13 +85,7 @@ INSPECTOR_ROW Row_Flag(const char* id, const char* text, const char* hint, const
 INSPECTOR_ROW Row_Int(const char* label, const char* id, const char* hint, const char* name, i32* values, i32 minimum,
                       i32 maximum, i32 index, i32 count)
 {
-    INSPECTOR_ROW r;
-    r.kind = ROW_INT;
-    r.id = id;
-    r.label = label;
-    r.hint = hint;
-    r.name = name;
-    r.value = values;
+    INSPECTOR_ROW r = Base(ROW_INT, id, label, hint, name, values);
     r.minimum = minimum;
     r.maximum = maximum;
     r.index = index;
@@ -101,24 +104,13 @@ INSPECTOR_ROW Row_Combo(const char* label, const char* id, const char* hint, con
 
 INSPECTOR_ROW Row_Resource(const char* label, const char* id, const char* name, string* current)
 {
-    INSPECTOR_ROW r;
-    r.kind = ROW_RESOURCE;
-    r.id = id;
-    r.label = label;
-    r.name = name;
-    r.value = current;
-    return r;
+    return Base(ROW_RESOURCE, id, label, nullptr, name, current);
 }
 
 INSPECTOR_ROW Row_Color(const char* label, const char* id, const char* hint, i32* values, void* live, i32 index,
                         i32 count)
 {
-    INSPECTOR_ROW r;
-    r.kind = ROW_COLOR;
-    r.id = id;
-    r.label = label;
-    r.hint = hint;
-    r.value = values;
+    INSPECTOR_ROW r = Base(ROW_COLOR, id, label, hint, "color", values);
     r.live = live;
     r.index = index;
     r.count = count;
@@ -127,55 +119,31 @@ INSPECTOR_ROW Row_Color(const char* label, const char* id, const char* hint, i32
 
 INSPECTOR_ROW Row_Expression(const char* label, const char* id, const char* hint, VARIABLE* record, u32 border)
 {
-    INSPECTOR_ROW r;
-    r.kind = ROW_EXPRESSION;
-    r.id = id;
-    r.label = label;
-    r.hint = hint;
-    r.value = record;
+    INSPECTOR_ROW r = Base(ROW_EXPRESSION, id, label, hint, nullptr, record);
     r.border = border;
     return r;
 }
 
 INSPECTOR_ROW Row_Text(const char* label, const char* id, const char* hint, const char* name, string* text)
 {
-    INSPECTOR_ROW r;
-    r.kind = ROW_TEXT;
-    r.id = id;
-    r.label = label;
-    r.hint = hint;
-    r.name = name;
-    r.value = text;
-    return r;
+    return Base(ROW_TEXT, id, label, hint, name, text);
 }
 
 INSPECTOR_ROW Row_FontSize()
 {
-    INSPECTOR_ROW r;
-    r.kind = ROW_FONT_SIZE;
-    r.label = "Font Size";
-    r.hint = Inspector_FontSizeHint();
+    INSPECTOR_ROW r = Base(ROW_FONT_SIZE, nullptr, "Font Size", Inspector_FontSizeHint(), nullptr, nullptr);
     r.maxLength = 2;
     return r;
 }
 
 INSPECTOR_ROW Row_Alignment()
 {
-    INSPECTOR_ROW r;
-    r.kind = ROW_ALIGNMENT;
-    r.label = "Alignment";
-    r.hint = "Set text alignment";
-    return r;
+    return Base(ROW_ALIGNMENT, nullptr, "Alignment", "Set text alignment", nullptr, nullptr);
 }
 
 INSPECTOR_ROW Row_Transparent()
 {
-    INSPECTOR_ROW r;
-    r.kind = ROW_TRANSPARENT;
-    r.id = "jtra";
-    r.label = "Transparent";
-    r.hint = "See-through object";
-    return r;
+    return Base(ROW_TRANSPARENT, "jtra", "Transparent", "See-through object", nullptr, nullptr);
 }
 
 INSPECTOR_ROW Row_Custom(const std::function<void(StackBuilder&, const INSPECTOR_METRICS&)>& build)
@@ -361,4 +329,52 @@ void Inspector_ShowCellRows(WINDOW* frame, i32 style, i32 multicolor, bool color
     Inspector_ShowRow(frame, CELL_BITMAP_ON_ROW, style > 0);
     Inspector_ShowRow(frame, CELL_COLOR_OFF_ROW, style != 1 && multicolor == 0);
     Inspector_ShowRow(frame, CELL_COLOR_ON_ROW, style != 1 && (multicolor == 0 || !colorOnFollowsMulticolor));
+}
+
+void Inspector_CellKindPage(WINDOW* frame, int create, const char* const* texts, int textCount,
+                            const INSPECTOR_CELL_KIND& k, WINDOW* owner)
+{
+    INSPECTOR_CELL_ROWS cells = Inspector_CellRows(k.style, k.bitmapOff, k.bitmapOn, k.colors, k.live);
+    std::vector<INSPECTOR_ROW> rows = {
+        Row_Flag("jlab", "Label", "Display object name", "label", k.label, 1),
+        Row_Flag("jlnb", "Numbers", k.numbersHint, "label", k.label, 2),
+    };
+    if (k.radio) rows.push_back(Row_Flag("jrad", "Radio", "Restrict enable switches count to 1", "radio", k.radio));
+    rows.insert(rows.end(),
+                {
+                    Row_Int("Columns", "jcol", "Number of columns in the object", "column", k.column, 1, 16),
+                    Row_Int("Rows", "jrow", "Number of rows in the object", "row", k.row, 1, 16),
+                    Row_Flag("mull", "Multilabel", nullptr, "multilabel", k.multilabel),
+                    Row_Flag("mulc", "Multicolor", nullptr, "multicolor", k.multicolor),
+                    cells.style,
+                    cells.bitmapOff,
+                    cells.bitmapOn,
+                    cells.colorOff,
+                    cells.colorOn,
+                    Row_FontSize(),
+                    Row_Expression("light =", "ligh", "Brightness of the object \x06(-2..2)", k.light, 0x808050),
+                });
+    Inspector_RowPage(frame, create, texts, textCount, rows.data(), int(rows.size()), owner);
+    Inspector_ShowCellRows(frame, *k.style, *k.multicolor, false);
+}
+
+INSPECTOR_PHYSICS_ROWS Inspector_PhysicsRows(VARIABLE* attraction, VARIABLE* friction, VARIABLE* speed)
+{
+    constexpr u32 border = 0x807070;
+    return {
+        Row_Expression("attraction =", "jatr", "Attraction force imposed by cursors \x06(0..1)", attraction, border),
+        Row_Expression("friction =", "jfri", "Mass-Spring only : Friction of the environment \x06(0..1)", friction,
+                       border),
+        Row_Expression("speed =", "jspe", "Mass-Spring only : Speed multiplier \x06(-5..5)", speed, border)};
+}
+
+INSPECTOR_ENVELOPE_ROWS Inspector_EnvelopeRows(VARIABLE* attack, VARIABLE* decay, VARIABLE* sustain, VARIABLE* release,
+                                               VARIABLE* hold)
+{
+    constexpr u32 border = 0x707080;
+    return {Row_Expression("attack =", "jata", "Attack duration in seconds", attack, border),
+            Row_Expression("decay =", "jdec", "Decay duration in seconds", decay, border),
+            Row_Expression("sustain =", "jsus", "Sustain level \x06(0..1)", sustain, border),
+            Row_Expression("release =", "jrel", "Release duration in seconds", release, border),
+            Row_Expression("hold =", "jhol", "Hold envelope state if not null", hold, border)};
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr u32 LIGHT_BORDER = 0x808050, PHYSICS_BORDER = 0x807070;
+constexpr u32 LIGHT_BORDER = 0x808050;
 
 const char* const PhysicsTexts[] = {"None", "Interpolate", "Mass-Spring", "Super-Spring"};
 const i64 PhysicsValues[] = {0, 1, 2, 3};
@@ -40,6 +40,7 @@ int Breakpoint_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle
     if (!o) return 1;
     const char* const texts[] = {
         "Physics", "grid = XXX", "edit =", "attraction =", "friction =", "speed =", "rest =", "holdX =", "holdY ="};
+    const INSPECTOR_PHYSICS_ROWS physics = Inspector_PhysicsRows(&o->attraction, &o->friction, &o->speed);
     const INSPECTOR_ROW rows[] = {
         Row_Custom([o](StackBuilder& b, const INSPECTOR_METRICS& m) {
             const char* axes[] = {"X:", "Y:"};
@@ -48,11 +49,9 @@ int Breakpoint_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle
         Row_Flag("free", "Free Form", "Allows points to cross over each other along the x axis", "free", &o->free),
         Row_Combo("Physics", "jphy", nullptr, "physic", &o->physic, 0, 3, &PhysicsItems).choice(),
         Row_Expression("edit =", "edit", "Enable live editing (0 = disabled, 1 = enabled)", &o->edit, 0),
-        Row_Expression("attraction =", "jatr", "Attraction force imposed by cursors \x06(0..1)", &o->attraction,
-                       PHYSICS_BORDER),
-        Row_Expression("friction =", "jfri", "Mass-Spring only : Friction of the environment \x06(0..1)", &o->friction,
-                       PHYSICS_BORDER),
-        Row_Expression("speed =", "jspe", "Mass-Spring only : Speed multiplier \x06(-5..5)", &o->speed, PHYSICS_BORDER),
+        physics.attraction,
+        physics.friction,
+        physics.speed,
         Row_Expression("rest =", "rest", nullptr, &o->rest, 0),
         Row_Expression("holdX =", "holX", nullptr, &o->holdX, 0),
         Row_Expression("holdY =", "holY", nullptr, &o->holdY, 0),

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr u32 BITMAP_ROW = 0x09AB9F74, CURSOR_ROW = 0x3D15B4BA, POLYPHONY_ROW = 0xE6684788;
-constexpr u32 PHYSICS_BORDER = 0x807070, ENVELOPE_BORDER = 0x707080, HOLD_BORDER = 0x808050;
+constexpr u32 HOLD_BORDER = 0x808050;
 
 const char* const CursorTexts[] = {"Limited", "Barycentric", "Get Oldest Ball", "Get Closest Ball"};
 const char* const PolyphonyTexts[] = {"Limited", "Older", "Closer"};
@@ -47,6 +47,9 @@ int Multiball_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle,
     const char* const texts[] = {"GridEphemeral", "Capture",    "Cursor Mode", "Polyphony", "Physics",
                                  "attraction =",  "friction =", "speed =",     "attack =",  "decay =",
                                  "sustain =",     "release =",  "hold =",      "holdX =",   "holdY ="};
+    const INSPECTOR_PHYSICS_ROWS physics = Inspector_PhysicsRows(&o->attraction, &o->friction, &o->speed);
+    const INSPECTOR_ENVELOPE_ROWS envelope =
+        Inspector_EnvelopeRows(&o->attack, &o->decay, &o->sustain, &o->release, &o->hold);
     const INSPECTOR_ROW rows[] = {
         Row_Custom([&](StackBuilder& b, const INSPECTOR_METRICS& m) {
             Inspector_GridXYRow(b, m, "grid = ", &o->grid, o->grid_steps, o, 0);
@@ -66,16 +69,14 @@ int Multiball_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle,
             .labelled("jpho")
             .choice(),
         Row_Combo("Physics", "jphy", nullptr, "physic", &o->physic, 0, 2, &PhysicsItems).labelled("jphz").choice(),
-        Row_Expression("attraction =", "jatr", "Attraction force imposed by cursors \x06(0..1)", &o->attraction,
-                       PHYSICS_BORDER),
-        Row_Expression("friction =", "jfri", "Mass-Spring only : Friction of the environment \x06(0..1)", &o->friction,
-                       PHYSICS_BORDER),
-        Row_Expression("speed =", "jspe", "Mass-Spring only : Speed multiplier \x06(-5..5)", &o->speed, PHYSICS_BORDER),
-        Row_Expression("attack =", "jata", "Attack duration in seconds", &o->attack, ENVELOPE_BORDER),
-        Row_Expression("decay =", "jdec", "Decay duration in seconds", &o->decay, ENVELOPE_BORDER),
-        Row_Expression("sustain =", "jsus", "Sustain level \x06(0..1)", &o->sustain, ENVELOPE_BORDER),
-        Row_Expression("release =", "jrel", "Release duration in seconds", &o->release, ENVELOPE_BORDER),
-        Row_Expression("hold =", "jhol", "Hold envelope state if not null", &o->hold, ENVELOPE_BORDER),
+        physics.attraction,
+        physics.friction,
+        physics.speed,
+        envelope.attack,
+        envelope.decay,
+        envelope.sustain,
+        envelope.release,
+        envelope.hold,
         Row_Expression("holdX =", "jhx_", "Hold X axis position if not null", &o->holdX, HOLD_BORDER),
         Row_Expression("holdY =", "jhy_", "Hold Y axis position if not null", &o->holdY, HOLD_BORDER),
     };

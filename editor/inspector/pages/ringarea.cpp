@@ -31,13 +31,12 @@ int RingArea_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, 
     RINGAREA* o = Inspector_ObjectOf<RINGAREA>(handle, "RingArea");
     if (!o) return 1;
     const char* const texts[] = {"attraction =", "friction =", "speed =", "attraction_x =", "attraction_y ="};
+    const INSPECTOR_PHYSICS_ROWS physics = Inspector_PhysicsRows(&o->attraction, &o->friction, &o->speed);
     const INSPECTOR_ROW rows[] = {
         Row_Flag("jcap", "Capture", nullptr, "capture", &o->capture).choice(),
-        Row_Expression("attraction =", "jatr", "Attraction force imposed by cursors \x06(0..1)", &o->attraction,
-                       PHYSICS_BORDER),
-        Row_Expression("friction =", "jfri", "Mass-Spring only : Friction of the environment \x06(0..1)", &o->friction,
-                       PHYSICS_BORDER),
-        Row_Expression("speed =", "jspe", "Mass-Spring only : Speed multiplier \x06(-5..5)", &o->speed, PHYSICS_BORDER),
+        physics.attraction,
+        physics.friction,
+        physics.speed,
         Row_Expression("attraction_x =", "jatx", "X position of attractors \x06(0..1)", &o->attraction_x,
                        PHYSICS_BORDER),
         Row_Expression("attraction_y =", "jaty", "Y position of attractors \x06(0..1)", &o->attraction_y,

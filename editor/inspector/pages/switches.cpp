@@ -10,25 +10,20 @@ int Switches_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle
     if (!o) return 1;
     const char* const texts[] = {"Columns",   "Rows",     "Style",     "Bitmap Off", "Bitmap On",
                                  "Color Off", "Color On", "Font Size", "light ="};
-    INSPECTOR_CELL_ROWS cells = Inspector_CellRows(&o->style, &o->bitmap_off, &o->bitmap_on, o->color, o->activeColor);
-    const INSPECTOR_ROW rows[] = {
-        Row_Flag("jlab", "Label", "Display object name", "label", &o->label, 1),
-        Row_Flag("jlnb", "Numbers", "Display switches indices", "label", &o->label, 2),
-        Row_Flag("jrad", "Radio", "Restrict enable switches count to 1", "radio", &o->radio),
-        Row_Int("Columns", "jcol", "Number of columns in the object", "column", &o->column, 1, 16),
-        Row_Int("Rows", "jrow", "Number of rows in the object", "row", &o->row, 1, 16),
-        Row_Flag("mull", "Multilabel", nullptr, "multilabel", &o->multilabel),
-        Row_Flag("mulc", "Multicolor", nullptr, "multicolor", &o->multicolor),
-        cells.style,
-        cells.bitmapOff,
-        cells.bitmapOn,
-        cells.colorOff,
-        cells.colorOn,
-        Row_FontSize(),
-        Row_Expression("light =", "ligh", "Brightness of the object \x06(-2..2)", &o->light, 0x808050),
-    };
-    Inspector_RowPage(frame, create, texts, 9, rows, 14, o);
-    Inspector_ShowCellRows(frame, o->style, o->multicolor, false);
+    const INSPECTOR_CELL_KIND k = {&o->label,
+                                   &o->radio,
+                                   &o->column,
+                                   &o->row,
+                                   &o->multilabel,
+                                   &o->multicolor,
+                                   &o->style,
+                                   &o->bitmap_off,
+                                   &o->bitmap_on,
+                                   o->color,
+                                   o->activeColor,
+                                   &o->light,
+                                   "Display switches indices"};
+    Inspector_CellKindPage(frame, create, texts, 9, k, o);
     return 1;
 }
 
