@@ -242,6 +242,9 @@ TEST_F(InspectorPagesTest, UnknownValuesKeepTheSelection)
     static_cast<MACKIEDISPLAY*>(lcd)->target = 9;
     Inspector_Refresh();
     EXPECT_STREQ(Find(lcd, "lcdt")->text.text, "MIDI 2");
+    // The hint's text as written.
+    Choose(Find(lcd, "cdis"), "Assignment");
+    EXPECT_STREQ(Find(lcd, "cdis")->hint.text, "Display current control surface assignement mode");
 }
 
 TEST_F(InspectorPagesTest, GestureIsLaidOutFromTheLineHeight)
