@@ -5,6 +5,9 @@
 //   Build   BuildObjectPropertiesInspector_BaseFields for the new selection;
 //   Refresh Inspector_Refresh with the shown pages drawn;
 //   Check   the per-frame check while a script changes 100 objects per frame.
+// The Pages benchmarks do the same over 1000 objects of the other 15 kinds
+// (argument 1) and of all 23 kinds (argument 2), each against the canvas
+// frame of those objects.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -67,7 +70,31 @@ const char* const Kinds[] = {
     R"(class="TavikMenu" content="a,b,c")",
     R"(class="Image")",
     R"(class="Canvas")",
+    R"(class="Multiball" zoom="1")",
+    R"(class="MultiSlider")",
+    R"(class="RingArea")",
+    R"(class="Pads")",
+    R"(class="Switches")",
+    R"(class="CustomButton")",
+    R"(class="Breakpoint" zoom="1")",
+    R"(class="StepSlider")",
+    R"(class="StepSwitch")",
+    R"(class="StepNote")",
+    R"(class="Monitor")",
+    R"(class="SurfaceLCD")",
+    R"(class="Leds")",
+    R"(class="SignalScope")",
+    R"(class="Gesture")",
 };
+const char* const Classes[] = {"Fader",    "Knob",         "Range",      "Text",        "Container",  "TavikMenu",
+                               "Image",    "Canvas",       "Multiball",  "MultiSlider", "RingArea",   "Pads",
+                               "Switches", "CustomButton", "Breakpoint", "StepSlider",  "StepSwitch", "StepNote",
+                               "Monitor",  "SurfaceLCD",   "Leds",       "SignalScope", "Gesture"};
+// The kinds of a set: 0 the first eight, 1 the other fifteen, 2 all.
+struct KIND_SET {
+    int first, count;
+};
+const KIND_SET Sets[] = {{0, 8}, {8, 15}, {0, 23}};
 
 struct INSPECTOR_WORLD : ENGINE_WORLD {
     RoutingKind interfaceKind{"VONDINTERFACE", nullptr};
@@ -92,23 +119,11 @@ struct INSPECTOR_WORLD : ENGINE_WORLD {
         d->rootDesign = host;
         interfaceKind.container = 1;
         EditorObject_Register(&interfaceKind);
-        for (const char* cls : {"Fader", "Knob", "Range", "Text", "Container", "TavikMenu", "Image", "Canvas"}) {
+        for (const char* cls : Classes) {
             kinds.push_back(new RoutingKind(cls, Inspector_PagesOf(cls)));
             EditorObject_Register(kinds.back());
         }
         Editor_SetInspectors(nullptr);
-        std::string text = R"(<WINDOW class="VONDINTERFACE" text="Default" x="0" y="0" width="1920" height="1080">)";
-        for (int i = 0; i < 1000; i++) {
-            int x, y;
-            bench::Position(i, &x, &y);
-            text += "<WINDOW " + std::string(Kinds[i % 8]) + " text=\"o" + std::to_string(i) + "\" x=\"" +
-                    std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"40\" height=\"40\"></WINDOW>";
-        }
-        text += "</WINDOW>";
-        i32 version = 0;
-        if (Window_ReadXml(host, text.c_str(), Editor_LoadCallback, &version, nullptr, 0, 0, 0) <= 0) std::abort();
-        iface = host->last;
-        engine->currentInterface = iface;
         WINDOW* holder =
             Window_Create(nullptr, "inspector", root, 0, WINDOW_INIT(), Window_MakeLayout(1620, 0, 300, 1080, 0));
         const char* names[] = {"Properties", "Behavior"};
@@ -119,11 +134,37 @@ struct INSPECTOR_WORLD : ENGINE_WORLD {
             d->panels[p] = pages[p];
         }
         d->panelCount = 2;
+        Load(0);
+    }
+    // 1000 objects of the set's kinds on the canvas, all selected.
+    void Load(int set)
+    {
+        if (set == loaded) return;
+        EDITOR_DOCUMENT* d = &Editor_Document;
         Editor_ClearSelection();
+        Inspector_ForgetSelection();
+        for (WINDOW* page : pages) Window_DestroyChildren(page);
+        if (iface) Window_Destroy(iface);
+        const KIND_SET k = Sets[set];
+        std::string text = R"(<WINDOW class="VONDINTERFACE" text="Default" x="0" y="0" width="1920" height="1080">)";
+        for (int i = 0; i < 1000; i++) {
+            int x, y;
+            bench::Position(i, &x, &y);
+            text += "<WINDOW " + std::string(Kinds[k.first + i % k.count]) + " text=\"o" + std::to_string(i) +
+                    "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+                    "\" width=\"40\" height=\"40\"></WINDOW>";
+        }
+        text += "</WINDOW>";
+        i32 version = 0;
+        if (Window_ReadXml(host, text.c_str(), Editor_LoadCallback, &version, nullptr, 0, 0, 0) <= 0) std::abort();
+        iface = host->last;
+        engine->currentInterface = iface;
         for (WINDOW* w = iface->first; w; w = w->next) Editor_SetSelected(w, 1);
         d->anchor = 0;
         if (d->selectionCount != 1000) std::abort();
+        loaded = set;
     }
+    int loaded = -1;
     ~INSPECTOR_WORLD()
     {
         EDITOR_DOCUMENT* d = &Editor_Document;
@@ -185,28 +226,30 @@ INSPECTOR_WORLD& World()
 
 void Finish() { Gl.Finish(); }
 
-void BM_Anchor_CanvasFrameInspectorClosed(benchmark::State& state)
+// The canvas frame, the rebuild and the refresh with drawing over a set.
+void Anchor(benchmark::State& state, int set)
 {
     INSPECTOR_WORLD& w = World();
+    w.Load(set);
     for (auto _ : state) {
         w.CanvasFrame();
         Finish();
     }
 }
 
-void BM_Build_1000SelectedObjects(benchmark::State& state)
+void Build(benchmark::State& state, int set)
 {
-    INSPECTOR_WORLD& w = World();
+    World().Load(set);
     for (auto _ : state) {
         Inspector_ForgetSelection();
         BuildObjectPropertiesInspector_BaseFields(&Editor_Document);
     }
-    (void)w;
 }
 
-void BM_Refresh_WithDrawing(benchmark::State& state)
+void Refresh(benchmark::State& state, int set)
 {
     INSPECTOR_WORLD& w = World();
+    w.Load(set);
     Inspector_ForgetSelection();
     BuildObjectPropertiesInspector_BaseFields(&Editor_Document);
     for (auto _ : state) {
@@ -216,10 +259,15 @@ void BM_Refresh_WithDrawing(benchmark::State& state)
     }
 }
 
+void BM_Anchor_CanvasFrameInspectorClosed(benchmark::State& state) { Anchor(state, 0); }
+void BM_Build_1000SelectedObjects(benchmark::State& state) { Build(state, 0); }
+void BM_Refresh_WithDrawing(benchmark::State& state) { Refresh(state, 0); }
+
 // The inspector's share of a frame while a script changes 100 objects.
 void BM_Check_Script100PerFrame(benchmark::State& state)
 {
     INSPECTOR_WORLD& w = World();
+    w.Load(0);
     Inspector_ForgetSelection();
     BuildObjectPropertiesInspector_BaseFields(&Editor_Document);
     SCRIPT_VALUE v;
@@ -241,9 +289,17 @@ void BM_Check_Script100PerFrame(benchmark::State& state)
     }
 }
 
+// The same three over the set of the argument.
+void BM_Pages_Anchor(benchmark::State& state) { Anchor(state, int(state.range(0))); }
+void BM_Pages_Build(benchmark::State& state) { Build(state, int(state.range(0))); }
+void BM_Pages_RefreshWithDrawing(benchmark::State& state) { Refresh(state, int(state.range(0))); }
+
 BENCHMARK(BM_Anchor_CanvasFrameInspectorClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_1000SelectedObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refresh_WithDrawing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check_Script100PerFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pages_Anchor)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pages_Build)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pages_RefreshWithDrawing)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

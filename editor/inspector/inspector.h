@@ -135,6 +135,8 @@ long Inspector_ResourceComboFilter(PARAM_BINDING* binding, WINDOW* frame, int me
 // An attribute edit of the owner (value escaped) into redo and undo.
 int Inspector_WriteAttributeEdit(WINDOW* owner, const char* name, const char* redoValue, const char* undoValue,
                                  string* redo, string* undo);
+// A state edit of the owner (the low 8 bits of the flags) into redo and undo.
+int Inspector_WriteStateEdit(WINDOW* owner, u32 flags, string* redo, string* undo);
 // Selects the combo's item with that data without notification (none: no change).
 void Inspector_SelectComboData(WINDOW* combo, i64 data);
 void Inspector_AddComboItems(WINDOW* combo, const char* const* texts, const i64* data, int count);
@@ -153,7 +155,7 @@ INSPECTOR_METRICS Inspector_Metrics(const char* const* texts, int count);
 WINDOWLAYOUT Inspector_StackLayout();
 // A labelled row: a horizontal stack with the label fixed at width.
 void Inspector_LabelRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* label,
-                        const std::function<void(StackBuilder&)>& control, u32 labelId = 0);
+                        const std::function<void(StackBuilder&)>& control, u32 labelId = 0, u32 rowId = 0);
 // A checkbox row alone, fixed at the row height.
 void Inspector_CheckboxRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* id, const char* text,
                            const char* hint, const std::function<void(WINDOW*)>& bind);
@@ -176,6 +178,138 @@ void Inspector_ValueRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char*
 void Inspector_FontSizeRow(StackBuilder& b, const INSPECTOR_METRICS& m, WINDOW* owner);
 void Inspector_AlignmentRow(StackBuilder& b, const INSPECTOR_METRICS& m, WINDOW* owner);
 
+// --- Row tables (row_table.cpp): a page as a table of rows that is built
+// and filled by the same entries, so each kind names only its rows.
+enum INSPECTOR_ROW_KIND : u8 {
+    ROW_FLAG,        // a checkbox alone: the mask bits of a flag word
+    ROW_INT,         // label and number field: one element of an integer list
+    ROW_COMBO,       // label and combo: one element of an integer list, the chosen item's data
+    ROW_RESOURCE,    // label and the combo of the project's images: a name
+    ROW_COLOR,       // label and a square swatch: one element of a colour list and the shown list
+    ROW_EXPRESSION,  // label and an expression field with a border colour
+    ROW_TEXT,        // label and a text field of a string
+    ROW_FONT_SIZE,   // the shared font size row
+    ROW_ALIGNMENT,   // the shared alignment row
+    ROW_TRANSPARENT, // the shared "Transparent" checkbox
+    ROW_CUSTOM,      // a row the page builds and fills itself
+};
+struct INSPECTOR_ITEMS {
+    const char* const* texts;
+    const i64* values;
+    int count;
+};
+struct INSPECTOR_ROW {
+    INSPECTOR_ROW_KIND kind = ROW_FLAG;
+    const char* id = nullptr; // four characters, or null for the shared rows' own ids
+    const char* label = nullptr;
+    const char* hint = nullptr;
+    const char* name = nullptr;
+    void* value = nullptr; // i32 list or flag word, string, VARIABLE; null: the control stays unbound
+    i32 minimum = 0, maximum = 0;
+    i32 index = 0, count = 1;
+    void* live = nullptr; // ROW_COLOR: the colours the object shows
+    u32 border = 0;       // ROW_EXPRESSION
+    u32 rowId = 0;        // id of the row's horizontal stack, to show or hide it
+    u32 labelId = 0;
+    const INSPECTOR_ITEMS* items = nullptr;
+    bool choiceHint = false; // the fill sets the hint from the value
+    i32 maxLength = 3;
+    std::function<void(StackBuilder&, const INSPECTOR_METRICS&)> build; // ROW_CUSTOM
+    PARAM_HANDLER handler = nullptr; // ROW_COMBO: writes the edit itself, the value as its user data
+
+    INSPECTOR_ROW& row(u32 id)
+    {
+        rowId = id;
+        return *this;
+    }
+    INSPECTOR_ROW& labelled(const char* id)
+    {
+        labelId = Inspector_Id(id);
+        return *this;
+    }
+    INSPECTOR_ROW& choice()
+    {
+        choiceHint = true;
+        return *this;
+    }
+};
+INSPECTOR_ROW Row_Flag(const char* id, const char* text, const char* hint, const char* name, i32* word, u32 mask = 1);
+INSPECTOR_ROW Row_Int(const char* label, const char* id, const char* hint, const char* name, i32* values, i32 minimum,
+                      i32 maximum, i32 index = 0, i32 count = 1);
+INSPECTOR_ROW Row_Combo(const char* label, const char* id, const char* hint, const char* name, i32* values, i32 minimum,
+                        i32 maximum, const INSPECTOR_ITEMS* items);
+INSPECTOR_ROW Row_Resource(const char* label, const char* id, const char* name, string* current);
+INSPECTOR_ROW Row_Color(const char* label, const char* id, const char* hint, i32* values, void* live, i32 index,
+                        i32 count);
+INSPECTOR_ROW Row_Expression(const char* label, const char* id, const char* hint, VARIABLE* record, u32 border);
+INSPECTOR_ROW Row_Text(const char* label, const char* id, const char* hint, const char* name, string* text);
+INSPECTOR_ROW Row_FontSize();
+INSPECTOR_ROW Row_Alignment();
+INSPECTOR_ROW Row_Transparent();
+INSPECTOR_ROW Row_Custom(const std::function<void(StackBuilder&, const INSPECTOR_METRICS&)>& build);
+// The control id of a row ("jlab", or the shared rows' own ids).
+u32 Inspector_RowControlId(const INSPECTOR_ROW& row);
+void Inspector_AddRow(StackBuilder& b, const INSPECTOR_METRICS& m, const INSPECTOR_ROW& row, WINDOW* owner);
+// Shows the object's value in the row's control without notification; a
+// combo whose items carry no such value keeps its selection.
+void Inspector_FillRow(WINDOW* frame, const INSPECTOR_ROW& row, WINDOW* owner);
+// A page of rows: built (with the measured label texts) when create is set,
+// then filled; the frame's scroll height counts every row.
+// Some pages add a pixel to the label column (labelPad).
+void Inspector_RowPage(WINDOW* frame, int create, const char* const* texts, int textCount, const INSPECTOR_ROW* rows,
+                       int rowCount, WINDOW* owner, i32 labelPad = 0);
+// Shows or hides a row (or control) found by its id under the frame.
+void Inspector_ShowRow(WINDOW* frame, u32 id, bool show);
+// Selects the item with that data without notification; none keeps the selection.
+void Inspector_KeepComboData(WINDOW* combo, i64 data);
+// The grid row of two-axis kinds: "jgro" and the steps "jgrv" (X) and "jgrw"
+// (Y); an axis width above 0 puts the labels "X:" and "Y:" before the fields.
+void Inspector_GridXYRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* text, i32* grid, i32* steps,
+                         WINDOW* owner, i32 axisWidth);
+void Inspector_FillGridXY(WINDOW* frame, const i32* grid, const i32* steps);
+// The rows that show the images or the colours of a grid of cells (Pads,
+// Switches, Leds): Style, Bitmap Off and On, Color Off and On, with their row ids.
+struct INSPECTOR_CELL_ROWS {
+    INSPECTOR_ROW style, bitmapOff, bitmapOn, colorOff, colorOn;
+};
+INSPECTOR_CELL_ROWS Inspector_CellRows(i32* style, string* bitmapOff, string* bitmapOn, i32* colors, void* live);
+constexpr u32 CELL_BITMAP_OFF_ROW = 0xF0A13C09, CELL_BITMAP_ON_ROW = 0xC04257ED;
+constexpr u32 CELL_COLOR_OFF_ROW = 0x34F79EB3, CELL_COLOR_ON_ROW = 0xD3EF89FF;
+// Shows the cell rows for the style and the multicolour switch; the Color On
+// row follows the multicolour switch too when the kind says so (Leds).
+void Inspector_ShowCellRows(WINDOW* frame, i32 style, i32 multicolor, bool colorOnFollowsMulticolor);
+// The physics expressions (attraction, friction, speed) with their hints, and
+// the envelope expressions (attack, decay, sustain, release, hold).
+struct INSPECTOR_PHYSICS_ROWS {
+    INSPECTOR_ROW attraction, friction, speed;
+};
+INSPECTOR_PHYSICS_ROWS Inspector_PhysicsRows(VARIABLE* attraction, VARIABLE* friction, VARIABLE* speed);
+struct INSPECTOR_ENVELOPE_ROWS {
+    INSPECTOR_ROW attack, decay, sustain, release, hold;
+};
+INSPECTOR_ENVELOPE_ROWS Inspector_EnvelopeRows(VARIABLE* attack, VARIABLE* decay, VARIABLE* sustain, VARIABLE* release,
+                                               VARIABLE* hold);
+// The Properties page of a grid of pads or switches: labels, [radio,] grid
+// size, per-cell texts and colours, the cell rows, font size and brightness.
+struct INSPECTOR_CELL_KIND {
+    i32 *label, *radio, *column, *row, *multilabel, *multicolor, *style;
+    string *bitmapOff, *bitmapOn;
+    i32* colors;
+    void* live;
+    VARIABLE* light;
+    const char* numbersHint;
+};
+void Inspector_CellKindPage(WINDOW* frame, int create, const char* const* texts, int textCount,
+                            const INSPECTOR_CELL_KIND& k, WINDOW* owner);
+// Style items: "Standard" 0, "Bitmap" 1, "Colored Bitmap" 2; the first n of them.
+const INSPECTOR_ITEMS* Inspector_StyleItems(int n);
+// The window of the handle when it is of the class, else null.
+template <typename T>
+T* Inspector_ObjectOf(EditorWindowHandle* handle, const char* className)
+{
+    return handle && Inspector_IsClass(handle->window, className) ? static_cast<T*>(handle->window) : nullptr;
+}
+
 // --- Pages (pages/)
 int Fader_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
 int Fader_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
@@ -189,6 +323,35 @@ int TavikMenu_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handl
 int Image_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
 int Canvas_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
 int Canvas_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Multiball_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Multiball_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int MultiSlider_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int MultiSlider_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int RingArea_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int RingArea_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Pads_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Pads_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Switches_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Switches_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int CustomButton_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int CustomButton_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Breakpoint_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Breakpoint_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int StepSlider_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int StepSlider_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int StepSwitchNote_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int StepSwitchNote_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Monitor_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int MackieDisplay_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Leds_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int SignalScope_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int SignalScope_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Gesture_UpdatePropertiesInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+int Gesture_UpdateBehaviorInspector(WINDOW* frame, EditorWindowHandle* handle, int create);
+// The rows the three step sequencers share: Clock, Steps, Division (pages/step_slider.cpp).
+INSPECTOR_ROW StepSequencer_ClockRow(i32* clock);
+INSPECTOR_ROW StepSequencer_StepsRow(i32* steps);
+INSPECTOR_ROW StepSequencer_DivisionRow(i32* div);
 
 // Menu item editor (pages/menu.cpp).
 long Menu_ItemListHandler(PARAM_BINDING* binding, WINDOW* frame, int message, long id, long a, long b, string* redo,

@@ -383,6 +383,11 @@ int Inspector_WriteAttributeEdit(WINDOW* owner, const char* name, const char* re
     return 1;
 }
 
+int Inspector_WriteStateEdit(WINDOW* owner, u32 flags, string* redo, string* undo)
+{
+    return StateEdit(owner, flags, redo, undo);
+}
+
 // --- Small fill helpers
 
 void Inspector_SelectComboData(WINDOW* combo, i64 data)
@@ -439,9 +444,9 @@ INSPECTOR_METRICS Inspector_Metrics(const char* const* texts, int count)
 WINDOWLAYOUT Inspector_StackLayout() { return Window_MakeLayout(8, 8, 8, 8, LAYOUT_STRETCH); }
 
 void Inspector_LabelRow(StackBuilder& b, const INSPECTOR_METRICS& m, const char* label,
-                        const std::function<void(StackBuilder&)>& control, u32 labelId)
+                        const std::function<void(StackBuilder&)>& control, u32 labelId, u32 rowId)
 {
-    b.horizontalStack(0, [&](StackBuilder& row) {
+    b.horizontalStack(i32(rowId), [&](StackBuilder& row) {
          row.staticText(i32(labelId), label).fixed(m.labelWidth);
          control(row);
      }).fixed(m.rowHeight);

@@ -26,6 +26,12 @@ int InspectorKind::OnUpdateInspector(WINDOW* frame, void* item, const char* page
     return builder ? builder(frame, handle, int(flag)) : 0;
 }
 
+const char* const InspectorTest_Classes[] = {
+    "Fader",      "Knob",        "Range",    "Text",       "Container", "TavikMenu",    "Image",      "Canvas",
+    "Multiball",  "MultiSlider", "RingArea", "Pads",       "Switches",  "CustomButton", "Breakpoint", "StepSlider",
+    "StepSwitch", "StepNote",    "Monitor",  "SurfaceLCD", "Leds",      "SignalScope",  "Gesture",
+};
+
 static std::string FontsPath() { return std::string(TestFonts_ResourcesPath()) + "/Fonts"; }
 
 void InspectorTest::SetUp()
@@ -44,8 +50,9 @@ void InspectorTest::SetUp()
     // This inspector's kinds take the place of the fixture's plain ones.
     for (EditorObject* k : {&faderKind, &knobKind, &containerKind, &textKind})
         if (k->owner) List_UnlinkNode<EditorObjectList, EditorObject>(k);
-    for (const char* cls : {"Fader", "Knob", "Range", "Text", "Container", "TavikMenu", "Image", "Canvas"}) {
+    for (const char* cls : InspectorTest_Classes) {
         const INSPECTOR_PAGES* p = Inspector_PagesOf(cls);
+        if (!p) continue;
         kinds.push_back(new InspectorKind(cls, p->properties, p->behavior));
     }
     for (InspectorKind* k : kinds) EditorObject_Register(k);

@@ -22,6 +22,9 @@ public:
     INSPECTOR_BUILDER properties, behavior;
 };
 
+// The window classes whose pages the fixture routes (those with builders).
+extern const char* const InspectorTest_Classes[23];
+
 class InspectorTest : public EditorTest {
 protected:
     void SetUp() override;

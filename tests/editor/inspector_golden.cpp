@@ -69,4 +69,15 @@ TEST_F(InspectorGoldenTest, FaderPages)
     Expect(pages[1], "inspector_fader_behavior");
 }
 
+// The Pads' Properties page in the "Colored Bitmap" style: the image rows
+// and the On colour shown, the Off colour hidden by the per-pad colours.
+TEST_F(InspectorGoldenTest, PadsProperties)
+{
+    WINDOW* p = Add(R"(<WINDOW class="Pads" text="pads" x="10" y="20" width="120" height="120" row="4" column="3" )"
+                    R"(label="3" multicolor="1" style="2" bitmap_off="pad_off" color="865343,16711680"></WINDOW>)");
+    ASSERT_NE(p, nullptr);
+    Select({p});
+    Expect(pages[0], "inspector_pads_properties");
+}
+
 } // namespace

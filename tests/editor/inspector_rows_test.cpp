@@ -27,6 +27,21 @@ const char* const KindElements[] = {
     R"(<WINDOW class="TavikMenu" text="menu" x="210" y="530" width="100" height="30" content="one, two"></WINDOW>)",
     R"(<WINDOW class="Image" text="picture" x="310" y="200" width="40" height="40" bitmap="object/led"></WINDOW>)",
     R"(<WINDOW class="Canvas" text="canvas" x="320" y="530" width="100" height="50"></WINDOW>)",
+    R"(<WINDOW class="Multiball" text="balls" x="50" y="0" width="120" height="120" zoom="1"></WINDOW>)",
+    R"(<WINDOW class="MultiSlider" text="sliders" x="510" y="0" width="160" height="120"></WINDOW>)",
+    R"(<WINDOW class="RingArea" text="ring" x="680" y="0" width="120" height="120"></WINDOW>)",
+    R"(<WINDOW class="Pads" text="pads" x="180" y="0" width="120" height="120" row="4" column="4" label="2"></WINDOW>)",
+    R"(<WINDOW class="Switches" text="switches" x="310" y="0" width="100" height="100" row="3" column="3"></WINDOW>)",
+    R"(<WINDOW class="CustomButton" text="button" x="810" y="130" width="60" height="60"></WINDOW>)",
+    R"(<WINDOW class="Breakpoint" text="curve" x="360" y="200" width="210" height="210" zoom="1"></WINDOW>)",
+    R"(<WINDOW class="StepSlider" text="slides" x="200" y="420" width="192" height="100"></WINDOW>)",
+    R"(<WINDOW class="StepSwitch" text="steps" x="0" y="420" width="192" height="48"></WINDOW>)",
+    R"(<WINDOW class="StepNote" text="notes" x="400" y="420" width="400" height="60"></WINDOW>)",
+    R"(<WINDOW class="Monitor" text="monitor" x="580" y="220" width="100" height="40"></WINDOW>)",
+    R"(<WINDOW class="SurfaceLCD" text="lcd" x="310" y="130" width="400" height="60" font="tahoma,12,0"></WINDOW>)",
+    R"(<WINDOW class="Leds" text="leds" x="420" y="0" width="80" height="80" row="2" column="4"></WINDOW>)",
+    R"(<WINDOW class="SignalScope" text="scope" x="810" y="0" width="100" height="60"></WINDOW>)",
+    R"(<WINDOW class="Gesture" text="gesture" x="0" y="530" width="200" height="200" constrained="1"></WINDOW>)",
 };
 
 class InspectorRowsTest : public InspectorTest {
@@ -106,13 +121,22 @@ void InspectorRowsTest::Drive(WINDOW* object, int page, WINDOW* control)
         return;
     }
     if (cls == "COMBO") {
-        std::vector<std::string> texts;
-        for (COMBOITEM* it = Combo_GetFirstItem(current()); it; it = ComboItem_GetNext(it))
-            if (i64(it->data) >= 0) texts.push_back(it->text.text);
-        for (const std::string& t : texts) {
+        // Items by place: image items have no text, project images share their data.
+        auto nth = [&](size_t i) {
+            COMBOITEM* it = Combo_GetFirstItem(current());
+            while (it && i--) it = ComboItem_GetNext(it);
+            return it;
+        };
+        std::vector<size_t> places;
+        for (size_t i = 0; COMBOITEM* it = nth(i); i++)
+            if (i64(it->data) >= 0) places.push_back(i);
+        for (size_t place : places) {
             std::string before = ProjectText();
             u32 n = UndoCount();
-            Choose(current(), t.c_str());
+            COMBOITEM* item = nth(place);
+            const std::string t = item->text.text;
+            ComboItem_Select(item);
+            Notify(current(), MSG_ITEM_SELECTED, long(item), long(item->data));
             if (ProjectText() == before) {
                 // Choosing what the object holds already may write the same value.
                 EXPECT_LE(UndoCount(), n + 1);
@@ -187,6 +211,30 @@ void InspectorRowsTest::Drive(WINDOW* object, int page, WINDOW* control)
         }
         return;
     }
+    if (cls == "TEXTFIELD" && b->kind == PARAM_FLOATS) {
+        const float lo = b->fminimum, hi = b->fmaximum;
+        const bool bounded = hi < 1e30f;
+        struct CASE {
+            std::string text;
+            bool refused;
+            float expected;
+        } cases[] = {{"0.25", false, 0.25f}, {bounded ? "5" : "-7.5", false, bounded ? hi : -7.5f}, {"abc", true, 0}};
+        for (const CASE& k : cases) {
+            SCOPED_TRACE(k.text);
+            std::string before = ProjectText();
+            u32 n = UndoCount();
+            Commit(current(), k.text.c_str());
+            if (k.refused) {
+                ExpectNothing(before, n);
+                EXPECT_EQ(Hint(), "Not a number");
+                continue;
+            }
+            EXPECT_EQ(static_cast<const float*>(binding()->value)[binding()->index], k.expected);
+            EXPECT_GE(k.expected, lo);
+            if (ProjectText() != before) ExpectOneEdit(before, n, neighbourBefore);
+        }
+        return;
+    }
     if ((cls == "TEXTFIELD" || cls == "TEXTAREA") && b->kind == PARAM_TEXT) {
         const string* value = static_cast<const string*>(b->value);
         std::string longest(value->capacity - 1, 'w');
@@ -234,8 +282,12 @@ TEST_F(InspectorRowsTest, EveryRowCommitsUndoesAndRefuses)
 {
     // Bound controls per kind and page.
     const std::map<std::string, std::pair<int, int>> counts = {
-        {"Fader", {6, 8}},     {"Knob", {8, 8}},       {"Range", {4, 9}}, {"Text", {6, 0}},
-        {"Container", {4, 0}}, {"TavikMenu", {11, 0}}, {"Image", {2, 0}}, {"Canvas", {0, 3}},
+        {"Fader", {6, 8}},       {"Knob", {8, 8}},          {"Range", {4, 9}},       {"Text", {6, 0}},
+        {"Container", {4, 0}},   {"TavikMenu", {11, 0}},    {"Image", {2, 0}},       {"Canvas", {0, 3}},
+        {"Multiball", {9, 18}},  {"MultiSlider", {8, 7}},   {"RingArea", {4, 6}},    {"Pads", {13, 6}},
+        {"Switches", {14, 2}},   {"CustomButton", {10, 2}}, {"Breakpoint", {7, 12}}, {"StepSlider", {6, 3}},
+        {"StepSwitch", {12, 2}}, {"StepNote", {15, 2}},     {"Monitor", {8, 0}},     {"SurfaceLCD", {6, 0}},
+        {"Leds", {13, 0}},       {"SignalScope", {4, 3}},   {"Gesture", {2, 7}},
     };
     for (const char* element : KindElements) {
         WINDOW* object = Add(element);
@@ -243,14 +295,17 @@ TEST_F(InspectorRowsTest, EveryRowCommitsUndoesAndRefuses)
         const std::string cls = Inspector_ClassName(object);
         SCOPED_TRACE(cls);
         Select({object});
+        auto expected = counts.find(cls);
+        ASSERT_NE(expected, counts.end());
         for (int page = 0; page < 2; page++) {
             std::vector<WINDOW*> bound = Bound(FrameOf(object, page));
-            EXPECT_EQ(int(bound.size()), page ? counts.at(cls).second : counts.at(cls).first) << "page " << page;
+            EXPECT_EQ(int(bound.size()), page ? expected->second.second : expected->second.first) << "page " << page;
             std::vector<u32> ids;
             for (WINDOW* c : bound) ids.push_back(c->id);
             for (u32 id : ids) {
                 WINDOW* c = Control(object, page, id);
                 if (!Inspector_ControlLive(c, FrameOf(object, page))) continue;
+                Undo_Clear(&Editor_Document.history, 0); // room for a combo of many items
                 Drive(object, page, c);
             }
         }

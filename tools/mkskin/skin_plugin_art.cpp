@@ -1,5 +1,6 @@
-// The editor plug-in's small images: the lock of a container's row and the
-// item editor's delete, add, up and down buttons. 16 x 16 logical units,
+// The editor plug-in's small images: the lock of a container's row, the
+// item editor's delete, add, up and down buttons and the text decoration of
+// the custom button's rows. 16 x 16 logical units,
 // light grey on transparent, like the toolkit's pictograms.
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,7 @@ const SKIN_PLUGIN_IMAGE Skin_PluginImages[] = {
     {"tavikplugin/icon_button_maximize", 16, 16},
     {"tavikplugin/icon_button_up", 16, 16},
     {"tavikplugin/icon_button_down", 16, 16},
+    {"tavikplugin/icon_text", 16, 16},
 };
 const int Skin_PluginImageCount = int(sizeof(Skin_PluginImages) / sizeof(Skin_PluginImages[0]));
 
@@ -51,6 +53,9 @@ int SkinArt_DrawPlugin(const char* name, SKIN_CANVAS* canvas)
         shape = Shape_Polygon({{8.0f, 4.0f}, {13.0f, 11.0f}, {3.0f, 11.0f}});
     else if (!std::strcmp(name, "tavikplugin/icon_button_down"))
         shape = Shape_Polygon({{3.0f, 5.0f}, {13.0f, 5.0f}, {8.0f, 12.0f}});
+    else if (!std::strcmp(name, "tavikplugin/icon_text")) // a capital T over a line of text
+        shape = Shape_Union(Shape_Union(Shape_Rect(3.0f, 2.5f, 13.0f, 4.5f), Shape_Rect(7.0f, 2.5f, 9.0f, 11.0f)),
+                            Shape_Rect(2.0f, 12.5f, 14.0f, 13.5f));
     else
         return 0;
     Canvas_Fill(canvas, shape, GREY, 1.0f);

@@ -14,6 +14,21 @@ const INSPECTOR_PAGES Pages[] = {
     {"TavikMenu", TavikMenu_UpdatePropertiesInspector, Inspector_NoPanel},
     {"Image", Image_UpdatePropertiesInspector, Inspector_NoPanel},
     {"Canvas", Canvas_UpdatePropertiesInspector, Canvas_UpdateBehaviorInspector},
+    {"Multiball", Multiball_UpdatePropertiesInspector, Multiball_UpdateBehaviorInspector},
+    {"MultiSlider", MultiSlider_UpdatePropertiesInspector, MultiSlider_UpdateBehaviorInspector},
+    {"RingArea", RingArea_UpdatePropertiesInspector, RingArea_UpdateBehaviorInspector},
+    {"Pads", Pads_UpdatePropertiesInspector, Pads_UpdateBehaviorInspector},
+    {"Switches", Switches_UpdatePropertiesInspector, Switches_UpdateBehaviorInspector},
+    {"CustomButton", CustomButton_UpdatePropertiesInspector, CustomButton_UpdateBehaviorInspector},
+    {"Breakpoint", Breakpoint_UpdatePropertiesInspector, Breakpoint_UpdateBehaviorInspector},
+    {"StepSlider", StepSlider_UpdatePropertiesInspector, StepSlider_UpdateBehaviorInspector},
+    {"StepSwitch", StepSwitchNote_UpdatePropertiesInspector, StepSwitchNote_UpdateBehaviorInspector},
+    {"StepNote", StepSwitchNote_UpdatePropertiesInspector, StepSwitchNote_UpdateBehaviorInspector},
+    {"Monitor", Monitor_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"SurfaceLCD", MackieDisplay_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"Leds", Leds_UpdatePropertiesInspector, Inspector_NoPanel},
+    {"SignalScope", SignalScope_UpdatePropertiesInspector, SignalScope_UpdateBehaviorInspector},
+    {"Gesture", Gesture_UpdatePropertiesInspector, Gesture_UpdateBehaviorInspector},
 };
 
 } // namespace
