@@ -91,6 +91,19 @@ void* Mapping_RecordTreeItem(void* record);
 // successor, up to 1000 candidates. 1 with the name in out, else 0.
 int Editor_MakeItemName(OBJECT* owner, const SYMBOL* own, const char* text, i32 maximum, i32 suffixLength, string* out);
 
+// ---- Rename dialogs (rename_dialog.cpp) ---------------------------------------------------
+
+// "Rename Expression" (expression given) or "Rename Script" over the main
+// window: one name field, OK and Cancel. On OK the item is found again by its
+// owner and old name (the runtime runs under the dialog and may have removed
+// it); a gone item closes the dialog without an edit. Returns 1 when a
+// rename was committed.
+int RenameDialog_Run(VARIABLE* expression, SCRIPT* script);
+// The dialog's procedure.
+long RenameDialog_Message(WINDOW* frame, int message, long a, long b, long c);
+// The bare name of an item's full name and the parameter suffix after it ("f(x)": "f", "(x)").
+void Item_SplitName(const char* fullName, string* bare, string* suffix);
+
 // ---- MIDI map list --------------------------------------------------------------------------
 
 // 0 when text holds one of ! % & * + - / : ? ^ | outside every (), [] and {}; else 1.

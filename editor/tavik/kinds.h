@@ -147,6 +147,11 @@ constexpr int TAVIK_CONTROL_KINDS = 23;
 // The control kinds in registration order, Gesture last.
 extern const TAVIK_KIND_ENTRY TavikKinds_Table[TAVIK_CONTROL_KINDS];
 
+// The kind's inspector page: "Behavior" reaches the kind's behaviour
+// builder (1 without building for a kind that has no such page), any other
+// name its properties builder; 0 when the kind has no builder.
+int TavikKinds_UpdateInspector(const TavikObject* kind, WINDOW* page, void* item, const char* pageName, u32 flag);
+
 // The descriptor of the kind by exact class name, or null.
 TavikObject* TavikKinds_Find(const char* className);
 

@@ -57,33 +57,36 @@ const TAVIK_KIND_ENTRY TavikKinds_Table[TAVIK_CONTROL_KINDS] = {
     {&Kind_Gesture, "Gesture", nullptr, nullptr, PALETTE_NONE, 1},
 };
 
-// The inspector pages come with the inspectors; until then no kind has one.
-int ContainerObject::OnUpdateInspector(WINDOW*, void*, const char*, u32) { return 0; }
-#define TAVIK_NO_PAGES(Class)                                                                                          \
-    int Class::OnUpdateInspector(WINDOW*, void*, const char*, u32) { return 0; }
-TAVIK_NO_PAGES(BreakpointObject)
-TAVIK_NO_PAGES(CanvasObject)
-TAVIK_NO_PAGES(CustomButtonObject)
-TAVIK_NO_PAGES(FaderObject)
-TAVIK_NO_PAGES(ImageObject)
-TAVIK_NO_PAGES(KnobObject)
-TAVIK_NO_PAGES(LedsObject)
-TAVIK_NO_PAGES(TavikMenuObject)
-TAVIK_NO_PAGES(MonitorObject)
-TAVIK_NO_PAGES(MultiballObject)
-TAVIK_NO_PAGES(MultiSliderObject)
-TAVIK_NO_PAGES(PadsObject)
-TAVIK_NO_PAGES(RangeObject)
-TAVIK_NO_PAGES(RingAreaObject)
-TAVIK_NO_PAGES(SignalScopeObject)
-TAVIK_NO_PAGES(StepNoteObject)
-TAVIK_NO_PAGES(StepSliderObject)
-TAVIK_NO_PAGES(StepSwitchObject)
-TAVIK_NO_PAGES(MackieDisplayObject)
-TAVIK_NO_PAGES(SwitchesObject)
-TAVIK_NO_PAGES(TextObject)
-TAVIK_NO_PAGES(GestureObject)
-#undef TAVIK_NO_PAGES
+// Each kind reaches its own page builders.
+#define TAVIK_PAGES(Class)                                                                                             \
+    int Class::OnUpdateInspector(WINDOW* page, void* item, const char* pageName, u32 flag)                             \
+    {                                                                                                                  \
+        return TavikKinds_UpdateInspector(this, page, item, pageName, flag);                                           \
+    }
+TAVIK_PAGES(ContainerObject)
+TAVIK_PAGES(BreakpointObject)
+TAVIK_PAGES(CanvasObject)
+TAVIK_PAGES(CustomButtonObject)
+TAVIK_PAGES(FaderObject)
+TAVIK_PAGES(ImageObject)
+TAVIK_PAGES(KnobObject)
+TAVIK_PAGES(LedsObject)
+TAVIK_PAGES(TavikMenuObject)
+TAVIK_PAGES(MonitorObject)
+TAVIK_PAGES(MultiballObject)
+TAVIK_PAGES(MultiSliderObject)
+TAVIK_PAGES(PadsObject)
+TAVIK_PAGES(RangeObject)
+TAVIK_PAGES(RingAreaObject)
+TAVIK_PAGES(SignalScopeObject)
+TAVIK_PAGES(StepNoteObject)
+TAVIK_PAGES(StepSliderObject)
+TAVIK_PAGES(StepSwitchObject)
+TAVIK_PAGES(MackieDisplayObject)
+TAVIK_PAGES(SwitchesObject)
+TAVIK_PAGES(TextObject)
+TAVIK_PAGES(GestureObject)
+#undef TAVIK_PAGES
 
 TavikObject* TavikKinds_Find(const char* className)
 {
