@@ -319,7 +319,7 @@ void TavikObject::OnAutoMap(void* item)
         for (VARIABLE* v = object->variables.first; v; v = v->next) {
             if (!(v->flags & VARIABLE_BUILTIN)) continue;
             // A parameter with no values or more than one channel holds stays unmapped.
-            i32 count = i32(v->symbol.count);
+            i32 count = i32(v->symbol.capacity);
             if (count < 1 || count > 128) continue;
             u32 channel = 0, first = 0;
             if (!Kind_AutoMapFindRun(engine, type, v, count, &channel, &first)) continue;

@@ -98,7 +98,7 @@ void AddExpressionRows(WINDOW* list, VARIABLE* v)
     Scope_BuildPath(&v->owner->scope, v->symbol.text, &path, '.', 0);
     const char* full = v->name.text;
     u32 first = m->firstStatus & 0xFF, type = first < 0xF0 ? first & 0xF0 : first;
-    i32 values = i32(v->symbol.count), rows = 0;
+    i32 values = i32(v->symbol.capacity), rows = 0;
     i32 ch1 = i32(m->firstStatus & 15), ch2 = i32(m->lastStatus & 15);
     if (type >= 0x80 && type <= 0xB0) {
         i32 n1 = m->firstNumber, n2 = m->lastNumber;
