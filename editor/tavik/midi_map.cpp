@@ -1,4 +1,5 @@
 // The MIDI map list's rows: every MIDI message the project's objects can send.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,8 @@
 #include "runtime/engine.h"
 #include "runtime/variable.h"
 #include "script/symbol.h"
+#include "script/value.h"
+#include "script/vm.h"
 
 int Expr_IsSingleOperand(const char* text)
 {
@@ -98,7 +101,7 @@ void AddExpressionRows(WINDOW* list, VARIABLE* v)
     Scope_BuildPath(&v->owner->scope, v->symbol.text, &path, '.', 0);
     const char* full = v->name.text;
     u32 first = m->firstStatus & 0xFF, type = first < 0xF0 ? first & 0xF0 : first;
-    i32 values = i32(v->symbol.capacity), rows = 0;
+    i32 values = i32(v->symbol.count), rows = 0;
     i32 ch1 = i32(m->firstStatus & 15), ch2 = i32(m->lastStatus & 15);
     if (type >= 0x80 && type <= 0xB0) {
         i32 n1 = m->firstNumber, n2 = m->lastNumber;
@@ -133,6 +136,21 @@ void AddExpressionRows(WINDOW* list, VARIABLE* v)
     }
 }
 
+// The values of one of a record's expressions, rounded into 0..limit; their count.
+u32 Evaluate(ENGINE* engine, CODE_BLOCK* code, u32* out, u32 limit)
+{
+    u32 n = 0;
+    if (!engine || code->state != CODE_COMPILED) return 0;
+    SCRIPT_VALUE* r = Parser_Run(&engine->vm, code, &n, nullptr, nullptr, 0);
+    if (!r) return 0;
+    if (n > 256) n = 256;
+    for (u32 i = 0; i < n; i++) {
+        float v = std::round(Parser_ToFloat(&r[i]));
+        out[i] = v <= 0 || std::isnan(v) ? 0 : v >= float(limit) ? limit : u32(v);
+    }
+    return n;
+}
+
 void AddCustomMidiRows(WINDOW* list, CUSTOMMIDI* c)
 {
     if (c->targetResolved < 0) return;
@@ -140,11 +158,14 @@ void AddCustomMidiRows(WINDOW* list, CUSTOMMIDI* c)
     if (type == 0xF0 || type < 0x80) return;
     char target[32], channel[8], p1[16], p2[300];
     std::snprintf(target, sizeof target, "MIDI %d", c->targetResolved);
-    u32 s = type < 0xF0 ? type | (c->lastChannel & 15) : type;
+    ENGINE* engine = c->owner ? c->owner->engine : nullptr;
+    u32 d1[256], d2[256], ch[256];
+    u32 n1 = Evaluate(engine, &c->data1Code, d1, Midi_ValueByteCount(type) == 2 ? 16383 : 127);
+    u32 n2 = Evaluate(engine, &c->data2Code, d2, 127);
+    // Channels 1..16, 1 without a channel expression.
+    u32 channelNumber = Evaluate(engine, &c->channelCode, ch, 16) ? (ch[0] < 1 ? 1 : ch[0]) : 1;
+    u32 s = type < 0xF0 ? type | (channelNumber - 1) : type;
     ChannelText(channel, s);
-    u32 n1 = c->counts[0] > 256 ? 256 : c->counts[0], n2 = c->counts[1] > 256 ? 256 : c->counts[1];
-    const u16* d1 = c->lastData1;
-    const u8* d2 = c->lastData2;
     bool constant = Parser_IsConstant(&c->data2Code);
     dstring expression(300);
     if (Expr_IsSingleOperand(c->data2.text))
