@@ -121,6 +121,8 @@ static void Item_SelectOwner(OBJECT* owner)
         return;
     }
     TavikKinds_BringForward(owner, 0);
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    if (d->selectionCount != 1 || d->selection[0]->window != owner) Editor_ClearSelection();
     Editor_Select(owner, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "controls/list.h"
 #include "editor/mapping/edit_pairs.h"
 #include "editor/tavik/items.h"
+#include "editor/tavik/kinds.h"
 #include "runtime/script.h"
 #include "runtime/variable.h"
 #include "tests/editor/mapping_fixture.h"
@@ -279,6 +280,74 @@ TEST_F(MidiMapRowsTest, RowsOfExpressionsAndCustomMidiRecords)
         "sum|90|2|Note On|61|(a+b)[1]|MIDI 0",
     };
     EXPECT_EQ(rows, expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemsTest, SelectingItemsShowsThemInTheMappingPanels)
+{
+    WINDOW* f = Find("F");
+    VARIABLE* v = Var("v");
+    Tavik_VariableKind.OnSelect(v, 1);
+    ASSERT_EQ(Editor_Document.selectionCount, 1u);
+    EXPECT_EQ(Editor_Document.selection[0]->window, f) << "the owner becomes the editor's selection";
+    EXPECT_EQ(Mapping_Selection.variable, v);
+    EXPECT_EQ(Inspector()->shownObject, Object_Cast(f));
+    EXPECT_TRUE(Shown(Inspector()->expressionPage));
+
+    Tavik_MidiKind.OnSelect(Midi(), 1);
+    EXPECT_EQ(Mapping_Selection.customMidi, Midi());
+    EXPECT_EQ(Mapping_Selection.variable, nullptr);
+    EXPECT_TRUE(Shown(Inspector()->customMidiPage));
+
+    Tavik_ScriptKind.OnSelect(Script("s0"), 1);
+    EXPECT_EQ(Mapping_Selection.script, Script("s0"));
+    EXPECT_EQ(Mapping_Selection.customMidi, nullptr);
+    EXPECT_EQ(Inspector()->shownObject, nullptr) << "no MIDI target row for a script";
+    EXPECT_FALSE(Shown(Inspector()->customMidiPage));
+    EXPECT_FALSE(Shown(Inspector()->expressionPage));
+    Tavik_ScriptKind.OnDeselect();
+    EXPECT_EQ(Mapping_Selection.script, nullptr);
+
+    // Selecting the object shows its first expression, unless one of its own is shown.
+    Tavik_ObjectKind.OnSelect(Editor_GetHandle(f), 1);
+    EXPECT_EQ(Mapping_Selection.variable, Object_Cast(f)->variables.first);
+    Tavik_VariableKind.OnSelect(Var("w"), 1);
+    Tavik_ObjectKind.OnSelect(Editor_GetHandle(f), 1);
+    EXPECT_EQ(Mapping_Selection.variable, Var("w"));
+    Tavik_VariableKind.OnDeselect();
+    EXPECT_EQ(Mapping_Selection.variable, nullptr);
+}
+
+TEST_F(ItemsTest, BuiltInParametersGiveNoDeleteOrCopyText)
+{
+    struct CASE {
+        VARIABLE* v;
+        bool written;
+    } cases[] = {{Var("x"), false}, {Var("w"), true}, {Var("f(a)"), true}};
+    for (const CASE& c : cases) {
+        ASSERT_NE(c.v, nullptr);
+        dstring redo, undo, copy;
+        Tavik_VariableKind.OnDelete(c.v, &redo, &undo);
+        Tavik_VariableKind.OnCopy(c.v, &copy);
+        EXPECT_EQ(redo.length > 0, c.written) << c.v->name.text;
+        EXPECT_EQ(copy.length > 0, c.written) << c.v->name.text;
+    }
+    dstring redo, undo;
+    Tavik_VariableKind.OnDelete(Var("w"), &redo, &undo);
+    std::string r = Str(&redo);
+    EXPECT_NE(r.find("<DELETE>\n<VARIABLE name=\"w\"/>\n</DELETE>\n"), std::string::npos) << r;
+    Editor_CommitAction(&Editor_Document, "Delete", &redo, &undo);
+    EXPECT_EQ(Var("w"), nullptr);
+    ASSERT_EQ(Editor_Undo(&Editor_Document), 1);
+    EXPECT_NE(Var("w"), nullptr);
+    // The send flag of a custom MIDI record.
+    dstring on, off;
+    Tavik_MidiKind.OnToggleSend(Midi(), 0, &on, &off);
+    Editor_CommitAction(&Editor_Document, "Send", &on, &off);
+    EXPECT_EQ(Midi()->flag & 1, 0u);
 }
 
 } // namespace
