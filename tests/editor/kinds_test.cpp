@@ -10,6 +10,7 @@
 #include "editor/tavik/kinds.h"
 #include "objects/multislider.h"
 #include "runtime/afterload.h"
+#include "runtime/project_resource.h"
 #include "runtime/variable.h"
 #include "tests/editor/mapping_fixture.h"
 
@@ -266,6 +267,24 @@ TEST_F(KindsTest, AutoMapLeavesParametersWithoutValuesOrWhenOff)
     EXPECT_EQ(Param(s, "x")->midi.target, before);
     EXPECT_EQ(Param(s, "z")->midi.firstNumber, 0);
     EXPECT_EQ(Param(s, "z")->midi.lastNumber, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KindsTest, AResourceIsDeletedByItsQuotedName)
+{
+    ProjectResource resource;
+    resource.name.Assign("a\"b\\c");
+    dstring redo, undo;
+    Tavik_ResourceKind.OnDelete(&resource, &redo, &undo);
+    EXPECT_EQ(Str(&redo), "<DELETE><RESOURCE name=\"a\\\"b\\\\c\"/></DELETE>");
+    EXPECT_NE(Str(&undo).find("<RESOURCE"), std::string::npos) << Str(&undo);
+    Tavik_ResourceKind.OnSelect(&resource, 1);
+    EXPECT_EQ(Mapping_Selection.resource, &resource);
+    Tavik_ResourceKind.OnDeselect();
+    EXPECT_EQ(Mapping_Selection.resource, nullptr);
 }
 
 } // namespace
