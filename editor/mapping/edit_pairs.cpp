@@ -10,12 +10,9 @@
 
 // ---- The owner's path --------------------------------------------------------------------
 
-// The path lines of the owner below the root design window: the number
-// written, 0 for the root object (its records are read at the root), -1
-// (nothing written, last error set) when the owner cannot be named. A bare
-// tag for an owner that cannot be named would edit the root object's record
-// of the same name, so those owners write nothing.
-static int Undo_WriteOwnerPath(string* out, OBJECT* owner)
+// A bare tag for an owner that cannot be named would edit the root object's
+// record of the same name, so those owners write nothing.
+int Undo_WriteOwnerPath(string* out, OBJECT* owner)
 {
     WINDOW* top = Editor_Document.rootDesign;
     if (!owner || !Window_IsWindow(top)) {

@@ -11,6 +11,7 @@
 #include "foundation/base.h"
 #include "foundation/str.h"
 
+struct OBJECT;
 struct VARIABLE;
 struct SCRIPT;
 struct CUSTOMMIDI;
@@ -18,6 +19,10 @@ struct CUSTOMMIDI;
 // Most data values a MIDI message holds: the two range values and 254 extra.
 constexpr i32 MAPPING_MAX_MIDI_VALUES = 256;
 
+// The path lines of the owner below the root design window: the number
+// written, 0 for the root object (its records are read at the root), -1
+// (nothing written, last error set) when the owner cannot be named.
+int Undo_WriteOwnerPath(string* out, OBJECT* owner);
 // The record inside its owner's path; 1 when written, 0 (nothing written,
 // last error set) when the owner cannot be named.
 int Undo_WriteVariable(string* out, VARIABLE* record, u32 mask);

@@ -32,58 +32,61 @@ static TextObject Kind_Text("", 160, 48);
 static GestureObject Kind_Gesture("", 160, 60, 1);
 
 const TAVIK_KIND_ENTRY TavikKinds_Table[TAVIK_CONTROL_KINDS] = {
-    {&Kind_Breakpoint, "Breakpoint", nullptr, "tavikplugin/palette_breakpoint", PALETTE_CONTINUOUS},
-    {&Kind_Canvas, "Canvas", nullptr, "tavikplugin/palette_canvas", PALETTE_GRAPHICS},
-    {&Kind_Container, "Container", nullptr, "tavikplugin/palette_container", PALETTE_UTILITY},
-    {&Kind_CustomButton, "CustomButton", nullptr, "tavikplugin/palette_custombutton", PALETTE_DISCRETE},
-    {&Kind_Fader, "Fader", nullptr, "tavikplugin/palette_fader", PALETTE_CONTINUOUS},
-    {&Kind_Image, "Image", nullptr, "tavikplugin/palette_image", PALETTE_GRAPHICS},
-    {&Kind_Knob, "Knob", nullptr, "tavikplugin/palette_knob", PALETTE_CONTINUOUS},
-    {&Kind_Leds, "Leds", nullptr, "tavikplugin/palette_leds", PALETTE_DISPLAY},
-    {&Kind_TavikMenu, "TavikMenu", "Menu", "tavikplugin/palette_tavikmenu", PALETTE_DISCRETE},
-    {&Kind_Monitor, "Monitor", nullptr, "tavikplugin/palette_monitor", PALETTE_DISPLAY},
-    {&Kind_Multiball, "Multiball", "MultiBall", "tavikplugin/palette_multiball", PALETTE_CONTINUOUS},
-    {&Kind_MultiSlider, "MultiSlider", nullptr, "tavikplugin/palette_multislider", PALETTE_CONTINUOUS},
-    {&Kind_Pads, "Pads", nullptr, "tavikplugin/palette_pads", PALETTE_DISCRETE},
-    {&Kind_Range, "Range", nullptr, "tavikplugin/palette_range", PALETTE_CONTINUOUS},
-    {&Kind_RingArea, "RingArea", nullptr, "tavikplugin/palette_ringarea", PALETTE_CONTINUOUS},
-    {&Kind_SignalScope, "SignalScope", nullptr, "tavikplugin/palette_signalscope", PALETTE_DISPLAY},
-    {&Kind_StepNote, "StepNote", nullptr, "tavikplugin/palette_stepnote", PALETTE_SEQUENCER},
-    {&Kind_StepSlider, "StepSlider", nullptr, "tavikplugin/palette_stepslider", PALETTE_SEQUENCER},
-    {&Kind_StepSwitch, "StepSwitch", nullptr, "tavikplugin/palette_stepswitch", PALETTE_SEQUENCER},
-    {&Kind_SurfaceLCD, "SurfaceLCD", nullptr, "tavikplugin/palette_surfacelcd", PALETTE_DISPLAY},
-    {&Kind_Switches, "Switches", nullptr, "tavikplugin/palette_switches", PALETTE_DISCRETE},
-    {&Kind_Text, "Text", nullptr, "tavikplugin/palette_text", PALETTE_DISPLAY},
-    {&Kind_Gesture, "Gesture", nullptr, nullptr, PALETTE_NONE},
+    {&Kind_Breakpoint, "Breakpoint", nullptr, "tavikplugin/palette_breakpoint", PALETTE_CONTINUOUS, 1},
+    {&Kind_Canvas, "Canvas", nullptr, "tavikplugin/palette_canvas", PALETTE_GRAPHICS, 1},
+    {&Kind_Container, "Container", nullptr, "tavikplugin/palette_container", PALETTE_UTILITY, 0},
+    {&Kind_CustomButton, "CustomButton", nullptr, "tavikplugin/palette_custombutton", PALETTE_DISCRETE, 1},
+    {&Kind_Fader, "Fader", nullptr, "tavikplugin/palette_fader", PALETTE_CONTINUOUS, 1},
+    {&Kind_Image, "Image", nullptr, "tavikplugin/palette_image", PALETTE_GRAPHICS, 0},
+    {&Kind_Knob, "Knob", nullptr, "tavikplugin/palette_knob", PALETTE_CONTINUOUS, 1},
+    {&Kind_Leds, "Leds", nullptr, "tavikplugin/palette_leds", PALETTE_DISPLAY, 0},
+    {&Kind_TavikMenu, "TavikMenu", "Menu", "tavikplugin/palette_tavikmenu", PALETTE_DISCRETE, 0},
+    {&Kind_Monitor, "Monitor", nullptr, "tavikplugin/palette_monitor", PALETTE_DISPLAY, 0},
+    {&Kind_Multiball, "Multiball", "MultiBall", "tavikplugin/palette_multiball", PALETTE_CONTINUOUS, 1},
+    {&Kind_MultiSlider, "MultiSlider", nullptr, "tavikplugin/palette_multislider", PALETTE_CONTINUOUS, 1},
+    {&Kind_Pads, "Pads", nullptr, "tavikplugin/palette_pads", PALETTE_DISCRETE, 1},
+    {&Kind_Range, "Range", nullptr, "tavikplugin/palette_range", PALETTE_CONTINUOUS, 1},
+    {&Kind_RingArea, "RingArea", nullptr, "tavikplugin/palette_ringarea", PALETTE_CONTINUOUS, 1},
+    {&Kind_SignalScope, "SignalScope", nullptr, "tavikplugin/palette_signalscope", PALETTE_DISPLAY, 1},
+    {&Kind_StepNote, "StepNote", nullptr, "tavikplugin/palette_stepnote", PALETTE_SEQUENCER, 1},
+    {&Kind_StepSlider, "StepSlider", nullptr, "tavikplugin/palette_stepslider", PALETTE_SEQUENCER, 1},
+    {&Kind_StepSwitch, "StepSwitch", nullptr, "tavikplugin/palette_stepswitch", PALETTE_SEQUENCER, 1},
+    {&Kind_SurfaceLCD, "SurfaceLCD", nullptr, "tavikplugin/palette_surfacelcd", PALETTE_DISPLAY, 0},
+    {&Kind_Switches, "Switches", nullptr, "tavikplugin/palette_switches", PALETTE_DISCRETE, 1},
+    {&Kind_Text, "Text", nullptr, "tavikplugin/palette_text", PALETTE_DISPLAY, 0},
+    {&Kind_Gesture, "Gesture", nullptr, nullptr, PALETTE_NONE, 1},
 };
 
-// The inspector pages come with the inspectors; until then no kind has one.
-int ContainerObject::OnUpdateInspector(WINDOW*, void*, const char*, u32) { return 0; }
-#define TAVIK_NO_PAGES(Class)                                                                                          \
-    int Class::OnUpdateInspector(WINDOW*, void*, const char*, u32) { return 0; }
-TAVIK_NO_PAGES(BreakpointObject)
-TAVIK_NO_PAGES(CanvasObject)
-TAVIK_NO_PAGES(CustomButtonObject)
-TAVIK_NO_PAGES(FaderObject)
-TAVIK_NO_PAGES(ImageObject)
-TAVIK_NO_PAGES(KnobObject)
-TAVIK_NO_PAGES(LedsObject)
-TAVIK_NO_PAGES(TavikMenuObject)
-TAVIK_NO_PAGES(MonitorObject)
-TAVIK_NO_PAGES(MultiballObject)
-TAVIK_NO_PAGES(MultiSliderObject)
-TAVIK_NO_PAGES(PadsObject)
-TAVIK_NO_PAGES(RangeObject)
-TAVIK_NO_PAGES(RingAreaObject)
-TAVIK_NO_PAGES(SignalScopeObject)
-TAVIK_NO_PAGES(StepNoteObject)
-TAVIK_NO_PAGES(StepSliderObject)
-TAVIK_NO_PAGES(StepSwitchObject)
-TAVIK_NO_PAGES(MackieDisplayObject)
-TAVIK_NO_PAGES(SwitchesObject)
-TAVIK_NO_PAGES(TextObject)
-TAVIK_NO_PAGES(GestureObject)
-#undef TAVIK_NO_PAGES
+// Each kind reaches its own page builders.
+#define TAVIK_PAGES(Class)                                                                                             \
+    int Class::OnUpdateInspector(WINDOW* page, void* item, const char* pageName, u32 flag)                             \
+    {                                                                                                                  \
+        return TavikKinds_UpdateInspector(this, page, item, pageName, flag);                                           \
+    }
+TAVIK_PAGES(ContainerObject)
+TAVIK_PAGES(BreakpointObject)
+TAVIK_PAGES(CanvasObject)
+TAVIK_PAGES(CustomButtonObject)
+TAVIK_PAGES(FaderObject)
+TAVIK_PAGES(ImageObject)
+TAVIK_PAGES(KnobObject)
+TAVIK_PAGES(LedsObject)
+TAVIK_PAGES(TavikMenuObject)
+TAVIK_PAGES(MonitorObject)
+TAVIK_PAGES(MultiballObject)
+TAVIK_PAGES(MultiSliderObject)
+TAVIK_PAGES(PadsObject)
+TAVIK_PAGES(RangeObject)
+TAVIK_PAGES(RingAreaObject)
+TAVIK_PAGES(SignalScopeObject)
+TAVIK_PAGES(StepNoteObject)
+TAVIK_PAGES(StepSliderObject)
+TAVIK_PAGES(StepSwitchObject)
+TAVIK_PAGES(MackieDisplayObject)
+TAVIK_PAGES(SwitchesObject)
+TAVIK_PAGES(TextObject)
+TAVIK_PAGES(GestureObject)
+#undef TAVIK_PAGES
 
 TavikObject* TavikKinds_Find(const char* className)
 {

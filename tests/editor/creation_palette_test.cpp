@@ -66,18 +66,9 @@ const HOSTCLIPBOARD_BACKEND RecordingClipboard = {
 };
 
 // Steps run one per modal-loop turn with the modal window.
-std::vector<std::function<void(WINDOW*)>> g_steps;
-size_t g_step = 0;
-void RunStep(WINDOW* modal, void*)
-{
-    if (!modal) return;
-    if (g_step < g_steps.size()) {
-        g_steps[g_step++](modal);
-        return;
-    }
-    ADD_FAILURE() << "the modal window is still open after its script: " << g_step << " " << modal->text.text;
-    Window_EndModal(modal, 0);
-}
+std::vector<std::function<void(WINDOW*)>>& g_steps = EditorTest_ModalSteps;
+size_t& g_step = EditorTest_ModalStep;
+constexpr auto RunStep = EditorTest_RunModalStep;
 
 class CreationTest : public EditorTest {
 protected:

@@ -1,5 +1,7 @@
 #include "tests/editor/editor_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "editor/canvas.h"
 #include "editor/edit_commit.h"
 #include "editor/module_clipboard.h"
@@ -11,6 +13,22 @@
 #include "objects/container.h"
 #include "objects/text_object.h"
 #include "runtime/project_header.h"
+#include "windows/modal.h"
+
+std::vector<std::function<void(WINDOW*)>> EditorTest_ModalSteps;
+size_t EditorTest_ModalStep = 0;
+
+void EditorTest_RunModalStep(WINDOW* modal, void*)
+{
+    if (!modal) return;
+    if (EditorTest_ModalStep < EditorTest_ModalSteps.size()) {
+        EditorTest_ModalSteps[EditorTest_ModalStep++](modal);
+        return;
+    }
+    ADD_FAILURE() << "the modal window is still open after its script: " << EditorTest_ModalStep << " "
+                  << modal->text.text;
+    Window_EndModal(modal, 0);
+}
 
 std::deque<int> EditorTest::alertAnswers;
 std::vector<ALERT_SHOWN> EditorTest::alerts;

@@ -5,12 +5,20 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "editor/editor_document.h"
 #include "tests/objects/object_fixture.h"
+
+// Steps a test runs one per modal-loop turn with the modal window: install
+// EditorTest_RunModalStep as the idle hook. A dialog still open after the
+// last step fails the test and is closed.
+extern std::vector<std::function<void(WINDOW*)>> EditorTest_ModalSteps;
+extern size_t EditorTest_ModalStep;
+void EditorTest_RunModalStep(WINDOW* modal, void* context);
 
 // A plug-in that accepts (or vetoes with a text) and records its calls.
 class TestPlugin : public EditorPlugin {

@@ -44,9 +44,9 @@ TEST_F(MapListTest, RowsSizeAndLoop)
     EXPECT_EQ(frame->rect.width, 540);
     EXPECT_EQ(frame->rect.height, 400);
     EXPECT_EQ(Run(frame, PressEscape), 0);
-    // Two mappings, then Refresh.
-    Var("x")->midi.target = 0;
-    Midi()->target = 3;
+    // Two mappings (as the runtime resolves them), then Refresh.
+    Var("x")->midi.target = Var("x")->midi.targetResolved = 0;
+    Midi()->target = Midi()->targetResolved = 3;
     EXPECT_EQ(Rows(frame), 0);
     Window_SendMessage(frame, MSG_BUTTON_PUSHED, long(FOURCC("refr")), 0, 0);
     EXPECT_EQ(Rows(frame), 2);
