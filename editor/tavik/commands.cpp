@@ -11,6 +11,7 @@
 #include "editor/edit_text.h"
 #include "editor/editor_document.h"
 #include "editor/mapping/mapping.h"
+#include "editor/tavik/items.h"
 #include "editor/tavik/commands_local.h"
 #include "editor/tavik/import.h"
 #include "editor/tavik/plugin.h"
@@ -262,7 +263,7 @@ int OkScript(WINDOW*, WINDOW* field)
     EditRedoText.Clear();
     EditUndoText.Clear();
     if (!WriteInOwner(&EditRedoText, Owner(), &element)) return 1;
-    Mapping_Selection.script = nullptr;
+    Mapping_SelectScript(nullptr);
     TavikCommand_Commit("Create Script", false);
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "editor/mapping/mapping.h"
 #include "editor/tavik/commands.h"
 #include "editor/tavik/commands_local.h"
+#include "editor/tavik/connection.h"
 #include "editor/tavik/plugin.h"
 #include "foundation/start.h"
 #include "render/resources/resource_manager.h"
@@ -16,9 +17,6 @@
 #include "runtime/project_header.h"
 #include "windows/modal.h"
 #include "windows/window_xml.h"
-
-// The connection dialog's procedure comes with the device connection.
-long Connect_Message(WINDOW* window, int message, long a, long b, long c);
 
 namespace {
 
@@ -68,9 +66,10 @@ void TavikCommand_Connect()
         Engine_ResetOscSocket(engine);
         return;
     }
-    int result = RunFrame("Connection", Connect_Message, 420, 300, true);
+    int result = Connect_RunDialog(Editor_Document.mainWindow);
+    if (result < 0) Editor_ShowError();
     if (result >= 0 && engine->link) {
-        if (result == 1) {
+        if (result == CONNECT_UPLOAD) {
             Engine_Nop(engine);
             Sys_Pump();
             SendProject(engine);

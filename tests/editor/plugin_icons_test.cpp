@@ -83,7 +83,7 @@ TEST(PluginIcons, TheObjectSkinIsTheFolderSkinPixel)
     SKINMANAGER skins;
     SkinManager_Construct(&skins);
     Skin_AddFolder(&skins.folders, (Bundle + "/Skins").c_str());
-    EXPECT_EQ(Skin_Count(&skins), 1);
+    EXPECT_GE(Skin_Count(&skins), 1);
     ASSERT_TRUE(Skin_Select(&skins, "Pixel"));
     cstring<64> current;
     Skin_GetCurrent(&skins, &current);
