@@ -66,8 +66,8 @@ void TavikCommand_Connect()
         Engine_ResetOscSocket(engine);
         return;
     }
-    int result = Connect_RunDialog(Editor_Document.mainWindow);
-    if (result < 0) Editor_ShowError();
+    // The dialog connects the runtime itself; its procedure sizes it.
+    int result = RunFrame("Connection", Connect_Message, 420, 300, true);
     if (result >= 0 && engine->link) {
         if (result == CONNECT_UPLOAD) {
             Engine_Nop(engine);

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "controls/text_field.h"
+#include "controls/tree.h"
 #include "editor/edit_commit.h"
 #include "editor/editor_document.h"
 #include "editor/mapping/mapping.h"
 #include "editor/tavik/commands.h"
+#include "editor/tavik/kinds.h"
 #include "editor/tavik/plugin.h"
 #include "foundation/start.h"
 #include "host/panels.h"
@@ -26,7 +28,10 @@
 #include "runtime/project_resource.h"
 #include "runtime/script.h"
 #include "tests/editor/editor_fixture.h"
+#include "foundation/socket.h"
 #include "tests/support/control_skins.h"
+#include "tests/support/fake_device.h"
+#include "tests/support/netns.h"
 #include "tests/support/test_font_source.h"
 #include "windows/modal.h"
 
@@ -45,6 +50,8 @@ size_t g_step = 0;
 void RunStep(WINDOW* modal, void*)
 {
     if (!modal) return;
+    // The upload dialog of a text sent to the device runs on its own.
+    if (std::string(modal->text.text) == "Upload") return;
     if (g_step < g_steps.size()) {
         g_steps[g_step++](modal);
         return;
@@ -423,6 +430,121 @@ TEST_F(CommandsTest, ResourceNamesWithQuotesAndBackslashesComeBackUnchanged)
             EXPECT_FALSE(Marked(d));
             Push(d, 2);
         }});
+}
+
+// ---- Windows ---------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, HelpShowsTheSelectedEntrysTextAndTheMidiMapRunsModally)
+{
+    WINDOW* tree = Window_Create("TREE", "", nullptr, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 200, 300, 0));
+    ASSERT_NE(tree, nullptr);
+    Editor_Document.projectTree = tree;
+    static const char text[] = "sin(x): the sine of x";
+    u64 helpKind = u64(uintptr_t(static_cast<EditorObject*>(&Tavik_ParserHelpKind)));
+    TREEITEM* entry = TreeView_InsertItem(tree, "sin", nullptr, nullptr, nullptr, u64(uintptr_t(text)), 0, nullptr, 0);
+    TREEITEM* other = TreeView_InsertItem(tree, "x", nullptr, nullptr, nullptr, 0, 0, nullptr, 0);
+    TreeView_SetItemCallback(entry, helpKind);
+    struct CASE {
+        TREEITEM* selected;
+        bool opens;
+    } cases[] = {{other, false}, {entry, true}};
+    for (const CASE& c : cases) {
+        TreeView_SelectItem(c.selected, 1);
+        if (!c.opens) {
+            Run(TAVIK_CMD_HELP);
+            continue;
+        }
+        Run(TAVIK_CMD_HELP, {[](WINDOW* d) {
+                EXPECT_STREQ(d->text.text, "Help");
+                EXPECT_EQ(d->rect.width, 320);
+                cstring<256> shown;
+                Window_GetText(Window_FindById(d, FOURCC("help")), &shown);
+                EXPECT_STREQ(shown.text, text);
+                Push(d, long(FOURCC("clos")));
+            }});
+    }
+    Run(TAVIK_CMD_MIDI_MAP, {[](WINDOW* d) {
+            EXPECT_STREQ(d->text.text, "Midi Mapping");
+            Window_EndModal(d, 0);
+        }});
+    // An id that is no command does nothing.
+    EXPECT_EQ(TavikPlugin_ButtonPushed(&Tavik_Plugin, FOURCC("xyzw")), 0u);
+    Editor_Document.projectTree = nullptr;
+    Window_Destroy(tree);
+}
+
+// ---- The device ------------------------------------------------------------------------------
+
+class DeviceCommandsTest : public CommandsTest {
+protected:
+    void TearDown() override
+    {
+        Engine_CloseLink(engine);
+        if (engine->oscSocket) Net_Close(Net_Context, engine->oscSocket);
+        engine->oscSocket = nullptr;
+        CommandsTest::TearDown();
+    }
+    // The texts of the "/vdml" frames the device has received so far.
+    static std::vector<std::string> Texts(LinkPeer* device)
+    {
+        std::vector<std::string> texts;
+        std::string payload;
+        while (device->NextFrame(&payload))
+            if (payload.size() > 16 && payload.compare(0, 5, "/vdml") == 0)
+                texts.push_back(payload.substr(16, GetBE(payload, 12)));
+        return texts;
+    }
+};
+
+TEST_F(DeviceCommandsTest, SynchroTogglesAndConnectWhileConnectedOnlyDisconnects)
+{
+    // The OSC socket the disconnection reopens binds a fixed port: in a namespace of its own.
+    Namespace ns("cmds");
+    ASSERT_TRUE(ns.made) << "ip netns";
+    ASSERT_TRUE(ns.Do("link set lo up"));
+    ASSERT_TRUE(ns.Inside([&] {
+        LinkPeer device;
+        ASSERT_EQ(Engine_ConnectDevice(engine, 0x7F000001, device.port, SOCKET_TCP, nullptr), 1);
+        device.Accept();
+        // Mode 3 is "on, send everything once": the runtime's next frame keeps 2.
+        Run(TAVIK_CMD_SYNC);
+        EXPECT_NE(engine->synchroTarget.mode, 0u);
+        Run(TAVIK_CMD_SYNC);
+        EXPECT_EQ(engine->synchroTarget.mode, 0u);
+        EXPECT_EQ(Texts(&device), (std::vector<std::string>{"<SYNCHRO mode=\"3\"/>", "<SYNCHRO mode=\"0\"/>"}));
+        // Connected: no dialog, only the disconnection.
+        Run(TAVIK_CMD_CONNECT);
+        EXPECT_EQ(engine->link, nullptr);
+        // The next one opens the dialog; connecting in it sends the reset, the
+        // OSC request, the synchro mode and the project with its header.
+        LinkPeer second;
+        engine->title.Assign("a\"b\\c");
+        Paste(R"(<WINDOW class="Fader" text="f" x="10" y="10" width="80" height="200"/>)");
+        Run(TAVIK_CMD_CONNECT, {[&](WINDOW* d) {
+                EXPECT_STREQ(d->text.text, "Connection");
+                ASSERT_EQ(Engine_ConnectDevice(engine, 0x7F000001, second.port, SOCKET_TCP, nullptr), 1);
+                second.Accept();
+                Window_EndModal(d, 1);
+            }});
+        std::vector<std::string> texts = Texts(&second);
+        ASSERT_EQ(texts.size(), 1u);
+        const std::string start = "<RESET/><OSC request=\"1\"/><SYNCHRO mode=\"0\"/><PROJECT title=\"a\\\"b\\\\c\" "
+                                  "version=\"5800\"";
+        EXPECT_EQ(texts[0].compare(0, start.size(), start), 0) << texts[0].substr(0, 200);
+        EXPECT_NE(texts[0].find("<WINDOW class=\"Fader\" text=\"f\""), std::string::npos);
+        // Download: the device sends its project; the document counts as open.
+        Engine_CloseLink(engine);
+        LinkPeer third;
+        Editor_Document.projectOpen = 0;
+        Run(TAVIK_CMD_CONNECT, {[&](WINDOW* d) {
+                ASSERT_EQ(Engine_ConnectDevice(engine, 0x7F000001, third.port, SOCKET_TCP, nullptr), 1);
+                third.Accept();
+                Window_EndModal(d, 2);
+            }});
+        EXPECT_EQ(Texts(&third), std::vector<std::string>{"<DOWNLOAD/>"});
+        EXPECT_EQ(Editor_Document.projectOpen, 1u);
+        Engine_CloseLink(engine);
+    }));
 }
 
 } // namespace
