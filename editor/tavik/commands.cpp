@@ -158,23 +158,38 @@ COLOR CheckResourceName(const char* text)
     return ProjectResource_Lookup(&TavikCommand_Engine()->resourceSource, &name) ? REFUSED : 0;
 }
 
-// redo = the owner's path, "<COPY>\n", element, "</COPY>\n", the closing tags.
-// The project root needs no path. False (nothing written) when the owner
-// cannot be named.
-bool WriteInOwner(string* redo, OBJECT* owner, const string* element)
+// Commits the creation of a record of the owner: redo = the owner's path,
+// "<COPY>\n", the element, "</COPY>\n", the closing tags (the project root
+// needs no path). The mapping selection is cleared first. Nothing when the
+// owner cannot be named.
+void CommitInOwner(OBJECT* owner, const string* element, void (*clearSelection)(), const char* label)
 {
     WINDOW* design = Editor_Document.rootDesign;
     ENGINE* engine = TavikCommand_Engine();
+    dstring* redo = &EditRedoText;
+    redo->Clear();
+    EditUndoText.Clear();
     int depth = 0;
     if (owner && owner != engine->rootObject) {
         depth = Window_XmlWritePath(owner, redo, design);
-        if (depth < 0) return false;
+        if (depth < 0) return;
     }
     redo->Append("<COPY>\n");
     redo->AppendString(element);
     redo->Append("</COPY>\n");
     Window_XmlWriteCloseTags(redo, depth);
-    return EditText_Complete(redo);
+    if (!EditText_Complete(redo)) return;
+    clearSelection();
+    TavikCommand_Commit(label, false);
+}
+
+// The typed text; null (the field focused again when asked) when it is empty.
+const char* TypedName(WINDOW* field, bool refocus)
+{
+    const char* text = TextField_GetText(field);
+    if (*text) return text;
+    if (refocus) Window_SetFocus(field, 0);
+    return nullptr;
 }
 
 // ---- The dialogs -----------------------------------------------------------------------------
@@ -200,23 +215,17 @@ int OkInterface(WINDOW*, WINDOW* field)
 
 const NAME_DIALOG InterfaceDialog = {"Create Interface", "Interface", 63, true, false, nullptr, OkInterface, false};
 
+// The creation texts hold a temporary record with its name only.
 int OkExpression(WINDOW*, WINDOW* field)
 {
-    const char* text = TextField_GetText(field);
-    if (!*text) {
-        Window_SetFocus(field, 0);
-        return 0;
-    }
-    OBJECT* owner = Owner();
+    const char* text = TypedName(field, true);
+    if (!text) return 0;
     VARIABLE probe;
     probe.name.Assign(text);
     dstring element(256);
     Variable_WriteXml(&probe, &element, 0);
-    EditRedoText.Clear();
-    EditUndoText.Clear();
-    if (!WriteInOwner(&EditRedoText, owner, &element)) return 1;
-    Mapping_SelectVariable(nullptr);
-    TavikCommand_Commit("Create Expression", false);
+    CommitInOwner(
+        Owner(), &element, [] { Mapping_SelectVariable(nullptr); }, "Create Expression");
     return 1;
 }
 
@@ -224,9 +233,9 @@ const NAME_DIALOG ExpressionDialog = {"Create Expression", "", 0, true, true, Ch
 
 int OkMidi(WINDOW*, WINDOW* field)
 {
-    const char* text = TextField_GetText(field);
-    if (!*text) return 0;
-    // A temporary record in place: the budget's allocator is not for it.
+    const char* text = TypedName(field, false);
+    if (!text) return 0;
+    // In place: the budget's allocator is not for it.
     alignas(CUSTOMMIDI) unsigned char storage[sizeof(CUSTOMMIDI)];
     CUSTOMMIDI* probe = reinterpret_cast<CUSTOMMIDI*>(storage);
     CustomMidi_Construct(probe);
@@ -234,11 +243,8 @@ int OkMidi(WINDOW*, WINDOW* field)
     dstring element(256);
     CustomMidi_WriteXml(probe, &element, 0);
     probe->~CUSTOMMIDI();
-    EditRedoText.Clear();
-    EditUndoText.Clear();
-    if (!WriteInOwner(&EditRedoText, Owner(), &element)) return 1;
-    Mapping_SelectCustomMidi(nullptr);
-    TavikCommand_Commit("Create Custom MIDI", false);
+    CommitInOwner(
+        Owner(), &element, [] { Mapping_SelectCustomMidi(nullptr); }, "Create Custom MIDI");
     return 1;
 }
 
@@ -246,11 +252,8 @@ const NAME_DIALOG MidiDialog = {"Create Custom MIDI", "", 0, false, false, Check
 
 int OkScript(WINDOW*, WINDOW* field)
 {
-    const char* text = TextField_GetText(field);
-    if (!*text) {
-        Window_SetFocus(field, 0);
-        return 0;
-    }
+    const char* text = TypedName(field, true);
+    if (!text) return 0;
     // SCRIPT holds its whole source: too large for the stack.
     void* storage = ::operator new(sizeof(SCRIPT), std::align_val_t(alignof(SCRIPT)));
     SCRIPT* probe = static_cast<SCRIPT*>(storage);
@@ -260,11 +263,8 @@ int OkScript(WINDOW*, WINDOW* field)
     Script_WriteXml(probe, &element, 0);
     probe->~SCRIPT();
     ::operator delete(storage, std::align_val_t(alignof(SCRIPT)));
-    EditRedoText.Clear();
-    EditUndoText.Clear();
-    if (!WriteInOwner(&EditRedoText, Owner(), &element)) return 1;
-    Mapping_SelectScript(nullptr);
-    TavikCommand_Commit("Create Script", false);
+    CommitInOwner(
+        Owner(), &element, [] { Mapping_SelectScript(nullptr); }, "Create Script");
     return 1;
 }
 
@@ -272,11 +272,8 @@ const NAME_DIALOG ScriptDialog = {"Create Script", "", 63, true, true, CheckSymb
 
 int OkResource(WINDOW*, WINDOW* field)
 {
-    const char* text = TextField_GetText(field);
-    if (!*text) {
-        Window_SetFocus(field, 0);
-        return 0;
-    }
+    const char* text = TypedName(field, true);
+    if (!text) return 0;
     EditRedoText.Clear();
     EditUndoText.Clear();
     EditRedoText.Append("<COPY><RESOURCE name=\"");

@@ -42,6 +42,37 @@ void WriteMetaTag(string* out, WINDOW* window, int meta, u32 mask)
                        mask | WINDOW_XML_CLASS_HOOKS);
 }
 
+void WriteChildren(string* out, WINDOW* parent, u32 mask)
+{
+    for (WINDOW* c = parent->first; c; c = c->next) Window_WriteXml(c, out, mask, 0, 0);
+}
+
+// The container's tabs, or (contents) the children of every tab.
+void WriteTabs(string* out, WINDOW* container, u32 mask, bool contents)
+{
+    for (WINDOW* tab = container->first; tab; tab = tab->next) {
+        if (!Window_IsClass(tab, TAB_TAG)) continue;
+        if (contents)
+            WriteChildren(out, tab, mask);
+        else
+            Window_WriteXml(tab, out, mask, 0, 0);
+    }
+}
+
+// Both texts of a tab change start at the container's parent: the number of
+// levels, or -1 (the reason shown) when the container cannot be named.
+int StartPair(WINDOW* container)
+{
+    EditRedoText.Clear();
+    EditUndoText.Clear();
+    int depth = EditText_ParentPath(&EditRedoText, container);
+    if (depth < 0 || EditText_ParentPath(&EditUndoText, container) < 0) {
+        Editor_ShowError();
+        return -1;
+    }
+    return depth;
+}
+
 // ---- Add Tab ---------------------------------------------------------------------------------
 
 // The container the tab goes into; it lives only as long as the dialog, and
@@ -148,25 +179,20 @@ void TavikCommand_MakeTabbed()
     if (RefusedByLock(w, "Unlock the container before modifying its contents.")) return;
     dstring* redo = &EditRedoText;
     dstring* undo = &EditUndoText;
-    redo->Clear();
-    undo->Clear();
-    int depth = EditText_ParentPath(redo, w);
-    if (depth < 0 || EditText_ParentPath(undo, w) < 0) {
-        Editor_ShowError();
-        return;
-    }
+    int depth = StartPair(w);
+    if (depth < 0) return;
     // Redo: every child moves into one new tab "Default".
     WriteMetaTag(redo, w, 1, WINDOW_XML_TEXT | WINDOW_XML_ID);
     redo->Append("<DELETE>\n");
-    for (WINDOW* c = w->first; c; c = c->next) Window_WriteXml(c, redo, ALL_ALONE, 0, 0);
+    WriteChildren(redo, w, ALL_ALONE);
     redo->Append("</DELETE>\n<COPY>\n<WINDOW class=\"Tab\" text=\"Default\">\n");
-    for (WINDOW* c = w->first; c; c = c->next) Window_WriteXml(c, redo, WINDOW_XML_ALL, 0, 0);
+    WriteChildren(redo, w, WINDOW_XML_ALL);
     redo->Append("</WINDOW>\n</COPY>\n</WINDOW>\n");
     Window_XmlWriteCloseTags(redo, depth);
     // Undo: the tab goes and the children come back as they were.
     WriteMetaTag(undo, w, 0, WINDOW_XML_TEXT | WINDOW_XML_WIDTH | WINDOW_XML_HEIGHT | WINDOW_XML_ID);
     undo->Append("<DELETE>\n<WINDOW class=\"TAB\" text=\"Default\"/>\n</DELETE>\n<COPY>\n");
-    for (WINDOW* c = w->first; c; c = c->next) Window_WriteXml(c, undo, WINDOW_XML_ALL, 0, 0);
+    WriteChildren(undo, w, WINDOW_XML_ALL);
     undo->Append("</COPY>\n</WINDOW>\n");
     Window_XmlWriteCloseTags(undo, depth);
     if (!EditText_Complete(redo) || !EditText_Complete(undo)) return;
@@ -188,22 +214,14 @@ void TavikCommand_Untab()
         return;
     dstring* redo = &EditRedoText;
     dstring* undo = &EditUndoText;
-    redo->Clear();
-    undo->Clear();
-    int depth = EditText_ParentPath(redo, w);
-    if (depth < 0 || EditText_ParentPath(undo, w) < 0) {
-        Editor_ShowError();
-        return;
-    }
+    int depth = StartPair(w);
+    if (depth < 0) return;
     // Redo: the tabs go and their objects move up into the container.
     WriteMetaTag(redo, w, 0, WINDOW_XML_TEXT | WINDOW_XML_ID);
     redo->Append("<DELETE>\n");
-    for (WINDOW* tab = w->first; tab; tab = tab->next)
-        if (Window_IsClass(tab, TAB_TAG)) Window_WriteXml(tab, redo, WINDOW_XML_IDENTITY, 0, 0);
+    WriteTabs(redo, w, WINDOW_XML_IDENTITY, false);
     redo->Append("</DELETE>\n<COPY>\n");
-    for (WINDOW* tab = w->first; tab; tab = tab->next)
-        if (Window_IsClass(tab, TAB_TAG))
-            for (WINDOW* c = tab->first; c; c = c->next) Window_WriteXml(c, redo, WINDOW_XML_ALL, 0, 0);
+    WriteTabs(redo, w, WINDOW_XML_ALL, true);
     redo->Append("</COPY>\n</WINDOW>\n");
     Window_XmlWriteCloseTags(redo, depth);
     // Undo: the reader cannot invert the deletion of the tabs, and the core
@@ -212,12 +230,9 @@ void TavikCommand_Untab()
     // the container tabbed again adds the tab bar to the size it has then.
     WriteMetaTag(undo, w, 1, WINDOW_XML_TEXT | WINDOW_XML_ID);
     undo->Append("<DELETE>\n");
-    for (WINDOW* tab = w->first; tab; tab = tab->next)
-        if (Window_IsClass(tab, TAB_TAG))
-            for (WINDOW* c = tab->first; c; c = c->next) Window_WriteXml(c, undo, ALL_ALONE, 0, 0);
+    WriteTabs(undo, w, ALL_ALONE, true);
     undo->Append("</DELETE>\n<COPY>\n");
-    for (WINDOW* tab = w->first; tab; tab = tab->next)
-        if (Window_IsClass(tab, TAB_TAG)) Window_WriteXml(tab, undo, WINDOW_XML_ALL, 0, 0);
+    WriteTabs(undo, w, WINDOW_XML_ALL, false);
     undo->Append("</COPY>\n</WINDOW>\n");
     Window_XmlWriteCloseTags(undo, depth);
     if (!EditText_Complete(redo) || !EditText_Complete(undo)) return;
