@@ -67,6 +67,12 @@ typedef void (*ENGINE_RECEIVED_CB)(void* context);
 typedef void (*ENGINE_LOADED_CB)(WINDOW* window, void* context, long flag);
 typedef void (*ENGINE_CONNECTION_CB)(long state, void* context);
 typedef void (*ENGINE_PEER_CB)(const void* payload, u32 length);
+// The project's MIDI mapping trigger rule changed (context: the engine's).
+typedef void (*ENGINE_RULE_CB)(void* context);
+// Run before a text received from the device is read: 0 drops it unread.
+typedef int (*ENGINE_TEXT_CHECK_CB)(ENGINE* engine, const char* text, void* context);
+// A received text or frame could not be read (refused, failed, too large).
+typedef void (*ENGINE_RECEIVE_FAILED_CB)(ENGINE* engine, const char* reason, void* context);
 
 constexpr u32 ENGINE_DEFAULT_SCHEMA = 5800;
 constexpr u32 ENGINE_EDITOR_BUDGET = 0x8000000;
@@ -159,6 +165,10 @@ struct ENGINE {
     u32 lastSendTime = 0;
     SYMBOL* builtinSymbols[7] = {};
     u32 automap[3] = {0, 0, 176};
+    ENGINE_RULE_CB onTriggerRuleChanged = nullptr;
+    ENGINE_TEXT_CHECK_CB onCheckReceivedText = nullptr;
+    ENGINE_RECEIVE_FAILED_CB onReceiveFailed = nullptr;
+    void* receiveCheckContext = nullptr;
     // The eight tempo clocks.
     CLOCK clocks[8] = {};
     RESOURCE_ENTRY* largeFont = nullptr;

@@ -6,6 +6,7 @@
 
 #include "foundation/base.h"
 #include "foundation/str.h"
+#include "editor/tavik/items.h"
 #include "windows/custom_window.h"
 
 struct OBJECT;
@@ -176,21 +177,5 @@ long MidiMap_Message(WINDOW* window, int message, long a, long b, long c);
 // The remembered size of the list window.
 void MidiMap_GetSize(i32* width, i32* height);
 
-// ---- The mapping selection ---------------------------------------------------------------
-
-// What the mapping panels show: at most one of the three is set.
-struct MAPPING_SELECTION {
-    VARIABLE* variable = nullptr;
-    CUSTOMMIDI* customMidi = nullptr;
-    SCRIPT* script = nullptr;
-    OBJECT* owner = nullptr; // of the record when it was selected
-};
-extern MAPPING_SELECTION Mapping_Selection;
-void Mapping_SelectVariable(VARIABLE* expression);
-void Mapping_SelectCustomMidi(CUSTOMMIDI* record);
-// The project-tree item of a record, null when it has none.
-void* Mapping_RecordTreeItem(void* record);
-
-// ---- Stand-ins for the editor core's parts ------------------------------------------------
-// Empties the list and adds one row per MIDI mapping of every object; selects and shows the first.
-void MidiMap_Refresh(WINDOW* list);
+// The mapping selection (Mapping_Selection, Mapping_Select*) and MidiMap_Refresh
+// come with the product's item kinds.

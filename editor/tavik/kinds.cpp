@@ -155,3 +155,49 @@ void TavikObject::OnSelect(void* item, int flag)
 }
 
 int TavikObject::OnUpdateInspector(WINDOW*, void*, const char*, u32) { return 0; }
+
+TavikObject Tavik_ObjectKind;
+InterfaceObject Tavik_InterfaceKind;
+TabObject Tavik_TabKind;
+AliasObject Tavik_AliasKind;
+ParserHelpObject Tavik_ParserHelpKind;
+ResourceObject Tavik_ResourceKind;
+
+void TavikObject::OnAutoMap(void*) {}
+void TavikObject::OnContextMenu(void* item, CURSOR* cursor) { EditorObject::OnContextMenu(item, cursor); }
+void TavikObject::OnToggleSend(void*, int, string*, string*) {}
+void ContainerObject::OnContextMenu(void* item, CURSOR* cursor) { EditorObject::OnContextMenu(item, cursor); }
+
+int InterfaceObject::OnCheckName(const char*, WINDOW*) { return 1; }
+void InterfaceObject::OnCreate(const char*, WINDOW*, string*, string*, i32, i32) {}
+void InterfaceObject::OnSelect(void* item, int flag) { EditorObject::OnSelect(item, flag); }
+void InterfaceObject::OnContextMenu(void* item, CURSOR* cursor) { EditorObject::OnContextMenu(item, cursor); }
+int InterfaceObject::OnUpdateInspector(WINDOW*, void*, const char*, u32) { return 0; }
+
+int TabObject::OnCheckName(const char*, WINDOW*) { return 1; }
+void TabObject::OnCreate(const char*, WINDOW*, string*, string*, i32, i32) {}
+void TabObject::OnSelect(void* item, int flag) { EditorObject::OnSelect(item, flag); }
+void TabObject::OnContextMenu(void* item, CURSOR* cursor) { EditorObject::OnContextMenu(item, cursor); }
+int TabObject::OnUpdateInspector(WINDOW*, void*, const char*, u32) { return 0; }
+
+int AliasObject::OnCheckName(const char*, WINDOW*) { return 1; }
+void AliasObject::OnCreate(const char*, WINDOW*, string*, string*, i32, i32) {}
+void AliasObject::OnSelect(void* item, int flag) { EditorObject::OnSelect(item, flag); }
+void AliasObject::OnContextMenu(void* item, CURSOR* cursor) { EditorObject::OnContextMenu(item, cursor); }
+int AliasObject::OnUpdateInspector(WINDOW*, void*, const char*, u32) { return 0; }
+
+void ResourceObject::OnDelete(void*, string*, string*) {}
+void ResourceObject::OnSelect(void*, int) {}
+void ResourceObject::OnDeselect() {}
+void ResourceObject::OnContextMenu(void*, CURSOR*) {}
+void ResourceObject::OnEdit(void*) {}
+
+void ParserHelpObject::OnSelect(void*, int) {}
+void ParserHelpObject::OnContextMenu(void*, CURSOR*) {}
+void ParserHelpObject::OnCopy(void*, string*) {}
+
+int TavikKinds_ObjectMenu(WINDOW*, EDITOR_MENU_ENTRY* entries) { return EditorObject_BaseMenu(entries); }
+int TavikKinds_ContainerMenu(WINDOW*, EDITOR_MENU_ENTRY* entries) { return EditorObject_BaseMenu(entries); }
+int TavikKinds_InterfaceMenu(EDITOR_MENU_ENTRY*) { return 0; }
+int TavikKinds_TabMenu(EDITOR_MENU_ENTRY* entries) { return EditorObject_BaseMenu(entries); }
+void TavikKinds_BringForward(WINDOW* window, int) { Kind_BringForward(window); }

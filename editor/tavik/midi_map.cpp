@@ -1,52 +1,15 @@
-// Stand-ins for what the editor core's plug-in will provide: the mapping
-// selection, records' tree items and the rows of the MIDI map list. Each is named
-// after the function it stands in for and goes when that one lands.
+// The MIDI map list's rows: every MIDI message the project's objects can send.
 #include <cstdio>
 
 #include "controls/list.h"
-#include "controls/text_field.h"
 #include "editor/editor_document.h"
-#include "editor/mapping/mapping.h"
+#include "editor/tavik/items.h"
 #include "link/midi_tables.h"
 #include "runtime/custom_midi.h"
 #include "runtime/engine.h"
 #include "runtime/variable.h"
-#include "script/symbol.h"
-#include "windows/hint.h"
 
-MAPPING_SELECTION Mapping_Selection;
-
-static void Mapping_ShowOwner(OBJECT* owner)
-{
-    if (MIDIMappingInspector* midi = Mapping_MidiInspector()) midi->setVariable(owner);
-    if (OSCMappingInspector* osc = Mapping_OscInspector()) osc->updateTarget(owner);
-}
-
-void Mapping_SelectVariable(VARIABLE* expression)
-{
-    Mapping_Selection = MAPPING_SELECTION{};
-    Mapping_Selection.variable = expression;
-    Mapping_Selection.owner = expression ? expression->owner : nullptr;
-    bool function =
-        expression && !(expression->flags & VARIABLE_BUILTIN) && (expression->symbol.flags & SYMBOL_FUNCTION);
-    if (OSCMappingInspector* osc = Mapping_OscInspector()) osc->setVariable(function ? nullptr : expression);
-    Mapping_ShowExpressionMidi(expression);
-    Mapping_ShowOwner(expression ? expression->owner : nullptr);
-}
-
-void Mapping_SelectCustomMidi(CUSTOMMIDI* record)
-{
-    Mapping_Selection = MAPPING_SELECTION{};
-    Mapping_Selection.customMidi = record;
-    Mapping_Selection.owner = record ? record->owner : nullptr;
-    if (OSCMappingInspector* osc = Mapping_OscInspector()) osc->setVariable(nullptr);
-    Mapping_ShowCustomMidi(record);
-    Mapping_ShowOwner(record ? record->owner : nullptr);
-}
-
-void* Mapping_RecordTreeItem(void*) { return nullptr; }
-
-// ---- MIDI map rows ---------------------------------------------------------------------------
+int Expr_IsSingleOperand(const char*) { return 1; }
 
 static void MidiMap_AddRow(WINDOW* list, const char* name, u32 status, u32 lastStatus, i32 first, i32 last, i32 target)
 {
@@ -69,9 +32,8 @@ static void MidiMap_AddRow(WINDOW* list, const char* name, u32 status, u32 lastS
     ListBox_AddCell(row, text, nullptr, 0, 0, nullptr);
 }
 
-static void MidiMap_AddObjectRows(OBJECT* object, void* argument)
+void MidiMap_AddRows(OBJECT* object, WINDOW* list)
 {
-    WINDOW* list = static_cast<WINDOW*>(argument);
     for (VARIABLE* v = object->variables.first; v; v = v->next) {
         if (v->midi.target == TARGET_NONE) continue;
         const MIDI_ROUTE* m = &v->midi;
@@ -79,6 +41,11 @@ static void MidiMap_AddObjectRows(OBJECT* object, void* argument)
     }
     for (CUSTOMMIDI* c = object->midiOutputs.first; c; c = c->next)
         if (c->target != TARGET_NONE) MidiMap_AddRow(list, c->text, c->status, c->status, 0, 0, c->target);
+}
+
+static void MidiMap_AddObjectRows(OBJECT* object, void* argument)
+{
+    MidiMap_AddRows(object, static_cast<WINDOW*>(argument));
 }
 
 void MidiMap_Refresh(WINDOW* list)
