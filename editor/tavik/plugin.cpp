@@ -18,7 +18,11 @@
 #include "editor/mapping/mapping.h"
 #include "editor/tavik/commands.h"
 #include "editor/tavik/kinds.h"
-#include "editor/tavik/stand_ins.h"
+#include "editor/script_panel/script_panel.h"
+#include "editor/tavik/errors_panel.h"
+#include "editor/tavik/link_thread.h"
+#include "editor/tavik/project_browser.h"
+#include "editor/tavik/resolutions.h"
 #include "foundation/str.h"
 #include "foundation/thread.h"
 #include "host/bundle_fonts.h"
@@ -37,12 +41,6 @@ TavikPlugin Tavik_Plugin;
 
 ENGINE* TavikPlugin_Engine() { return Engine_Global(); }
 
-DaemonGUI* TavikPlugin_Hub()
-{
-    static DaemonGUI hub;
-    return &hub;
-}
-
 const char TavikPlugin_DefaultLayout[] =
     "<HORIZONTAL x=\"3\" y=\"3\" width=\"1432\" height=\"805\"><VERTICAL x=\"3\" y=\"3\" width=\"292\" "
     "height=\"805\"><GROUP x=\"3\" y=\"3\" width=\"292\" height=\"479\"><WINDOW class=\"DOCK\" text=\"CREATION\" "
@@ -55,6 +53,13 @@ const char TavikPlugin_DefaultLayout[] =
     "text=\"SCRIPT\" flags=\"1\" visible=\"1\" group=\"1702391922\"/></GROUP></VERTICAL><GROUP x=\"1191\" "
     "y=\"3\" width=\"244\" height=\"805\"><WINDOW class=\"FRAME\" text=\"PROJECT\" flags=\"1\" visible=\"1\" "
     "group=\"0\"/></GROUP></HORIZONTAL>";
+
+// The script panel's code editor, while both exist.
+static WINDOW* Plugin_CodeEditor(TavikPlugin* plugin)
+{
+    auto* panel = static_cast<MultilineScriptInspectorWindow*>(plugin->scriptPanel);
+    return Window_IsWindow(panel) && Window_IsWindow(panel->codeEditor) ? panel->codeEditor : nullptr;
+}
 
 // ---- Stored values ---------------------------------------------------------------------
 
@@ -175,7 +180,7 @@ void TavikPlugin_WritePrefs(TavikPlugin* plugin, ENGINE* engine)
     s_stored.height = i32(engine->height);
     s_stored.antiAliasing = u8(Canvas_AntiAliasing() ? 1 : 0);
     s_stored.version = PREF_VERSION;
-    WINDOW* code = Window_IsWindow(plugin->scriptPanel) ? ScriptPanel_CodeEditor(plugin->scriptPanel) : nullptr;
+    WINDOW* code = Plugin_CodeEditor(plugin);
     if (code) s_stored.codeFontSize = CodeEditor_GetFontSize(code);
     for (const TAVIK_PREF& p : TavikPlugin_Prefs) {
         if (p.kind != TAVIK_PREF_DATA) continue;
@@ -288,9 +293,11 @@ static void Plugin_BuildPanels(TavikPlugin* plugin)
             Dock_DockWindowBeside(design, w, 7, -1, 1);
             Dock_SetWindowGroup(w, int(FOURCC("expr")));
         });
-        if (plugin->scriptFrame) plugin->scriptPanel = ScriptPanel_Create(plugin->scriptFrame);
+        if (plugin->scriptFrame)
+            plugin->scriptPanel = MultilineScriptInspectorWindow::create(
+                "", plugin->scriptFrame, 0, nullptr, Window_MakeLayout(0, 0, 0, 0, LAYOUT_STRETCH));
         i32 size = 0;
-        WINDOW* code = plugin->scriptPanel ? ScriptPanel_CodeEditor(plugin->scriptPanel) : nullptr;
+        WINDOW* code = Plugin_CodeEditor(plugin);
         if (code && Mac_ReadPrefData("CodeEditorFontSize", &size, 4)) CodeEditor_SetFontSize(code, size);
     }
     // 21. The mapping dock with the MIDI and OSC frames.
@@ -327,13 +334,14 @@ static void Plugin_UndoStart(TavikPlugin* plugin)
     ENGINE* engine = TavikPlugin_Engine();
     WINDOW* design = Editor_Document.rootDesign;
     if (plugin->linkThread) {
-        plugin->linkStop = 1;
+        TavikPlugin_LinkStop = 1;
         Thread_Join(plugin->linkThread);
         plugin->linkThread = 0;
     }
     if (plugin->hubOpen) Daemon_DisconnectAll(TavikPlugin_Hub());
     plugin->hubOpen = 0;
     Zoom_Uninstall(&plugin->zoom);
+    TavikPlugin_RemoveHooks(engine);
     if (plugin->engineStarted) {
         Engine_ResetOscSocket(engine);
         Engine_RegisterBuiltins(engine);
@@ -358,7 +366,8 @@ u32 TavikPlugin::OnInit()
     std::string bundle = Mac_BundleResourcesPath();
     if (!bundle.empty()) Resource_AddSourcePath(&Resource_Manager, (bundle + "/Bitmaps").c_str());
     TavikPlugin_LoadIcons();
-    // 3. The resolutions come with the resolution lists.
+    // 3.
+    Resolution_Load(&Tavik_Resolutions);
     // 4. The editor's runtime listens for OSC on 8003.
     engine->editorMode = 1;
     // 5, 14-16: the stored values, each checked.
@@ -376,7 +385,7 @@ u32 TavikPlugin::OnInit()
         return 0;
     }
     hubOpen = 1;
-    linkStop = 0;
+    TavikPlugin_LinkStop = 0;
     linkThread = Thread_Create(TavikPlugin_LinkThread, nullptr);
     // 10.
     engine->allowResize = 1;
@@ -384,16 +393,7 @@ u32 TavikPlugin::OnInit()
     Zoom_Install(&zoom, engine);
     // 12. The computer's own address has no reader in this runtime.
     // 13.
-    engine->onObjectChanged = TavikPlugin_ObjectHook;
-    engine->onInterfaceNameChanged = TavikPlugin_InterfaceHook;
-    engine->onInterfaceSelected = TavikPlugin_CurrentInterfaceHook;
-    engine->onVariableChanged = TavikPlugin_VariableHook;
-    engine->onMidiOutputChanged = TavikPlugin_MidiHook;
-    engine->onScriptChanged = TavikPlugin_ScriptHook;
-    engine->onResourceLoaded = TavikPlugin_ResourceHook;
-    engine->onTabNameChanged = TavikPlugin_TabHook;
-    engine->onAliasLinked = TavikPlugin_AliasHook;
-    engine->context = this;
+    TavikPlugin_InstallHooks(engine);
     // 16.
     Canvas_SetAntiAliasing(s_stored.antiAliasing);
     // 17.
@@ -407,15 +407,15 @@ u32 TavikPlugin::OnInit()
     // 19-21.
     Plugin_BuildPanels(this);
     // 22. Icons were loaded in step 2; toolbar, roots, palette, idle hook.
-    TavikPlugin_BuildToolbar();
-    TavikPlugin_BuildProjectRoots();
+    TavikPlugin_BuildToolbar(d->mainWindow, d->projectPanel);
+    TavikPlugin_BuildProjectRoots(d->projectTree);
     Editor_BuildCreationTable(d->creationTable);
     seenConnected = seenSynchro = -1;
     Window_SetIdleHook(TavikPlugin_Idle, nullptr);
     // 23.
     int fresh = Plugin_LoadLayouts(this);
     // 24.
-    TavikPlugin_CreateErrorsPanel();
+    TavikPlugin_CreateErrorsPanel(d->mainDock, d->projectPanel);
     if (fresh) {
         dstring text(1024);
         Dock_SaveLayout(d->mainDock, &text);
@@ -477,7 +477,9 @@ void TavikPlugin::OnExit()
 {
     ENGINE* engine = TavikPlugin_Engine();
     EDITOR_DOCUMENT* d = &Editor_Document;
-    // 1. The resolutions come with the resolution lists.
+    // 1. The names are escaped by the writer.
+    Resolution_Save(&Tavik_Resolutions);
+    // 2. The project root's item goes with the tree (the browser's roots).
     // 3.
     TavikPlugin_WritePrefs(this, engine);
     cstring<64> skin;
@@ -487,6 +489,7 @@ void TavikPlugin::OnExit()
     // 4-7.
     engine->linkState.tickedByIdle = 0;
     Plugin_UndoStart(this);
+    TavikPlugin_ReleaseIcons();
     behaviorPanel = scriptFrame = scriptPanel = mappingDock = midiPanel = oscPanel = nullptr;
 }
 

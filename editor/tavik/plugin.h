@@ -7,8 +7,6 @@
 // connected device in step with the document.
 #pragma once
 
-#include <atomic>
-
 #include "editor/editor_plugin.h"
 #include "editor/tavik/zoom.h"
 #include "foundation/geometry.h"
@@ -16,7 +14,6 @@
 
 struct ENGINE;
 struct CODE_BLOCK;
-class DaemonGUI;
 
 class TavikPlugin : public EditorPlugin {
 public:
@@ -26,9 +23,8 @@ public:
     COLOR expressionErrorColor = 0;
     // The canvas zoom and its selection ("Fit" or a percentage).
     CANVAS_ZOOM zoom;
-    // The link worker thread and its stop flag.
+    // The link worker thread.
     u64 linkThread = 0;
-    std::atomic<u32> linkStop{0};
     // The design window's procedures before the runtime started (the
     // container filter and painter); given back at exit or a failed start.
     WINDOW_MESSAGEPROC designMessageBeforeEngine = nullptr;
@@ -75,10 +71,8 @@ u32 TavikPlugin_ExpressionTextColor(const CODE_BLOCK* code);
 // the connection buttons.
 void TavikPlugin_Idle(WINDOW* window, void* context);
 
-// The runtime the plug-in drives (the program-wide engine) and the device-link
-// hub it opens.
+// The runtime the plug-in drives (the program-wide engine).
 ENGINE* TavikPlugin_Engine();
-DaemonGUI* TavikPlugin_Hub();
 
 // The default main dock layout.
 extern const char TavikPlugin_DefaultLayout[];
@@ -112,6 +106,9 @@ void TavikPlugin_UpdateTitle();
 void TavikPlugin_UpdateTriggerRule();
 // The toolbar's resolution combo and the zoom follow the project size.
 void TavikPlugin_UpdateResolution();
+// OnAction on a runtime: the text to the connected device (0 when that
+// fails: the edit is refused), then the runtime refreshed from the layout.
+u32 TavikPlugin_CommitToRuntime(ENGINE* engine, const char* text);
 // The project as the device reads it: "<RESET/>" and the design window's
 // whole body, into out.
 void TavikPlugin_WriteProjectText(string* out);

@@ -12,7 +12,10 @@
 #include "editor/param_binding.h"
 #include "editor/tavik/commands.h"
 #include "editor/tavik/plugin.h"
-#include "editor/tavik/stand_ins.h"
+#include "editor/tavik/items.h"
+#include "editor/tavik/project_browser.h"
+#include "editor/tavik/resolutions.h"
+#include "editor/tavik/settings_pages.h"
 #include "foundation/keys.h"
 #include "foundation/start.h"
 #include "runtime/afterload.h"
@@ -50,7 +53,13 @@ void TavikPlugin_UpdateTriggerRule()
     if (MIDIMappingInspector* midi = Mapping_MidiInspector()) midi->updateTarget(midi->shownObject);
 }
 
-void TavikPlugin_UpdateResolution() { Zoom_Apply(&Tavik_Plugin.zoom); }
+void TavikPlugin_UpdateResolution()
+{
+    WINDOW* main = Editor_Document.mainWindow;
+    WINDOW* combo = Window_IsWindow(main) ? Window_FindById(main, int(RESOLUTION_COMBO_ID)) : nullptr;
+    if (combo) Resolution_SelectProjectSize(&Tavik_Resolutions, combo);
+    Zoom_Apply(&Tavik_Plugin.zoom);
+}
 
 void TavikPlugin_WriteProjectText(string* out)
 {
@@ -76,12 +85,7 @@ void TavikPlugin_WriteProjectHeader(string* out)
 
 void TavikPlugin::OnSetup(WINDOW* settings)
 {
-    if (!Window_IsWindow(settings)) return;
-    const WINDOWLAYOUT fill = Window_MakeLayout(0, 0, 0, 0, LAYOUT_STRETCH);
-    if (WINDOW* page = Window_Create("FRAME", "Tavik", settings, int(FOURCC("tavi")), nullptr, fill))
-        Window_SetMessageProc(page, TavikSetup_Message, 1);
-    if (WINDOW* page = Window_Create("FRAME", "OSC", settings, int(FOURCC("osc ")), nullptr, fill))
-        Window_SetMessageProc(page, OscSetup_Message, 1);
+    if (Window_IsWindow(settings)) TavikPlugin_CreateSettingsPages(settings);
 }
 
 void TavikPlugin::OnNewProject()
@@ -142,9 +146,8 @@ void TavikPlugin::OnSave()
     Engine_UploadText(engine, header.text);
 }
 
-u32 TavikPlugin::OnAction(const char* text)
+u32 TavikPlugin_CommitToRuntime(ENGINE* engine, const char* text)
 {
-    ENGINE* engine = TavikPlugin_Engine();
     // 1, 2. The device refusing the text refuses the edit.
     TavikPlugin_UpdateTriggerRule();
     if (engine->link && !Engine_UploadText(engine, text ? text : "")) return 0;
@@ -160,6 +163,8 @@ u32 TavikPlugin::OnAction(const char* text)
     TavikPlugin_UpdateResolution();
     return 1;
 }
+
+u32 TavikPlugin::OnAction(const char* text) { return TavikPlugin_CommitToRuntime(TavikPlugin_Engine(), text); }
 
 void TavikPlugin::OnReserved() {}
 
@@ -219,7 +224,7 @@ i64 TavikPlugin::OnInspectorMessage(WINDOW* inspector, int message, long a, long
     Mapping_SelectVariable(expression);
     // The expression's item in the project tree, or no selection there.
     if (WINDOW* tree = d->projectTree; Window_IsWindow(tree)) {
-        if (TREEITEM* item = static_cast<TREEITEM*>(Mapping_RecordTreeItem(expression)))
+        if (TREEITEM* item = ProjectBrowser_ItemOf(expression))
             TreeView_SelectItem(item, 1);
         else
             TreeView_ClearSelection(tree);
