@@ -131,8 +131,8 @@ std::string Move(int o, int x, int y)
 {
     int page = o / 500, i = o % 500;
     return "<WINDOW class=\"VONDINTERFACE\" text=\"Page " + std::to_string(page) +
-           "\">\n<WINDOW class=\"LoadObject\" text=\"o" + std::to_string(page) + "_" + std::to_string(i) +
-           "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/>\n</WINDOW>\n";
+           "\">\n<WINDOW class=\"LoadObject\" text=\"o" + std::to_string(page) + "_" + std::to_string(i) + "\" x=\"" +
+           std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/>\n</WINDOW>\n";
 }
 
 double Median(std::vector<double> v)

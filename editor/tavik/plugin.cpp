@@ -23,6 +23,7 @@
 #include "editor/tavik/link_thread.h"
 #include "editor/tavik/project_browser.h"
 #include "editor/tavik/resolutions.h"
+#include "foundation/error.h"
 #include "foundation/str.h"
 #include "foundation/thread.h"
 #include "host/bundle_fonts.h"
@@ -294,8 +295,8 @@ static void Plugin_BuildPanels(TavikPlugin* plugin)
             Dock_SetWindowGroup(w, int(FOURCC("expr")));
         });
         if (plugin->scriptFrame)
-            plugin->scriptPanel = MultilineScriptInspectorWindow::create(
-                "", plugin->scriptFrame, 0, nullptr, Window_MakeLayout(0, 0, 0, 0, LAYOUT_STRETCH));
+            plugin->scriptPanel = MultilineScriptInspectorWindow::create("", plugin->scriptFrame, 0, nullptr,
+                                                                         Window_MakeLayout(0, 0, 0, 0, LAYOUT_STRETCH));
         i32 size = 0;
         WINDOW* code = Plugin_CodeEditor(plugin);
         if (code && Mac_ReadPrefData("CodeEditorFontSize", &size, 4)) CodeEditor_SetFontSize(code, size);
@@ -379,7 +380,10 @@ u32 TavikPlugin::OnInit()
     engineStarted = 1;
     engine->dialogParent = d->mainWindow;
     // 8, 9.
+    Sys_SetLastError("%s", "");
     if (!Daemon_Open(TavikPlugin_Hub(), DAEMON_EDITOR_FLAGS)) {
+        // The editor shows the reason: a socket that could not be made gives none.
+        if (!Sys_GetLastError() || !*Sys_GetLastError()) Sys_SetLastError("Couldn't open the device link.");
         // Nothing of the runtime may outlive the windows the editor now destroys.
         Plugin_UndoStart(this);
         return 0;

@@ -88,43 +88,42 @@ TEST_F(PluginHooksTest, EditsAndUndoReachTheDeviceAndALostDeviceRefusesTheEdit)
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
     int result = -1;
-    bool ran = RunIsolated(
-        {[&] {
-             // Without a device every edit is accepted.
-             ASSERT_NE(PasteFader("F1", 10, 10), nullptr);
-             EXPECT_EQ(UndoCount(), 1u);
-             Connect();
-         },
-         [&] {
-             texts.texts.clear();
-             ASSERT_NE(PasteFader("F2", 100, 10), nullptr);
-             EXPECT_EQ(UndoCount(), 2u);
-             EXPECT_EQ(Editor_Undo(d), 1);
-             ASSERT_EQ(texts.texts.size(), 2u);
-             // The redo text, then the undo text, each as one frame, byte for byte.
-             std::vector<std::string> got = Received();
-             ASSERT_EQ(got.size(), 2u);
-             EXPECT_EQ(got[0], texts.texts[0]);
-             EXPECT_EQ(got[1], texts.texts[1]);
-             EXPECT_EQ(FindText("F2", d->rootDesign), nullptr);
-         },
-         [&] {
-             // The device resets the connection: the next edit is refused
-             // with the link's reason and leaves the layout as it was.
-             linger hard = {1, 0};
-             setsockopt(device->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-             close(device->fd);
-             device->fd = -1;
-             alerts.clear();
-             u32 before = UndoCount();
-             PasteFader("F3", 200, 10);
-             EXPECT_EQ(FindText("F3", d->rootDesign), nullptr);
-             EXPECT_EQ(UndoCount(), before);
-             ASSERT_FALSE(alerts.empty());
-             EXPECT_EQ(alerts.back().title, "Error");
-             EXPECT_EQ(TavikPlugin_Engine()->link, nullptr);
-         }},
-        &result);
+    bool ran = RunIsolated({[&] {
+                                // Without a device every edit is accepted.
+                                ASSERT_NE(PasteFader("F1", 10, 10), nullptr);
+                                EXPECT_EQ(UndoCount(), 1u);
+                                Connect();
+                            },
+                            [&] {
+                                texts.texts.clear();
+                                ASSERT_NE(PasteFader("F2", 100, 10), nullptr);
+                                EXPECT_EQ(UndoCount(), 2u);
+                                EXPECT_EQ(Editor_Undo(d), 1);
+                                ASSERT_EQ(texts.texts.size(), 2u);
+                                // The redo text, then the undo text, each as one frame, byte for byte.
+                                std::vector<std::string> got = Received();
+                                ASSERT_EQ(got.size(), 2u);
+                                EXPECT_EQ(got[0], texts.texts[0]);
+                                EXPECT_EQ(got[1], texts.texts[1]);
+                                EXPECT_EQ(FindText("F2", d->rootDesign), nullptr);
+                            },
+                            [&] {
+                                // The device resets the connection: the next edit is refused
+                                // with the link's reason and leaves the layout as it was.
+                                linger hard = {1, 0};
+                                setsockopt(device->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                                close(device->fd);
+                                device->fd = -1;
+                                alerts.clear();
+                                u32 before = UndoCount();
+                                PasteFader("F3", 200, 10);
+                                EXPECT_EQ(FindText("F3", d->rootDesign), nullptr);
+                                EXPECT_EQ(UndoCount(), before);
+                                ASSERT_FALSE(alerts.empty());
+                                EXPECT_EQ(alerts.back().title, "Error");
+                                EXPECT_EQ(TavikPlugin_Engine()->link, nullptr);
+                            }},
+                           &result);
     if (!ran) GTEST_SKIP() << "no network namespace here";
     EXPECT_EQ(result, 0);
 }
@@ -150,8 +149,8 @@ TEST_F(PluginHooksTest, OpeningWhileConnectedKeepsTheLinkAndSendsTheProjectOnce)
                                 EXPECT_EQ(got[0], "<RESET/>");
                                 int whole = 0;
                                 for (const std::string& t : got)
-                                    whole += t.rfind("<RESET/>\n", 0) == 0 &&
-                                             t.find("text=\"Opened\"") != std::string::npos;
+                                    whole +=
+                                        t.rfind("<RESET/>\n", 0) == 0 && t.find("text=\"Opened\"") != std::string::npos;
                                 EXPECT_EQ(whole, 1);
                                 EXPECT_EQ(got.back().rfind("<RESET/>\n", 0), 0u);
                             }},

@@ -44,13 +44,27 @@ TEST(PluginKeysTest, EachShortcutRunsItsCommandAndTheWrongModifiersDoNot)
         u8 held;
         u32 command; // 0: no command
     } rows[] = {
-        {'I', C | S, FOURCC("nint")}, {'I', C | S | A, 0},           {'I', C, 0},
-        {'E', C | S, FOURCC("nexp")}, {'E', C | S | A, 0},           {'M', C | S, FOURCC("nmid")},
-        {'X', C | S, FOURCC("nscr")}, {'X', C | S | A, 0},           {'C', A, FOURCC("conn")},
-        {'C', A | S, 0},              {'C', A | C, 0},               {'R', C, FOURCC("sync")},
-        {'R', C | A, 0},              {'A', C | S, FOURCC("alis")},  {'A', C | S | A, 0},
-        {'R', C | S, FOURCC("nres")}, {'R', C | S | A, 0},           {'M', A, FOURCC("mmap")},
-        {'M', A | S, 0},              {'M', A | C, 0},               {'Q', C | S, 0},
+        {'I', C | S, FOURCC("nint")},
+        {'I', C | S | A, 0},
+        {'I', C, 0},
+        {'E', C | S, FOURCC("nexp")},
+        {'E', C | S | A, 0},
+        {'M', C | S, FOURCC("nmid")},
+        {'X', C | S, FOURCC("nscr")},
+        {'X', C | S | A, 0},
+        {'C', A, FOURCC("conn")},
+        {'C', A | S, 0},
+        {'C', A | C, 0},
+        {'R', C, FOURCC("sync")},
+        {'R', C | A, 0},
+        {'A', C | S, FOURCC("alis")},
+        {'A', C | S | A, 0},
+        {'R', C | S, FOURCC("nres")},
+        {'R', C | S | A, 0},
+        {'M', A, FOURCC("mmap")},
+        {'M', A | S, 0},
+        {'M', A | C, 0},
+        {'Q', C | S, 0},
     };
     for (const auto& row : rows) {
         KeyProbe probe;

@@ -11,6 +11,7 @@
 #include "controls/button.h"
 #include "controls/dock_layout.h"
 #include "editor/editor_document.h"
+#include "editor/script_panel/script_panel.h"
 #include "editor/tavik/plugin.h"
 #include "host/bundle_fonts.h"
 #include "host/prefs.h"
@@ -53,6 +54,7 @@ TEST_F(PluginLifeTest, TheFirstStartTakesTheDefaultsAndSavesTheDefaultLayoutAtOn
     EDITOR_DOCUMENT* d = &Editor_Document;
     TavikPlugin* p = &Tavik_Plugin;
     std::string saved;
+    bool codeEditor = false;
     int result = Run({[&] {
         ENGINE* engine = TavikPlugin_Engine();
         EXPECT_EQ(engine->width, 667u);
@@ -74,6 +76,8 @@ TEST_F(PluginLifeTest, TheFirstStartTakesTheDefaultsAndSavesTheDefaultLayoutAtOn
         EXPECT_STREQ(p->behaviorPanel->text.text, "Behavior");
         EXPECT_STREQ(p->scriptFrame->text.text, "SCRIPT");
         EXPECT_NE(p->scriptPanel, nullptr);
+        auto* panel = static_cast<MultilineScriptInspectorWindow*>(p->scriptPanel);
+        codeEditor = panel && Window_IsWindow(panel->codeEditor);
         EXPECT_EQ(Window_GetId(p->mappingDock), int(FOURCC("d_ma")));
         EXPECT_STREQ(p->midiPanel->text.text, "MIDI");
         EXPECT_STREQ(p->oscPanel->text.text, "OSC");
@@ -91,8 +95,9 @@ TEST_F(PluginLifeTest, TheFirstStartTakesTheDefaultsAndSavesTheDefaultLayoutAtOn
             EXPECT_NE(PrefText(k.key), "<missing>") << k.key;
             continue;
         }
+        // The font size only comes with the script panel's code editor.
         u8 value[16];
-        EXPECT_EQ(Pref(k.key, value, k.size), 1) << k.key;
+        if (codeEditor || strcmp(k.key, "CodeEditorFontSize") != 0) EXPECT_EQ(Pref(k.key, value, k.size), 1) << k.key;
     }
     i32 version = 0, width = 0;
     EXPECT_TRUE(Pref("Version", &version, 4));
@@ -135,6 +140,7 @@ TEST_F(PluginLifeTest, StoredValuesAreTakenOnlyAtTheirSizeAndInRange)
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.what);
         Mac_ClearPreferences();
+        TavikPlugin_Engine()->devicePort = 0;
         for (const STORE& s : row.stores)
             Mac_WritePrefData(s.key, s.words.data(), s.bytes ? s.bytes : int(4 * s.words.size()));
         int result = Run({[&] {
