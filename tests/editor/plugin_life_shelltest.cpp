@@ -21,6 +21,7 @@
 #include "runtime/engine.h"
 #include "tests/apps/shell_fixture.h"
 #include "tests/foundation/syscall_fault.h"
+#include "tests/support/fake_clock.h"
 #include "windows/modal.h"
 #include "windows/window.h"
 
@@ -232,4 +233,22 @@ TEST_F(PluginLifeTest, AHubThatCannotOpenUndoesTheStart)
     EXPECT_EQ(engine->oscSocket, nullptr);
     EXPECT_EQ(Tavik_Plugin.engineStarted, 0);
     EXPECT_EQ(Tavik_Plugin.linkThread, 0u);
+}
+
+// Under the upload dialog the idle hook and the dialog's step share one loop
+// step: the runtime's frame runs once in it.
+TEST_F(PluginLifeTest, OneRuntimeFramePerLoopStep)
+{
+    int result = Run({[&] {
+        ENGINE* engine = TavikPlugin_Engine();
+        auto frame = [engine] { return Parser_ToFloat(&engine->frameValue); };
+        FakeClock_AdvanceMs(16);
+        TavikPlugin_Idle(nullptr, nullptr);
+        EXPECT_NEAR(frame(), 0.016, 0.002);
+        Engine_FrameTimer(nullptr, engine); // the same step: no second frame
+        EXPECT_NEAR(frame(), 0.016, 0.002);
+        Engine_FrameTimer(nullptr, engine); // a step without the idle hook runs it
+        EXPECT_NEAR(frame(), 0.0, 1e-6);
+    }});
+    EXPECT_EQ(result, 0);
 }
