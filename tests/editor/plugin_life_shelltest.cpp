@@ -12,6 +12,7 @@
 #include "controls/dock_layout.h"
 #include "editor/editor_document.h"
 #include "editor/script_panel/script_panel.h"
+#include "editor/tavik/resolutions.h"
 #include "editor/tavik/plugin.h"
 #include "host/bundle_fonts.h"
 #include "host/prefs.h"
@@ -251,4 +252,23 @@ TEST_F(PluginLifeTest, OneRuntimeFramePerLoopStep)
         EXPECT_NEAR(frame(), 0.0, 1e-6);
     }});
     EXPECT_EQ(result, 0);
+}
+
+// The user's resolutions: read at the start, written back at the exit one
+// element per entry in order, names escaped, and the list left empty.
+TEST_F(PluginLifeTest, UserResolutionsSurviveARunInOrderWithTheirNamesEscaped)
+{
+    const std::string stored = "<UserResolution name=\"a\\\"b\\\\c\" width=\"100\" height=\"200\"/>"
+                               "<UserResolution name=\"Pad\" width=\"1024\" height=\"768\"/>";
+    string text;
+    text.Assign(stored.c_str());
+    Mac_WritePrefString("UserResolutions", &text);
+    std::vector<std::string> names;
+    int result = Run({[&] {
+        for (DeviceResolution* r = Tavik_Resolutions.user.first; r; r = r->next) names.push_back(r->name.text);
+    }});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"a\"b\\c", "Pad"}));
+    EXPECT_EQ(Tavik_Resolutions.user.count, 0u);
+    EXPECT_EQ(PrefText("UserResolutions"), stored);
 }
