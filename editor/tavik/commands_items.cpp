@@ -1,5 +1,6 @@
 // What the commands ask of the project items: the resource the panels show,
 // the help entry selected in the project tree, the MIDI panel.
+#include "controls/dock.h"
 #include "controls/tree.h"
 #include "editor/editor_document.h"
 #include "editor/tavik/commands_local.h"
@@ -11,8 +12,11 @@ void TavikCommand_ClearResourceSelection() { Mapping_SelectResource(nullptr); }
 
 ProjectResource* TavikCommand_SelectedResource() { return Mapping_Selection.resource; }
 
-// The MIDI panel comes with the plug-in's docks.
-void TavikCommand_ShowMidiPanel() {}
+void TavikCommand_ShowMidiPanel()
+{
+    WINDOW* panel = Tavik_Plugin.midiPanel;
+    if (Window_IsWindow(panel)) Dock_ActivateWindow(panel);
+}
 
 void TavikCommand_EditResource()
 {

@@ -56,16 +56,13 @@ u8* ReadPng(const char* path, u64 room, u32* size)
     return bytes;
 }
 
-// The plug-in's import-as-Retina flag (normal scale until it keeps one).
-u32 ImportScale(const TavikPlugin*) { return 0; }
-
 } // namespace
 
 int TavikPlugin_ImportResources(TavikPlugin* plugin, const dstring* files, int count)
 {
     ENGINE* engine = TavikCommand_Engine();
     if (!files || count < 1) return 0;
-    u32 scale = ImportScale(plugin);
+    u32 scale = plugin && plugin->importAsRetina ? 1 : 0;
     // The device holds the project within the budget: what is left of it
     // bounds the bytes of one import (and a resource's size is 32-bit).
     u64 room = engine->budgetCapacity > engine->budgetUsed ? engine->budgetCapacity - engine->budgetUsed : 0;

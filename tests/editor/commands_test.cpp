@@ -407,6 +407,17 @@ TEST_F(CommandsTest, ImportTakesPngsAndNamesWhatItSkipped)
     HostPanels_QueueAnswer({WriteFile("three.png", TinyPng)});
     Run(TAVIK_CMD_IMPORT);
     EXPECT_EQ(TopLabel(), "Import resource");
+    // Imported as Retina, the picture keeps half its pixel size in points.
+    Tavik_Plugin.importAsRetina = 1;
+    HostPanels_QueueAnswer({WriteFile("four.png", TinyPng)});
+    Run(TAVIK_CMD_IMPORT);
+    Tavik_Plugin.importAsRetina = 0;
+    EXPECT_NE(TopRedo().find("<RESOURCE name=\"four\" type=\"png\" scale=\"1\" data=\""), std::string::npos);
+    cstring<16> four;
+    four.Assign("four");
+    ProjectResource* retina = ProjectResource_Lookup(&engine->resourceSource, &four);
+    ASSERT_NE(retina, nullptr);
+    EXPECT_EQ(retina->scale, 1u);
 }
 
 TEST_F(CommandsTest, ResourceNamesWithQuotesAndBackslashesComeBackUnchanged)
