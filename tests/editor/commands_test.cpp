@@ -18,6 +18,7 @@
 #include "editor/editor_document.h"
 #include "editor/mapping/mapping.h"
 #include "editor/tavik/commands.h"
+#include "editor/tavik/items.h"
 #include "editor/tavik/kinds.h"
 #include "editor/tavik/plugin.h"
 #include "foundation/start.h"
@@ -241,6 +242,10 @@ TEST_F(CommandsTest, TheDialogsFollowTheirEnterAndEmptyNameRules)
             Window_SendMessage(d, MSG_CHANGE_END, 10, 0, TEXTFIELD_END_RETURN);
         }});
     EXPECT_EQ(TopLabel(), "Create Expression");
+    // The new expression is what the mapping panels show.
+    ASSERT_NE(Mapping_Selection.variable, nullptr);
+    EXPECT_STREQ(Mapping_Selection.variable->name.text, "level");
+    EXPECT_EQ(Mapping_Selection.variable->owner, static_cast<OBJECT*>(Find("f")));
     // 'nscr': every unchanged end closes the dialog like Cancel.
     u32 before = UndoCount();
     Run(TAVIK_CMD_NEW_SCRIPT, {[](WINDOW* d) { Window_SendMessage(d, MSG_CHANGE_CANCEL, 10, 0, 0); }});
