@@ -10,7 +10,6 @@
 #include "editor/edit_commit.h"
 #include "editor/edit_text.h"
 #include "editor/editor_document.h"
-#include "editor/mapping/mapping.h"
 #include "editor/tavik/items.h"
 #include "editor/tavik/commands_local.h"
 #include "editor/tavik/import.h"
@@ -299,8 +298,10 @@ void NewExpression()
     OBJECT* owner = Owner();
     VARIABLE* before = owner ? owner->variables.last : nullptr;
     NameDialog_Run(&ExpressionDialog);
-    // The expression the edit made, if any: the new last one of its owner.
-    VARIABLE* made = Object_Cast(owner) && owner->variables.last != before ? owner->variables.last : nullptr;
+    // The expression the edit made, if any: the new last one of its owner
+    // (which a device's text may have removed while the dialog ran).
+    bool alive = owner && (owner == TavikCommand_Engine()->rootObject || Window_IsWindow(owner));
+    VARIABLE* made = alive && owner->variables.last != before ? owner->variables.last : nullptr;
     if (!made) {
         TavikCommand_FocusDesign();
         return;

@@ -192,6 +192,7 @@ TEST_F(CommandsTest, EachCreationCommitsItsLabelAndRedoText)
             Run(c.id);
         EXPECT_EQ(TopLabel(), c.label);
         EXPECT_EQ(TopRedo(), c.redo);
+        if (c.id == TAVIK_CMD_NEW_EXPR) EXPECT_NE(Mapping_Selection.variable, nullptr) << "shown in the panels";
     }
     EXPECT_NE(Find("Live"), nullptr) << "the blanks around the name are gone";
     EXPECT_NE(Object_FindCustomMidi(static_cast<OBJECT*>(fader), "m1"), nullptr);
