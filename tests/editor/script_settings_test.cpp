@@ -40,6 +40,15 @@ TEST_F(ScriptPanelTest, TriggerKindsInOrderAndANewScriptIsManual)
     EXPECT_EQ(SelectedText(TriggerCombo()), "Manual");
     EXPECT_EQ(Hint(TriggerCombo()), "Script must be executed manually via function call");
     EXPECT_EQ(Page(), nullptr);
+    // A named trigger without its hook matches no item: no selection, and nothing written.
+    SCRIPT* s = Script("g", "G");
+    u32 actions = UndoCount();
+    s->triggerType = TRIGGER_HOOK;
+    SelectScript(s);
+    EXPECT_EQ(SelectedText(TriggerCombo()), "<none>");
+    EXPECT_EQ(Hint(TriggerCombo()), "");
+    EXPECT_EQ(Page(), nullptr);
+    EXPECT_EQ(UndoCount(), actions);
     // Nothing selected: the combo is empty and disabled.
     SelectScript(nullptr);
     EXPECT_EQ(ItemCount(TriggerCombo()), 0);
