@@ -589,6 +589,18 @@ TEST_F(EditorX, TheScriptPanel)
         g_frame.clear();
         Window_Invalidate(d->mainWindow);
     };
+    bool asked = false;
+    // True once a frame drawn after the call that asked for it is there.
+    auto freshFrame = [&] {
+        if (!asked) {
+            asked = true;
+            frameAgain();
+            return false;
+        }
+        if (g_frame.empty()) return false;
+        asked = false;
+        return true;
+    };
     int result = Run({
         Maximise(),
         {"a new project",
@@ -632,15 +644,11 @@ TEST_F(EditorX, TheScriptPanel)
          [&] {
              if (!panel || !script) return true;
              if (std::string(CodeEditor_GetText(panel->codeEditor)) != original + "\nif (a >") return false;
-             if (g_frame.empty()) {
-                 frameAgain();
-                 return false;
-             }
+             if (!freshFrame()) return false;
              EXPECT_GT(CountColour(editorRect(), 0x7F2C2C), 20);
              EXPECT_EQ(CountColour(editorRect(), 0x7F5027), 0);
              Shot("script_panel_syntax_error.png");
              Xdo("type --delay 60 ' 1) { a = 2; }'");
-             g_frame.clear();
              return true;
          }},
         {"fixed, the keyword takes its colour",
@@ -648,10 +656,7 @@ TEST_F(EditorX, TheScriptPanel)
              if (!panel || !script) return true;
              if (std::string(CodeEditor_GetText(panel->codeEditor)) != original + "\nif (a > 1) { a = 2; }")
                  return false;
-             if (g_frame.empty()) {
-                 frameAgain();
-                 return false;
-             }
+             if (!freshFrame()) return false;
              EXPECT_GT(CountColour(editorRect(), 0x7F5027), 20);
              EXPECT_EQ(CountColour(editorRect(), 0x7F2C2C), 0);
              Shot("script_panel_fixed.png");
