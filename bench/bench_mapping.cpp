@@ -2,7 +2,9 @@
 // writes a builder makes; MidiMap_Refresh and a paint of the list over 1000
 // objects with four mapped expressions each against writing the same project;
 // showing an object's record with 256 records (both panels refilled) against
-// filling one COMBO with 256 text items.
+// filling one COMBO with 256 text items; one keystroke in a 4095-character
+// script in the script panel (colouring and drawing the code editor) against
+// compiling the same text without a token callback.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,12 +13,17 @@
 
 #include "bench/gl_scene.h"
 #include "bench/project_world.h"
+#include "controls/code_editor.h"
 #include "controls/combo.h"
 #include "controls/list.h"
 #include "controls/registration.h"
 #include "editor/editor_document.h"
 #include "editor/mapping/edit_pairs.h"
 #include "editor/mapping/mapping.h"
+#include "editor/script_panel/script_panel.h"
+#include "runtime/engine.h"
+#include "runtime/script.h"
+#include "script/compile.h"
 #include "host/bundle_fonts.h"
 #include "render/resources/resource_manager.h"
 #include "render/resources/sources.h"
@@ -189,5 +196,85 @@ void BM_ShowRecordAnchor_Combo256(benchmark::State& state)
     Window_Destroy(combo);
 }
 BENCHMARK(BM_ShowRecordAnchor_Combo256)->Unit(benchmark::kMicrosecond);
+
+// A script of 4095 characters that compiles: a declaration, then steps.
+std::string LongScript()
+{
+    std::string text = "decl n;\nn = 0;\n";
+    const char* steps[] = {"n = n * 2 + 1; // step\n", "if (n > 100) { n = 0.5; }\n", "n = n + 'a';\n"};
+    for (int i = 0; text.size() < 4095; i++) text += steps[i % 3];
+    text.resize(4094);
+    text += "\n";
+    return text;
+}
+
+struct SCRIPT_WORLD : MAPPING_WORLD {
+    WINDOW* dock = nullptr;
+    MultilineScriptInspectorWindow* panel = nullptr;
+    SCRIPT* script = nullptr;
+    std::string text = LongScript();
+    SCRIPT_WORLD() : MAPPING_WORLD(1, 0)
+    {
+        script = Object_AddScript(First(), "go()");
+        if (script) script->source.Assign(text.c_str());
+        dock = Window_Create("FRAME", "SCRIPT", host, 0, {}, Window_MakeLayout(0, 0, 900, 1000, 0));
+        panel = MultilineScriptInspectorWindow::create("", dock, 0, {}, Window_MakeLayout(0, 0, 0, 0, 0x33));
+        Mapping_Selection.script = script;
+        Mapping_Selection.owner = First();
+        ScriptPanel_Refresh();
+    }
+    ~SCRIPT_WORLD()
+    {
+        Mapping_Selection = MAPPING_SELECTION{};
+        if (dock) Window_Destroy(dock);
+    }
+};
+
+void BM_ScriptKeystroke4095(benchmark::State& state)
+{
+    bench::Scene& scene = bench::Shared();
+    SCRIPT_WORLD w;
+    if (!w.panel || !w.script || std::string(CodeEditor_GetText(w.panel->codeEditor)).size() != 4095) {
+        state.SkipWithError("no panel");
+        return;
+    }
+    WINDOW* editor = w.panel->codeEditor;
+    WINDOWRECT r;
+    Window_GetScreenRect(editor, &r);
+    GFXRECT region[REGION_CAPACITY];
+    int i = 0;
+    for (auto _ : state) {
+        // A keystroke: one character changed, the text-change notification, then the frame.
+        w.text[w.text.size() - 2] = (i++ & 1) ? ' ' : '\t';
+        state.PauseTiming();
+        CodeEditor_SetText(editor, w.text.c_str());
+        state.ResumeTiming();
+        Window_SendMessage(Window_GetParent(editor), MSG_TEXT_CHANGED, long(editor->id), 0, 0);
+        if (scene.ok && state.range(0))
+            Window_RenderTreeAt(editor, region, 0, REGION_CAPACITY, {0, 0, r.width, r.height}, 1, 0, 0);
+    }
+}
+// 1: colouring and drawing; 0: the colouring alone.
+BENCHMARK(BM_ScriptKeystroke4095)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Anchor: the same text compiled without a callback.
+void BM_ScriptKeystrokeAnchor_Compile(benchmark::State& state)
+{
+    SCRIPT_WORLD w;
+    ENGINE* engine = Object_FindEngine(w.First());
+    if (!engine || !w.script) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (auto _ : state) {
+        CODE_BLOCK block;
+        Parser_InitCode(&block);
+        Parser_ParsePrototype(&engine->vm, "go()", nullptr);
+        Parser_CompileScript(&engine->vm, &w.First()->scope, &block, w.text.c_str(), nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(Parser_CodeIsValid(&block));
+        Parser_FreeCode(&block);
+    }
+}
+BENCHMARK(BM_ScriptKeystrokeAnchor_Compile)->Unit(benchmark::kMillisecond);
 
 } // namespace

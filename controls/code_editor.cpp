@@ -401,16 +401,26 @@ void CodeEditor_ResetTextColors(WINDOW* window)
     t->Repaint();
 }
 
-void CodeEditor_SetTextColorFrom(WINDOW* window, i32 position, u32 color)
+namespace {
+void SetColor(CODEEDITORWINDOW* t, i32 position, u64 end, u32 color)
 {
-    auto* t = Cast(window, "CodeEditor_SetTextColorFrom");
-    if (!t) return;
     float f[4];
     TextControl_ColorToFloats(color, f);
     TextEditor::TextColor c{f[0], f[1], f[2], f[3], t->editor.textColor().flag};
     u64 from = position < 0 ? 0 : u64(position);
-    t->editor.setCharacterColor(c, from, t->editor.text().size());
+    t->editor.setCharacterColor(c, from, std::min<u64>(end, t->editor.text().size()));
     t->Repaint();
+}
+} // namespace
+
+void CodeEditor_SetTextColorFrom(WINDOW* window, i32 position, u32 color)
+{
+    if (auto* t = Cast(window, "CodeEditor_SetTextColorFrom")) SetColor(t, position, ~u64(0), color);
+}
+
+void CodeEditor_SetTextColorRange(WINDOW* window, i32 position, i32 end, u32 color)
+{
+    if (auto* t = Cast(window, "CodeEditor_SetTextColorRange")) SetColor(t, position, end < 0 ? 0 : u64(end), color);
 }
 
 void CodeEditor_AttachUndoManager(WINDOW* window, i32 id)

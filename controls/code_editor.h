@@ -28,6 +28,8 @@ void CodeEditor_EndUpdate(WINDOW* window);
 void CodeEditor_ResetTextColors(WINDOW* window);
 // Colours from the byte position to the end of the text.
 void CodeEditor_SetTextColorFrom(WINDOW* window, i32 position, u32 color);
+// Colours the bytes from position up to end (cut to the text).
+void CodeEditor_SetTextColorRange(WINDOW* window, i32 position, i32 end, u32 color);
 // Editors attached under one id share one undo history.
 void CodeEditor_AttachUndoManager(WINDOW* window, i32 id);
 void CodeEditor_DetachUndoManager(WINDOW* window, i32 id);

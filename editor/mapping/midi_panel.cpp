@@ -10,6 +10,7 @@
 #include "editor/edit_text.h"
 #include "editor/editor_document.h"
 #include "editor/mapping/mapping_rows.h"
+#include "editor/script_panel/script_panel.h"
 #include "runtime/engine.h"
 #include "windows/hint.h"
 
@@ -258,4 +259,6 @@ void Mapping_Refresh()
         Mapping_SelectCustomMidi(s.customMidi);
     else if (s.variable || s.customMidi)
         Mapping_SelectVariable(nullptr);
+    // The script panel shows the stored text and settings again.
+    ScriptPanel_Refresh();
 }

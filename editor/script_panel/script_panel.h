@@ -39,6 +39,13 @@ enum : u32 {
 constexpr i32 SCRIPT_PANEL_TEXT_LIMIT = 4095;
 constexpr i32 SCRIPT_PANEL_EXPRESSION_LIMIT = 255;
 
+// The note divisions the pages offer, in order; the list ends at an entry without a name.
+struct TIME_DIVISION {
+    const char* name;
+    i32 value;
+};
+extern const TIME_DIVISION TimeDivision_Table[];
+
 // The code-editor colour table: other tokens, keywords, numbers, strings,
 // identifiers, comments, text that does not compile.
 extern const u32 ScriptPanel_Colors[7];

@@ -9,6 +9,7 @@
 #include "render/resources/resource_manager.h"
 #include "runtime/variable.h"
 #include "tests/editor/mapping_fixture.h"
+#include "tests/editor/script_panel_fixture.h"
 #include "tests/render/gl_test_env.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/test_fonts.h"
@@ -47,6 +48,39 @@ protected:
     GLES_CONTEXT* context = nullptr;
     GLSURFACE* surface = nullptr;
 
+    // Paints the window through the GL driver into a frame of its size, read back with every alpha set.
+    bool Render(WINDOW* window, int w, int h, std::vector<u8>* frame)
+    {
+        savedDriver = Gfx_Driver;
+        if (!GlContext_CreateMaster(1)) {
+            ADD_FAILURE() << "no EGL desktop context";
+            return false;
+        }
+        savedGl = Gl;
+        Gles_InstallDriver(1.0f);
+        glUp = true;
+        context = Gles_CreateContext(1);
+        surface = GlContext_CreateSurface(w, h);
+        if (!context || !surface || !GlContext_MakeCurrent(surface)) return false;
+        GFXCONTEXT& g = Gfx_Driver.context;
+        g = GFXCONTEXT{};
+        g.viewScale = 1.0f;
+        g.surfaceWidth = g.osWindowWidth = w;
+        g.surfaceHeight = g.osWindowHeight = h;
+        g.clip = {0, 0, w, h};
+        Gles_SetCurrentContext(context);
+        Gles_BeginFrame(context, w, h);
+        Gfx_Driver.ClearRect(0, 0, w, h, 0x303030);
+        Paint(window);
+        Gfx_SetOrigin(&Gfx_Driver, 0, 0);
+        Mac_SetViewport(&Gfx_Driver, {0, 0, w, h});
+        Gles_EndFrame();
+        frame->assign(size_t(w) * h * 4, 0);
+        bool read = GlContext_ReadPixels(surface, frame->data(), w, h);
+        Golden_MakeOpaque(frame);
+        return read;
+    }
+
     // A window, then its children, each at its screen place and cut to it.
     static void Paint(WINDOW* window)
     {
@@ -76,34 +110,27 @@ TEST_F(MappingGolden, MidiPanelNoteOn)
     Mapping_SelectVariable(x);
     const int w = 300, h = 330;
     Window_SetSize(midiFrame, w, h, 0);
-
-    savedDriver = Gfx_Driver;
-    ASSERT_TRUE(GlContext_CreateMaster(1)) << "no EGL desktop context";
-    savedGl = Gl;
-    Gles_InstallDriver(1.0f);
-    glUp = true;
-    context = Gles_CreateContext(1);
-    surface = GlContext_CreateSurface(w, h);
-    ASSERT_TRUE(context && surface);
-    ASSERT_TRUE(GlContext_MakeCurrent(surface));
-    GFXCONTEXT& g = Gfx_Driver.context;
-    g = GFXCONTEXT{};
-    g.viewScale = 1.0f;
-    g.surfaceWidth = g.osWindowWidth = w;
-    g.surfaceHeight = g.osWindowHeight = h;
-    g.clip = {0, 0, w, h};
-    Gles_SetCurrentContext(context);
-    Gles_BeginFrame(context, w, h);
-    Gfx_Driver.ClearRect(0, 0, w, h, 0x303030);
-    Paint(midiFrame);
-    Gfx_SetOrigin(&Gfx_Driver, 0, 0);
-    Mac_SetViewport(&Gfx_Driver, {0, 0, w, h});
-    Gles_EndFrame();
-    std::vector<u8> frame(size_t(w) * h * 4);
-    EXPECT_TRUE(GlContext_ReadPixels(surface, frame.data(), w, h));
-    Golden_MakeOpaque(&frame);
+    std::vector<u8> frame;
+    ASSERT_TRUE(Render(midiFrame, w, h, &frame));
     Golden_Expect(std::string(TAVIK_SOURCE_DIR) + "/tests/editor/golden/midi_panel_note_on.png", frame, w, h, 3,
                   "midi_panel_note_on");
+}
+
+// The script panel with a coloured script on its "On MIDI" page.
+class ScriptPanelGolden : public ScriptPanelFixture<MappingGolden> {};
+
+TEST_F(ScriptPanelGolden, ColouredMidiScript)
+{
+    SCRIPT* s = Script("midi2");
+    ASSERT_NE(s, nullptr);
+    SelectScript(s);
+    TypeInEditor("// the second channel's notes\ndecl n;\nn = 12 + 0.5;\nif (n > 3) {\n  n = 'high';\n}\n");
+    const int w = 840, h = 220;
+    Window_SetSize(dock, w, h, 0);
+    std::vector<u8> frame;
+    ASSERT_TRUE(Render(dock, w, h, &frame));
+    Golden_Expect(std::string(TAVIK_SOURCE_DIR) + "/tests/editor/golden/script_panel_on_midi.png", frame, w, h, 3,
+                  "script_panel_on_midi");
 }
 
 } // namespace
