@@ -369,3 +369,36 @@ TEST_F(ConnectionTest, AUsbDeviceIsListedByItsIdentifierAndConnectedByName)
     EXPECT_EQ(TavikPlugin_LinkStop.load(), 0);
     EXPECT_FALSE(Daemon_HasStreamConnection(hub));
 }
+
+TEST_F(ConnectionTest, AUsbDeviceThatSaysGoodbyeLeavesTheListOnTheMainThread)
+{
+    LINK_REQUIRE_ISOLATION();
+    std::atomic<bool> goodbye{false};
+    FakeUsbmux mux({{8, "00008101-AAAABBBBCCCCDDDD", 0, {{9000, FakeUsbmux_Announcer("Phone", &goodbye)}}}});
+    ASSERT_EQ(Daemon_Open(hub, DAEMON_EDITOR_FLAGS), 1);
+    TavikPlugin_LinkStop = 0;
+    u64 worker = Thread_Create(TavikPlugin_LinkThread, nullptr);
+    ASSERT_NE(worker, 0u);
+    size_t listed = 0, left = 1;
+    Run({[&](WINDOW* d) {
+        for (int i = 0; i < 500 && Items(d).empty(); i++) {
+            Window_SendMessage(d, MSG_TIMER, 0, 0, 0);
+            poll(nullptr, 0, 10);
+        }
+        listed = Items(d).size();
+        // The worker reads "/disconnect" and drops the peer; its item goes
+        // when the main thread's refresh plays the change.
+        goodbye = true;
+        for (int i = 0; i < 500 && !Items(d).empty(); i++) {
+            Window_SendMessage(d, MSG_TIMER, 0, 0, 0);
+            poll(nullptr, 0, 10);
+        }
+        left = Items(d).size();
+        Window_SendMessage(d, MSG_CLOSE, 0, 0, 0);
+        return true;
+    }});
+    EXPECT_EQ(listed, 1u);
+    EXPECT_EQ(left, 0u);
+    TavikPlugin_StopLink(worker);
+    EXPECT_EQ(TavikPlugin_LinkStop.load(), 0);
+}

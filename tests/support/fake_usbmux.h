@@ -61,14 +61,15 @@ inline bool FakeUsbmux_ReadFrame(int fd, std::string* payload)
 }
 
 // The handler of a device's port 9000: every "/tavik" query frame is answered
-// with the device's announcement (name, 5800, 0, 0).
-inline FakePortHandler FakeUsbmux_Announcer(const std::string& name)
+// with the device's announcement (name, 5800, 0, 0), or with "/disconnect"
+// once goodbye (when given) is set.
+inline FakePortHandler FakeUsbmux_Announcer(const std::string& name, std::atomic<bool>* goodbye = nullptr)
 {
-    return [name](int fd) {
+    return [name, goodbye](int fd) {
         std::string payload;
         while (FakeUsbmux_ReadFrame(fd, &payload)) {
             if (!IsTavikQuery(payload)) continue;
-            std::string answer = Frame(TavikAnnouncement(name));
+            std::string answer = Frame(goodbye && *goodbye ? Padded("/disconnect") : TavikAnnouncement(name));
             if (send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) != ssize_t(answer.size())) return;
         }
     };
