@@ -62,7 +62,10 @@ void Engine_HandleFrame(ENGINE* engine, const u8* payload, u32 n);
 // stage, when given, tells which of the engine's receive stages a failure is.
 int Engine_ReadText(ENGINE* engine, const char* text, i32* stage = nullptr);
 int Engine_ResetOscSocket(ENGINE* engine);
+// The upload dialog's step: a frame, then more of the frame waited for until
+// the socket would block within a part of the frame's time (8 ms).
 int Engine_FrameTimer(WINDOW* dialog, void* engine);
+void Engine_PushUpload(ENGINE* engine);
 long Engine_UploadDialogMessage(WINDOW* window, int message, long a, long b, long c);
 // The frames waiting to be sent, the one in the send state included.
 u32 Engine_QueuedFrames(const ENGINE* engine);

@@ -159,14 +159,15 @@ struct LinkPeer {
                 poll(nullptr, 0, 1);
         }
     }
-    // Takes what waits on the socket.
-    void Drain()
+    // Takes what waits on the socket, at most limit bytes (a slow device).
+    void Drain(size_t limit = ~size_t(0))
     {
         char buffer[65536];
-        for (;;) {
-            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        for (size_t taken = 0; taken < limit;) {
+            ssize_t n = recv(fd, buffer, std::min(sizeof buffer, limit - taken), 0);
             if (n <= 0) return;
             received.append(buffer, size_t(n));
+            taken += size_t(n);
         }
     }
     // The next whole frame's payload ("" for a keep-alive); false when none is complete.
