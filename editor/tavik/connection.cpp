@@ -158,6 +158,11 @@ void Connect(WINDOW* window, u32 command)
                      "Unable to connect, host must be busy. Please check destination address and retry.", ALERT_OK);
         return;
     }
+    // Only the download the user just asked for may replace the project.
+    if (command == CONNECT_DOWNLOAD_ID)
+        TavikPlugin_BeginDownload();
+    else
+        TavikPlugin_CancelDownload();
     Close(window, command == CONNECT_DOWNLOAD_ID ? CONNECT_DOWNLOAD : CONNECT_UPLOAD);
 }
 

@@ -18,6 +18,7 @@
 #include "controls/tree.h"
 #include "editor/edit_commit.h"
 #include "editor/tavik/connection.h"
+#include "editor/tavik/download.h"
 #include "editor/tavik/link_thread.h"
 #include "editor/tavik/plugin.h"
 #include "foundation/socket.h"
@@ -268,6 +269,22 @@ TEST_F(ConnectionTest, TypedAddressesConnectOnlyWhenValid)
     }});
     EXPECT_EQ(shown, "10.0.0.5");
     EXPECT_FALSE(enabled);
+    EXPECT_EQ(TavikPlugin_DownloadPending(), 0);
+    // Download, Yes: connected, and the device's project is awaited.
+    Engine_CloseLink(engine);
+    g_answers = {int(ALERT_YES)};
+    result = Run({[&](WINDOW* d) {
+        Manual(d, 1);
+        TextField_SetText(Field(d), "10.0.0.5");
+        Push(d, CONNECT_DOWNLOAD_ID);
+        return true;
+    }});
+    EXPECT_EQ(result, CONNECT_DOWNLOAD);
+    EXPECT_NE(engine->link, nullptr);
+    EXPECT_EQ(device.Accepted(), 1u);
+    EXPECT_EQ(TavikPlugin_DownloadPending(), 1);
+    EXPECT_EQ(engine->onCheckReceivedText != nullptr, true);
+    TavikPlugin_CancelDownload();
     Engine_CloseLink(engine); // while 10.0.0.5 is still there
 }
 
