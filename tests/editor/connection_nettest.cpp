@@ -153,14 +153,8 @@ struct Listener {
     int fd = -1;
     Listener(u32 ip, u16 port)
     {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(ip);
-        a.sin_port = htons(port);
-        EXPECT_EQ(bind(fd, (sockaddr*)&a, sizeof a), 0);
+        fd = FakeDevice_Bind(SOCK_STREAM, ip, port);
+        EXPECT_GE(fd, 0);
         EXPECT_EQ(listen(fd, 4), 0);
     }
     ~Listener() { close(fd); }

@@ -67,6 +67,22 @@ inline bool IsTavikQuery(const std::string& packet)
     return packet == Padded("/tavik") || packet == Padded("/tavik") + Padded(",");
 }
 
+// A socket of the type bound to ip:port with its address reusable; -1 when
+// it cannot be bound.
+inline int FakeDevice_Bind(int type, u32 ip, u16 port)
+{
+    int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(ip);
+    a.sin_port = htons(port);
+    if (bind(fd, (sockaddr*)&a, sizeof a) == 0) return fd;
+    close(fd);
+    return -1;
+}
+
 // A Wi-Fi device's discovery side: a UDP socket on port 8001 (of a network
 // namespace the test made) that answers each "/tavik" query with the
 // announcement while it is not silent.
@@ -74,14 +90,8 @@ class FakeTavikResponder {
 public:
     explicit FakeTavikResponder(const std::string& name) : name_(name)
     {
-        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        a.sin_port = htons(8001);
-        bound = bind(fd_, (sockaddr*)&a, sizeof a) == 0;
+        fd_ = FakeDevice_Bind(SOCK_DGRAM, INADDR_ANY, 8001);
+        bound = fd_ >= 0;
         EXPECT_TRUE(bound);
         EXPECT_EQ(pipe(stop_), 0);
         thread_ = std::thread([this] { Loop(); });
