@@ -56,10 +56,16 @@ void Engine_HandlePeerInput(ENGINE* engine);
 // Handles one whole received payload of n bytes.
 void Engine_HandleFrame(ENGINE* engine, const u8* payload, u32 n);
 // Reads a window-tree text into the host window the way a peer's "/vdml" is
-// read: refused (0, last error set, nothing read) when its schema is newer.
-int Engine_ReadText(ENGINE* engine, const char* text);
+// read: refused (0, last error set, nothing read) when its schema is newer;
+// 0 with the reason in the last error when the read stopped part way (what was
+// read stays). The project-received callback follows a whole read only.
+// stage, when given, tells which of the engine's receive stages a failure is.
+int Engine_ReadText(ENGINE* engine, const char* text, i32* stage = nullptr);
 int Engine_ResetOscSocket(ENGINE* engine);
+// The upload dialog's step: a frame, then more of the frame waited for until
+// the socket would block within a part of the frame's time (8 ms).
 int Engine_FrameTimer(WINDOW* dialog, void* engine);
+void Engine_PushUpload(ENGINE* engine);
 long Engine_UploadDialogMessage(WINDOW* window, int message, long a, long b, long c);
 // The frames waiting to be sent, the one in the send state included.
 u32 Engine_QueuedFrames(const ENGINE* engine);

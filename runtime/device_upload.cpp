@@ -1,5 +1,7 @@
 // Sending over the link: the queue of outgoing frames, the frame's send step
 // and keep-alive, and the upload dialog that waits for a frame to leave.
+#include <poll.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -243,6 +245,31 @@ void Engine_LinkSendStep(ENGINE* engine)
     }
 }
 
+// While the upload dialog waits, each of its steps writes on beyond the
+// frame's one chunk, waiting for room on the socket, until this much of the
+// frame has passed: a large project leaves at the link's pace rather than at
+// 64 KiB per frame (about 5 s for 20 MB).
+constexpr i64 LINK_UPLOAD_BUDGET_US = 8000;
+
+void Engine_PushUpload(ENGINE* engine)
+{
+    ENGINE_LINK_STATE* state = &engine->linkState;
+    i64 start = Mac_GetMicroseconds();
+    while (engine->link && state->doneSerial < state->waitSerial) {
+        i64 left = LINK_UPLOAD_BUDGET_US - (Mac_GetMicroseconds() - start);
+        if (left <= 0) return;
+        const LINK_FRAME* head = state->queue;
+        u32 header = engine->sendHeaderSent, sent = engine->sendSent;
+        Engine_LinkSendStep(engine);
+        if (!engine->link) return;
+        if (state->queue != head || engine->sendHeaderSent != header || engine->sendSent != sent) continue;
+        // The socket would block: wait for room within what is left.
+        if (engine->link->fd < 0) return;
+        pollfd p = {engine->link->fd, POLLOUT, 0};
+        if (poll(&p, 1, int((left + 999) / 1000)) <= 0 || !(p.revents & POLLOUT)) return;
+    }
+}
+
 int Engine_FrameTimer(WINDOW* dialog, void* context)
 {
     ENGINE* engine = static_cast<ENGINE*>(context);
@@ -252,6 +279,7 @@ int Engine_FrameTimer(WINDOW* dialog, void* context)
         state->tickedByIdle = 0;
     else
         Engine_Tick(engine);
+    Engine_PushUpload(engine);
     if (!engine->link || state->doneSerial >= state->waitSerial) return 0;
     u32 now = Mac_GetMilliseconds();
     if (!Window_IsWindow(dialog)) return 1;

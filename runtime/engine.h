@@ -71,8 +71,15 @@ typedef void (*ENGINE_PEER_CB)(const void* payload, u32 length);
 typedef void (*ENGINE_RULE_CB)(void* context);
 // Run before a text received from the device is read: 0 drops it unread.
 typedef int (*ENGINE_TEXT_CHECK_CB)(ENGINE* engine, const char* text, void* context);
-// A received text or frame could not be read (refused, failed, too large).
-typedef void (*ENGINE_RECEIVE_FAILED_CB)(ENGINE* engine, const char* reason, void* context);
+// What a received frame or text had done when it failed.
+enum : i32 {
+    ENGINE_RECEIVE_DROPPED = 0, // a frame dropped unread (too large, no memory)
+    ENGINE_RECEIVE_REFUSED = 1, // a text refused before anything of it was read
+    ENGINE_RECEIVE_PARTIAL = 2, // a text that stopped after a part of it was read
+};
+// A received frame or text could not be taken; a partial read does not also
+// call the project-received callback.
+typedef void (*ENGINE_RECEIVE_FAILED_CB)(ENGINE* engine, const char* reason, i32 stage, void* context);
 
 constexpr u32 ENGINE_DEFAULT_SCHEMA = 5800;
 constexpr u32 ENGINE_EDITOR_BUDGET = 0x8000000;

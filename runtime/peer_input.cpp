@@ -1,6 +1,7 @@
 // What the peer sends over the link: assembling frames from the stream and
 // handling the project texts, the interface name and everything else.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/error.h"
@@ -33,6 +34,19 @@ void Link_Lost(ENGINE* engine)
     if (engine->onConnection) engine->onConnection(0, engine->connectionContext);
 }
 
+// Tells the editor that what the device sent could not be taken. The link
+// counts as reading meanwhile: an alert's loop must not read on.
+void Link_Failed(ENGINE* engine, const char* reason, i32 stage)
+{
+    if (!engine->onReceiveFailed) return;
+    ENGINE_LINK_STATE* state = &engine->linkState;
+    u8 saved = state->readingPeer;
+    state->readingPeer = 1;
+    engine->onReceiveFailed(engine, reason && *reason ? reason : "The device's text could not be read", stage,
+                            engine->receiveCheckContext);
+    state->readingPeer = saved;
+}
+
 void Link_HandleText(ENGINE* engine, const u8* payload, u32 n)
 {
     dstring text;
@@ -50,7 +64,12 @@ void Link_HandleText(ENGINE* engine, const u8* payload, u32 n)
             text.AppendBytes(data, i32(zero ? u32(zero - data) : size));
         }
     }
-    Engine_ReadText(engine, text.text ? text.text : "");
+    const char* bytes = text.text ? text.text : "";
+    // The editor decides which texts it takes (a project only while it asked
+    // for one); a text it drops is never read.
+    if (engine->onCheckReceivedText && !engine->onCheckReceivedText(engine, bytes, engine->receiveCheckContext)) return;
+    i32 stage = ENGINE_RECEIVE_REFUSED;
+    if (!Engine_ReadText(engine, bytes, &stage)) Link_Failed(engine, Sys_GetLastError(), stage);
 }
 
 } // namespace
@@ -63,8 +82,9 @@ void Engine_ClearReceive(ENGINE* engine)
     engine->receiveHeaderRead = engine->receiveLength = engine->receiveRead = 0;
 }
 
-int Engine_ReadText(ENGINE* engine, const char* text)
+int Engine_ReadText(ENGINE* engine, const char* text, i32* stage)
 {
+    if (stage) *stage = ENGINE_RECEIVE_REFUSED;
     if (!engine || !text) return 0;
     i32 module = -1;
     // A newer text is refused before anything of it is read: the project
@@ -72,8 +92,13 @@ int Engine_ReadText(ENGINE* engine, const char* text)
     if (!Schema_CheckText(text, &module)) return 0;
     WINDOW* host = engine->hostWindow;
     if (!Window_IsWindow(host)) return 0;
-    Window_ReadXml(host, text, Engine_OnLoadWindow, reinterpret_cast<void*>(intptr_t(module)), nullptr, 0, 0, 0);
+    int read =
+        Window_ReadXml(host, text, Engine_OnLoadWindow, reinterpret_cast<void*>(intptr_t(module)), nullptr, 0, 0, 0);
+    // What was read stays and is brought up to date; the first reason wins.
+    cstring<256> reason;
+    if (!read) reason.Assign(Sys_GetLastError() ? Sys_GetLastError() : "");
     int result = Project_CheckSchema(engine);
+    if (!result && read) reason.Assign(Sys_GetLastError() ? Sys_GetLastError() : "");
     Engine_NotifyAllChanged(engine);
     Engine_RecompileAll(engine);
     Engine_RelinkAliases(engine);
@@ -82,8 +107,13 @@ int Engine_ReadText(ENGINE* engine, const char* text)
         Window_Show(current, 1, 1);
         Parser_SetInt(&engine->currentInterfaceValue, Window_GetIndex(current));
     }
+    if (!read || !result) {
+        if (stage) *stage = ENGINE_RECEIVE_PARTIAL;
+        Sys_SetLastError("%s", reason.text ? reason.text : "");
+        return 0;
+    }
     if (engine->onProjectReceived) engine->onProjectReceived(engine->projectReceivedContext);
-    return result;
+    return 1;
 }
 
 void Engine_HandleFrame(ENGINE* engine, const u8* payload, u32 n)
@@ -148,6 +178,16 @@ void Engine_HandlePeerInput(ENGINE* engine)
             // block could not be had: the stream stays framed.
             if (engine->receiveLength <= Link_MaxFrame(engine))
                 engine->receivePayload = static_cast<u8*>(Mem_Alloc(i32(engine->receiveLength), LINK_RECEIVE_TAG));
+            if (!engine->receivePayload) {
+                char reason[128];
+                if (engine->receiveLength > Link_MaxFrame(engine))
+                    snprintf(reason, sizeof reason, "The device sent %u bytes, more than the %u this editor takes",
+                             engine->receiveLength, Link_MaxFrame(engine));
+                else
+                    snprintf(reason, sizeof reason, "Not enough memory for the %u bytes the device sent",
+                             engine->receiveLength);
+                Link_Failed(engine, reason, ENGINE_RECEIVE_DROPPED);
+            }
             continue;
         }
         u32 rest = engine->receiveLength - engine->receiveRead;

@@ -121,10 +121,13 @@ void Host_ReadProject(ENGINE* engine, ATTRS& attrs)
     i32 version = 0;
     if (attrs.Int("version", &version, 0, 0x7FFFFFFF, 0)) engine->schemaVersion = u32(version);
     i32 rule = 0;
+    u32 previousRule = engine->midiMappingTriggerRule;
     if (attrs.Int("midi_mapping_trigger_rule", &rule, 0, 1, 0))
         engine->midiMappingTriggerRule = u32(rule);
     else if (previous == 0)
         engine->midiMappingTriggerRule = 1;
+    if (engine->midiMappingTriggerRule != previousRule && engine->onTriggerRuleChanged)
+        engine->onTriggerRuleChanged(engine->context);
     if (engine->schemaVersion <= 5399) Xml_SetEscapes(attrs.tag->document, 0);
     if (OBJECT* root = engine->rootObject) {
         i32 midi = root->midiTarget, osc = root->oscTarget, kbMouse = root->kbMouseTarget;

@@ -270,11 +270,13 @@ TEST_F(DeviceLinkTest, UploadDialogSendsAndCancelCloses)
     EXPECT_EQ(device.received.size(), 32u);
     EXPECT_EQ(Engine_QueuedFrames(engine), 0u);
 
-    // Cancel by the button (the device reads on, so that closing is quick).
+    // Cancel by the button. The device reads a frame's chunk at a time, so
+    // that the upload takes many frames, and all it holds before the cancel,
+    // so that closing is quick.
     int rounds = 0;
     WINDOW* shown = nullptr;
     PumpHook() = [&] {
-        device.Drain();
+        device.Drain(rounds == 29 ? ~size_t(0) : LINK_SEND_CHUNK);
         WINDOW* dialog = Window_GetModal();
         if (!dialog) return;
         if (Window_IsVisible(dialog)) shown = dialog;

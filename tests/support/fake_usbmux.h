@@ -4,7 +4,9 @@
 // list. A "ListDevices" request gets the device list; a "Connect" request a
 // "Result" and, when the device takes the port, the connection turns into a
 // byte stream that the service echoes, or that a test serves as the device
-// (serve). Plugging and unplugging is a change of the device list.
+// (serve), or that the device's handler for that port serves (several ports
+// per device, each with its own handler). Plugging and unplugging is a change
+// of the device list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,17 +22,81 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/base.h"
+#include "tests/support/fake_device.h"
+
+// What a device does with a stream to one of its ports (on the stream's thread).
+typedef std::function<void(int fd)> FakePortHandler;
 
 struct FakeDevice {
     u32 id;
     std::string udid;
-    u16 port; // the one port it accepts, 0 for none
+    u16 port;                                  // a port it accepts without a handler, 0 for none
+    std::map<u16, FakePortHandler> handlers{}; // more ports, each served by its handler
+};
+
+// Reads one length-prefixed frame from a blocking stream; false at its end.
+inline bool FakeUsbmux_ReadFrame(int fd, std::string* payload)
+{
+    u8 header[4];
+    for (size_t got = 0; got < 4;) {
+        ssize_t n = recv(fd, header + got, 4 - got, 0);
+        if (n <= 0) return false;
+        got += size_t(n);
+    }
+    u32 length = u32(header[0]) << 24 | u32(header[1]) << 16 | u32(header[2]) << 8 | header[3];
+    payload->assign(length, '\0');
+    for (size_t got = 0; got < length;) {
+        ssize_t n = recv(fd, payload->data() + got, length - got, 0);
+        if (n <= 0) return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+// The handler of a device's port 9000: every "/tavik" query frame is answered
+// with the device's announcement (name, 5800, 0, 0), or with "/disconnect"
+// once goodbye (when given) is set.
+inline FakePortHandler FakeUsbmux_Announcer(const std::string& name, std::atomic<bool>* goodbye = nullptr)
+{
+    return [name, goodbye](int fd) {
+        std::string payload;
+        while (FakeUsbmux_ReadFrame(fd, &payload)) {
+            if (!IsTavikQuery(payload)) continue;
+            std::string answer = Frame(goodbye && *goodbye ? Padded("/disconnect") : TavikAnnouncement(name));
+            if (send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) != ssize_t(answer.size())) return;
+        }
+    };
+}
+
+// The handler of a device's link port (8002): keeps every frame's payload.
+struct FakeLinkRecorder {
+    std::mutex lock;
+    std::vector<std::string> frames;
+    std::atomic<int> streams{0};
+
+    FakePortHandler Handler()
+    {
+        return [this](int fd) {
+            streams++;
+            std::string payload;
+            while (FakeUsbmux_ReadFrame(fd, &payload)) {
+                std::lock_guard<std::mutex> hold(lock);
+                frames.push_back(payload);
+            }
+        };
+    }
+    std::vector<std::string> Frames()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return frames;
+    }
 };
 
 class FakeUsbmux {
@@ -197,7 +263,7 @@ private:
                 {
                     std::lock_guard<std::mutex> hold(lock_);
                     for (const FakeDevice& dev : devices_)
-                        if (dev.id == device && dev.port != 0 && dev.port == port) {
+                        if (dev.id == device && ((dev.port != 0 && dev.port == port) || dev.handlers.count(port))) {
                             accepts = true;
                             accepted = dev;
                         }
@@ -208,7 +274,10 @@ private:
                 }
                 ReplyResult(fd, header[3], accepts ? 0 : 3);
                 if (accepts) {
-                    if (serve)
+                    auto handler = accepted.handlers.find(port);
+                    if (handler != accepted.handlers.end())
+                        handler->second(fd);
+                    else if (serve)
                         serve(fd, accepted);
                     else
                         Echo(fd);
