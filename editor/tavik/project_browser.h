@@ -35,7 +35,10 @@ RESOURCE_ENTRY* TavikPlugin_Icon(const char* name);
 // ---- Roots, toolbar and hooks ----------------------------------------------------------------
 
 // Sets the tree's compare callback and adds "Project" (with "Resources") and
-// "Internal" with the script engine's built-in functions by category.
+// "Internal" with the script engine's built-in functions by category. A
+// function's entry (kind ParserHelpObject) carries its help text (the
+// registration's static prototype, or null) as data: the built-in symbols
+// themselves are replaced whenever a new project begins.
 void TavikPlugin_BuildProjectRoots(WINDOW* tree);
 // The roots as built (null before).
 TREEITEM* TavikPlugin_ProjectItem();
