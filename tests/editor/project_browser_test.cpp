@@ -21,6 +21,7 @@
 #include "runtime/afterload.h"
 #include "runtime/custom_midi.h"
 #include "runtime/engine.h"
+#include "runtime/interface.h"
 #include "runtime/project_resource.h"
 #include "runtime/script.h"
 #include "runtime/variable.h"
@@ -428,6 +429,32 @@ TEST_F(BrowserTest, RemovingTheCurrentInterfaceSelectsTheNextOrThePrevious)
     EXPECT_EQ(engine->currentInterface, order[0]);
     EXPECT_TRUE(ItemOf(order[0])->state & TREEITEM_SELECTED);
     iface = order[0];
+}
+
+TEST_F(BrowserTest, TabsAndRenamesFollowTheirWindows)
+{
+    Paste(R"(<WINDOW class="Container" text="box" meta="1" x="10" y="10" width="200" height="200"/>)");
+    WINDOW* box = Find("box");
+    ASSERT_NE(box, nullptr);
+    WINDOW* a = Window_Create("Tab", "A", box, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 0, 0, 0));
+    WINDOW* b = Window_Create("Tab", "B", box, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 0, 0, 0));
+    ASSERT_TRUE(a && b);
+    for (WINDOW* t : {a, b}) {
+        ASSERT_NE(ItemOf(t), nullptr);
+        EXPECT_EQ(TreeItem_Parent(ItemOf(t)), ItemOf(box));
+        EXPECT_EQ(Text(ItemOf(t)), t->text.text);
+        EXPECT_EQ(ItemOf(t)->tag, u64(uintptr_t(static_cast<EditorObject*>(&Tavik_TabKind))));
+    }
+    // Renames reach the items.
+    Window_SetText(a, "Z");
+    EXPECT_EQ(Text(ItemOf(a)), "Z");
+    Interface_Rename(iface, "Main");
+    EXPECT_EQ(Text(ItemOf(iface)), "Main");
+    // The last tab goes: the one before it is selected.
+    WINDOW* last = box->last;
+    WINDOW* other = last == a ? b : a;
+    Window_Destroy(last);
+    EXPECT_TRUE(ItemOf(other)->state & TREEITEM_SELECTED);
 }
 
 TEST_F(BrowserTest, ANewProjectLeavesTheThreeRoots)
