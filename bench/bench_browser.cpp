@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "editor/creation_palette.h"
 #include "editor/tavik/errors_panel.h"
 #include "editor/tavik/project_browser.h"
+#include "host/bundle_fonts.h"
 #include "render/resources/resource_manager.h"
 #include "render/resources/sources.h"
+#include "runtime/afterload.h"
 #include "runtime/variable.h"
 #include "windows/window_xml.h"
 
@@ -37,6 +40,11 @@ struct BROWSER_WORLD : editor_world::EDITOR_WORLD {
         static bool icons = false;
         if (!icons) {
             icons = true;
+            setenv("TAVIK_RESOURCES", TAVIK_BUILD_RESOURCES, 0);
+            Mac_InstallTextHooks();
+            Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerDir);
+            Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Fonts");
+            Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Toolkit");
             static BITMAP images[24] = {};
             auto* source = new ResourceSourceMem;
             int i = 0;
@@ -71,6 +79,8 @@ struct BROWSER_WORLD : editor_world::EDITOR_WORLD {
         for (int i = 0; i < EXPRESSIONS; i++) text += "<VARIABLE name=\"v" + std::to_string(i) + "=x*2\"/>";
         text += "</WINDOW></WINDOW>";
         Window_ReadXml(host, text.c_str(), nullptr, nullptr, nullptr, 0, 0, 0);
+        // As after a load: every entity reported, the items made.
+        Engine_NotifyAllChanged(engine);
         object = Object_Cast(host->first ? host->first->first : nullptr);
         for (VARIABLE* v = object ? object->variables.first : nullptr; v; v = v->next)
             if (v->flags & VARIABLE_RUNTIME) variables.push_back(v);
@@ -109,6 +119,7 @@ void BM_BrowserExpressionChanges(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["errors"] = ErrorsPanel_Count();
+    state.counters["expressions"] = double(w.variables.size());
 }
 BENCHMARK(BM_BrowserExpressionChanges)->UseManualTime()->Unit(benchmark::kMillisecond);
 

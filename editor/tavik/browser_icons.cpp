@@ -123,12 +123,14 @@ constexpr int ICON_COUNT = int(sizeof IconNames / sizeof IconNames[0]);
 static_assert(ICON_COUNT > ICON_TREE_COUNT, "the tree icons lead the table");
 
 RESOURCE_ENTRY* Icons[ICON_COUNT] = {};
+int Generation = 0; // counts loads and releases
 
 } // namespace
 
 int TavikPlugin_LoadIcons()
 {
     int missing = 0;
+    Generation++;
     for (int i = 0; i < ICON_COUNT; i++) {
         if (Icons[i]) continue;
         RESOURCE_ENTRY* entry = Resource_GetBitmap(&Resource_Manager, IconNames[i]);
@@ -145,6 +147,7 @@ int TavikPlugin_LoadIcons()
 
 void TavikPlugin_ReleaseIcons()
 {
+    Generation++;
     for (RESOURCE_ENTRY*& entry : Icons) {
         if (entry) Resource_Release(&Resource_Manager, entry);
         entry = nullptr;
@@ -164,3 +167,5 @@ RESOURCE_ENTRY* Browser_Icon(BROWSER_ICON icon) { return Icons[icon]; }
 BITMAP* Browser_Bitmap(BROWSER_ICON icon) { return Icons[icon] ? static_cast<BITMAP*>(Icons[icon]->data) : nullptr; }
 
 const char* Browser_IconName(BROWSER_ICON icon) { return IconNames[icon]; }
+
+int Browser_IconGeneration() { return Generation; }

@@ -30,3 +30,5 @@ enum BROWSER_ICON : int {
 RESOURCE_ENTRY* Browser_Icon(BROWSER_ICON icon);
 BITMAP* Browser_Bitmap(BROWSER_ICON icon);
 const char* Browser_IconName(BROWSER_ICON icon);
+// Changes whenever the icons are loaded or released.
+int Browser_IconGeneration();

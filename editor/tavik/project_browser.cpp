@@ -84,8 +84,8 @@ void SetText(TREEITEM* item, const string* text) { TreeView_SetItemText(item, te
 
 void SetCheck(TREEITEM* item, int checkBox, int checked)
 {
-    TreeView_SetItemCheckable(item, checkBox);
-    if (checkBox) TreeView_SetItemChecked(item, checked);
+    if (((item->state & TREEITEM_CHECKBOX) != 0) != (checkBox != 0)) TreeView_SetItemCheckable(item, checkBox);
+    if (checkBox && ((item->state & TREEITEM_CHECKED) != 0) != (checked != 0)) TreeView_SetItemChecked(item, checked);
 }
 
 void DeleteItem(TREEITEM* item)
@@ -93,10 +93,11 @@ void DeleteItem(TREEITEM* item)
     if (item) TreeView_DeleteItem(item);
 }
 
+// The map holds live items only: their release handler takes them out.
 TREEITEM* OwnItem(const void* entity)
 {
     auto it = Browser.items.find(entity);
-    return it == Browser.items.end() ? nullptr : TreeItem_Check(it->second);
+    return it == Browser.items.end() ? nullptr : it->second;
 }
 
 // The item of a layout window: its link record's, else the item of a window
@@ -212,22 +213,57 @@ void ExpressionText(VARIABLE* v, bool compiles, bool function, string* out)
 
 // ---- Sort order --------------------------------------------------------------------------------
 
-int ProjectTree_SortRank(BITMAP* image)
+namespace {
+
+// The ranks by bitmap, in a small open-addressed table rebuilt whenever the
+// icons' bitmaps change (a reload gives new ones): the compare callback asks
+// for two ranks at every step of a sorted insertion.
+struct RANK_TABLE {
+    static constexpr int SIZE = 64;
+    BITMAP* probe = nullptr; // the parameter icon's bitmap when built
+    int generation = -1;     // of the icons when built
+    BITMAP* keys[SIZE] = {};
+    u8 ranks[SIZE] = {};
+};
+RANK_TABLE Ranks;
+
+int Slot(const BITMAP* image) { return int((uintptr_t(image) >> 4) & (RANK_TABLE::SIZE - 1)); }
+
+void BuildRanks()
 {
-    if (!image) return 0;
     static const struct {
         BROWSER_ICON icon;
-        int rank;
-    } Ranks[] = {
+        u8 rank;
+    } Table[] = {
         {ICON_PARAM, 1},          {ICON_PARAM_SEND, 1},    {ICON_INTERNAL_VARIABLE, 2}, {ICON_VARIABLE, 3},
         {ICON_VARIABLE_BAD, 3},   {ICON_VARIABLE_SEND, 3}, {ICON_FUNCTION, 4},          {ICON_FUNCTION_BAD, 4},
         {ICON_MIDI, 5},           {ICON_MIDI_BAD, 5},      {ICON_CONTAINER_OPEN, 6},    {ICON_CONTAINER_CLOSE, 6},
         {ICON_OBJECT, 7},         {ICON_GLOBAL_CLOSE, 8},  {ICON_GLOBAL_OPEN, 8},       {ICON_INTERNAL, 9},
         {ICON_INTERNAL_CLOSE, 9}, {ICON_INTERNAL_OPEN, 9},
     };
-    for (const auto& r : Ranks)
-        if (Browser_Bitmap(r.icon) == image) return r.rank;
-    return 0;
+    Ranks = RANK_TABLE{};
+    Ranks.generation = Browser_IconGeneration();
+    Ranks.probe = Browser_Bitmap(ICON_PARAM);
+    for (const auto& r : Table) {
+        BITMAP* image = Browser_Bitmap(r.icon);
+        if (!image) continue;
+        int i = Slot(image);
+        while (Ranks.keys[i] && Ranks.keys[i] != image) i = (i + 1) & (RANK_TABLE::SIZE - 1);
+        Ranks.keys[i] = image;
+        Ranks.ranks[i] = r.rank;
+    }
+}
+
+} // namespace
+
+int ProjectTree_SortRank(BITMAP* image)
+{
+    if (!image) return 0;
+    if (Ranks.generation != Browser_IconGeneration() || Ranks.probe != Browser_Bitmap(ICON_PARAM)) BuildRanks();
+    for (int i = Slot(image);; i = (i + 1) & (RANK_TABLE::SIZE - 1)) {
+        if (Ranks.keys[i] == image) return Ranks.ranks[i];
+        if (!Ranks.keys[i]) return 0;
+    }
 }
 
 int ProjectTree_Compare(const char* textA, const char* textB, u64, u64, BITMAP* imageA, BITMAP* imageB)
@@ -431,7 +467,8 @@ void TavikPlugin_VariableHook(VARIABLE* v, void* context, long removed)
         ErrorsEntry(v, !compiles, v->owner, v->symbol.text,
                     Browser_IconName(function ? ICON_FUNCTION_BAD : ICON_VARIABLE_BAD), &Tavik_VariableKind);
     if (!item) return;
-    dstring text(TREEITEM_TEXT_BYTES);
+    // Room for the whole text: the tree cuts it on a character boundary.
+    cstring<512> text;
     if (param) {
         text.Assign(v->name.text);
         SetImages(item, send ? ICON_PARAM_SEND : ICON_PARAM);
@@ -464,7 +501,7 @@ void TavikPlugin_MidiHook(CUSTOMMIDI* m, void* context, long removed)
         Mapping_SelectCustomMidi(m);
     else if (Mapping_Selection.customMidi == m)
         Mapping_SelectCustomMidi(m);
-    dstring text(TREEITEM_TEXT_BYTES);
+    cstring<TREEITEM_TEXT_BYTES> text;
     text.Assign(m->text);
     text.AppendChar(compiles ? MARK_PART : MARK_BAD);
     text.AppendFormat("=(%02X) %s", m->status & 0xFF, Midi_StatusShortName(m->status & 0xFF));
@@ -508,7 +545,7 @@ void TavikPlugin_ResourceHook(ProjectResource* r, void*, long removed)
         r->treeItem = nullptr;
         return;
     }
-    dstring text(TREEITEM_TEXT_BYTES);
+    cstring<TREEITEM_TEXT_BYTES> text;
     text.Assign(r->name.text ? r->name.text : "");
     text.AppendChar(' ');
     text.AppendChar(MARK_PART);
