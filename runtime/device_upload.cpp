@@ -247,7 +247,11 @@ int Engine_FrameTimer(WINDOW* dialog, void* context)
 {
     ENGINE* engine = static_cast<ENGINE*>(context);
     ENGINE_LINK_STATE* state = &engine->linkState;
-    Engine_Tick(engine);
+    // One frame per loop step: an idle hook that ran it leaves only the wait.
+    if (state->tickedByIdle)
+        state->tickedByIdle = 0;
+    else
+        Engine_Tick(engine);
     if (!engine->link || state->doneSerial >= state->waitSerial) return 0;
     u32 now = Mac_GetMilliseconds();
     if (!Window_IsWindow(dialog)) return 1;

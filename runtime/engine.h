@@ -91,6 +91,7 @@ struct ENGINE_LINK_STATE {
     u32 progressTime = 0;        // last progress bar update
     u32 waitSerial = 0;          // the frame the upload dialog waits for
     u32 uploadStart = 0;         // when that upload began
+    u8 tickedByIdle = 0;         // the loop step's idle hook ran the frame already
 };
 
 struct ENGINE {

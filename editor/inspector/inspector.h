@@ -217,6 +217,8 @@ struct INSPECTOR_PAGES {
 };
 const INSPECTOR_PAGES* Inspector_PagesOf(const char* className);
 
-// --- Stand-ins for what other parts of the editor provide (stand_ins.cpp)
+// The product plug-in's expression colour, in the form the rows call it
+// (editor/tavik/project_hooks.cpp).
 u32 TavikPlugin_ExpressionTextColor(const CODE_BLOCK* code);
+// Provided by the "Properties" panel.
 void Editor_UpdateGeometryFields();

@@ -82,6 +82,8 @@ int Sdl2_KeyCode(SDL_Keycode key)
     case SDLK_PAGEDOWN: return 261;
     case SDLK_INSERT: return 268;
     case SDLK_DELETE: return 269;
+    // The product's synchro key.
+    case SDLK_F5: return 277;
     default: break;
     }
     if (key >= 32 && key <= 126) return key >= 'a' && key <= 'z' ? int(key) - 32 : int(key);
