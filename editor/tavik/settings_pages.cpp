@@ -75,14 +75,6 @@ void WriteFlag(const char* key, int on)
     Mac_WritePrefData(key, &value, 1);
 }
 
-// The Retina import flag as stored (the plug-in reads it at start).
-int ImportAsRetina()
-{
-    u8 on = 0;
-    Mac_ReadPrefData("ImportAsRetina", &on, 1);
-    return on != 0;
-}
-
 int IsConnected(const ENGINE* engine) { return engine && engine->link ? 1 : 0; }
 
 // ---- "Tavik" ------------------------------------------------------------------------------
@@ -215,7 +207,7 @@ void BuildTavikPage(WINDOW* page)
         .fixed(row);
     stack
         .checkbox(ID_RETINA, "Always import resources as Retina",
-                  [](WINDOW* w) { Checkbox_SetCheck(w, ImportAsRetina()); })
+                  [](WINDOW* w) { Checkbox_SetCheck(w, Tavik_Plugin.importAsRetina != 0); })
         .fixed(row);
     stack
         .checkbox(ID_ANTIALIAS, "Anti-alias Canvas objects",
@@ -247,7 +239,10 @@ long TavikPageChecked(WINDOW* page, long id, long on)
         if (engine) engine->applyProjectSkin = on ? 1 : 0;
         WriteFlag("ForceProjectSkin", int(on));
         return 1;
-    case ID_RETINA: WriteFlag("ImportAsRetina", int(on)); return 1;
+    case ID_RETINA:
+        Tavik_Plugin.importAsRetina = on ? 1 : 0;
+        WriteFlag("ImportAsRetina", int(on));
+        return 1;
     case ID_ANTIALIAS:
         Canvas_SetAntiAliasing(int(on));
         WriteFlag("CanvasAntiAliasing", int(on));
