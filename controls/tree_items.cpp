@@ -34,17 +34,38 @@ void Insert(TREEWINDOW* tree, TREEITEMLIST* siblings, TREEITEM* item)
     TREEITEM* pos = nullptr;
     if (tree->compare) {
         BITMAP* mine = TreeItem_FirstImage(item);
-        for (TREEITEM* s = siblings->first; s && !pos; s = s->next)
-            if (tree->compare(item->text.text, s->text.text, item->data, s->data, mine, TreeItem_FirstImage(s)) < 0)
-                pos = s;
+        auto before = [&](TREEITEM* s) {
+            return tree->compare(item->text.text, s->text.text, item->data, s->data, mine, TreeItem_FirstImage(s)) < 0;
+        };
+        // Items often come in order: one that does not sort before the last goes last at once.
+        TREEITEM* last = siblings->last;
+        if (last && before(last))
+            for (TREEITEM* s = siblings->first; s && !pos; s = s->next)
+                if (before(s)) pos = s;
     }
     List_InsertBefore<TREEITEMLIST, TREEITEM>(siblings, pos, item);
+}
+
+// Whether the item still sorts after its previous sibling and before its
+// next one, as Insert would place it.
+bool InPlace(TREEWINDOW* tree, TREEITEM* item)
+{
+    BITMAP* mine = TreeItem_FirstImage(item);
+    TREEITEM* prev = item->prev;
+    TREEITEM* next = item->next;
+    if (prev &&
+        tree->compare(item->text.text, prev->text.text, item->data, prev->data, mine, TreeItem_FirstImage(prev)) < 0)
+        return false;
+    return !next ||
+           tree->compare(item->text.text, next->text.text, item->data, next->data, mine, TreeItem_FirstImage(next)) < 0;
 }
 
 void PlaceAgain(TREEITEM* item)
 {
     TREEWINDOW* tree = TreeOf(item);
     if (!tree || !tree->compare) return;
+    // A change that keeps the order (most renames and image changes) moves nothing.
+    if (InPlace(tree, item)) return;
     auto* siblings = static_cast<TREEITEMLIST*>(item->owner);
     List_UnlinkNode<TREEITEMLIST, TREEITEM>(item);
     Insert(tree, siblings, item);

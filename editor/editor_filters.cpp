@@ -11,10 +11,10 @@
 
 long Editor_FilterDestroy(WINDOW* window, int message, long a, long b, long c)
 {
-    EditorWindowHandle* h = Editor_GetHandle(window);
     if (Canvas_State.dragWindow == window) Editor_CommitPendingMove();
     long r = Window_CallClassMessage(window, message, a, b, c);
-    if (h) EditorWindowHandle_Discard(h);
+    // Looked up after the class: the runtime's removal hook may have freed it.
+    if (EditorWindowHandle* h = Editor_GetHandle(window)) EditorWindowHandle_Discard(h);
     return r;
 }
 

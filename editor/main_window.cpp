@@ -14,7 +14,7 @@
 #include "editor/module_clipboard.h"
 #include "editor/project_file.h"
 #include "editor/properties_panel.h"
-#include "editor/settings_stand_in.h"
+#include "editor/settings.h"
 #include "foundation/error.h"
 #include "foundation/keys.h"
 #include "foundation/text.h"
@@ -199,7 +199,7 @@ static void Settings(EDITOR_DOCUMENT* d)
         Editor_ShowError();
         return;
     }
-    Window_SetMessageProc(settings, SettingsStandIn_Message, 1);
+    Window_SetMessageProc(settings, Setup_Message, 1);
     Window_DoModal(settings, nullptr, nullptr);
     if (Window_IsWindow(settings)) Window_Destroy(settings);
     Window_SetFocus(d->rootDesign, 0);

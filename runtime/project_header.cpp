@@ -104,6 +104,9 @@ void Host_ReadOsc(ENGINE* engine, ATTRS& attrs)
     if (target < 0 || target > 7) return;
     OSC_TARGET* t = &engine->oscTargets[target];
     if (!hostName.length) {
+        // An address replaces a host name the target had (the undo of a
+        // host name set over an address says so).
+        if (t->hostName.length) OscTarget_SetHostName(t, nullptr);
         t->ip = ip;
     } else if (strcmp(hostName.text, t->hostName.text ? t->hostName.text : "") != 0) {
         OscTarget_SetHostName(t, hostName.text);

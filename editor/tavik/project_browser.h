@@ -35,7 +35,10 @@ RESOURCE_ENTRY* TavikPlugin_Icon(const char* name);
 // ---- Roots, toolbar and hooks ----------------------------------------------------------------
 
 // Sets the tree's compare callback and adds "Project" (with "Resources") and
-// "Internal" with the script engine's built-in functions by category.
+// "Internal" with the script engine's built-in functions by category. A
+// function's entry (kind ParserHelpObject) carries its help text (the
+// registration's static prototype, or null) as data: the built-in symbols
+// themselves are replaced whenever a new project begins.
 void TavikPlugin_BuildProjectRoots(WINDOW* tree);
 // The roots as built (null before).
 TREEITEM* TavikPlugin_ProjectItem();
@@ -67,6 +70,8 @@ void TavikPlugin_TriggerRuleHook(void* context);
 // The project-tree item of an expression, custom MIDI record, script or
 // resource (the back link), null when it has none.
 TREEITEM* ProjectBrowser_ItemOf(const void* entity);
+// The item the variable hook made last (null once it is gone).
+TREEITEM* ProjectBrowser_LastVariableItem();
 
 // ---- Sort order ------------------------------------------------------------------------------
 

@@ -117,7 +117,7 @@ TEST_F(ShellTest, DocumentsOpenOrImportByTheirExtension)
     }});
 }
 
-TEST_F(ShellTest, UnknownCommandsGoToThePluginsAndTheSettingsStandInClosesOnEscape)
+TEST_F(ShellTest, UnknownCommandsGoToThePluginsAndTheSettingsCloseOnEscape)
 {
     Run({[&] {
              recorder.calls.clear();
