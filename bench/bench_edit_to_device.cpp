@@ -29,6 +29,7 @@
 #include "editor/tavik/plugin.h"
 #include "foundation/file.h"
 #include "foundation/socket.h"
+#include "foundation/start.h"
 #include "fuzz/editor_fuzz_harness.h"
 #include "runtime/device_link.h"
 
@@ -164,8 +165,15 @@ std::string VdmlFrame(const std::string& text)
     return frame + body;
 }
 
+// The upload waits in main-loop steps: here each step only reports that the
+// program goes on, with nothing drawn.
+int Bench_Pump() { return 1; }
+
 void BM_EditToDevice(benchmark::State& state)
 {
+    SYS_LAYERS saved = *Sys_GetLayers();
+    Sys_GetLayers()->pumpEvents = Bench_Pump;
+    Sys_GetLayers()->renderFrame = nullptr;
     editor_world::EDITOR_WORLD world;
     if (!Editor_OpenProject(ProjectFile().c_str())) std::abort();
     DevicePlugin plugin;
@@ -224,6 +232,7 @@ void BM_EditToDevice(benchmark::State& state)
     close(rawFd);
     Engine_CloseLink(world.engine);
     EditorPlugin_Unlink(&plugin);
+    *Sys_GetLayers() = saved;
 }
 
 } // namespace

@@ -55,11 +55,13 @@ const char TavikPlugin_DefaultLayout[] =
     "y=\"3\" width=\"244\" height=\"805\"><WINDOW class=\"FRAME\" text=\"PROJECT\" flags=\"1\" visible=\"1\" "
     "group=\"0\"/></GROUP></HORIZONTAL>";
 
-// The script panel's code editor, while both exist.
+// The script panel's code editor, while both exist (the panel may go with
+// its window before the exit).
 static WINDOW* Plugin_CodeEditor(TavikPlugin* plugin)
 {
-    auto* panel = static_cast<MultilineScriptInspectorWindow*>(plugin->scriptPanel);
-    return Window_IsWindow(panel) && Window_IsWindow(panel->codeEditor) ? panel->codeEditor : nullptr;
+    MultilineScriptInspectorWindow* panel = ScriptPanel_Get();
+    if (!panel || static_cast<WINDOW*>(panel) != plugin->scriptPanel) return nullptr;
+    return Window_IsWindow(panel->codeEditor) ? panel->codeEditor : nullptr;
 }
 
 // ---- Stored values ---------------------------------------------------------------------
@@ -205,28 +207,29 @@ int TavikPlugin_LayoutIsComplete(const char* text)
     return 1;
 }
 
+// The docks whose layouts are kept beside the main dock's.
+static const struct {
+    const char* key;
+    u32 id;
+} Plugin_Docks[] = {
+    {"MappingLayout", FOURCC("d_ma")}, {"CreationLayout", FOURCC("d_cr")}, {"ObjectLayout", FOURCC("d_ob")}};
+
 // Reads the four layouts; 1 when "DockLayoutV2" was missing or unusable and
 // the default took its place.
-static int Plugin_LoadLayouts(TavikPlugin* plugin)
+static int Plugin_LoadLayouts()
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
     dstring text(1024);
     int fresh = !Mac_ReadPrefString("DockLayoutV2", &text) || !TavikPlugin_LayoutIsComplete(text.text);
     Dock_LoadLayout(d->mainDock, fresh ? TavikPlugin_DefaultLayout : text.text);
     if (Window_IsWindow(d->rootDesign)) Dock_ActivateWindow(d->rootDesign);
-    const struct {
-        const char* key;
-        u32 id;
-    } docks[] = {
-        {"MappingLayout", FOURCC("d_ma")}, {"CreationLayout", FOURCC("d_cr")}, {"ObjectLayout", FOURCC("d_ob")}};
-    for (const auto& k : docks) {
+    for (const auto& k : Plugin_Docks) {
         dstring layout(256);
         if (!Mac_ReadPrefString(k.key, &layout)) layout.Clear();
         if (WINDOW* dock = Window_FindById(d->mainDock, int(k.id)))
             Dock_LoadLayout(dock, layout.text ? layout.text : "");
     }
     if (d->panelCount && Window_IsWindow(d->panels[0])) Dock_ActivateWindow(d->panels[0]);
-    (void)plugin;
     return fresh;
 }
 
@@ -236,12 +239,7 @@ static void Plugin_SaveLayouts()
     dstring text(1024);
     Dock_SaveLayout(d->mainDock, &text);
     Mac_WritePrefString("DockLayoutV2", &text);
-    const struct {
-        const char* key;
-        u32 id;
-    } docks[] = {
-        {"MappingLayout", FOURCC("d_ma")}, {"CreationLayout", FOURCC("d_cr")}, {"ObjectLayout", FOURCC("d_ob")}};
-    for (const auto& k : docks) {
+    for (const auto& k : Plugin_Docks) {
         text.Clear();
         if (WINDOW* dock = Window_FindById(d->mainDock, int(k.id))) Dock_SaveLayout(dock, &text);
         Mac_WritePrefString(k.key, &text);
@@ -380,10 +378,11 @@ u32 TavikPlugin::OnInit()
     engineStarted = 1;
     engine->dialogParent = d->mainWindow;
     // 8, 9.
-    Sys_SetLastError("%s", "");
+    std::string before = Sys_GetLastError() ? Sys_GetLastError() : "";
     if (!Daemon_Open(TavikPlugin_Hub(), DAEMON_EDITOR_FLAGS)) {
         // The editor shows the reason: a socket that could not be made gives none.
-        if (!Sys_GetLastError() || !*Sys_GetLastError()) Sys_SetLastError("Couldn't open the device link.");
+        const char* why = Sys_GetLastError();
+        if (!why || !*why || before == why) Sys_SetLastError("Couldn't open the device link.");
         // Nothing of the runtime may outlive the windows the editor now destroys.
         Plugin_UndoStart(this);
         return 0;
@@ -417,7 +416,7 @@ u32 TavikPlugin::OnInit()
     seenConnected = seenSynchro = -1;
     Window_SetIdleHook(TavikPlugin_Idle, nullptr);
     // 23.
-    int fresh = Plugin_LoadLayouts(this);
+    int fresh = Plugin_LoadLayouts();
     // 24.
     TavikPlugin_CreateErrorsPanel(d->mainDock, d->projectPanel);
     if (fresh) {

@@ -170,7 +170,7 @@ TEST_F(PluginLifeTest, ALayoutThatLosesAPanelLoadsTheDefault)
     withoutTavik.replace(at, 12, "text=\"OTHER\"");
     for (const std::string& stored : {std::string("garbage <<"), withoutTavik}) {
         Mac_ClearPreferences();
-        string text;
+        dstring text(256);
         text.Assign(stored.c_str());
         Mac_WritePrefString("DockLayoutV2", &text);
         std::string saved;
@@ -260,7 +260,7 @@ TEST_F(PluginLifeTest, UserResolutionsSurviveARunInOrderWithTheirNamesEscaped)
 {
     const std::string stored = "<UserResolution name=\"a\\\"b\\\\c\" width=\"100\" height=\"200\"/>"
                                "<UserResolution name=\"Pad\" width=\"1024\" height=\"768\"/>";
-    string text;
+    dstring text(256);
     text.Assign(stored.c_str());
     Mac_WritePrefString("UserResolutions", &text);
     std::vector<std::string> names;
