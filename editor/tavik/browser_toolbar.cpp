@@ -75,19 +75,32 @@ void AddCombo(WINDOW* main, u32 id, i32 x, i32 width, i32 height)
     MarkPlugin(combo);
 }
 
+// The product's part of the toolbar starts at x 58, where the editor core's
+// own left-hand buttons already stand: it moves right so that it begins 20
+// pixels after the core's last one ('redo').
+i32 ToolbarShift(WINDOW* main)
+{
+    WINDOW* redo = Window_FindById(main, i32(FOURCC("redo")));
+    if (!redo) return 0;
+    i32 end = redo->rect.x + redo->rect.width + 20;
+    return end > 58 ? end - 58 : 0;
+}
+
 } // namespace
 
 void TavikPlugin_BuildToolbar(WINDOW* main, WINDOW* projectPanel)
 {
     cstring<128> hint;
     if (Window_IsWindow(main)) {
+        const i32 shift = ToolbarShift(main);
         static const TOOL_BUTTON Main[] = {
             {FOURCC("conn"), 58, "connect_off", "connect_on"},
             {FOURCC("sync"), 86, "sync_off", "sync_on"},
             {FOURCC("mmap"), 114, "midi_map_off", "midi_map_on"},
         };
         for (const TOOL_BUTTON& t : Main) {
-            WINDOW* button = Window_Create("BUTTON", "", main, i32(t.id), {}, Window_MakeLayout(t.x, 2, 24, 28, 0));
+            WINDOW* button =
+                Window_Create("BUTTON", "", main, i32(t.id), {}, Window_MakeLayout(t.x + shift, 2, 24, 28, 0));
             if (!button) continue;
             Window_SetTransparent(button, 1);
             Button_SetStyle(button, BUTTON_STYLE_NO_FILL);
@@ -97,8 +110,8 @@ void TavikPlugin_BuildToolbar(WINDOW* main, WINDOW* projectPanel)
             MarkPlugin(button);
         }
         i32 height = i32(zvOskelBridge::FontMetrics(10u).lineMetrics()) + 8;
-        AddCombo(main, FOURCC("size"), 142, 130, height);
-        AddCombo(main, FOURCC("zoom"), 276, 70, height);
+        AddCombo(main, FOURCC("size"), 142 + shift, 130, height);
+        AddCombo(main, FOURCC("zoom"), 276 + shift, 70, height);
         if (WINDOW* zoom = Window_FindById(main, i32(FOURCC("zoom")))) Zoom_FillCombo(&Tavik_Plugin.zoom, zoom);
     }
     if (!Window_IsWindow(projectPanel)) return;

@@ -84,6 +84,17 @@ TEST_F(PluginLifeTest, TheFirstStartTakesTheDefaultsAndSavesTheDefaultLayoutAtOn
         EXPECT_STREQ(p->midiPanel->text.text, "MIDI");
         EXPECT_STREQ(p->oscPanel->text.text, "OSC");
         EXPECT_EQ(Window_GetParent(p->midiPanel), p->mappingDock);
+        // The product's toolbar controls stand right of the core's buttons,
+        // none over another.
+        WINDOW* redo = Window_FindById(d->mainWindow, int(FOURCC("redo")));
+        ASSERT_NE(redo, nullptr);
+        i32 x = redo->rect.x + redo->rect.width;
+        for (u32 id : {FOURCC("conn"), FOURCC("sync"), FOURCC("mmap"), FOURCC("size"), FOURCC("zoom")}) {
+            WINDOW* w = Window_FindById(d->mainWindow, int(id));
+            ASSERT_NE(w, nullptr) << id;
+            EXPECT_GE(w->rect.x, x) << id;
+            x = w->rect.x + w->rect.width;
+        }
         // The layout was saved before the user could change anything.
         saved = PrefText("DockLayoutV2");
         EXPECT_EQ(saved, MainLayout());
