@@ -11,6 +11,7 @@
 #include "editor/tavik/commands_local.h"
 #include "editor/tavik/plugin.h"
 #include "foundation/base64.h"
+#include "foundation/error.h"
 #include "foundation/file.h"
 #include "foundation/mem.h"
 #include "host/panels.h"
@@ -33,29 +34,6 @@ void ResourceName(string* out, const char* path)
     }
 }
 
-// The file's bytes when it is a PNG of at most room bytes: a Sys_Malloc block
-// the caller frees, else null. Anything larger is not read at all.
-u8* ReadPng(const char* path, u64 room, u32* size)
-{
-    FILE* f = File_Open(path, FILE_READ);
-    if (!f) return nullptr;
-    i64 length = File_GetSize(f);
-    u8* bytes = nullptr;
-    if (length > 0 && u64(length) <= room) bytes = static_cast<u8*>(Sys_Malloc(size_t(length)));
-    if (bytes && File_Read(f, bytes, length) != length) {
-        Sys_Free(bytes);
-        bytes = nullptr;
-    }
-    File_Close(f);
-    i32 width = 0, height = 0;
-    if (bytes && !Png_GetImageSize(nullptr, bytes, u32(length), 0, &width, &height)) {
-        Sys_Free(bytes);
-        bytes = nullptr;
-    }
-    *size = bytes ? u32(length) : 0;
-    return bytes;
-}
-
 } // namespace
 
 int TavikPlugin_ImportResources(TavikPlugin* plugin, const dstring* files, int count)
@@ -76,7 +54,7 @@ int TavikPlugin_ImportResources(TavikPlugin* plugin, const dstring* files, int c
     for (int i = 0; i < count; i++) {
         const char* path = files[i].text ? files[i].text : "";
         u32 size = 0;
-        u8* bytes = ReadPng(path, room, &size);
+        u8* bytes = TavikPlugin_ReadPng(path, room, &size);
         if (!bytes) {
             skipped.Append(skipped.length ? ", " : "");
             skipped.Append(EditorPath_FileName(path));
@@ -119,4 +97,34 @@ int TavikPlugin_ImportDialog(TavikPlugin* plugin)
     int imported = count > 0 ? TavikPlugin_ImportResources(plugin, paths, count) : 0;
     delete[] paths;
     return imported;
+}
+
+u8* TavikPlugin_ReadPng(const char* path, u64 room, u32* size)
+{
+    FILE* file = File_Open(path, FILE_READ);
+    if (!file) {
+        Sys_SetLastError("The file \"%s\" cannot be opened.", path);
+        return nullptr;
+    }
+    i64 length = File_GetSize(file);
+    u8* bytes = nullptr;
+    i32 width = 0, height = 0;
+    if (length <= 0) {
+        Sys_SetLastError("The file \"%s\" is empty.", path);
+    } else if (u64(length) > room) {
+        Sys_SetLastError("The file \"%s\" is too large.", path);
+    } else if (!(bytes = static_cast<u8*>(Sys_Malloc(size_t(length))))) {
+        Sys_SetLastError("Not enough memory to read \"%s\".", path);
+    } else if (File_Read(file, bytes, length) != length) {
+        Sys_SetLastError("The file \"%s\" cannot be read.", path);
+    } else if (!Png_GetImageSize(nullptr, bytes, u32(length), 0, &width, &height) || width < 1 || height < 1) {
+        Sys_SetLastError("The file \"%s\" is not a PNG picture.", path);
+    } else {
+        File_Close(file);
+        *size = u32(length);
+        return bytes;
+    }
+    Sys_Free(bytes);
+    File_Close(file);
+    return nullptr;
 }

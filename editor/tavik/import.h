@@ -14,6 +14,11 @@ class TavikPlugin;
 // skipped files. 1 when resources were imported, else 0.
 int TavikPlugin_ImportResources(TavikPlugin* plugin, const dstring* files, int count);
 
+// A file's bytes when it holds a whole PNG picture of at most room bytes: a
+// Sys_Malloc block the caller frees. Otherwise null, with the reason in the
+// last-error text; a file larger than room is not read at all.
+u8* TavikPlugin_ReadPng(const char* path, u64 room, u32* size);
+
 // 'reso' and the "Load..." button of "Create Resource": the open-files panel
 // "Select PNG" for ".png" files, then the import. 1 when something was imported.
 int TavikPlugin_ImportDialog(TavikPlugin* plugin);

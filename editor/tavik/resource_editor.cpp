@@ -11,6 +11,7 @@
 #include "editor/edit_commit.h"
 #include "editor/edit_text.h"
 #include "editor/editor_document.h"
+#include "editor/tavik/import.h"
 #include "foundation/base64.h"
 #include "foundation/error.h"
 #include "foundation/file.h"
@@ -55,37 +56,11 @@ bool ResEdit_WriteDefine(const ProjectResource* r, const u8* bytes, u32 size, st
 // alert names the reason when it does not. The block is the caller's (Sys_Free).
 u8* ResEdit_ReadPng(ENGINE* engine, const char* path, u32* size)
 {
-    FILE* file = File_Open(path, FILE_READ);
-    if (!file) {
-        Sys_SetLastError("The file \"%s\" cannot be opened.", path);
-        return nullptr;
-    }
-    i64 length = File_GetSize(file);
     // Room for the bytes in the budget, and for their Base64 text in an edit.
     u64 room = 0x40000000u;
     if (engine && engine->budgetCapacity)
         room = std::min<u64>(room, u64(engine->budgetCapacity) - std::min(engine->budgetUsed, engine->budgetCapacity));
-    u8* bytes = nullptr;
-    i32 width = 0, height = 0;
-    if (length <= 0) {
-        Sys_SetLastError("The file \"%s\" is empty.", path);
-    } else if (u64(length) > room) {
-        Sys_SetLastError("The file \"%s\" is too large.", path);
-    } else if (!(bytes = static_cast<u8*>(Sys_Malloc(size_t(length))))) {
-        Sys_SetLastError("Not enough memory to read \"%s\".", path);
-    } else if (File_Read(file, bytes, length) != length) {
-        Sys_SetLastError("The file \"%s\" cannot be read.", path);
-    } else if (!Png_GetImageSize(nullptr, bytes, u32(length), 0, &width, &height) || width < 1 || height < 1) {
-        // The store would keep the old picture: nothing to commit.
-        Sys_SetLastError("The file \"%s\" is not a PNG picture.", path);
-    } else {
-        File_Close(file);
-        *size = u32(length);
-        return bytes;
-    }
-    Sys_Free(bytes);
-    File_Close(file);
-    return nullptr;
+    return TavikPlugin_ReadPng(path, room, size);
 }
 
 void ResEdit_Load(WINDOW* frame, ProjectResource* r)
