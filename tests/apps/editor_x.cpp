@@ -91,6 +91,9 @@ void ReadThenPresent(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, in
     g_frame.assign(size_t(g_width) * g_height * 4, 0);
     if (!GlContext_ReadPixels(static_cast<GLSURFACE*>(window->glContext), g_frame.data(), g_width, g_height))
         g_frame.clear();
+    // The X window shows the colour channels only: what is left transparent
+    // (a background of colour 0) is black on the screen, and so in the pictures.
+    for (size_t i = 3; i < g_frame.size(); i += 4) g_frame[i] = 255;
     g_sdlWindows->presentOSWindow(gfx, window, rects, count);
 }
 
