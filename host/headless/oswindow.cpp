@@ -138,7 +138,9 @@ static void Headless_SetCursorShape(int shape)
 
 static bool Headless_OSWindowMayRender(GFX_DRIVER* gfx, OSWindow* window)
 {
-    if (!window) return false;
+    // A headless program draws nothing unless a driver was installed (a
+    // test's recording driver): its frames have nowhere to go.
+    if (!window || !gfx->FillRect) return false;
     if (!Mac_Headless.leftButtonActive) {
         window->resized = 0;
         return true;

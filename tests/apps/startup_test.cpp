@@ -12,6 +12,7 @@
 #include "foundation/socket.h"
 #include "host/prefs.h"
 #include "host/pump.h"
+#include "render/gfx.h"
 #include "render/resources/sources.h"
 #include "tests/support/fake_clock.h"
 #include "windows/render_pass.h"
@@ -129,6 +130,29 @@ TEST_F(StartupTest, AHeadlessRunQuitsAndLeavesNoPreferencesBehind)
     EXPECT_STREQ(Prefs_GetPath(), ""); // the temporary folder is gone
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+}
+
+// Headless, nothing installs a drawing driver: the editor's frames are left
+// undrawn instead of calling through empty slots.
+TEST_F(StartupTest, TheEditorRunsHeadlessWithoutADrawingDriver)
+{
+    GFX_DRIVER saved = Gfx_Driver;
+    Gfx_Driver = GFX_DRIVER{};
+    Gfx_Driver.context.viewScale = 1.0f;
+    setenv("TAVIK_HEADLESS", "1", 1);
+    setenv("TAVIK_RESOURCES", TAVIK_BUILD_RESOURCES, 1);
+    HostPump_Post(HOSTEVENT_QUIT, 0, 0, FakeClock_Now() + 500000);
+    char a0[] = "tavik";
+    char* argv[] = {a0, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(App_Run("Tavik Editor", "Editor", false, Editor_Main, 1, argv), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("TAVIK_HEADLESS");
+    unsetenv("TAVIK_RESOURCES");
+    EXPECT_NE(err.find("running headless"), std::string::npos) << err;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    Gfx_Driver = saved;
 }
 
 TEST_F(StartupTest, AHeadlessServerKeepsItsPreferencesInTheConfigurationFolder)
