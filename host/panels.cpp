@@ -14,7 +14,7 @@ std::deque<ANSWER> s_answers;
 HOSTPANEL_REQUEST s_last;
 const HOSTPANEL_BACKEND* s_backend;
 
-bool HeadlessRun(int, const char*, const char*, std::vector<std::string>* chosen)
+bool HeadlessRun(int, const char*, const char*, const char*, std::vector<std::string>* chosen)
 {
     if (s_answers.empty()) return false;
     ANSWER a = std::move(s_answers.front());
@@ -26,14 +26,16 @@ bool HeadlessRun(int, const char*, const char*, std::vector<std::string>* chosen
 const HOSTPANEL_BACKEND HEADLESS = {HeadlessRun};
 
 // The panel's answer: false when nothing usable was chosen.
-bool Run(int kind, const char* title, const char* filter, std::vector<std::string>* chosen)
+bool Run(int kind, const char* title, const char* filter, const string* start, std::vector<std::string>* chosen)
 {
     std::string pattern;
     if (filter && filter[0] == '.' && filter[1]) pattern = std::string("*") + filter;
-    s_last = {kind, title ? title : "", pattern};
+    std::string from = start && start->text ? std::string(start->text, start->length) : "";
+    s_last = {kind, title ? title : "", pattern, from};
     const HOSTPANEL_BACKEND* b = s_backend ? s_backend : &HEADLESS;
     chosen->clear();
-    if (!b->run(kind, title ? title : "", pattern.empty() ? nullptr : pattern.c_str(), chosen)) return false;
+    if (!b->run(kind, title ? title : "", pattern.empty() ? nullptr : pattern.c_str(), from.c_str(), chosen))
+        return false;
     // Empty paths are no choice.
     std::vector<std::string> kept;
     for (std::string& p : *chosen)
@@ -61,7 +63,7 @@ const HOSTPANEL_REQUEST& HostPanels_LastRequest() { return s_last; }
 int Mac_OpenFileDialog(const char* title, string* result, const char*, const char* filter)
 {
     std::vector<std::string> chosen;
-    if (!Run(PANEL_OPEN, title, filter, &chosen)) return 0;
+    if (!Run(PANEL_OPEN, title, filter, result, &chosen)) return 0;
     if (result) result->AssignN(chosen[0].data(), i32(chosen[0].size()));
     return 1;
 }
@@ -69,7 +71,7 @@ int Mac_OpenFileDialog(const char* title, string* result, const char*, const cha
 int Mac_OpenFilesDialog(const char* title, dstring** paths, int* count, const char*, const char* filter)
 {
     std::vector<std::string> chosen;
-    if (!paths || !count || !Run(PANEL_OPEN_MANY, title, filter, &chosen)) return 0;
+    if (!paths || !count || !Run(PANEL_OPEN_MANY, title, filter, nullptr, &chosen)) return 0;
     dstring* array = new dstring[chosen.size()];
     for (size_t i = 0; i < chosen.size(); i++) array[i].AssignN(chosen[i].data(), i32(chosen[i].size()));
     *paths = array;
@@ -80,7 +82,7 @@ int Mac_OpenFilesDialog(const char* title, dstring** paths, int* count, const ch
 int Mac_SaveFileDialog(const char* title, string* result, const char*, const char* filter)
 {
     std::vector<std::string> chosen;
-    if (!Run(PANEL_SAVE, title, filter, &chosen)) return 0;
+    if (!Run(PANEL_SAVE, title, filter, result, &chosen)) return 0;
     if (result) result->AssignN(chosen[0].data(), i32(chosen[0].size()));
     return 1;
 }

@@ -1,6 +1,8 @@
 // The standard open, open-several and save panels. Each runs modally (the
 // program's frame loop waits meanwhile) and answers 1 when something was
-// chosen, else 0 with the results untouched. Paths are UTF-8. A filter
+// chosen, else 0 with the results untouched. Paths are UTF-8. The result's
+// text on entry is where the panel starts: the file selected (open) or the
+// folder and name proposed (save). A filter
 // beginning with "." (".vdml") restricts the panel to that file type; any
 // other value allows every file. The description is not used.
 #pragma once
@@ -23,8 +25,9 @@ enum {
 
 struct HOSTPANEL_BACKEND {
     // Runs one panel; true with the chosen paths, false when it was cancelled.
-    // pattern is the glob of the filter ("*.vdml") or null.
-    bool (*run)(int kind, const char* title, const char* pattern, std::vector<std::string>* chosen);
+    // pattern is the glob of the filter ("*.vdml") or null; start is the
+    // path the panel starts at ("" for none).
+    bool (*run)(int kind, const char* title, const char* pattern, const char* start, std::vector<std::string>* chosen);
 };
 
 // Installs a backend; null goes back to the headless one.
@@ -38,10 +41,11 @@ const HOSTPANEL_BACKEND* HostPanels_Gtk();
 void HostPanels_QueueAnswer(const std::vector<std::string>& paths);
 void HostPanels_QueueCancel();
 void HostPanels_ClearAnswers();
-// What the last panel was asked: kind, title and pattern ("" for none).
+// What the last panel was asked: kind, title, pattern and start ("" for none).
 struct HOSTPANEL_REQUEST {
     int kind;
     std::string title;
     std::string pattern;
+    std::string start;
 };
 const HOSTPANEL_REQUEST& HostPanels_LastRequest();

@@ -11,7 +11,29 @@ static void Drain()
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
-static bool GtkRun(int kind, const char* title, const char* pattern, std::vector<std::string>* chosen)
+// Where the panel starts: a save panel proposes the start's name in its
+// folder (the current folder when the start has none); an open panel selects
+// the start's file, or opens the start when it is a folder.
+static void StartAt(GtkFileChooser* chooser, int kind, const char* start)
+{
+    if (!start || !*start) return;
+    gchar* folder = g_path_get_dirname(start);
+    gchar* name = g_path_get_basename(start);
+    bool absolute = g_path_is_absolute(start);
+    if (kind == PANEL_SAVE) {
+        if (absolute && g_file_test(folder, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, folder);
+        if (!g_file_test(start, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_name(chooser, name);
+    } else if (absolute && g_file_test(start, G_FILE_TEST_IS_DIR)) {
+        gtk_file_chooser_set_current_folder(chooser, start);
+    } else if (absolute && g_file_test(start, G_FILE_TEST_EXISTS)) {
+        gtk_file_chooser_set_filename(chooser, start);
+    }
+    g_free(name);
+    g_free(folder);
+}
+
+static bool GtkRun(int kind, const char* title, const char* pattern, const char* start,
+                   std::vector<std::string>* chosen)
 {
     if (!HostGtk_Start()) return false;
     GtkFileChooserAction action = kind == PANEL_SAVE ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -26,6 +48,7 @@ static bool GtkRun(int kind, const char* title, const char* pattern, std::vector
         gtk_file_filter_add_pattern(filter, pattern);
         gtk_file_chooser_add_filter(chooser, filter); // the chooser takes the reference
     }
+    StartAt(chooser, kind, start);
     gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
     bool accepted = response == GTK_RESPONSE_ACCEPT;
     if (accepted) {

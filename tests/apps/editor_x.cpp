@@ -140,6 +140,12 @@ std::string Drag(POINT from, POINT to, const std::string& held)
     return s;
 }
 
+std::string InPanel(const std::string& title, const std::string& keys)
+{
+    return "timeout 30 xdotool search --sync --onlyvisible --name '" + title + "' windowfocus --sync sleep 0.5 " +
+           keys + "; timeout 10 xdotool sleep 0.3 key Return";
+}
+
 WINDOW* Find(const char* text, WINDOW* under)
 {
     if (!under) under = Editor_Document.mainWindow;

@@ -81,6 +81,10 @@ void MeasureOffset();
 std::string At(int x, int y);
 // Press, paced moves, release; modifiers held around it.
 std::string Drag(POINT from, POINT to, const std::string& held = "");
+// Xdo's arguments that wait for the GTK panel titled so, give it the keyboard,
+// press the keys and then Return (separately: "type" takes every argument
+// after it as text).
+std::string InPanel(const std::string& title, const std::string& keys);
 // The first window under `under` (the main window by default) with this text.
 WINDOW* Find(const char* text, WINDOW* under = nullptr);
 // A screen point of the object inside the handle zone of the code.

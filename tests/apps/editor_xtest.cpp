@@ -156,15 +156,15 @@ TEST_F(EditorX, TheUserCheck)
              if (!fader || !fader2) return true;
              EXPECT_EQ(fader2->rect.x, seen.fader2.x);
              EXPECT_EQ(fader2->rect.height, seen.fader2.height);
-             // The GTK save panel does not take typed paths in this process yet;
-             // the project is saved under the path a panel would have given.
-             d->projectPath.Assign(path.c_str());
-             EXPECT_EQ(Editor_SaveProject(0), 1);
+             // 6: the GTK save panel, its name replaced by the typed path.
+             Xdo("mousemove --sync 640 400 key ctrl+s; " +
+                 InPanel("Save Project", "key ctrl+a type --delay 20 '" + path + "'"));
              return true;
          }},
         {"saved",
          [&] {
              if (Title() != "Tavik Editor [faders.vdml]") return false;
+             EXPECT_EQ(HostPanels_LastRequest().start, "Untitled.vdml");
              std::string text = ReadFile(path);
              for (const WINDOWRECT& r : {seen.fader, seen.fader2}) {
                  std::string geometry = "x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) + "\" width=\"" +
@@ -178,18 +178,40 @@ TEST_F(EditorX, TheUserCheck)
     EXPECT_EQ(result, 0);
     if (HasFailure()) return;
 
-    // 8: start again with the saved project as the launch argument.
+    // 8: start again; Ctrl+O opens the panel at the saved project, Return opens it.
+    auto reopened = [&] {
+        WINDOW* a = Find("Fader", d->rootDesign);
+        WINDOW* b = Find("Fader2", d->rootDesign);
+        EXPECT_TRUE(a && b);
+        if (a) EXPECT_EQ(a->rect.x, seen.fader.x);
+        if (b) EXPECT_EQ(b->rect.height, seen.fader2.height);
+        EXPECT_FALSE(Window_IsEnabled(Window_FindById(d->mainWindow, FOURCC("undo"))));
+    };
+    result = Run({Maximise(),
+                  {"started",
+                   [&] {
+                       if (Window_GetWidth(d->mainWindow) != 1280) return false;
+                       MeasureOffset();
+                       Xdo("mousemove --sync 640 400 key ctrl+o; " + InPanel("Open Project", ""));
+                       return true;
+                   }},
+                  {"opened through the panel", [&] {
+                       if (Title() != "Tavik Editor [faders.vdml]") return false;
+                       EXPECT_EQ(HostPanels_LastRequest().start, path);
+                       reopened();
+                       Xdo("mousemove --sync 640 400 key ctrl+q");
+                       return true;
+                   }}});
+    EXPECT_EQ(result, 0);
+    if (HasFailure()) return;
+
+    // The same at launch, with the saved project as the argument.
     result = Run({Maximise(),
                   {"launched",
                    [&] {
                        if (Window_GetWidth(d->mainWindow) != 1280) return false;
                        EXPECT_EQ(Title(), "Tavik Editor [faders.vdml]");
-                       WINDOW* a = Find("Fader", d->rootDesign);
-                       WINDOW* b = Find("Fader2", d->rootDesign);
-                       EXPECT_TRUE(a && b);
-                       if (a) EXPECT_EQ(a->rect.x, seen.fader.x);
-                       if (b) EXPECT_EQ(b->rect.height, seen.fader2.height);
-                       EXPECT_FALSE(Window_IsEnabled(Window_FindById(d->mainWindow, FOURCC("undo"))));
+                       reopened();
                        g_frame.clear();
                        Window_Invalidate(d->mainWindow);
                        return true;
