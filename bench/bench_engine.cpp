@@ -159,6 +159,7 @@ void Engine_Frames(benchmark::State& state, int changingEvery)
     void* out = Midi_Ports.CreatePort(0, "Bench Out", nullptr, nullptr, 0);
     e->midiPorts[0].output = out;
     char name[32];
+    int running = 0, compiled = 0;
     for (int i = 0; i < kObjects; i++) {
         std::snprintf(name, sizeof name, "o%d", i);
         OBJECT* o = static_cast<OBJECT*>(
@@ -185,7 +186,12 @@ void Engine_Frames(benchmark::State& state, int changingEvery)
         s->triggerType = TRIGGER_FRAME;
         s->source.Assign(changing ? "x = x + 0.001;" : "x = x;");
         Script_Compile(s);
+        running += (s->flag & SCRIPT_RUNS) && s->functionSymbol.code.state == CODE_COMPILED;
+        for (VARIABLE* v = o->variables.first; v; v = v->next) compiled += v->symbol.code.state == CODE_COMPILED;
     }
+    // What a frame runs: the frame scripts that are on and the compiled expressions.
+    state.counters["scripts"] = running;
+    state.counters["expressions"] = compiled;
     u8 drain[64];
     void* reader = Midi_Ports.OpenPort(0, "Bench Out");
     for (auto _ : state) {
