@@ -146,7 +146,11 @@ BENCHMARK(Liblo_OscEncode)->Arg(1)->Arg(8);
 
 constexpr int kObjects = 1000;
 
-void Tavik_EngineTick1000(benchmark::State& state)
+// One frame of kObjects objects with four sent expressions and a frame
+// script each. One object in changingEvery reads the time and moves its x;
+// the others' expressions read only their own x, which stays put, so their
+// values do not change from frame to frame.
+void Engine_Frames(benchmark::State& state, int changingEvery)
 {
     WORLD world;
     ENGINE* e = world.engine;
@@ -155,6 +159,7 @@ void Tavik_EngineTick1000(benchmark::State& state)
     void* out = Midi_Ports.CreatePort(0, "Bench Out", nullptr, nullptr, 0);
     e->midiPorts[0].output = out;
     char name[32];
+    int running = 0, compiled = 0;
     for (int i = 0; i < kObjects; i++) {
         std::snprintf(name, sizeof name, "o%d", i);
         OBJECT* o = static_cast<OBJECT*>(
@@ -163,13 +168,15 @@ void Tavik_EngineTick1000(benchmark::State& state)
             state.SkipWithError("no object");
             return;
         }
-        const char* texts[4] = {"x*0.5+sin(time)", "x*0.25+cos(time)", "x+time*2", "sin(time*x)"};
+        bool changing = i % changingEvery == 0;
+        const char* moving[4] = {"x*0.5+sin(time)", "x*0.25+cos(time)", "x+time*2", "sin(time*x)"};
+        const char* still[4] = {"x*0.5+sin(x)", "x*0.25+cos(x)", "x+x*2", "sin(x*x)"};
         VARIABLE* x = Object_CreateVariable(o, "x", 1, VARIABLE_RUNTIME | VARIABLE_SEND, 0);
         static_cast<float*>(x->values)[0] = float(i) / kObjects;
         for (int k = 0; k < 4; k++) {
             std::snprintf(name, sizeof name, "e%d", k);
             VARIABLE* v = Object_CreateVariable(o, name, 1, VARIABLE_RUNTIME | VARIABLE_SEND, 0);
-            Variable_SetExpression(v, texts[k]);
+            Variable_SetExpression(v, changing ? moving[k] : still[k]);
             v->oscTargetResolved = 0;
             v->midi.targetResolved = 0;
             v->midi.firstStatus = v->midi.lastStatus = 0xB0;
@@ -177,9 +184,14 @@ void Tavik_EngineTick1000(benchmark::State& state)
         }
         SCRIPT* s = Object_AddScript(o, "tick()");
         s->triggerType = TRIGGER_FRAME;
-        s->source.Assign("x = x + 0.001;");
+        s->source.Assign(changing ? "x = x + 0.001;" : "x = x;");
         Script_Compile(s);
+        running += (s->flag & SCRIPT_RUNS) && s->functionSymbol.code.state == CODE_COMPILED;
+        for (VARIABLE* v = o->variables.first; v; v = v->next) compiled += v->symbol.code.state == CODE_COMPILED;
     }
+    // What a frame runs: the frame scripts that are on and the compiled expressions.
+    state.counters["scripts"] = running;
+    state.counters["expressions"] = compiled;
     u8 drain[64];
     void* reader = Midi_Ports.OpenPort(0, "Bench Out");
     for (auto _ : state) {
@@ -192,7 +204,10 @@ void Tavik_EngineTick1000(benchmark::State& state)
     e->midiPorts[0].output = nullptr;
     Midi_Ports.ClosePort(out);
 }
+void Tavik_EngineTick1000(benchmark::State& state) { Engine_Frames(state, 1); }
+void Tavik_EngineTick1000_TenthChanging(benchmark::State& state) { Engine_Frames(state, 10); }
 BENCHMARK(Tavik_EngineTick1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Tavik_EngineTick1000_TenthChanging)->Unit(benchmark::kMicrosecond);
 
 void Lua_Frame1000(benchmark::State& state)
 {
