@@ -108,6 +108,10 @@ struct ENGINE {
     u32 deviceIp = 0, devicePort = 0;
     u32 connectTime = 0;
     cstring<256> title;
+    // Kept for the editor: the undo history's position when the title was
+    // last set, and this computer's first IPv4 address (host order, 0: none).
+    u32 projectRevision = 0;
+    u32 ownAddress = 0;
     OSC_TARGET synchroTarget;
     u32 budgetCapacity = 0;
     u32 budgetUsed = 0;

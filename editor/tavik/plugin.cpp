@@ -394,7 +394,9 @@ u32 TavikPlugin::OnInit()
     engine->allowResize = 1;
     // 11. The zoom view goes in front of the runtime's procedures.
     Zoom_Install(&zoom, engine);
-    // 12. The computer's own address has no reader in this runtime.
+    // 12.
+    NETSETTINGS net{};
+    if (Mac_GetNetInterface(0, &net)) engine->ownAddress = net.address;
     // 13.
     TavikPlugin_InstallHooks(engine);
     // 16.

@@ -45,6 +45,7 @@ void TavikPlugin_UpdateTitle()
     cstring<256> title;
     Hooks_ProjectName(&title);
     TavikPlugin_Engine()->title.Assign(title.text);
+    TavikPlugin_Engine()->projectRevision = Editor_Document.history.position;
 }
 
 void TavikPlugin_UpdateTriggerRule()

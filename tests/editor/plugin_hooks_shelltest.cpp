@@ -175,7 +175,10 @@ TEST_F(PluginHooksTest, ASaveWhileConnectedAnnouncesTheTitleEscaped)
                             [&] {
                                 for (const auto& row : rows) {
                                     d->projectPath.Assign(row.path);
+                                    d->history.position++;
                                     Tavik_Plugin.OnSave();
+                                    // The title step copies the history's position too.
+                                    EXPECT_EQ(TavikPlugin_Engine()->projectRevision, d->history.position);
                                 }
                                 d->projectPath.Clear();
                                 std::vector<std::string> got = Received();

@@ -14,6 +14,7 @@
 #include "editor/script_panel/script_panel.h"
 #include "editor/tavik/resolutions.h"
 #include "editor/tavik/plugin.h"
+#include "host/net.h"
 #include "host/bundle_fonts.h"
 #include "host/prefs.h"
 #include "objects/canvas/canvas_object.h"
@@ -65,6 +66,9 @@ TEST_F(PluginLifeTest, TheFirstStartTakesTheDefaultsAndSavesTheDefaultLayoutAtOn
         EXPECT_EQ(Canvas_AntiAliasing(), 1);
         EXPECT_EQ(engine->editorMode, 1u);
         EXPECT_EQ(engine->allowResize, 1);
+        // The runtime's own address: the host's first interface, or none.
+        NETSETTINGS net{};
+        EXPECT_EQ(engine->ownAddress, Mac_GetNetInterface(0, &net) ? net.address : 0u);
         EXPECT_EQ(p->expressionErrorColor, 0x7F2C2Cu);
         if (std::filesystem::exists(Mac_BundleResourcesPath() + "/Skins/Pixel")) {
             cstring<64> skin;
