@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/module_clipboard.h"
 #include "editor/tavik/commands_local.h"
 #include "editor/tavik/plugin.h"
+#include "objects/knob_images.h"
 #include "runtime/engine.h"
 #include "runtime/object.h"
 #include "runtime/variable.h"
@@ -139,4 +141,21 @@ TEST_F(PluginScriptTest, ANewInterfaceIsTheShownOne)
         }
     }});
     EXPECT_EQ(result, 0);
+}
+
+// After exit no Knob image is left: the images of a Knob on the canvas go
+// with the runtime.
+TEST_F(PluginScriptTest, ExitLeavesNoKnobImages)
+{
+    int result =
+        Run({[&] {
+                 PasteFader("f", 10, 10);
+                 Editor_PasteText("Paste",
+                                  "<WINDOW class=\"Knob\" text=\"k\" x=\"200\" y=\"10\" width=\"80\" height=\"100\"/>");
+                 ASSERT_NE(FindText("k", Editor_Document.rootDesign), nullptr);
+                 Window_Invalidate(Editor_Document.mainWindow);
+             },
+             [] { EXPECT_NE(KnobImages_List.first, nullptr) << "the Knob took its images"; }});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(KnobImages_List.first, nullptr);
 }
