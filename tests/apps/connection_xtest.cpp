@@ -120,6 +120,11 @@ TEST_F(EditorX, TheDeviceConnection)
     if (unshare(CLONE_NEWNET) != 0 || system("ip link set lo up >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no network namespace of our own: the hub would broadcast";
     EDITOR_DOCUMENT* d = &Editor_Document;
+    // SDL pairs two clicks by when the loop takes them; frames drawn on a busy
+    // machine can take longer than its half second.
+    const char* pairing = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+    std::string savedPairing = pairing ? pairing : "";
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "2000");
     FakeLinkRecorder usbLink;
     const std::string udid = "00008101-001A2B3C4D5E6F70";
     FakeUsbmux mux({{7, udid, 0, {{9000, FakeUsbmux_Announcer("Phone")}, {8002, usbLink.Handler()}}}});
@@ -130,7 +135,7 @@ TEST_F(EditorX, TheDeviceConnection)
     WINDOW* dialog = nullptr;
     WINDOW* mine = nullptr;
     size_t before = 0; // the device's texts before the last action
-    std::string doubleClick;
+    std::string doubleClick, drag;
     std::chrono::steady_clock::time_point clicked;
     int doubleClicks = 0;
     // The device's side runs between the editor's steps.
@@ -226,9 +231,7 @@ TEST_F(EditorX, TheDeviceConnection)
          [&] {
              device();
              ENGINE* engine = Object_FindEngine(d->rootDesign);
-             // SDL pairs the clicks by when the loop takes them, so they go
-             // close together; on a busy machine the pair can still arrive as
-             // two single clicks. Again, as a user would.
+             // A pair that still arrived as two single clicks: again, as a user would.
              if (!engine->link && Find("Connection") && std::chrono::steady_clock::now() - clicked > 3s) {
                  doubleClicks++;
                  fprintf(stderr, "the double-click again (%d)\n", doubleClicks);
@@ -252,12 +255,21 @@ TEST_F(EditorX, TheDeviceConnection)
              before = wifi.texts.size();
              WINDOWRECT r = ScreenRect(mine);
              POINT from = {r.x + r.width / 2, r.y + r.height / 2};
-             Xdo(Drag(from, {from.x + 60, from.y + 20}));
+             drag = Drag(from, {from.x + 60, from.y + 20});
+             Xdo(drag);
+             clicked = std::chrono::steady_clock::now();
              return true;
          }},
         {"the device moves it",
          [&] {
              device();
+             // A drag whose press the busy loop took as a click only selects: drag again.
+             if (Undos() == 0u && std::chrono::steady_clock::now() - clicked > 4s) {
+                 fprintf(stderr, "the drag again\n");
+                 Xdo(drag);
+                 clicked = std::chrono::steady_clock::now();
+                 return false;
+             }
              if (Undos() != 1u) return false;
              UNDO_ENTRY* top = Undo_TopUndo(&d->history);
              EXPECT_STREQ(top->label.text, "Move");
@@ -388,4 +400,5 @@ TEST_F(EditorX, TheDeviceConnection)
          }},
     });
     EXPECT_EQ(result, 0);
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, savedPairing.empty() ? nullptr : savedPairing.c_str());
 }
