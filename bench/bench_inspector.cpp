@@ -55,6 +55,8 @@ void Setup()
     Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES);
     Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Toolkit");
     Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Fonts");
+    // The plug-in's images, as the editor adds them at start-up.
+    Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Bitmaps");
     Resource_SetDefaultFontName(&Resource_Manager, "tahoma");
     Math_BuildRecipTable();
     Math_BuildTrigTables();

@@ -7,6 +7,7 @@
 #include "editor/editor_document.h"
 #include "editor/tavik/plugin.h"
 #include "editor/tavik/project_browser.h"
+#include "editor/tavik/resolutions.h"
 #include "host/keys.h"
 #include "render/bridge/font_metrics.h"
 #include "render/resources/resource_manager.h"
@@ -111,6 +112,8 @@ void TavikPlugin_BuildToolbar(WINDOW* main, WINDOW* projectPanel)
         }
         i32 height = i32(zvOskelBridge::FontMetrics(10u).lineMetrics()) + 8;
         AddCombo(main, FOURCC("size"), 142 + shift, 130, height);
+        // The resolutions are loaded by now: the combo shows them from the start.
+        if (WINDOW* size = Window_FindById(main, i32(FOURCC("size")))) Resolution_FillCombo(&Tavik_Resolutions, size);
         AddCombo(main, FOURCC("zoom"), 276 + shift, 70, height);
         if (WINDOW* zoom = Window_FindById(main, i32(FOURCC("zoom")))) Zoom_FillCombo(&Tavik_Plugin.zoom, zoom);
     }

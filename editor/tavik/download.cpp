@@ -55,6 +55,8 @@ void Download_TakeDocument()
     Editor_RebuildInspector();
     Editor_UpdateTitle();
     Editor_RefreshInspector();
+    // The resolution combo and the zoom follow the received project's size.
+    TavikPlugin_UpdateResolution();
 }
 
 void Download_Received(void*)

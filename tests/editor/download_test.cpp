@@ -7,10 +7,14 @@
 
 #include <thread>
 
+#include "controls/combo.h"
 #include "editor/tavik/download.h"
+#include "editor/tavik/plugin.h"
+#include "editor/tavik/resolutions.h"
 #include "foundation/socket.h"
 #include "runtime/device_link.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/control_skins.h"
 #include "tests/support/fake_device.h"
 
 namespace {
@@ -94,6 +98,31 @@ TEST_F(DownloadTest, TheRequestedProjectReplacesTheDocument)
     EXPECT_EQ(Undo_IsModified(&Editor_Document.history), 1);
     EXPECT_EQ(TavikPlugin_DownloadPending(), 0);
     EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(DownloadTest, TheResolutionComboFollowsTheReceivedProjectSize)
+{
+    TestControls_Register();
+    // The factory records link into one list at a time: the plug-in's for this test only.
+    bool link = !Tavik_Resolutions.factory.first;
+    if (link) Resolution_LinkFactory(&Tavik_Resolutions);
+    engine->allowResize = 1; // as the plug-in's start-up allows
+    WINDOW* combo = Window_Create("COMBO", "", root, i32(RESOLUTION_COMBO_ID), {}, Window_MakeLayout(0, 0, 200, 20, 0));
+    ASSERT_NE(combo, nullptr);
+    WINDOW* main = Editor_Document.mainWindow;
+    Editor_Document.mainWindow = root;
+    Resolution_FillCombo(&Tavik_Resolutions, combo);
+    TavikPlugin_BeginDownload();
+    Send("<RESET/><PROJECT title=\"Dev\" version=\"5800\" width=\"1024\" height=\"724\"/>" + Interface("Dev"));
+    bool arrived = InputUntil([&] { return Find("Dev") != nullptr; });
+    COMBOITEM* selected = Combo_GetSelectedItem(combo);
+    std::string shown = selected ? selected->text.text : "";
+    Editor_Document.mainWindow = main;
+    Window_Destroy(combo);
+    if (link) List_DetachAll<DEVICE_RESOLUTION_LIST, DeviceResolution>(&Tavik_Resolutions.factory);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(engine->width, 1024u);
+    EXPECT_EQ(shown, "iPad 9.7\"");
 }
 
 TEST_F(DownloadTest, TextsNoDownloadAskedForAreIgnoredButOscAnswersPass)

@@ -14,6 +14,7 @@
 #include "editor/tavik/items.h"
 #include "editor/tavik/kinds.h"
 #include "editor/tavik/project_browser.h"
+#include "editor/tavik/resolutions.h"
 #include "foundation/text.h"
 #include "host/keys.h"
 #include "link/midi_tables.h"
@@ -482,6 +483,9 @@ TEST_F(BrowserTest, ToolbarButtonsAndCombosCarryThePlugin)
 {
     WINDOW* main = Window_Create("FRAME", "main", nullptr, 0, {}, Window_MakeLayout(0, 0, 800, 600, 0));
     ASSERT_NE(main, nullptr);
+    // The factory records link into one list at a time: the plug-in's for this test only.
+    bool link = !Tavik_Resolutions.factory.first;
+    if (link) Resolution_LinkFactory(&Tavik_Resolutions);
     TavikPlugin_BuildToolbar(main, panel);
     struct {
         WINDOW* parent;
@@ -512,7 +516,21 @@ TEST_F(BrowserTest, ToolbarButtonsAndCombosCarryThePlugin)
         }
     }
     EXPECT_NE(Combo_GetFirstItem(Window_FindById(main, FOURCC("zoom"))), nullptr);
+    // The resolution combo is filled when it is made, not first by the Manage dialog.
+    WINDOW* size = Window_FindById(main, FOURCC("size"));
+    int entries = 0;
+    COMBOITEM* last = nullptr;
+    for (COMBOITEM* i = Combo_GetFirstItem(size); i; i = ComboItem_GetNext(i)) entries++, last = i;
+    int records = 0;
+    for (const DEVICE_RESOLUTION_LIST* list : {&Tavik_Resolutions.factory, &Tavik_Resolutions.user})
+        for (DeviceResolution* r = list->first; r; r = r->next) records++;
+    EXPECT_GE(records, RESOLUTION_FACTORY_COUNT);
+    EXPECT_EQ(entries, records + 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->text.text, "Manage...");
+    EXPECT_NE(Combo_GetSelectedItem(size), nullptr);
     Window_Destroy(main);
+    if (link) List_DetachAll<DEVICE_RESOLUTION_LIST, DeviceResolution>(&Tavik_Resolutions.factory);
 }
 
 } // namespace

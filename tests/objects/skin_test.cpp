@@ -66,9 +66,8 @@ std::vector<EXPECTED_FILE> ExpectedImages()
             files.push_back({base + "@2x.png", size * 2, size * 2});
         }
     }
-    // The editor plug-in's images.
-    for (const char* name :
-         {"locked", "unlock", "icon_button_minimize", "icon_button_maximize", "icon_button_up", "icon_button_down"}) {
+    // The editor plug-in's images (its "icon_button_" ones are mkicons').
+    for (const char* name : {"locked", "unlock", "icon_text"}) {
         std::string base = std::string("tavikplugin/") + name;
         files.push_back({base + ".png", 16, 16});
         files.push_back({base + "@2x.png", 32, 32});
@@ -117,7 +116,7 @@ TEST_F(SkinToolTest, WritesEveryImageAtBothScalesAndTheStyleFiles)
     std::vector<EXPECTED_FILE> files = ExpectedImages();
     std::map<std::string, EXPECTED_FILE> byPath;
     for (const EXPECTED_FILE& f : files) byPath[folder + "/" + f.path] = f;
-    ASSERT_EQ(byPath.size(), 2u * (51 + 62 + 6)); // each name once, at 1x and @2x
+    ASSERT_EQ(byPath.size(), 2u * (51 + 62 + 3)); // each name once, at 1x and @2x
 
     std::string command = "pngcheck";
     for (const auto& [path, f] : byPath) {
@@ -147,6 +146,9 @@ TEST_F(SkinToolTest, WritesEveryImageAtBothScalesAndTheStyleFiles)
         checked++;
     }
     EXPECT_EQ(checked, byPath.size());
+    // The plug-in's button icons are drawn once, by mkicons into Bitmaps/.
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/tavikplugin"))
+        EXPECT_NE(entry.path().filename().string().rfind("icon_button_", 0), 0u) << entry.path();
 
     for (const char* style : {Skin_KnobStyleFile, Skin_RingAreaStyleFile}) {
         std::string path = folder + "/" + style;

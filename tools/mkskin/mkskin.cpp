@@ -75,12 +75,8 @@ std::vector<JOB> AllImages()
         for (u16 size : {SKIN_PICTOGRAM_LARGE, SKIN_PICTOGRAM_SMALL})
             jobs.push_back({std::string("object/button_") + picto + std::to_string(size), size, size, picto});
     }
-    // The decoration icons of the custom button's inspector rows: the same
-    // pictograms at 16 x 16, where the plug-in art has none of its own.
-    for (const char* picto : Skin_PictogramNames) {
-        std::string name = std::string("tavikplugin/icon_button_") + picto;
-        if (seen.insert(name).second) jobs.push_back({name, 16, 16, picto});
-    }
+    // The "tavikplugin/icon_button_" images are the plug-in's: mkicons draws
+    // them into Bitmaps/, the folder the plug-in loads them from.
     return jobs;
 }
 

@@ -1,7 +1,9 @@
 // The editor plug-in's small images: the lock of a container's row, the
 // item editor's delete, add, up and down buttons and the text decoration of
 // the custom button's rows. 16 x 16 logical units,
-// light grey on transparent, like the toolkit's pictograms.
+// light grey on transparent, like the toolkit's pictograms. mkskin writes the
+// ones of Skin_PluginImages; mkicons draws the item editor's buttons with the
+// rest of the plug-in's "icon_button_" images.
 #include <cmath>
 #include <cstring>
 
@@ -10,10 +12,6 @@
 const SKIN_PLUGIN_IMAGE Skin_PluginImages[] = {
     {"tavikplugin/locked", 16, 16},
     {"tavikplugin/unlock", 16, 16},
-    {"tavikplugin/icon_button_minimize", 16, 16},
-    {"tavikplugin/icon_button_maximize", 16, 16},
-    {"tavikplugin/icon_button_up", 16, 16},
-    {"tavikplugin/icon_button_down", 16, 16},
     {"tavikplugin/icon_text", 16, 16},
 };
 const int Skin_PluginImageCount = int(sizeof(Skin_PluginImages) / sizeof(Skin_PluginImages[0]));
