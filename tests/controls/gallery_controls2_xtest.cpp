@@ -37,7 +37,11 @@ TEST_F(GalleryX, ATreeItemDroppedOnTheOtherWindowsTreePrintsTheDrop)
         MoveTo(fromX + (toX - fromX) * step / 10, from.cy() + (to.cy() - from.cy()) * step / 10);
     gallery->Drain(200); // the last move handled before the release
     ASSERT_EQ(X("mouseup 1"), 0);
-    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"TREE 907 MSG_ITEM_DRAGDROP 102 10", "DRAG 902 RESULT 1 0"}));
+    // A busy machine may take seconds to finish the drag.
+    std::vector<std::string> lines(2);
+    for (std::string& line : lines) gallery->Next(&line, 10000);
+    EXPECT_EQ(lines, (std::vector<std::string>{"TREE 907 MSG_ITEM_DRAGDROP 102 10", "DRAG 902 RESULT 1 0"}));
+    EXPECT_TRUE(gallery->Drain().empty());
 }
 
 // The swatch opens its popup (a hue track on top); a drag along the hue
