@@ -217,6 +217,11 @@ void OpenPopup(RGBCOLORWINDOW* swatch, CURSOR* cursor)
     i32 sx = 0, sy = 0, x = 0, y = 0;
     Window_ClientToScreen(swatch, 0, Window_GetHeight(swatch), &sx, &sy);
     Window_ScreenToClient(top, sx, sy, &x, &y);
+    // Children are placed from the client area's corner, below a frame's title.
+    WINDOWRECT client;
+    Window_GetClientRect(top, &client);
+    x -= client.x;
+    y -= client.y;
     x = std::max(0, std::min(x, Window_GetClientWidth(top) - kPopupWidth));
     y = std::max(0, std::min(y, Window_GetClientHeight(top) - kPopupHeight));
     u32 mode = swatch->mode;

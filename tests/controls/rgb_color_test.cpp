@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/frame.h"
 #include "controls/rgb_color.h"
 #include "tests/controls/notes_fixture.h"
 #include "tests/controls/skin_fixture.h"
@@ -147,6 +148,26 @@ TEST_F(RGBColorTest, PopupReportsForItsSwatchAndForgetsItOnDeath)
     RGBColor_SetValue(swatch, 0x00007F);
     EXPECT_EQ(RGBColor_GetValue(swatch), 0x00007Fu);
     Window_Destroy(swatch);
+}
+
+// In a frame with a title the popup opens right under its swatch.
+TEST_F(RGBColorTest, PopupOpensUnderItsSwatchInATitledFrame)
+{
+    WINDOW* frame = Window_Create("FRAME", "Colours", nullptr, 0, nullptr, Window_MakeLayout(30, 40, 400, 300, 0));
+    ASSERT_NE(frame, nullptr);
+    Frame_SetStyle(frame, 0x1C5);
+    WINDOW* swatch = Window_Create("RGBCOLOR", "", frame, 9, nullptr, Window_MakeLayout(50, 60, 40, 20, 0));
+    RGBColor_SetStyle(swatch, RGBCOLOR_STYLE_SWATCH);
+    Window_SendMessage(swatch, MSG_LBUTTONDOWN, 3, 5, 5);
+    Window_SendMessage(swatch, MSG_LBUTTONUP, 3, 5, 5);
+    WINDOW* popup = frame->last;
+    ASSERT_NE(popup, swatch);
+    WINDOWRECT s, p;
+    Window_GetScreenRect(swatch, &s);
+    Window_GetScreenRect(popup, &p);
+    EXPECT_EQ(p.x, s.x);
+    EXPECT_EQ(p.y, s.y + s.height);
+    Window_Destroy(frame);
 }
 
 // A right click on a picker opens the five-mode menu in its top-level window

@@ -15,9 +15,16 @@ struct WINDOW;
 // (Controls I), and the Controls II frame in *second. Null when a frame could
 // not be made.
 WINDOW* Gallery_Build(int rows, WINDOW** second);
-// The frame of Controls II: a list, a tree, a combo box, a colour picker and
-// a swatch. Null when it could not be made.
+// The frame of Controls II: a list, a tree, a table view, a combo box, a
+// colour picker and a swatch; and the second tree's frame. Null when a frame
+// could not be made.
 WINDOW* Gallery_BuildControlsII(int rows);
+// The frame of the main dock (the editor's default arrangement, or the layout
+// read from layoutPath when given and readable) and a floating dock. Null
+// when a window could not be made.
+WINDOW* Gallery_BuildDocks(const char* layoutPath);
+// Writes the main dock's layout to the --layout file, when one was given.
+void Gallery_SaveDocks();
 // The class name of the parent's descendant with that id ("WINDOW" when none).
 const char* Gallery_ClassOf(WINDOW* parent, long id);
 // Prints "PLACE name x y width height" with the window's screen rectangle.

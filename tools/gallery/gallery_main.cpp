@@ -1,7 +1,8 @@
 // tavik-gallery's start-up: the SDL host, the bundle's fonts and toolkit
 // images, the control classes, and --shot FILE, which writes the first frame
-// of the Controls I window (--page 2: the Controls II window) as a PNG and
-// quits; --rows N fills the list with N rows (1,000 by default).
+// of the Controls I window (--page 2: the Controls II window, 3: the docks)
+// as a PNG and quits; --rows N fills the list with N rows (1,000 by
+// default); --layout FILE loads the main dock's layout and saves it at exit.
 #include <SDL2/SDL.h>
 #include <png.h>
 
@@ -33,6 +34,7 @@ namespace {
 const char* s_shotPath;
 int s_rows = 1000;
 int s_shotPage = 1;
+const char* s_layoutPath;
 WINDOW* s_shotWindow;
 HOST_BACKEND s_backend;
 HOSTWINDOW_BACKEND s_windows;
@@ -74,13 +76,16 @@ int Gallery_Main(int, char**)
     Alert_Install();
     WINDOW* second = nullptr;
     s_shotWindow = Gallery_Build(s_rows, &second);
+    WINDOW* docks = s_shotWindow ? Gallery_BuildDocks(s_layoutPath) : nullptr;
     if (s_shotPage == 2) s_shotWindow = second;
-    if (!s_shotWindow) {
+    if (s_shotPage == 3) s_shotWindow = docks;
+    if (!s_shotWindow || !docks) {
         fprintf(stderr, "tavik-gallery: the gallery's windows could not be made\n");
         return 1;
     }
     Gallery_Print("READY", 0, "-", 0, 0);
     while (Sys_Pump()) Window_RunIdleHook(nullptr);
+    Gallery_SaveDocks();
     return 0;
 }
 
@@ -93,14 +98,16 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
             s_shotPath = argv[++i];
-        } else if (strcmp(argv[i], "--page") == 0 && i + 1 < argc && (argv[i + 1][0] == '1' || argv[i + 1][0] == '2') &&
+        } else if (strcmp(argv[i], "--page") == 0 && i + 1 < argc && argv[i + 1][0] >= '1' && argv[i + 1][0] <= '3' &&
                    !argv[i + 1][1]) {
             s_shotPage = argv[++i][0] - '0';
+        } else if (strcmp(argv[i], "--layout") == 0 && i + 1 < argc) {
+            s_layoutPath = argv[++i];
         } else if (strcmp(argv[i], "--rows") == 0 && i + 1 < argc && atoi(argv[i + 1]) >= 0 &&
                    atoi(argv[i + 1]) <= 1000000) {
             s_rows = atoi(argv[++i]);
         } else {
-            fprintf(stderr, "usage: tavik-gallery [--shot FILE] [--page 1|2] [--rows N]\n");
+            fprintf(stderr, "usage: tavik-gallery [--shot FILE] [--page 1|2|3] [--rows N] [--layout FILE]\n");
             return 2;
         }
     }

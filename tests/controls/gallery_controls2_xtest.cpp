@@ -1,0 +1,142 @@
+// Controls II in the gallery end to end: a tree item dropped on the other
+// window's tree, the swatch's popup, and the main dock's tab drag and
+// splitter kept across a restart by --layout.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/skin_images.h"
+#include "tests/controls/gallery_fixture.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "Page 1" (data 10) of the first tree dropped on "Module 2" (data 102) of
+// the tree in "Tree II": that tree prints the drop, the source the result.
+TEST_F(GalleryX, ATreeItemDroppedOnTheOtherWindowsTreePrintsTheDrop)
+{
+    ASSERT_EQ(X("search --sync --onlyvisible --name '^Tree II$'"), 0);
+    RECT from = At("page1"), to = At("module2");
+    // On the texts, right of the arrows and check boxes.
+    const int fromX = from.x + from.width - 15, toX = to.x + to.width - 15;
+    ClickAt(fromX, from.cy()); // selected first: the drag takes the selection
+    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"TREE 902 MSG_ITEM_SELECTED 10 0"}));
+    MoveTo(fromX, from.cy());
+    ASSERT_EQ(X("mousedown 1"), 0);
+    for (int step = 1; step <= 10; step++)
+        MoveTo(fromX + (toX - fromX) * step / 10, from.cy() + (to.cy() - from.cy()) * step / 10);
+    gallery->Drain(200); // the last move handled before the release
+    ASSERT_EQ(X("mouseup 1"), 0);
+    // A busy machine may take seconds to finish the drag.
+    std::vector<std::string> lines(2);
+    for (std::string& line : lines) gallery->Next(&line, 10000);
+    EXPECT_EQ(lines, (std::vector<std::string>{"TREE 907 MSG_ITEM_DRAGDROP 102 10", "DRAG 902 RESULT 1 0"}));
+    EXPECT_TRUE(gallery->Drain().empty());
+}
+
+// The swatch opens its popup (a hue track on top); a drag along the hue
+// prints positions; Escape prints the old value, then the cancel.
+TEST_F(GalleryX, TheSwatchPopupTracksTheHueAndEscapeRestores)
+{
+    RECT swatch = At("swatch");
+    ClickAt(swatch.cx(), swatch.cy());
+    gallery->Drain(300);
+    int y = swatch.y + swatch.height + 7;
+    MoveTo(swatch.x + 20, y);
+    ASSERT_EQ(X("mousedown 1"), 0);
+    for (int step = 1; step <= 5; step++) MoveTo(swatch.x + 20 + 25 * step, y);
+    ASSERT_EQ(X("mouseup 1"), 0);
+    std::vector<std::string> lines = gallery->Drain();
+    int positions = 0;
+    for (const std::string& line : lines)
+        if (line.rfind("RGBCOLOR 906 MSG_POS_CHANGED ", 0) == 0) positions++;
+    EXPECT_GE(positions, 3) << "one per step along the track";
+    ASSERT_EQ(X("key Escape"), 0);
+    EXPECT_EQ(gallery->Drain(),
+              (std::vector<std::string>{"RGBCOLOR 906 MSG_POS_CHANGED " + std::to_string(0x602010) + " 0",
+                                        "RGBCOLOR 906 MSG_CHANGE_CANCEL 0 0"}));
+}
+
+// Started with --layout FILE (missing: the default arrangement).
+class GalleryLayoutX : public GalleryX {
+protected:
+    std::vector<std::string> Arguments() override { return {"--layout", LayoutPath()}; }
+    static std::string LayoutPath()
+    {
+        static std::string path = [] {
+            char name[] = "/tmp/tavik-gallery-layout-XXXXXX";
+            int fd = mkstemp(name);
+            if (fd >= 0) close(fd);
+            unlink(name);
+            return std::string(name);
+        }();
+        return path;
+    }
+    // The dock's pixels, read from the screen.
+    std::string Shot()
+    {
+        RECT dock = At("dock");
+        std::string path = LayoutPath() + ".rgb";
+        std::string crop = std::to_string(dock.width) + "x" + std::to_string(dock.height) + "+" +
+                           std::to_string(dock.x) + "+" + std::to_string(dock.y);
+        EXPECT_EQ(g_server->Run("import -window root -crop " + crop + " rgb:" + path), 0);
+        std::string pixels = ReadAll(path);
+        unlink(path.c_str());
+        return pixels;
+    }
+    // SIGTERM asks the program to quit: it writes the layout and ends.
+    void Quit() { gallery.reset(); }
+    void Restart()
+    {
+        gallery = std::make_unique<Gallery>(g_server->display(), Arguments());
+        ASSERT_TRUE(gallery->ready);
+        ASSERT_EQ(X("search --sync --onlyvisible --name '^Docks$'"), 0);
+        gallery->Drain(500);
+    }
+};
+
+// SCRIPT's tab dragged onto PROJECT's right edge lands right of it; the
+// splitter left of PROJECT dragged 40 pixels left widens it. Both come back
+// after a restart with the saved layout: the same text and the same pixels.
+TEST_F(GalleryLayoutX, TabDragAndSplitterAreRestoredFromTheLayoutFile)
+{
+    ASSERT_EQ(X("search --sync --onlyvisible --name '^Docks$'"), 0);
+    const int T = Skin_ListTreeDockImages[4].width; // the tab bar's height
+    RECT script = At("SCRIPT"), project = At("PROJECT");
+    ASSERT_GT(script.width, 0);
+    ASSERT_GT(project.width, 0);
+    Drag(script.x + 12, script.y - T / 2, project.x + project.width - 6, project.cy());
+    gallery->Drain(300);
+    // The splitter: the gap left of PROJECT's group.
+    Drag(project.x - 2, project.cy(), project.x - 42, project.cy());
+    gallery->Drain(500);
+    std::string before = Shot();
+    Quit();
+    std::string saved = ReadAll(LayoutPath());
+    ASSERT_FALSE(saved.empty()) << "the layout was written at exit";
+    EXPECT_LT(saved.find("text=\"PROJECT\""), saved.find("text=\"SCRIPT\"")) << saved;
+
+    Restart();
+    RECT script2 = At("SCRIPT"), project2 = At("PROJECT");
+    EXPECT_GT(script2.x, project2.x) << "SCRIPT is right of PROJECT";
+    EXPECT_EQ(script2.y, project2.y);
+    EXPECT_LT(project2.x, project.x) << "the splitter moved left";
+    std::string after = Shot();
+    EXPECT_FALSE(before.empty());
+    EXPECT_TRUE(before == after) << "the restored dock looks the same";
+    Quit();
+    EXPECT_EQ(ReadAll(LayoutPath()), saved) << "save -> load -> save is stable";
+    unlink(LayoutPath().c_str());
+}
+
+} // namespace
