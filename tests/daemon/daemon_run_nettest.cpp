@@ -71,6 +71,8 @@ TEST_F(DaemonRun, PublishesItsPortsAnswersAndEndsInOrderOnSigterm)
         }
     // No display: no keyboard and mouse to share, and it says so.
     EXPECT_TRUE(daemon.WaitFor("no \"Mouse and Keyboard\" port")) << daemon.output;
+    // Its UDP port, as the system lists it.
+    EXPECT_NE(Run("ss -Huln 'sport = :8001'").find(":8001"), std::string::npos) << Run("ss -uln");
     std::string answer = Run(std::string(TVPEER) + " query 127.0.0.1");
     char host[256] = {};
     gethostname(host, sizeof host - 1);
