@@ -10,6 +10,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
+#include <thread>
+
 #include "host/prefs.h"
 #include "tests/daemon/daemon_process.h"
 #include "tests/link/hub_isolation.h"
@@ -71,6 +74,8 @@ TEST_F(DaemonRun, PublishesItsPortsAnswersAndEndsInOrderOnSigterm)
         }
     // No display: no keyboard and mouse to share, and it says so.
     EXPECT_TRUE(daemon.WaitFor("no \"Mouse and Keyboard\" port")) << daemon.output;
+    // Its UDP port, as the system lists it.
+    EXPECT_NE(Run("ss -Huln 'sport = :8001'").find(":8001"), std::string::npos) << Run("ss -uln");
     std::string answer = Run(std::string(TVPEER) + " query 127.0.0.1");
     char host[256] = {};
     gethostname(host, sizeof host - 1);
@@ -202,4 +207,40 @@ TEST_F(DaemonRun, ARestoredConnectionIsRequestedUntilAnsweredAndQuitSavesBeforeS
     EXPECT_FALSE(goodbye.empty()) << daemon.output;
     EXPECT_NE(saved.find("local=\"Daemon Input 0\" host=\"Pad\" remote=\"Port 1\""), std::string::npos) << saved;
     EXPECT_EQ(daemon.Wait(), 0);
+}
+
+// The program killed (SIGKILL) at random moments while it ends and writes its
+// connections: the preference file always reads back whole, holding the
+// connections as they were read or as they are written (by kind, direction
+// and name), never a part. At most 200 kills, bounded in time.
+TEST_F(DaemonRun, KilledWhileSavingTheFileIsAlwaysOldOrNewWhole)
+{
+    const std::string b = "<MIDITARGET type=\"1\" local=\"Daemon Input 1\" host=\"Pad\" remote=\"Port 2\"/>\n";
+    const std::string a = "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Port 1\"/>\n";
+    const std::string old = b + a, rewritten = a + b;
+    SaveSetup(old);
+    srand(unsigned(getpid()));
+    auto start = std::chrono::steady_clock::now();
+    int kills = 0, rewrites = 0;
+    while (kills < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(90)) {
+        DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
+        ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
+        daemon.Signal(SIGTERM);
+        std::this_thread::sleep_for(std::chrono::microseconds(rand() % 300000));
+        daemon.Signal(SIGKILL);
+        daemon.Wait();
+        kills++;
+        std::vector<PREF_ENTRY> entries;
+        std::string bytes = PrefsBytes();
+        ASSERT_TRUE(Prefs_Parse(bytes.data(), bytes.size(), &entries)) << "after kill " << kills << ":\n" << bytes;
+        ASSERT_EQ(entries.size(), 1u) << bytes;
+        ASSERT_TRUE(entries[0].value == old || entries[0].value == rewritten) << entries[0].value;
+        if (entries[0].value == rewritten) {
+            rewrites++;
+            SaveSetup(old);
+        }
+    }
+    EXPECT_GE(kills, 20);
+    // Some kills came after the save, so the check saw both versions.
+    EXPECT_GT(rewrites, 0) << kills << " kills";
 }

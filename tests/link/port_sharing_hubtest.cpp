@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "link/port_wake.h"
 #include "tests/link/hub_fixture.h"
 #include "tests/link/hub_isolation.h"
+#include "tests/link/stream_pair.h"
 #include "tests/support/fake_clock.h"
 
 namespace {
@@ -137,6 +139,96 @@ TEST_F(PortSharing, RequestOpensTheOutputAndItsDataReachesIt)
     EXPECT_EQ(port->handle, nullptr);
     EXPECT_EQ(port->boundPeer, nullptr);
     EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "ib", {}, {5}, {0x90, 60, 100})), "bundle|/midi/in ,ii 5 0");
+}
+
+// The sender of a packet that came on a stream.
+LINKSENDER FromStream(StreamPair& pair, const char* device)
+{
+    LINKSENDER s;
+    s.transport = 2;
+    s.ip = pair.stream->ip;
+    s.port = pair.stream->port;
+    s.stream = pair.stream.get();
+    s.generation = pair.stream->generation;
+    s.deviceName.Assign(device);
+    return s;
+}
+
+void HandleFrom(DAEMON* hub, const std::string& bytes, LINKSENDER sender)
+{
+    Daemon_HandlePacket(hub, (const u8*)bytes.data(), u32(bytes.size()), &sender, Time_Microseconds());
+}
+
+// A binding made over a stream takes data from that stream only: not from
+// another stream, nor from a datagram of the same address.
+TEST_F(PortSharing, AStreamBindingTakesDataFromItsStreamOnly)
+{
+    std::vector<WRITE> writes;
+    MidiPort synth(1, "Synth", &writes);
+    Daemon_RefreshMidiPorts(hub);
+    StreamPair usb, other;
+    other.stream->address.Assign("device-2");
+    HandleFrom(hub, Osc_Announce("/tavik", "Tab", 2500, 0, 0), FromStream(usb, "device-1"));
+    HandleFrom(hub, Osc_Announce("/tavik", "Other", 2500, 0, 0), FromStream(other, "device-2"));
+    usb.FarFrames(50);
+    other.FarFrames(50);
+    HandleFrom(hub, Osc_Message("/midi/in", "iss", {"Tab Out", "Synth"}, {7}), FromStream(usb, "device-1"));
+    EXPECT_EQ(Osc_Join(usb.FarFrames(200)), "bundle|/midi/in ,ii 7 2");
+    const std::string note = Osc_Message("/midi/out", "ib", {}, {7}, {0x90, 60, 100});
+    HandleFrom(hub, note, FromStream(usb, "device-1"));
+    ASSERT_EQ(writes.size(), 1u);
+
+    HandleFrom(hub, note, FromStream(other, "device-2"));
+    EXPECT_EQ(writes.size(), 1u) << "another stream";
+    EXPECT_EQ(Osc_Join(other.FarFrames(200)), "bundle|/midi/in ,ii 7 0");
+    Link_Handle(hub, note, pad.port, Time_Microseconds(), usb.stream->ip);
+    EXPECT_EQ(writes.size(), 1u) << "a datagram from the stream's address";
+    // A stream closed and opened again is a new connection: its data is not the binding's.
+    LINKSENDER stale = FromStream(usb, "device-1");
+    stale.generation = usb.stream->generation + 1;
+    HandleFrom(hub, note, stale);
+    EXPECT_EQ(writes.size(), 1u) << "another generation of the stream";
+    open.reset(); // the hub says goodbye on the streams while they are there
+}
+
+// Bound to this computer's own device, data comes from any own address, but
+// not from another host.
+TEST_F(PortSharing, ALocalBindingTakesDataFromOwnAddressesOnly)
+{
+    std::vector<WRITE> writes;
+    MidiPort synth(1, "Synth", &writes);
+    Daemon_RefreshMidiPorts(hub);
+    UdpDevice local, second;
+    Announce(local, Link_HostName().c_str());
+    PEER* peer = Link_PeerNamed(hub, Link_HostName().c_str());
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(peer->isLocal);
+    EXPECT_EQ(Exchange(local, Osc_Message("/midi/in", "iss", {"Own Out", "Synth"}, {9})), "bundle|/midi/in ,ii 9 2");
+    const std::string note = Osc_Message("/midi/out", "ib", {}, {9}, {0x90, 60, 100});
+    Link_Handle(hub, note, second.port);
+    EXPECT_EQ(writes.size(), 1u) << "another port of an own address";
+    Link_Handle(hub, note, local.port, 0, 0x0A000063);
+    EXPECT_EQ(writes.size(), 1u) << "another host";
+}
+
+TEST_F(PortSharing, BindingIdsCountFromARandomStartNeverZeroNorTheRecordsAddress)
+{
+    MidiPort a(1, "A"), b(1, "B");
+    Daemon_RefreshMidiPorts(hub);
+    SHAREDPORT* pa = Port(0, 1, "A");
+    SHAREDPORT* pb = Port(0, 1, "B");
+    ASSERT_TRUE(pa && pb);
+    EXPECT_NE(pa->ownId, pb->ownId);
+    EXPECT_NE(pa->ownId, u32(uintptr_t(pa)));
+    EXPECT_NE(pb->ownId, u32(uintptr_t(pb)));
+    // Hubs start at different places (eight equal 32-bit draws would be a broken source).
+    std::set<u32> starts;
+    for (int i = 0; i < 8; i++) starts.insert(RecordingHub().nextBindingId.load());
+    EXPECT_GT(starts.size(), 1u);
+    // The counter wraps past 0, which means "no binding".
+    hub->nextBindingId = 0xFFFFFFFFu;
+    EXPECT_EQ(Daemon_NewBindingId(hub), 0xFFFFFFFFu);
+    EXPECT_EQ(Daemon_NewBindingId(hub), 1u);
 }
 
 TEST_F(PortSharing, TimedRecordsMoveOntoThisClock)
