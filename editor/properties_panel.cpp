@@ -1,9 +1,14 @@
 // The "Properties" panel's procedure and painter, and the geometry fields.
 #include "editor/properties_panel.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "controls/scrollbar.h"
 #include "editor/edit_builders.h"
 #include "editor/editor_document.h"
+#include "editor/inspector/inspector.h"
 #include "foundation/text.h"
 #include "windows/window.h"
 
@@ -63,8 +68,15 @@ void FieldChanged(WINDOW* panel, u32 id)
         if (Fields[i].id != id) continue;
         UNDO_HISTORY* history = &Editor_Document.history;
         u32 before = history->position;
-        if (text.length) Editor_AlignSelection(Fields[i].align, Str_ToInt(text.text, INT32_MIN, INT32_MAX, 0));
-        if ((!text.length || history->position == before) && anchor) SetNumber(field, AnchorValue(anchor, i));
+        // Text that is not wholly a number ("12abc" would read as 12) moves nothing.
+        double number = 0;
+        bool valid = Inspector_ParseNumber(text.text, &number);
+        // INT_MIN asks the alignment for the anchor's own value.
+        if (valid)
+            Editor_AlignSelection(Fields[i].align,
+                                  i32(std::clamp(std::trunc(number), double(INT_MIN + 1), double(INT_MAX))));
+        if ((!valid || history->position == before) && anchor) SetNumber(field, AnchorValue(anchor, i));
+        if (!valid) Inspector_Refuse(field, "Not a number");
         return;
     }
 }

@@ -7,7 +7,8 @@
 i32 string::AppendChar(char c)
 {
     if (!Str_CanWrite(this)) return i32(length);
-    Reserve(length + 1, true);
+    // Asked only when the text needs more room: an append never shrinks.
+    if (Str_Room(this, length) < 1) Reserve(length + 1, true);
     if (length + 1 < capacity) {
         text[length++] = c;
         Str_ZeroFill(this);
@@ -27,7 +28,7 @@ i32 string::AppendBytes(const void* bytes, i32 n)
     u32 count = Str_ClampSize(size_t(n));
     STR_SOURCE src(this, (const char*)bytes, count);
     if (!src.p) return i32(length);
-    Reserve(Str_ClampSize(size_t(length) + count), true);
+    if (Str_Room(this, length) < count) Reserve(Str_ClampSize(size_t(length) + count), true);
     u32 room = Str_Room(this, length);
     if (count > room) count = room;
     if (count) {
@@ -69,7 +70,7 @@ i32 string::AppendEscaped(const char* s, const char* escapeSet)
     if (escaping)
         for (u32 i = 0; i < n; i++)
             if (std::strchr(escapeSet, src.p[i])) e++;
-    Reserve(Str_ClampSize(size_t(length) + n + e), true);
+    if (Str_Room(this, length) < n + e) Reserve(Str_ClampSize(size_t(length) + n + e), true);
     i64 copy = i64(length) + n + e < i64(capacity) ? i64(n) : i64(capacity) - 1 - length - e;
     if (copy <= 0) return i32(length);
     for (i64 i = 0; i < copy; i++) {

@@ -1,7 +1,12 @@
 // Focus, focus cycling, the marked window and opening the hint window.
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "foundation/clock.h"
 #include "render/resources/resource_manager.h"
 #include "render/bitmap_font.h"
+#include "render/bridge/font_metrics.h"
 #include "windows/window.h"
 
 WINDOW* Window_SetFocus(WINDOW* window, int reason)
@@ -79,7 +84,24 @@ void Window_ShowHint(WINDOW* target, const string* text)
 
     const BITMAPFONT* font = g.defaultFont ? static_cast<const BITMAPFONT*>(g.defaultFont->data) : nullptr;
     FONTSIZE size = {};
-    Font_MeasureText(&Gfx_Driver, font, &size, text->text, -1, 0);
+    if (font) {
+        Font_MeasureText(&Gfx_Driver, font, &size, text->text, -1, 0);
+    } else {
+        // Without a loaded bitmap font the hint's own label font sizes it;
+        // measured as nothing, the hint would open as an empty 4-pixel box.
+        std::vector<std::string> lines;
+        for (const char *p = text->text, *end;; p = end + 1) {
+            end = std::strchr(p, '\n');
+            lines.emplace_back(p, end ? size_t(end - p) : std::strlen(p));
+            if (!end) break;
+        }
+        std::vector<const char*> pointers;
+        for (const std::string& line : lines) pointers.push_back(line.c_str());
+        zvOskelBridge::FontMetrics metrics(10);
+        zvOskelBridge::Size measured = metrics.measureLines(pointers.data(), i32(pointers.size()));
+        size.width = measured.width;
+        size.height = measured.height;
+    }
     int hw = size.width + 4, hh = size.height + 4;
 
     WINDOWRECT r;

@@ -47,8 +47,12 @@ static void SendToMain(int message, long a, long b)
 static void DeliverKey(int code, long key)
 {
     WINDOWGLOBALS& g = Window_Globals;
-    g.hintTarget = nullptr;
-    Window_CloseHint();
+    // A press closes the hint; its release and character do not, so that a
+    // hint the press itself opened (a refused field's reason) stays up.
+    if (code == MSG_KEYDOWN) {
+        g.hintTarget = nullptr;
+        Window_CloseHint();
+    }
     bool repeat = Sys_IsKeyDown(u32(key));
     if (code == MSG_KEYDOWN)
         Sys_SetKeyDown(u32(key), true);

@@ -4,6 +4,7 @@
 #include "controls/static.h"
 #include "controls/text_field.h"
 #include "editor/edit_commit.h"
+#include "editor/properties_panel.h"
 #include "tests/editor/inspector_fixture.h"
 
 namespace {
@@ -142,6 +143,33 @@ TEST_F(InspectorPanelTest, TheNameFieldTakesTheRuntimesLongestName)
     std::string longName(80, 'n');
     TextField_SetText(Common("text"), longName.c_str());
     EXPECT_EQ(FieldText(Common("text")).size(), 67u);
+}
+
+TEST_F(InspectorPanelTest, GeometryFieldsRefuseWhatIsNotWhollyANumber)
+{
+    WINDOW* a = Fader("a", 10);
+    Select({a});
+    WINDOW* field = Common("widt");
+    ASSERT_NE(field, nullptr);
+    const i32 width = a->rect.width;
+    const u32 before = Editor_Document.history.position;
+    auto end = [&](const char* text) {
+        TextField_SetText(field, text);
+        PropertiesPanel_Message(pages[0], MSG_CHANGE_END, long(FOURCC("widt")), long(text), 0);
+    };
+    // "12abc" would otherwise read as 12 and "1e5" as 1.
+    for (const char* text : {"12abc", "", "1e5", "abc", "nan"}) {
+        end(text);
+        EXPECT_EQ(Editor_Document.history.position, before) << text;
+        EXPECT_EQ(a->rect.width, width) << text;
+        EXPECT_EQ(FieldText(field), std::to_string(width)) << text;
+        EXPECT_TRUE(Inspector_IsRefused(field)) << text;
+        EXPECT_EQ(Hint(), "Not a number") << text;
+    }
+    end("300");
+    EXPECT_EQ(a->rect.width, 300);
+    EXPECT_EQ(Editor_Document.history.position, before + 1);
+    EXPECT_FALSE(Inspector_IsRefused(field)) << "the commit clears the refusal";
 }
 
 TEST_F(InspectorPanelTest, AKindWithoutABehaviorPageGetsAnEmptyFrame)

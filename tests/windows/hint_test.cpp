@@ -153,6 +153,22 @@ TEST_F(HintTest, KeyClosesTheHint)
     EXPECT_EQ(Window_GetHintTarget(), nullptr);
 }
 
+TEST_F(HintTest, ReleaseAndCharacterLeaveTheHintOpen)
+{
+    // A hint opened by a key press (a refused field's reason) outlives the release.
+    Move(110, 110);
+    AdvanceMs(701);
+    Window_Tick();
+    WINDOW* open = Window_Globals.hintWindow;
+    ASSERT_NE(open, nullptr);
+    Event(MSG_KEYUP, 13);
+    Event(MSG_CHAR, 13);
+    EXPECT_EQ(Window_Globals.hintWindow, open);
+    EXPECT_EQ(Shown(), "alpha");
+    Event(MSG_KEYDOWN, 13);
+    EXPECT_EQ(Window_Globals.hintWindow, nullptr);
+}
+
 TEST_F(HintTest, DestroyingTheTargetClosesItsHint)
 {
     Move(110, 110);
