@@ -128,3 +128,113 @@ TEST_F(EditorX, TheScriptPanel)
     });
     EXPECT_EQ(result, 0);
 }
+
+namespace {
+
+// The script's settings page as the execution-mode row shows it, or null.
+MultilineScriptInspectorWindow::ExecutionModeSettingsWindow* Page(MultilineScriptInspectorWindow* panel)
+{
+    return panel && panel->executionMode ? panel->executionMode->page() : nullptr;
+}
+
+} // namespace
+
+// Choosing a trigger kind in the execution-mode combo (opened with a click,
+// moved with the arrow keys) shows that kind's settings page.
+TEST_F(EditorX, ChoosingATriggerKindShowsItsPage)
+{
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    MultilineScriptInspectorWindow* panel = nullptr;
+    SCRIPT* script = nullptr;
+    // From "Manual", the last of the seven: the keys to each kind, the kind and
+    // the picture taken of its page.
+    struct CHOICE {
+        const char* keys;
+        u32 kind;
+        const char* shot;
+    };
+    const CHOICE choices[] = {
+        {"Up Up", TRIGGER_MIDI, "script_page_midi.png"},
+        {"Up", TRIGGER_OSC, "script_page_osc.png"},
+        {"Up", TRIGGER_CLOCK, "script_page_clock.png"},
+        {"Up Up", TRIGGER_EXPRESSION, "script_page_expression.png"},
+        {"Down Down Down Down Down", TRIGGER_LOAD, nullptr},
+    };
+    size_t next = 0;
+    bool asked = false;
+    auto freshFrame = [&] {
+        if (!asked) {
+            asked = true;
+            g_frame.clear();
+            Window_Invalidate(d->mainWindow);
+            return false;
+        }
+        if (g_frame.empty()) return false;
+        asked = false;
+        return true;
+    };
+    auto choose = [&](const char* keys) {
+        WINDOWRECT r = ScreenRect(panel->executionMode->combo);
+        Xdo("mousemove --sync " + At(r.x + r.width / 2, r.y + r.height / 2) + " click 1 sleep 1 key " + keys +
+            " sleep 0.2 key Return");
+    };
+    std::vector<STEP> steps = {
+        Maximise(),
+        {"a new project",
+         [&] {
+             if (Window_GetWidth(d->mainWindow) != 1280) return false;
+             MeasureOffset();
+             Xdo("mousemove --sync 640 400 key ctrl+n");
+             return true;
+         }},
+        {"a selected script",
+         [&] {
+             ENGINE* engine = Object_FindEngine(d->rootDesign);
+             OBJECT* owner = engine ? engine->rootObject : nullptr;
+             script = owner ? Object_AddScript(owner, "go()") : nullptr;
+             panel = ScriptPanel_Get();
+             EXPECT_NE(script, nullptr);
+             EXPECT_NE(panel, nullptr);
+             if (!script || !panel) return true;
+             Mapping_Selection = MAPPING_SELECTION{};
+             Mapping_Selection.script = script;
+             Mapping_Selection.owner = owner;
+             ScriptPanel_Refresh();
+             return true;
+         }},
+        {"the row laid out",
+         [&] {
+             if (!panel || !script) return true;
+             if (ScreenRect(panel->executionMode->combo).height < 10 || !freshFrame()) return false;
+             EXPECT_EQ(Page(panel), nullptr) << "Manual has no page";
+             choose(choices[0].keys);
+             return true;
+         }},
+    };
+    for (size_t i = 0; i < std::size(choices); i++)
+        steps.push_back({std::string("chosen: kind ") + std::to_string(choices[i].kind), [&, i] {
+                             if (!panel || !script) return true;
+                             const CHOICE& c = choices[i];
+                             if (script->triggerType != c.kind) return false;
+                             auto* page = Page(panel);
+                             if (c.shot) {
+                                 if (!page || !freshFrame()) return false;
+                                 EXPECT_EQ(u32(page->id), c.kind);
+                                 EXPECT_TRUE(page->flags & WINDOW_VISIBLE);
+                                 EXPECT_GT(ScreenRect(page).width, 100);
+                                 Shot(c.shot);
+                             } else {
+                                 EXPECT_EQ(page, nullptr) << "On Load has no page";
+                             }
+                             next = i + 1;
+                             if (next < std::size(choices))
+                                 choose(choices[next].keys);
+                             else
+                                 Xdo("mousemove --sync 640 400 key ctrl+q");
+                             return true;
+                         }});
+    int result = Run(steps);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(next, std::size(choices));
+    Mapping_Selection = MAPPING_SELECTION{};
+}
