@@ -106,7 +106,9 @@ i32 CODEEDITORWINDOW::OnCreate()
 {
     flags |= WINDOW_VSCROLL_ALWAYS;
     Window_SetClientLayout(this, 8, 8, Window_GetScrollBarSize(this) + 2, 8, LAYOUT_STRETCH);
-    maxLength = 4016;
+    // No cap of its own: a script's limit is its owner's to check, and a
+    // fixed cap would drop typed and pasted text without a word.
+    maxLength = 0;
     editor.setLineBreakMode(zv::LINEBREAK_NONE);
     // The layout covers the whole text, not just the view, so a long script scrolls.
     editor.setTruncationMode(zv::TRUNCATE_NONE);
