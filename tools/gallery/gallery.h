@@ -18,6 +18,9 @@ WINDOW* Gallery_Build(int rows, WINDOW** second);
 // The frame of Controls II: a list, a tree, a combo box, a colour picker and
 // a swatch. Null when it could not be made.
 WINDOW* Gallery_BuildControlsII(int rows);
+// The Text frame: text fields, a text area, a code editor and EDIT. Null
+// when it could not be made.
+WINDOW* Gallery_BuildText();
 // The class name of the parent's descendant with that id ("WINDOW" when none).
 const char* Gallery_ClassOf(WINDOW* parent, long id);
 // Prints "PLACE name x y width height" with the window's screen rectangle.

@@ -1,7 +1,8 @@
 // tavik-gallery's start-up: the SDL host, the bundle's fonts and toolkit
 // images, the control classes, and --shot FILE, which writes the first frame
-// of the Controls I window (--page 2: the Controls II window) as a PNG and
-// quits; --rows N fills the list with N rows (1,000 by default).
+// of the Controls I window (--page 2: the Controls II window, --page 3: the
+// Text window) as a PNG and quits; --rows N fills the list with N rows
+// (1,000 by default).
 #include <SDL2/SDL.h>
 #include <png.h>
 
@@ -74,7 +75,10 @@ int Gallery_Main(int, char**)
     Alert_Install();
     WINDOW* second = nullptr;
     s_shotWindow = Gallery_Build(s_rows, &second);
+    WINDOW* text = s_shotWindow ? Gallery_BuildText() : nullptr;
+    if (!text) s_shotWindow = nullptr;
     if (s_shotPage == 2) s_shotWindow = second;
+    if (s_shotPage == 3) s_shotWindow = text;
     if (!s_shotWindow) {
         fprintf(stderr, "tavik-gallery: the gallery's windows could not be made\n");
         return 1;
@@ -93,14 +97,14 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
             s_shotPath = argv[++i];
-        } else if (strcmp(argv[i], "--page") == 0 && i + 1 < argc && (argv[i + 1][0] == '1' || argv[i + 1][0] == '2') &&
+        } else if (strcmp(argv[i], "--page") == 0 && i + 1 < argc && argv[i + 1][0] >= '1' && argv[i + 1][0] <= '3' &&
                    !argv[i + 1][1]) {
             s_shotPage = argv[++i][0] - '0';
         } else if (strcmp(argv[i], "--rows") == 0 && i + 1 < argc && atoi(argv[i + 1]) >= 0 &&
                    atoi(argv[i + 1]) <= 1000000) {
             s_rows = atoi(argv[++i]);
         } else {
-            fprintf(stderr, "usage: tavik-gallery [--shot FILE] [--page 1|2] [--rows N]\n");
+            fprintf(stderr, "usage: tavik-gallery [--shot FILE] [--page 1|2|3] [--rows N]\n");
             return 2;
         }
     }
