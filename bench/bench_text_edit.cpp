@@ -1,4 +1,4 @@
-// The text model over the fake atlas: laying out 1 MiB, typing one
+// The text model over the fake atlas: laying out 1 and 10 MiB, typing one
 // character into it, and 10,000 carets typing and undoing, each beside the
 // floor it is measured against (writing the records into reused memory,
 // rewriting the records after the caret, a plain copy of the text).
@@ -46,7 +46,7 @@ void BM_LayoutText(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(setter.layout(text).glyphs.size());
     state.SetBytesProcessed(i64(state.iterations()) * i64(text.size()));
 }
-BENCHMARK(BM_LayoutText)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The floor: as many glyph records written into memory that is reused.
 void BM_WriteRecordsReused(benchmark::State& state)
@@ -58,7 +58,7 @@ void BM_WriteRecordsReused(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_WriteRecordsReused)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRecordsReused)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_TypeMidText(benchmark::State& state)
 {
@@ -72,7 +72,7 @@ void BM_TypeMidText(benchmark::State& state)
         benchmark::DoNotOptimize(e.layout().glyphs.size());
     }
 }
-BENCHMARK(BM_TypeMidText)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeMidText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The floor: rewriting the records after the caret.
 void BM_RewriteRecordsAfterCaret(benchmark::State& state)
@@ -84,7 +84,7 @@ void BM_RewriteRecordsAfterCaret(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RewriteRecordsAfterCaret)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewriteRecordsAfterCaret)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // A gap buffer doing the same insertion, for comparison.
 void BM_GapBufferInsert(benchmark::State& state)
