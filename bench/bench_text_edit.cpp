@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/text/text_editor.h"
+#include "render/text/glyph_run_vertices.h"
 #include "render/text/string_decoder.h"
 #include "render/text/type_setter.h"
 #include "tests/support/fake_font_atlas.h"
@@ -147,5 +148,27 @@ void BM_CopyText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CopyText)->Unit(benchmark::kMillisecond);
+
+// A frame's glyph work for a text area: the slot builds the quads of every
+// glyph of the run, shown or not (no culling to the clip yet). 1 MiB against
+// 1 KiB shows what culling would save (10 MiB needs some 4 GB of vertices).
+void BM_TextAreaFrameQuads(benchmark::State& state)
+{
+    TextEditor e;
+    SetUpEditor(e, Prose(size_t(state.range(0)) << 10));
+    const zv::TextRun& run = e.layout();
+    FakeFontAtlas atlas;
+    std::vector<GLYPH_VERTEX> vertices;
+    const float color[4] = {0, 0, 0, 1};
+    // The slot's arrays keep their room from frame to frame.
+    GlyphRun_AppendGlyphQuads(vertices, atlas, run.glyphs, run.colors, run.tailColors, color, 0, 0);
+    for (auto _ : state) {
+        vertices.clear();
+        GlyphRun_AppendGlyphQuads(vertices, atlas, run.glyphs, run.colors, run.tailColors, color, 0, 0);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    state.counters["glyphs"] = double(run.glyphs.size());
+}
+BENCHMARK(BM_TextAreaFrameQuads)->Arg(1)->Arg(1 << 10)->Unit(benchmark::kMillisecond);
 
 } // namespace
