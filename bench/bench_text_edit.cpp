@@ -149,9 +149,9 @@ void BM_CopyText(benchmark::State& state)
 }
 BENCHMARK(BM_CopyText)->Unit(benchmark::kMillisecond);
 
-// A frame's glyph work for a text area: the slot builds the quads of every
-// glyph of the run, shown or not (no culling to the clip yet). 1 MiB against
-// 1 KiB shows what culling would save (10 MiB needs some 4 GB of vertices).
+// A frame's glyph work for a text area 400 pixels high: the slot builds the
+// quads of the glyphs on the lines meeting the view (second argument 1) or,
+// as it did before, of every glyph (0). 1 MiB against 1 KiB.
 void BM_TextAreaFrameQuads(benchmark::State& state)
 {
     TextEditor e;
@@ -160,15 +160,25 @@ void BM_TextAreaFrameQuads(benchmark::State& state)
     FakeFontAtlas atlas;
     std::vector<GLYPH_VERTEX> vertices;
     const float color[4] = {0, 0, 0, 1};
-    // The slot's arrays keep their room from frame to frame.
-    GlyphRun_AppendGlyphQuads(vertices, atlas, run.glyphs, run.colors, run.tailColors, color, 0, 0);
-    for (auto _ : state) {
+    auto frame = [&] {
+        size_t begin = 0, end = run.glyphs.size();
+        if (state.range(1)) GlyphRun_GlyphsBetween(run, 0, 400, &begin, &end);
         vertices.clear();
-        GlyphRun_AppendGlyphQuads(vertices, atlas, run.glyphs, run.colors, run.tailColors, color, 0, 0);
+        GlyphRun_AppendGlyphQuads(vertices, atlas, run.glyphs, run.colors, run.tailColors, color, 0, 0, begin, end);
+    };
+    // The slot's arrays keep their room from frame to frame.
+    frame();
+    for (auto _ : state) {
+        frame();
         benchmark::DoNotOptimize(vertices.data());
     }
     state.counters["glyphs"] = double(run.glyphs.size());
 }
-BENCHMARK(BM_TextAreaFrameQuads)->Arg(1)->Arg(1 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextAreaFrameQuads)
+    ->Args({1, 1})
+    ->Args({1 << 10, 1})
+    ->Args({1, 0})
+    ->Args({1 << 10, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
