@@ -1,4 +1,4 @@
-// The text model over the fake atlas: laying out 1 MiB, typing one
+// The text model over the fake atlas: laying out 1 and 10 MiB, typing one
 // character into it, and 10,000 carets typing and undoing, each beside the
 // floor it is measured against (writing the records into reused memory,
 // rewriting the records after the caret, a plain copy of the text).
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/text/text_editor.h"
+#include "render/text/glyph_run_vertices.h"
 #include "render/text/string_decoder.h"
 #include "render/text/type_setter.h"
 #include "tests/support/fake_font_atlas.h"
@@ -46,7 +47,7 @@ void BM_LayoutText(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(setter.layout(text).glyphs.size());
     state.SetBytesProcessed(i64(state.iterations()) * i64(text.size()));
 }
-BENCHMARK(BM_LayoutText)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The floor: as many glyph records written into memory that is reused.
 void BM_WriteRecordsReused(benchmark::State& state)
@@ -58,7 +59,7 @@ void BM_WriteRecordsReused(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_WriteRecordsReused)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRecordsReused)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_TypeMidText(benchmark::State& state)
 {
@@ -72,7 +73,7 @@ void BM_TypeMidText(benchmark::State& state)
         benchmark::DoNotOptimize(e.layout().glyphs.size());
     }
 }
-BENCHMARK(BM_TypeMidText)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeMidText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The floor: rewriting the records after the caret.
 void BM_RewriteRecordsAfterCaret(benchmark::State& state)
@@ -84,7 +85,7 @@ void BM_RewriteRecordsAfterCaret(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RewriteRecordsAfterCaret)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewriteRecordsAfterCaret)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // A gap buffer doing the same insertion, for comparison.
 void BM_GapBufferInsert(benchmark::State& state)
@@ -147,5 +148,37 @@ void BM_CopyText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CopyText)->Unit(benchmark::kMillisecond);
+
+// A frame's glyph work for a text area 400 pixels high: the slot builds the
+// quads of the glyphs on the lines meeting the view (second argument 1) or,
+// as it did before, of every glyph (0). 1 MiB against 1 KiB.
+void BM_TextAreaFrameQuads(benchmark::State& state)
+{
+    TextEditor e;
+    SetUpEditor(e, Prose(size_t(state.range(0)) << 10));
+    const zv::TextRun& run = e.layout();
+    FakeFontAtlas atlas;
+    std::vector<GLYPH_VERTEX> vertices;
+    const float color[4] = {0, 0, 0, 1};
+    auto frame = [&] {
+        size_t begin = 0, end = run.glyphs.size();
+        if (state.range(1)) GlyphRun_GlyphsBetween(run, 0, 400, &begin, &end);
+        vertices.clear();
+        GlyphRun_AppendGlyphQuads(vertices, atlas, run.glyphs, run.colors, run.tailColors, color, 0, 0, begin, end);
+    };
+    // The slot's arrays keep their room from frame to frame.
+    frame();
+    for (auto _ : state) {
+        frame();
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    state.counters["glyphs"] = double(run.glyphs.size());
+}
+BENCHMARK(BM_TextAreaFrameQuads)
+    ->Args({1, 1})
+    ->Args({1 << 10, 1})
+    ->Args({1, 0})
+    ->Args({1 << 10, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

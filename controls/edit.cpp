@@ -665,8 +665,8 @@ int Edit_Redraw(WINDOW* window, int w, int h)
         caretX = cx, caretY = y, caretH = th;
     } else {
         Grid g = GridOf(e);
-        GFXRECT saved = Gfx_Driver.context.clip;
-        Gfx_SetClipRect(&Gfx_Driver, {1, 1, w - 2, h - 2});
+        // Inside the border, in the window's own coordinates.
+        GFXRECT saved = Gfx_NarrowViewport(&Gfx_Driver, {1, 1, w - 2, h - 2});
         i32 ox = 6 - e->scrollX, oy = 4 - e->scrollY, x = 0, y = 0;
         for (i32 i = 0; i < i32(t.size());) {
             i32 next = i32(Utf8Text_Next(t, u64(i)));
@@ -680,7 +680,7 @@ int Edit_Redraw(WINDOW* window, int w, int h)
             x = nx;
             i = next;
         }
-        Gfx_SetClipRect(&Gfx_Driver, saved);
+        Gfx_RestoreViewport(&Gfx_Driver, saved);
         ScrollBar_Redraw(e, w, h);
         GridPosition(t, e->caret, g, &caretX, &caretY);
         caretX += ox, caretY += oy, caretH = g.lh;

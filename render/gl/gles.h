@@ -153,11 +153,12 @@ struct GLES_GLYPHCOLORS {
 // Rectangles in one colour, moved by the offset, through the vertex-colour
 // program; nothing without a context or that program, or for an empty list.
 void Gles_DrawColorRects(const std::vector<zv::Rect>& rects, const float color[4], float offsetX, float offsetY);
-// The visible glyphs of a list as quads of the atlas page, one draw; nothing
-// when the program or texture is null, without a context, or for no quads.
+// The visible glyphs of a list (begin..end) as quads of the atlas page, one
+// draw; nothing when the program or texture is null, without a context, or
+// for no quads.
 void Gles_DrawGlyphQuads(GLES_PROGRAM* program, GLES_TEXTURE* page, zvinternal::FontAtlas& atlas,
                          const std::vector<zv::TypeSetter::Glyph>& glyphs, const GLES_GLYPHCOLORS& colors,
-                         float offsetX, float offsetY);
+                         float offsetX, float offsetY, size_t begin = 0, size_t end = SIZE_MAX);
 // Sets the atlas's uniforms for the text colour on the current program:
 // floats and ints by name where the program has them, other kinds skipped.
 void Gles_ApplyAtlasUniforms(zvinternal::FontAtlas& atlas, GLES_PROGRAM* program, const float color[4]);

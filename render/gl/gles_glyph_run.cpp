@@ -62,14 +62,14 @@ void Gles_ApplyAtlasUniforms(zvinternal::FontAtlas& atlas, GLES_PROGRAM* program
 
 void Gles_DrawGlyphQuads(GLES_PROGRAM* program, GLES_TEXTURE* page, zvinternal::FontAtlas& atlas,
                          const std::vector<zv::TypeSetter::Glyph>& glyphs, const GLES_GLYPHCOLORS& colors,
-                         float offsetX, float offsetY)
+                         float offsetX, float offsetY, size_t begin, size_t end)
 {
     GLES_CONTEXT* c = Gles_Current();
     if (!program || !page || !c || glyphs.empty()) return;
     static const std::vector<zv::TextColorEntry> none;
     glyphVertices.clear();
     GlyphRun_AppendGlyphQuads(glyphVertices, atlas, glyphs, colors.first ? *colors.first : none,
-                              colors.second ? *colors.second : none, colors.defaultColor, offsetX, offsetY);
+                              colors.second ? *colors.second : none, colors.defaultColor, offsetX, offsetY, begin, end);
     if (glyphVertices.empty()) return; // every glyph invisible
     Gles_BindProgram(c, program);
     Gles_ApplyAtlasUniforms(atlas, program, colors.defaultColor);
@@ -118,9 +118,14 @@ static long DrawGlyphRun(const void* data, int x, int y)
         }
     }
     const float ox = float(Gfx_Driver.context.originX) + float(x), oy = float(Gfx_Driver.context.originY) + float(y);
+    // Only the lines meeting the viewport: a long text costs what it shows.
+    size_t begin = 0, end = run->glyphs.size();
+    const GFXRECT& view = Gfx_Driver.context.scissor;
+    if (view.width > 0 && view.height > 0)
+        GlyphRun_GlyphsBetween(*run, float(view.y) - oy, float(view.y) + float(view.height) - oy, &begin, &end);
     Gles_DrawColorRects(run->backRects, run->backColor, ox, oy);
     Gles_DrawGlyphQuads(program, texture, *atlas, run->glyphs, {&run->colors, &run->tailColors, run->defaultColor}, ox,
-                        oy);
+                        oy, begin, end);
     Gles_DrawGlyphQuads(program, texture, *atlas, run->ellipsis, {nullptr, nullptr, run->defaultColor}, ox, oy);
     Gles_DrawColorRects(run->frontRects, run->frontColor, ox, oy);
     return 0;

@@ -1,5 +1,7 @@
 #include "render/text/glyph_run_vertices.h"
 
+#include <algorithm>
+
 const float* GlyphRun_GlyphColor(const std::vector<zv::TextColorEntry>& first,
                                  const std::vector<zv::TextColorEntry>& second, const float defaultColor[4], size_t i)
 {
@@ -15,9 +17,9 @@ void GlyphRun_AppendGlyphQuads(std::vector<GLYPH_VERTEX>& out, zvinternal::FontA
                                const std::vector<zv::TypeSetter::Glyph>& glyphs,
                                const std::vector<zv::TextColorEntry>& first,
                                const std::vector<zv::TextColorEntry>& second, const float defaultColor[4],
-                               float offsetX, float offsetY)
+                               float offsetX, float offsetY, size_t begin, size_t end)
 {
-    for (size_t i = 0; i < glyphs.size(); i++) {
+    for (size_t i = begin, n = std::min(end, glyphs.size()); i < n; i++) {
         const zv::TypeSetter::Glyph& g = glyphs[i];
         u32 index = atlas.glyphIndex(g.codepoint);
         const float* c = GlyphRun_GlyphColor(first, second, defaultColor, i);
@@ -42,4 +44,24 @@ void GlyphRun_AppendRects(std::vector<COLOR_VERTEX>& out, const std::vector<zv::
         COLOR_VERTEX bl{x0, y1, c[0], c[1], c[2], c[3]}, br{x1, y1, c[0], c[1], c[2], c[3]};
         out.insert(out.end(), {tl, tr, bl, tr, br, bl});
     }
+}
+
+void GlyphRun_GlyphsBetween(const zv::TextRun& run, float top, float bottom, size_t* begin, size_t* end)
+{
+    const auto& lines = run.lines;
+    *begin = 0;
+    *end = run.glyphs.size();
+    if (lines.empty()) return;
+    // Lines go down the run in order: the first ending below top, the first starting below bottom.
+    auto first = std::partition_point(
+        lines.begin(), lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y + l.rect.height < top; });
+    auto last =
+        std::partition_point(first, lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y <= bottom; });
+    if (first == last) {
+        *end = 0;
+        return;
+    }
+    *begin = size_t(std::min<u64>(first->begin, run.glyphs.size()));
+    *end = size_t(std::min<u64>((last - 1)->end, run.glyphs.size()));
+    if (*end < *begin) *end = *begin;
 }

@@ -3,6 +3,7 @@
 // (top left, top right, bottom left) and (top right, bottom right, bottom left).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "foundation/base.h"
@@ -27,12 +28,16 @@ const float* GlyphRun_GlyphColor(const std::vector<zv::TextColorEntry>& first,
 
 // Six vertices per visible glyph at the atlas's quad for its pen position
 // plus the offset; invisible glyphs add nothing but still take their colour
-// entry.
+// entry. Only glyphs begin..end (cut to the list) are looked at.
 void GlyphRun_AppendGlyphQuads(std::vector<GLYPH_VERTEX>& out, zvinternal::FontAtlas& atlas,
                                const std::vector<zv::TypeSetter::Glyph>& glyphs,
                                const std::vector<zv::TextColorEntry>& first,
                                const std::vector<zv::TextColorEntry>& second, const float defaultColor[4],
-                               float offsetX, float offsetY);
+                               float offsetX, float offsetY, size_t begin = 0, size_t end = SIZE_MAX);
+
+// The glyphs of the lines that meet top..bottom (run coordinates), as
+// [*begin, *end); every glyph when the run has no lines.
+void GlyphRun_GlyphsBetween(const zv::TextRun& run, float top, float bottom, size_t* begin, size_t* end);
 
 // Six vertices per rectangle, moved by the offset, in one colour.
 void GlyphRun_AppendRects(std::vector<COLOR_VERTEX>& out, const std::vector<zv::Rect>& rects, const float color[4],

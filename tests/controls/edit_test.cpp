@@ -136,3 +136,47 @@ TEST_F(EditTest, FocusWordsAndLines)
     EXPECT_EQ(Edit_GetMaxLength(parent), 0);
     EXPECT_EQ(Edit_GetState(nullptr).text, "");
 }
+
+namespace {
+GFXRECT g_drawnIn[8];
+int g_drawn = 0;
+long CaptureScissor(const void*, int, int)
+{
+    if (g_drawn < 8) g_drawnIn[g_drawn] = Gfx_Driver.context.scissor;
+    g_drawn++;
+    return 0;
+}
+} // namespace
+
+// The multi-line box paints its characters inside its border wherever the
+// window sits: the narrowing is in the window's coordinates, not the surface's.
+TEST_F(EditTest, LinesDrawInsideTheWindowAwayFromTheOrigin)
+{
+    WINDOW* e = MakeEdit("ab\ncd", EDIT_MULTILINE);
+    ASSERT_NE(e, nullptr);
+    GFXCONTEXT saved = Gfx_Driver.context;
+    auto savedHook = Gfx_Driver.DrawGlyphRun;
+    GFXCONTEXT& c = Gfx_Driver.context;
+    c.viewScale = 1;
+    c.surfaceWidth = 1000, c.surfaceHeight = 800;
+    c.clip = {0, 0, 1000, 800};
+    c.originX = 300, c.originY = 200;
+    c.scissor = {300, 200, 200, 60};
+    Gfx_Driver.DrawGlyphRun = CaptureScissor;
+    g_drawn = 0;
+    e->klass->Redraw(e, 200, 60);
+    GFXRECT after = c.scissor, clip = c.clip;
+    Gfx_Driver.DrawGlyphRun = savedHook;
+    Gfx_Driver.context = saved;
+    ASSERT_EQ(g_drawn, 4);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(g_drawnIn[i].x, 301);
+        EXPECT_EQ(g_drawnIn[i].y, 201);
+        EXPECT_EQ(g_drawnIn[i].width, 198);
+        EXPECT_EQ(g_drawnIn[i].height, 58);
+    }
+    // The pass's rectangle and clip are as they were.
+    EXPECT_EQ(after.x, 300);
+    EXPECT_EQ(after.width, 200);
+    EXPECT_EQ(clip.width, 1000);
+}

@@ -396,3 +396,24 @@ TEST_F(TextControlTest, DisabledFieldDrawsOnlyItsPlaceholder)
     EXPECT_NE(all.find("FillRoundRect(0,1,300,19,3,0x5A5A5A)"), std::string::npos) << all;
     EXPECT_NE(all.find("DrawGlyphRun"), std::string::npos) << all;
 }
+
+// A 10 MiB clipboard arrives whole in the area and the field, ending in a
+// two-byte character; the parent hears the whole text.
+TEST_F(TextControlTest, TenMebibytePasteArrivesWhole)
+{
+    std::string big(10 << 20, 'q');
+    big += "\xC3\xA9";
+    for (const char* name : {"TEXTAREA", "TEXTFIELD"}) {
+        SCOPED_TRACE(name);
+        WINDOW* w = Create(name);
+        Click(w, 5, 10);
+        Mac_SetClipboardText(big.data(), int(big.size()));
+        g_notes.clear();
+        Key(w, 'V', {2});
+        EXPECT_EQ(std::string(static_cast<TextEditorWindowBase*>(w)->GetText()), big);
+        ASSERT_FALSE(g_notes.empty());
+        EXPECT_EQ(g_notes.back().message, MSG_TEXT_CHANGED);
+        EXPECT_EQ(g_notes.back().text.size(), big.size());
+        Window_Destroy(w);
+    }
+}

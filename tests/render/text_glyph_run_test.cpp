@@ -90,3 +90,27 @@ TEST(GlyphRunVertices, RectanglesAreMovedByTheOffsetInTheirColour)
     GlyphRun_AppendRects(v, run.frontRects, run.frontColor, 0, 0);
     EXPECT_TRUE(v.empty());
 }
+
+// Three lines of 20 pixels, glyphs 0-1, 2-3 and 4: a band meeting only the
+// middle line gives its glyphs; a band past every line gives none.
+TEST(GlyphRunVertices, GlyphsBetweenTakeTheLinesMeetingTheBand)
+{
+    zv::TextRun run;
+    run.glyphs = {At('a', 0), At('b', 10), At('c', 0), At('d', 10), At('e', 0)};
+    run.lines = {{0, 2, {0, 0, 20, 20}}, {2, 4, {0, 20, 20, 20}}, {4, 5, {0, 40, 10, 20}}};
+    struct Case {
+        float top, bottom;
+        size_t begin, end;
+    } cases[] = {{22, 38, 2, 4}, {-5, 100, 0, 5}, {10, 30, 0, 4}, {45, 50, 4, 5}, {61, 90, 0, 0}, {-30, -21, 0, 0}};
+    for (const Case& c : cases) {
+        size_t begin = 99, end = 99;
+        GlyphRun_GlyphsBetween(run, c.top, c.bottom, &begin, &end);
+        EXPECT_EQ(end - begin, c.end - c.begin) << c.top;
+        if (c.end > c.begin) EXPECT_EQ(begin, c.begin) << c.top;
+    }
+    // Quads only for that range.
+    FakeFontAtlas atlas;
+    std::vector<GLYPH_VERTEX> v;
+    GlyphRun_AppendGlyphQuads(v, atlas, run.glyphs, run.colors, run.tailColors, run.defaultColor, 0, 0, 2, 4);
+    EXPECT_EQ(v.size(), 12u);
+}

@@ -25,6 +25,9 @@ WINDOW* Gallery_BuildControlsII(int rows);
 WINDOW* Gallery_BuildDocks(const char* layoutPath);
 // Writes the main dock's layout to the --layout file, when one was given.
 void Gallery_SaveDocks();
+// The Text frame: text fields, a text area, a code editor and EDIT. Null
+// when it could not be made.
+WINDOW* Gallery_BuildText();
 // The class name of the parent's descendant with that id ("WINDOW" when none).
 const char* Gallery_ClassOf(WINDOW* parent, long id);
 // Prints "PLACE name x y width height" with the window's screen rectangle.

@@ -1,8 +1,9 @@
 // tavik-gallery's start-up: the SDL host, the bundle's fonts and toolkit
 // images, the control classes, and --shot FILE, which writes the first frame
-// of the Controls I window (--page 2: the Controls II window, 3: the docks)
-// as a PNG and quits; --rows N fills the list with N rows (1,000 by
-// default); --layout FILE loads the main dock's layout and saves it at exit.
+// of the Controls I window (--page 2: the Controls II window, 3: the docks,
+// 4: the Text window) as a PNG and quits; --rows N fills the list with N rows
+// (1,000 by default); --layout FILE loads the main dock's layout and saves it
+// at exit.
 #include <SDL2/SDL.h>
 #include <png.h>
 
@@ -77,9 +78,11 @@ int Gallery_Main(int, char**)
     WINDOW* second = nullptr;
     s_shotWindow = Gallery_Build(s_rows, &second);
     WINDOW* docks = s_shotWindow ? Gallery_BuildDocks(s_layoutPath) : nullptr;
+    WINDOW* text = s_shotWindow ? Gallery_BuildText() : nullptr;
     if (s_shotPage == 2) s_shotWindow = second;
     if (s_shotPage == 3) s_shotWindow = docks;
-    if (!s_shotWindow || !docks) {
+    if (s_shotPage == 4) s_shotWindow = text;
+    if (!s_shotWindow || !docks || !text) {
         fprintf(stderr, "tavik-gallery: the gallery's windows could not be made\n");
         return 1;
     }
@@ -98,7 +101,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
             s_shotPath = argv[++i];
-        } else if (strcmp(argv[i], "--page") == 0 && i + 1 < argc && argv[i + 1][0] >= '1' && argv[i + 1][0] <= '3' &&
+        } else if (strcmp(argv[i], "--page") == 0 && i + 1 < argc && argv[i + 1][0] >= '1' && argv[i + 1][0] <= '4' &&
                    !argv[i + 1][1]) {
             s_shotPage = argv[++i][0] - '0';
         } else if (strcmp(argv[i], "--layout") == 0 && i + 1 < argc) {
@@ -107,7 +110,7 @@ int main(int argc, char** argv)
                    atoi(argv[i + 1]) <= 1000000) {
             s_rows = atoi(argv[++i]);
         } else {
-            fprintf(stderr, "usage: tavik-gallery [--shot FILE] [--page 1|2|3] [--rows N] [--layout FILE]\n");
+            fprintf(stderr, "usage: tavik-gallery [--shot FILE] [--page 1|2|3|4] [--rows N] [--layout FILE]\n");
             return 2;
         }
     }

@@ -61,7 +61,14 @@ protected:
         EXPECT_NE(c, nullptr) << name;
         return c;
     }
-    static void Paint(WINDOW* c) { Window_CallClassRedraw(c, Window_GetWidth(c), Window_GetHeight(c)); }
+    // As the render pass paints a window: its rectangle as the viewport first.
+    static void Paint(WINDOW* c)
+    {
+        int w = Window_GetWidth(c), h = Window_GetHeight(c);
+        Gfx_Driver.context.clip = {0, 0, w, h};
+        Mac_SetViewport(&Gfx_Driver, {0, 0, w, h});
+        Window_CallClassRedraw(c, w, h);
+    }
     static TextEditor& Editor(WINDOW* c) { return static_cast<TextEditorWindowBase*>(c)->editor; }
     static TextEditor::Selection Sel(u64 a, u64 c) { return {TextEditor::positionAt(a), TextEditor::positionAt(c), 0}; }
 
