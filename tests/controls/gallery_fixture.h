@@ -118,7 +118,7 @@ class GalleryX : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_server = new XvfbServer("1280x800x24");
+        g_server = new XvfbServer("1280x1120x24");
         ASSERT_FALSE(g_server->display().empty()) << "Xvfb did not start";
     }
     static void TearDownTestSuite()
@@ -135,7 +135,7 @@ protected:
         ASSERT_EQ(X("search --sync --onlyvisible --name '^Drop targets$'"), 0);
         ASSERT_EQ(X("search --sync --onlyvisible --name '^Controls II$'"), 0);
         // Windows shown later would take the pointer's focus in the middle of a drag.
-        for (const char* name : {"Tree II", "Docks", "Floating"})
+        for (const char* name : {"Tree II", "Docks", "Floating", "Text"})
             ASSERT_EQ(X(std::string("search --sync --onlyvisible --name '^") + name + "$'"), 0) << name;
         gallery->Drain(300);
     }

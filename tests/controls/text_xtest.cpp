@@ -22,7 +22,7 @@ class TextX : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_server = new XvfbServer("1280x800x24");
+        g_server = new XvfbServer("1280x1120x24");
         ASSERT_FALSE(g_server->display().empty()) << "Xvfb did not start";
     }
     static void TearDownTestSuite()

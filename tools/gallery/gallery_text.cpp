@@ -78,7 +78,7 @@ WINDOW* Make(const char* className, const char* text, WINDOW* parent, u32 id, in
 
 WINDOW* Gallery_BuildText()
 {
-    WINDOW* frame = Make("FRAME", "Text", nullptr, ID_FRAME, 40, 480, 480, 300);
+    WINDOW* frame = Make("FRAME", "Text", nullptr, ID_FRAME, 40, 800, 480, 300);
     if (!frame) return nullptr;
     Frame_SetStyle(frame, 0x1C5);
     Window_SetMessageProc(frame, Frame_TextMessage, 0);
