@@ -45,6 +45,8 @@ struct BROWSER_WORLD : editor_world::EDITOR_WORLD {
             Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerDir);
             Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Fonts");
             Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Toolkit");
+            // The toolbar's button images, where the editor finds them.
+            Resource_AddSourcePath(&Resource_Manager, TAVIK_BUILD_RESOURCES "/Bitmaps");
             static BITMAP images[24] = {};
             auto* source = new ResourceSourceMem;
             int i = 0;
