@@ -1,7 +1,9 @@
 // The look of the table view, the open combo box, the 2-D colour picker, a
-// tree's drop target and the docks through the GL driver on Mesa llvmpipe.
+// tree's drop target and the docks (a tab drag's drop preview and the
+// transparent style too) through the GL driver on Mesa llvmpipe.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "controls/combo.h"
 #include "controls/dock.h"
@@ -41,6 +43,15 @@ int Panel_Redraw(WINDOW* window, int width, int height)
     return 0;
 }
 
+// The desk under a transparent dock: 8-pixel squares of two colours that no
+// dock paints.
+int Checkered_Redraw(WINDOW*, int width, int height)
+{
+    for (int y = 0; y < height; y += 8)
+        for (int x = 0; x < width; x += 8) Gfx_Driver.FillRect(x, y, 8, 8, ((x ^ y) & 8) ? 0x8C7A1C : 0x1C4A8C);
+    return 0;
+}
+
 class Controls2GoldenTest : public ControlsGoldenTest {
 protected:
     WINDOW* Panel(WINDOW* dock, const char* title, int id)
@@ -51,6 +62,27 @@ protected:
         Window_SetText(w, title);
         w->Redraw = Panel_Redraw;
         return w;
+    }
+    // A row of a tabbed group (Project, Objects) and a column of two groups
+    // (Canvas over Inspector) filling the dock, made from a layout.
+    void RowAndColumn(WINDOW* dock, int width, int height)
+    {
+        const char* names[] = {"Project", "Objects", "Canvas", "Inspector"};
+        for (int i = 0; i < 4; i++) Panel(dock, names[i], i);
+        const int left = width * 2 / 5, right = width - left - 4, top = height / 2, bottom = height - top - 4;
+        auto rect = [](int x, int y, int w, int h) {
+            return "x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) +
+                   "\" height=\"" + std::to_string(h) + "\"";
+        };
+        std::string layout = "<HORIZONTAL " + rect(0, 0, width, height) + "><GROUP " + rect(0, 0, left, height) +
+                             "><WINDOW text=\"Project\" visible=\"1\"/><WINDOW text=\"Objects\" visible=\"0\"/></GROUP>"
+                             "<VERTICAL " +
+                             rect(left + 4, 0, right, height) + "><GROUP " + rect(left + 4, 0, right, top) +
+                             "><WINDOW text=\"Canvas\" visible=\"1\"/></GROUP><GROUP " +
+                             rect(left + 4, top + 4, right, bottom) +
+                             "><WINDOW text=\"Inspector\" visible=\"1\"/></GROUP></VERTICAL></HORIZONTAL>";
+        Dock_LoadLayout(dock, layout.c_str());
+        CheckDockInvariants(dock);
     }
 };
 
@@ -224,6 +256,59 @@ TEST_F(Controls2GoldenTest, Docks)
     for (WINDOW* d : {dock, large, floating}) CheckDockInvariants(d);
     PaintAll(660, 400);
     Expect("docks");
+}
+
+// The "Objects" tab dragged over the bottom edge of the "Canvas" group: the
+// grid frame of the drop preview over the lower part of that group, painted
+// over the panels while the button is still down.
+TEST_F(Controls2GoldenTest, DockDropPreview)
+{
+    WINDOW* desk = Make(nullptr, 0, 0, 360, 240);
+    WINDOW* dock = Create("DOCK", "", desk, 0, 0, 360, 240, 1);
+    ASSERT_NE(dock, nullptr);
+    RowAndColumn(dock, 360, 240);
+    DOCKWINDOW* d = Dock_Cast(dock);
+    DOCKAREA* row = Dock_FirstRoot(d);
+    ASSERT_EQ(row->kind, DOCK_HORIZONTAL);
+    DOCKAREA* tabs = row->first;
+    DOCKAREA* canvas = row->last->first;
+    ASSERT_EQ(canvas->kind, DOCK_GROUP);
+    Cursor_CreatePool();
+    CURSOR* cursor = Cursor_Acquire(tabs->rect.x + tabs->first->tabWidth + 4, tabs->rect.y + 3, 0, 0);
+    ASSERT_NE(cursor, nullptr);
+    Cursor_SetButtons(cursor, CURSOR_LEFT);
+    Cursor_MoveTo(cursor, canvas->rect.x + 20, canvas->rect.y + 40);
+    Cursor_MoveTo(cursor, canvas->rect.x + canvas->rect.width / 2, canvas->rect.y + canvas->rect.height - 3);
+    EXPECT_EQ(d->dropSide, DOCK_SIDE_BELOW);
+    EXPECT_EQ(d->target, canvas);
+    EXPECT_EQ(Window_GetOverlayPainter(dock), Dock_PaintDropPreview);
+    PaintAll(360, 240);
+    Expect("dock_drop_preview");
+    Cursor_SetButtons(cursor, 0);
+    Cursor_Release(cursor);
+    Cursor_DestroyPool();
+    EXPECT_EQ(Window_GetOverlayPainter(dock), nullptr);
+    CheckDockInvariants(dock);
+}
+
+// Transparent docks, the plain style and the large one, over a checkered
+// desk: it shows through the splitters and, in the large style, around each
+// group's rounded frame; the tab bars and panels cover the rest.
+TEST_F(Controls2GoldenTest, TransparentDocks)
+{
+    WINDOW* desk = Make(nullptr, 0, 0, 500, 220);
+    desk->Redraw = Checkered_Redraw;
+    int x = 10;
+    for (u32 style : {u32(DOCK_STYLE_TRANSPARENT), u32(DOCK_STYLE_TRANSPARENT | DOCK_STYLE_LARGE)}) {
+        WINDOW* dock = Create("DOCK", "", desk, x, 10, 235, 200, x);
+        ASSERT_NE(dock, nullptr);
+        Dock_SetStyle(dock, style);
+        EXPECT_TRUE(Window_IsTransparent(dock));
+        RowAndColumn(dock, 235, 200);
+        x += 245;
+    }
+    PaintAll(500, 220);
+    Expect("dock_transparent");
 }
 
 } // namespace

@@ -51,7 +51,8 @@ protected:
         PanelTest::TearDown();
     }
 
-    // Paints the window and its subtree at their screen places.
+    // Paints the window, its subtree and then its overlay (as a frame does)
+    // at their screen places.
     void Paint(WINDOW* w)
     {
         if (!(w->flags & WINDOW_VISIBLE)) return;
@@ -59,6 +60,10 @@ protected:
         WINDOW_REDRAWPROC redraw = w->Redraw ? w->Redraw : (w->klass ? w->klass->Redraw : nullptr);
         if (redraw) redraw(w, w->rect.width, w->rect.height);
         for (WINDOW* c = w->first; c; c = c->next) Paint(c);
+        if (w->OverlayPainter) {
+            Gfx_SetOrigin(&Gfx_Driver, w->screenX, w->screenY);
+            w->OverlayPainter(w, w->rect.width, w->rect.height);
+        }
     }
     void PaintAll(int width, int height)
     {
