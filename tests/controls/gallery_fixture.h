@@ -5,112 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/controls/gallery_process.h"
 #include "tests/support/xvfb.h"
 
-struct RECT {
-    int x, y, width, height;
-    int cx() const { return x + width / 2; }
-    int cy() const { return y + height / 2; }
-};
-
-// The gallery as a child process on the test's X server; its standard output
-// is read line by line.
-class Gallery {
-public:
-    explicit Gallery(const std::string& display, std::vector<std::string> args = {})
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-            setenv("DISPLAY", display.c_str(), 1);
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("TAVIK_RESOURCES", TAVIK_BUILD_RESOURCES, 1);
-            // Mesa's allocations outlive the program; leaks are checked by the unit tests.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            std::vector<char*> argv = {const_cast<char*>(GALLERY_PATH)};
-            for (std::string& arg : args) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(GALLERY_PATH, argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out = fds[0];
-        for (std::string line; Next(&line, 20000);) {
-            if (line == "READY 0 - 0 0") {
-                ready = true;
-                break;
-            }
-            std::istringstream in(line);
-            std::string word, name;
-            RECT r;
-            if (in >> word >> name >> r.x >> r.y >> r.width >> r.height && word == "PLACE") places[name] = r;
-        }
-    }
-    ~Gallery()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status;
-            waitpid(pid, &status, 0);
-        }
-        if (out >= 0) close(out);
-    }
-
-    // The next printed line, waiting at most ms milliseconds.
-    bool Next(std::string* line, int ms)
-    {
-        line->clear();
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            size_t nl = buffer.find('\n');
-            if (nl != std::string::npos) {
-                *line = buffer.substr(0, nl);
-                buffer.erase(0, nl + 1);
-                return true;
-            }
-            int left = int(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            if (left <= 0) return false;
-            pollfd p = {out, POLLIN, 0};
-            if (poll(&p, 1, left) <= 0) return false;
-            char chunk[512];
-            ssize_t n = read(out, chunk, sizeof chunk);
-            if (n <= 0) return false;
-            buffer.append(chunk, size_t(n));
-        }
-    }
-    // Every line printed within ms milliseconds of quiet.
-    std::vector<std::string> Drain(int ms = 700)
-    {
-        std::vector<std::string> lines;
-        for (std::string line; Next(&line, ms);) lines.push_back(line);
-        return lines;
-    }
-
-    pid_t pid = -1;
-    int out = -1;
-    bool ready = false;
-    std::string buffer;
-    std::map<std::string, RECT> places;
-};
+using RECT = GALLERY_PLACE;
+using Gallery = GalleryProcess;
 
 inline XvfbServer* g_server;
 

@@ -1,5 +1,6 @@
-// The gallery program as a child process on a test's X server: its standard
-// output read line by line, the "PLACE" lines it prints at start kept by name.
+// The gallery program as a child process on a test's X server, with the
+// given arguments: its standard output read line by line, the "PLACE" lines
+// it prints at start kept by name.
 #pragma once
 
 #include <poll.h>
@@ -21,7 +22,7 @@ struct GALLERY_PLACE {
 
 class GalleryProcess {
 public:
-    explicit GalleryProcess(const std::string& display)
+    explicit GalleryProcess(const std::string& display, std::vector<std::string> args = {})
     {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -35,7 +36,10 @@ public:
             setenv("TAVIK_RESOURCES", TAVIK_BUILD_RESOURCES, 1);
             // Mesa's allocations outlive the program; leaks are checked by the unit tests.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(GALLERY_PATH, GALLERY_PATH, static_cast<char*>(nullptr));
+            std::vector<char*> argv = {const_cast<char*>(GALLERY_PATH)};
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(GALLERY_PATH, argv.data());
             _exit(127);
         }
         close(fds[1]);
