@@ -270,6 +270,19 @@ TEST_F(DaemonRun, KilledWhileSavingTheFileIsAlwaysOldOrNewWhole)
     EXPECT_GE(kills, 20);
     // Some kills came after the save, so the check saw both versions.
     EXPECT_GT(rewrites, 0) << kills << " kills";
+    // What the killed saves left beside the file is gone after the next start.
+    auto leftovers = [this] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(config + "/tavik"))
+            n += e.path().filename().string().rfind("tavik-daemon.prefs.tmp.", 0) == 0;
+        return n;
+    };
+    int left = leftovers();
+    DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
+    ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
+    EXPECT_EQ(leftovers(), 0) << left << " were left by " << kills << " kills";
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
 }
 
 // A binding a device makes, and its end, are logged as the user's are: the
