@@ -32,6 +32,12 @@ void DaemonHub::PortRemoved(SHAREDPORT* port)
     DaemonGUI::PortRemoved(port);
 }
 
+void DaemonHub::PortBindingChanged(SHAREDPORT* port)
+{
+    // Only the log: the rows follow the port itself at the next refresh.
+    DaemonApp_LogBinding(port->text, port->peerName.text, port->remoteName.length ? port->remoteName.text : nullptr);
+}
+
 void DaemonHub::PeerAdded(PEER* peer)
 {
     Mac_Log("Tavik Daemon: peer \"%s\" found\n", peer->name.text);

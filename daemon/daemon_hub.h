@@ -1,6 +1,6 @@
 // The daemon's hub: the device browser's hub that also writes one log line
-// per peer and port that comes or goes, so that a headless daemon can be
-// followed in its log.
+// per peer and port that comes or goes, and per binding a device makes or
+// ends, so that a headless daemon can be followed in its log.
 #pragma once
 
 #include "daemon/daemon.h"
@@ -10,6 +10,7 @@ class DaemonHub final : public DaemonGUI {
 public:
     void PortAdded(SHAREDPORT* port) override;
     void PortRemoved(SHAREDPORT* port) override;
+    void PortBindingChanged(SHAREDPORT* port) override;
     void PeerAdded(PEER* peer) override;
     void PeerRemoved(PEER* peer) override;
 };
@@ -21,5 +22,5 @@ void DaemonApp_RestoreConnections();
 // TAVIK_MIDI=memory-loop: the in-memory cable joins "Daemon Input n" to
 // "Daemon Output n".
 void DaemonApp_JoinMemoryCables();
-// One log line about a binding the user made or released.
+// One log line about a binding made or released.
 void DaemonApp_LogBinding(const char* localName, const char* peerName, const char* remoteName);

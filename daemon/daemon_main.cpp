@@ -17,6 +17,7 @@
 #include "host/backend.h"
 #include "host/bundle_fonts.h"
 #include "host/entry.h"
+#include "host/prefs.h"
 #include "host/status.h"
 #include "host/status_menu.h"
 #include "host/window_frame.h"
@@ -224,6 +225,9 @@ int DaemonApp_Main(int argc, char** argv)
         // Nothing was started and nothing is saved.
         return 1;
     }
+    // The hub holds the daemon's port, so no other daemon saves the
+    // preferences now: what a killed save left beside them can go.
+    Setup_RemoveStaleSaves(Prefs_GetPath());
     // A device may post keyboard and mouse events only with the user's consent.
     Consent_Load(Headless());
     hub->inputPolicy = Consent_Policy;

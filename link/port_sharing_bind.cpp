@@ -192,6 +192,7 @@ void Peer_Disconnect(PEER* peer)
                 port->peerIp = port->peerPort = 0;
                 port->remoteName.Clear();
                 port->bindingId = 0;
+                hub->PortBindingChanged(port);
             }
             if (!port->present) delete port;
         }

@@ -59,6 +59,7 @@ void Port_Bind(DAEMON* hub, SHAREDPORT* port, PEER* sender, u32 id, const string
         port->remoteName.AssignString(remote);
         port->bindingId = id;
         Port_Attach(port, sender);
+        hub->PortBindingChanged(port);
     }
     port->lastRequestMs = Time_Milliseconds();
     port->requested = true;
@@ -82,6 +83,7 @@ void Port_Release(SHAREDPORT* port, PEER* sender, u32 id)
     port->reportedState = 0;
     port->peerTransport = 1;
     Port_Detach(port, true);
+    port->owner->PortBindingChanged(port);
 }
 
 } // namespace

@@ -35,8 +35,16 @@ protected:
     }
     std::vector<std::string> Env() const
     {
-        return {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY=", "XDG_CONFIG_HOME=" + config, "TAVIK_MIDI=memory",
-                "TAVIK_RESOURCES=" TAVIK_BUILD_RESOURCES};
+        // Mesa kept loaded until the leak check, which may then name its two
+        // blocks; the sanitizer allows a library preloaded before its own.
+        const char* asan = getenv("ASAN_OPTIONS");
+        return {"DISPLAY=" + x.display(),
+                "WAYLAND_DISPLAY=",
+                "XDG_CONFIG_HOME=" + config,
+                "TAVIK_MIDI=memory",
+                "TAVIK_RESOURCES=" TAVIK_BUILD_RESOURCES,
+                "LD_PRELOAD=" TAVIK_KEEP_MESA,
+                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
     }
     // Waits up to ms for the named window; its id is empty when it did not come.
     XSCREEN_WINDOW WaitForWindow(const std::string& name, int ms = 60000, bool present = true) const
@@ -160,12 +168,6 @@ std::string ReadFile(const std::string& path)
     return bytes;
 }
 
-std::string LeakCheckOff()
-{
-    const char* asan = getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-}
-
 // Points inside the settings window (600 x 360): the picker's tree with its
 // three roots collapsed, its first child once "Daemon MIDI Out" is open, the
 // connect dialog's first peer and that peer's first port, and "Connect".
@@ -185,12 +187,7 @@ TEST_F(DaemonDesktop, ConnectAPortToADeviceAndFindItAgainAfterARestart)
     const std::string prefs = config + "/tavik/tavik-daemon.prefs";
     const std::string saved = "local=\"Daemon Input 0\" host=\"Pad\" remote=\"Pad Port\"";
     for (int run = 0; run < 2; run++) {
-        std::vector<std::string> env = Env();
-        // The restarted program leaves two 56-byte blocks at exit, allocated
-        // in a library unloaded before the leak check (it cannot be named);
-        // open question, so its leak check is off here.
-        if (run == 1) env.push_back(LeakCheckOff());
-        DaemonProcess daemon({TAVIK_DAEMON}, env);
+        DaemonProcess daemon({TAVIK_DAEMON}, Env());
         ASSERT_TRUE(daemon.WaitFor("\"Mouse and Keyboard\" added")) << daemon.output;
         ASSERT_TRUE(daemon.WaitFor("peer \"Pad\" found")) << daemon.output;
         XSCREEN_WINDOW status = WaitForWindow("Tavik");

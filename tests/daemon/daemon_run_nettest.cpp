@@ -151,6 +151,33 @@ public:
         to.sin_port = htons(8001);
         sendto(fd, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     }
+    // One message to the daemon: the address, then ints and strings as the
+    // type tags say; no tags, a bare address.
+    void Send(const std::string& address, const std::string& tags, std::vector<uint32_t> ints,
+              std::vector<std::string> strings) const
+    {
+        std::string m;
+        auto text = [&m](const std::string& t) {
+            m += t;
+            m.append(4 - t.size() % 4, '\0');
+        };
+        text(address);
+        if (!tags.empty()) text(tags);
+        size_t i = 0, n = 0;
+        for (char t : tags)
+            if (t == ',')
+                continue;
+            else if (t == 'i') {
+                uint32_t v = htonl(ints[i++]);
+                m.append(reinterpret_cast<const char*>(&v), 4);
+            } else
+                text(strings[n++]);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(8001);
+        sendto(fd, m.data(), m.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
     // The next datagram within ms, or "" (announcing every second meanwhile).
     std::string Receive(int ms)
     {
@@ -243,4 +270,59 @@ TEST_F(DaemonRun, KilledWhileSavingTheFileIsAlwaysOldOrNewWhole)
     EXPECT_GE(kills, 20);
     // Some kills came after the save, so the check saw both versions.
     EXPECT_GT(rewrites, 0) << kills << " kills";
+    // What the killed saves left beside the file is gone after the next start.
+    auto leftovers = [this] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(config + "/tavik"))
+            n += e.path().filename().string().rfind("tavik-daemon.prefs.tmp.", 0) == 0;
+        return n;
+    };
+    int left = leftovers();
+    DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
+    ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
+    EXPECT_EQ(leftovers(), 0) << left << " were left by " << kills << " kills";
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
+}
+
+// A binding a device makes, and its end, are logged as the user's are: the
+// end by the device's release ("tvpeer device" on SIGTERM), or by the device
+// leaving with the binding still held. The device's binding is not the
+// user's, so it is not saved.
+TEST_F(DaemonRun, BindingsADeviceMakesAndEndsAreLogged)
+{
+    const std::string bound = "\"Daemon Output 0\" bound to \"Pad Port\" of \"Pad\"";
+    const std::string released = "\"Daemon Output 0\" released";
+    for (bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "the device leaves" : "the device releases");
+        DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
+        ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
+        if (!leaves) {
+            DaemonProcess pad({TVPEER, "device", "--name", "Pad", "--bind", "Daemon Output 0", "--recv"}, {});
+            EXPECT_TRUE(daemon.WaitFor(bound, 20000)) << daemon.output;
+            EXPECT_EQ(daemon.output.find(released), std::string::npos) << daemon.output;
+            pad.Signal(SIGTERM);
+            EXPECT_EQ(pad.Wait(), 0);
+        } else {
+            FakeDevice pad;
+            pad.Receive(300); // announced, so the daemon knows it
+            for (int i = 0; i < 20 && daemon.output.find(bound) == std::string::npos; i++) {
+                pad.Send("/midi/out", ",iss", {7}, {"Pad Port", "Daemon Output 0"});
+                daemon.WaitFor(bound, 500);
+            }
+            EXPECT_NE(daemon.output.find(bound), std::string::npos) << daemon.output;
+            pad.Send("/disconnect", "", {}, {});
+        }
+        EXPECT_TRUE(daemon.WaitFor(released, 20000)) << daemon.output;
+        // One line each, at the moment of the change.
+        EXPECT_EQ(daemon.output.find(bound), daemon.output.rfind(bound)) << daemon.output;
+        daemon.Signal(SIGTERM);
+        EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
+        EXPECT_EQ(daemon.output.find(released), daemon.output.rfind(released)) << daemon.output;
+        std::vector<PREF_ENTRY> entries;
+        std::string bytes = PrefsBytes();
+        ASSERT_TRUE(Prefs_Parse(bytes.data(), bytes.size(), &entries)) << bytes;
+        ASSERT_EQ(entries.size(), 1u) << bytes;
+        EXPECT_EQ(entries[0].value, "");
+    }
 }
