@@ -268,6 +268,18 @@ int MIDI::WritePort(void* handle, const u8* bytes, u32 count, u64 time)
     return MidiRing_Write(&port->ring, bytes, count, time ? time : Time_Microseconds(), 0) ? 1 : 0;
 }
 
+void MIDI::FreeAtExit()
+{
+    HELD held(lock);
+    for (MIDIPORT* h = handles.first; h; h = h->next) h->linked = nullptr;
+    for (MIDIPORTLIST* list : {&inProcess[0], &inProcess[1], &ownVirtual[0], &ownVirtual[1]})
+        while (MIDIPORT* p = list->first) {
+            List_Remove(p);
+            Port_Free(p);
+        }
+    List_DetachAll(&handles);
+}
+
 u32 MIDI::ReadPort(void* handle, u8* bytes, u32 maximum, u64* time)
 {
     MIDIPORT* port = static_cast<MIDIPORT*>(handle);

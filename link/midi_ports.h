@@ -96,6 +96,10 @@ public:
     // Whether an in-process port of kind 0 or 1 has that name.
     bool HasPort(u32 kind, const char* name) override;
 
+    // Process exit: frees every created port still listed (its ring
+    // destroyed first), then lets go of the open handles without freeing them.
+    void FreeAtExit();
+
     // The backend's deliveries (see below); the backend's thread.
     void ReadOwn(u32 destination, const u8* bytes, u32 count, u64 time);
     void ReadInput(const u8* bytes, u32 count, u64 time, u32 source);
