@@ -43,9 +43,36 @@ static float Variable_ElementFloat(const VARIABLE* variable, u32 i)
     return static_cast<const float*>(variable->values)[i];
 }
 
+void Engine_WriteMidi(MIDI_PORT_PAIR* pair, const u8* bytes, u32 n, u64 time)
+{
+    if (!pair || !pair->output) return;
+    if (!pair->engine || !pair->engine->midiBuffered) {
+        Midi_Ports.WritePort(pair->output, bytes, n, time);
+        return;
+    }
+    // A mutex and a wake-up per message cost more than the rest of sending it.
+    std::vector<u8>& out = pair->frameOutput;
+    size_t at = out.size();
+    out.resize(at + MIDIRING_ENTRY_HEADER + n);
+    std::memcpy(out.data() + at, &time, 8);
+    std::memcpy(out.data() + at + 8, &n, 4);
+    std::memcpy(out.data() + at + MIDIRING_ENTRY_HEADER, bytes, n);
+}
+
+void Engine_FlushMidiOutput(ENGINE* engine)
+{
+    if (!engine) return;
+    engine->midiBuffered = 0;
+    for (MIDI_PORT_PAIR& pair : engine->midiPorts) {
+        if (pair.frameOutput.empty()) continue;
+        if (pair.output) Midi_Ports.WriteEntries(pair.output, pair.frameOutput.data(), u32(pair.frameOutput.size()));
+        pair.frameOutput.clear();
+    }
+}
+
 static void Midi_Write(MIDI_PORT_PAIR* pair, const u8* bytes, u32 n, u64 time)
 {
-    if (pair->output) Midi_Ports.WritePort(pair->output, bytes, n, time);
+    Engine_WriteMidi(pair, bytes, n, time);
 }
 
 int Variable_SendMidi(MIDI_PORT_PAIR* pair, VARIABLE* variable, const u8* mask)
