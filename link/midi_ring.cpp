@@ -98,9 +98,18 @@ u32 MidiRing_WriteEntries(MIDIRING* ring, const u8* entries, u32 length, u64 now
         if (!time) time = now;
         u32 used = ring->writeCount - ring->readCount;
         if (u64(n) + used + MIDIRING_ENTRY_HEADER > ring->capacity) continue;
-        Ring_Put(ring, ring->writeCount, &time, 8);
-        Ring_Put(ring, ring->writeCount + 8, &n, 4);
-        Ring_Put(ring, ring->writeCount + 12, bytes, n);
+        u32 at0 = ring->writeCount & (ring->capacity - 1);
+        if (ring->capacity - at0 >= MIDIRING_ENTRY_HEADER + n) {
+            // Most entries do not wrap: straight copies.
+            u8* p = ring->data + at0;
+            std::memcpy(p, &time, 8);
+            std::memcpy(p + 8, &n, 4);
+            std::memcpy(p + MIDIRING_ENTRY_HEADER, bytes, n);
+        } else {
+            Ring_Put(ring, ring->writeCount, &time, 8);
+            Ring_Put(ring, ring->writeCount + 8, &n, 4);
+            Ring_Put(ring, ring->writeCount + 12, bytes, n);
+        }
         ring->writeCount += n + MIDIRING_ENTRY_HEADER;
         stored++;
     }

@@ -52,11 +52,11 @@ void Engine_WriteMidi(MIDI_PORT_PAIR* pair, const u8* bytes, u32 n, u64 time)
     }
     // A mutex and a wake-up per message cost more than the rest of sending it.
     std::vector<u8>& out = pair->frameOutput;
-    size_t at = out.size();
-    out.resize(at + MIDIRING_ENTRY_HEADER + n);
-    std::memcpy(out.data() + at, &time, 8);
-    std::memcpy(out.data() + at + 8, &n, 4);
-    std::memcpy(out.data() + at + MIDIRING_ENTRY_HEADER, bytes, n);
+    u8 header[MIDIRING_ENTRY_HEADER];
+    std::memcpy(header, &time, 8);
+    std::memcpy(header + 8, &n, 4);
+    out.insert(out.end(), header, header + MIDIRING_ENTRY_HEADER);
+    out.insert(out.end(), bytes, bytes + n);
 }
 
 void Engine_FlushMidiOutput(ENGINE* engine)
