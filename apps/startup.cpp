@@ -18,9 +18,11 @@
 #include "host/panels.h"
 #include "host/prefs.h"
 #include "host/status_menu.h"
+#include "host/statics.h"
 #include "host/pump.h"
 #include "host/sdl2/sdl2.h"
 #include "link/midi_ports.h"
+#include "link/port_statics.h"
 #include "link/usb.h"
 #include "objects/stand_ins.h"
 #include "render/resources/sources.h"
@@ -55,6 +57,7 @@ void App_InstallLayers()
     layers->setDefaultFontName = SetDefaultFontName;
     HostWindow_SetMinimumSizeQuery(OwnerMinimumSize);
     Usb_Install();
+    Host_SetPortStatics(Ports_InitStatics);     // the port handlers' lists join the host's static set-up
     Midi_Install();                             // the MIDI client delivers into the port handler
     Engine_SetClasses(Objects_EngineClasses()); // the object classes the engine's start registers
 }
@@ -110,6 +113,7 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
             char** argv, bool placeholder)
 {
     App_InstallLayers();
+    Mac_InitStatics();
     std::string file = FileName(programName);
     bool headless = App_HeadlessAsked(&argc, argv);
     const HOST_BACKEND* backend = Host_HeadlessBackend();

@@ -16,7 +16,7 @@ bool App_HeadlessAsked(int* argc, char** argv);
 void App_SetServer(bool server);
 // TAVIK_MIDI is "memory" or "memory-loop": MIDI stays in memory.
 bool App_MidiInMemoryAsked();
-// The whole launch of a program: layers, the host backend (SDL when a display
+// The whole launch of a program: layers, the host's static set-up, the host backend (SDL when a display
 // exists, headless when asked for; otherwise "no display" and exit status 1),
 // Mac_Init, Sys_Init, the bundle's resource folders (Fonts and bundleFolder,
 // watched when asked), then Sys_Main handing over to appMain (inside the

@@ -16,7 +16,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "bench/bench_engine_world.h"
+#include "bench/engine_frame_world.h"
 #include "link/midi_ports.h"
 #include "runtime/budget.h"
 #include "runtime/engine.h"
@@ -28,38 +28,7 @@ extern "C" {
 
 namespace {
 
-// "BenchObject": a plain object class.
-OBJECT BenchClass;
-
-long Bench_Message(WINDOW* window, int message, long a, long b, long c)
-{
-    OBJECT* self = static_cast<OBJECT*>(window);
-    if (message == MSG_CREATE) return Object_AttachToParent(self, reinterpret_cast<const string*>(a));
-    return Object_Message(window, message, a, b, c);
-}
-
-WINDOW* Bench_New()
-{
-    OBJECT* o = new OBJECT();
-    if (o) o->Message = Bench_Message;
-    return o;
-}
-
-void RegisterBenchClass()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    BenchClass.text.Assign("BenchObject");
-    BenchClass.New = Bench_New;
-    BenchClass.Message = Bench_Message;
-    Window_RegisterClass(&BenchClass, OBJECT_TAG);
-}
-
-// The engine world with "BenchObject" and the engine's built-ins registered.
-struct WORLD : ENGINE_WORLD {
-    WORLD() : ENGINE_WORLD(1000, 800, RegisterBenchClass) { Engine_RegisterBuiltins(engine); }
-};
+using namespace engine_frame_world;
 
 // The message set of the decode comparison, as liblo serialises it.
 std::vector<std::vector<u8>> Messages()
@@ -144,54 +113,22 @@ void Liblo_OscEncode(benchmark::State& state)
 }
 BENCHMARK(Liblo_OscEncode)->Arg(1)->Arg(8);
 
-constexpr int kObjects = 1000;
-
-// One frame of kObjects objects with four sent expressions and a frame
-// script each. One object in changingEvery reads the time and moves its x;
-// the others' expressions read only their own x, which stays put, so their
-// values do not change from frame to frame.
+// One frame of the frame project (see engine_frame_world.h) with one object
+// in changingEvery moving.
 void Engine_Frames(benchmark::State& state, int changingEvery)
 {
     WORLD world;
     ENGINE* e = world.engine;
     e->oscTargets[0].ip = 0x7F000001; // no socket: bundles are built, not sent
     e->oscTargets[0].port = 9;
-    void* out = Midi_Ports.CreatePort(0, "Bench Out", nullptr, nullptr, 0);
-    e->midiPorts[0].output = out;
-    char name[32];
-    int running = 0, compiled = 0;
-    for (int i = 0; i < kObjects; i++) {
-        std::snprintf(name, sizeof name, "o%d", i);
-        OBJECT* o = static_cast<OBJECT*>(
-            Window_Create("BenchObject", name, world.host, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 10, 10, 0)));
-        if (!o) {
-            state.SkipWithError("no object");
-            return;
-        }
-        bool changing = i % changingEvery == 0;
-        const char* moving[4] = {"x*0.5+sin(time)", "x*0.25+cos(time)", "x+time*2", "sin(time*x)"};
-        const char* still[4] = {"x*0.5+sin(x)", "x*0.25+cos(x)", "x+x*2", "sin(x*x)"};
-        VARIABLE* x = Object_CreateVariable(o, "x", 1, VARIABLE_RUNTIME | VARIABLE_SEND, 0);
-        static_cast<float*>(x->values)[0] = float(i) / kObjects;
-        for (int k = 0; k < 4; k++) {
-            std::snprintf(name, sizeof name, "e%d", k);
-            VARIABLE* v = Object_CreateVariable(o, name, 1, VARIABLE_RUNTIME | VARIABLE_SEND, 0);
-            Variable_SetExpression(v, changing ? moving[k] : still[k]);
-            v->oscTargetResolved = 0;
-            v->midi.targetResolved = 0;
-            v->midi.firstStatus = v->midi.lastStatus = 0xB0;
-            v->midi.firstNumber = v->midi.lastNumber = u16(k);
-        }
-        SCRIPT* s = Object_AddScript(o, "tick()");
-        s->triggerType = TRIGGER_FRAME;
-        s->source.Assign(changing ? "x = x + 0.001;" : "x = x;");
-        Script_Compile(s);
-        running += (s->flag & SCRIPT_RUNS) && s->functionSymbol.code.state == CODE_COMPILED;
-        for (VARIABLE* v = o->variables.first; v; v = v->next) compiled += v->symbol.code.state == CODE_COMPILED;
+    FRAME_PROJECT made = MakeFrameProject(&world, changingEvery, "Bench Out");
+    if (!made.ok) {
+        state.SkipWithError("no object");
+        return;
     }
     // What a frame runs: the frame scripts that are on and the compiled expressions.
-    state.counters["scripts"] = running;
-    state.counters["expressions"] = compiled;
+    state.counters["scripts"] = made.scripts;
+    state.counters["expressions"] = made.expressions;
     u8 drain[64];
     void* reader = Midi_Ports.OpenPort(0, "Bench Out");
     for (auto _ : state) {
@@ -201,8 +138,7 @@ void Engine_Frames(benchmark::State& state, int changingEvery)
         state.ResumeTiming();
     }
     Midi_Ports.ClosePort(reader);
-    e->midiPorts[0].output = nullptr;
-    Midi_Ports.ClosePort(out);
+    EndFrameProject(&world, &made);
 }
 void Tavik_EngineTick1000(benchmark::State& state) { Engine_Frames(state, 1); }
 void Tavik_EngineTick1000_TenthChanging(benchmark::State& state) { Engine_Frames(state, 10); }

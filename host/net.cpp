@@ -28,6 +28,12 @@ static i64 Walk(int index, u32* address)
     return index < 0 ? count : -1;
 }
 
+static NETSETTINGS s_hostRecord;
+
+void Host_InitNetRecord() { s_hostRecord = NETSETTINGS(); }
+
+const NETSETTINGS* Host_NetRecord() { return &s_hostRecord; }
+
 int Mac_CountNetInterfaces()
 {
     u32 unused;
@@ -39,8 +45,9 @@ int Mac_GetNetInterface(int index, NETSETTINGS* out)
 {
     u32 ip = 0;
     if (index < 0 || !out || Walk(index, &ip) < 0) return 0;
-    // Filled here, on the caller's record: no shared static.
-    out->name.Clear();
+    // Filled here, on the caller's record, so that two threads never mix
+    // their answers; only the name comes from the host's record.
+    out->name.Assign(s_hostRecord.name.text);
     out->linkUp = 1;
     out->speed = 100;
     out->dhcp = 1;

@@ -22,6 +22,11 @@ struct NETSETTINGS {
     u16 reserved2;
 };
 
+// The host's own record, whose name every filled record copies: set up empty
+// at start-up (Mac_InitStatics) and again at exit.
+void Host_InitNetRecord();
+const NETSETTINGS* Host_NetRecord();
+
 // IPv4 interface addresses other than 127.0.0.1; 0 when the list cannot be read.
 int Mac_CountNetInterfaces();
 // Fills out for the index-th such address, in the list's order: 1, else 0

@@ -19,6 +19,10 @@ OSWindow* Mac_GetMainOSWindow() { return s_windows.empty() ? nullptr : s_windows
 
 int HostWindow_Count() { return int(s_windows.size()); }
 
+void HostWindow_InitList() { s_windows.clear(); }
+
+void HostWindow_ForgetAll() { std::vector<OSWindow*>().swap(s_windows); }
+
 void HostWindow_SetMinimumSizeQuery(void (*query)(WINDOW* owner, int* width, int* height)) { s_minimumSize = query; }
 
 void HostWindow_GetOwnerMinimumSize(OSWindow* window, int* width, int* height)

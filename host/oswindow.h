@@ -85,6 +85,10 @@ void HostWindow_SetBackend(const HOSTWINDOW_BACKEND* backend);
 // The OS windows that exist, oldest first; the oldest is the main OS window.
 OSWindow* Mac_GetMainOSWindow();
 int HostWindow_Count();
+// Start-up: the list starts empty. Exit: the list lets go of its windows
+// without destroying them (their owners do that).
+void HostWindow_InitList();
+void HostWindow_ForgetAll();
 
 // What the host asks of a top-level window it shows: its layout's minimum
 // size. The window system installs this at start; without it the minimum is 0.

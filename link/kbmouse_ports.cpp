@@ -84,6 +84,16 @@ void KBMOUSE::DeletePort(void* handle)
     Mem_Free(port, 0);
 }
 
+void KBMOUSE::FreeAtExit()
+{
+    for (KBMOUSEPORTLIST* list : {&plain[0], &plain[1], &virtualPorts[0], &virtualPorts[1]})
+        while (KBMOUSEPORT* p = list->first) {
+            List_Remove(p);
+            p->~KBMOUSEPORT();
+            Mem_Free(p, 0);
+        }
+}
+
 int KBMOUSE::ClosePort(void* handle) { return handle ? 1 : 0; }
 
 int KBMOUSE::WritePort(void* handle, const u8* bytes, u32 count, u64 time)

@@ -82,6 +82,9 @@ public:
     // Always false.
     bool HasPort(u32 kind, const char* name) override;
 
+    // Process exit: unlinks and frees every port still listed.
+    void FreeAtExit();
+
 private:
     KBMOUSEPORTLIST plain[2];
     KBMOUSEPORTLIST virtualPorts[2];

@@ -268,6 +268,39 @@ int MIDI::WritePort(void* handle, const u8* bytes, u32 count, u64 time)
     return MidiRing_Write(&port->ring, bytes, count, time ? time : Time_Microseconds(), 0) ? 1 : 0;
 }
 
+void MIDI::FreeAtExit()
+{
+    HELD held(lock);
+    for (MIDIPORT* h = handles.first; h; h = h->next) h->linked = nullptr;
+    for (MIDIPORTLIST* list : {&inProcess[0], &inProcess[1], &ownVirtual[0], &ownVirtual[1]})
+        while (MIDIPORT* p = list->first) {
+            List_Remove(p);
+            Port_Free(p);
+        }
+    List_DetachAll(&handles);
+}
+
+void MIDI::WriteEntries(void* handle, const u8* entries, u32 length)
+{
+    MIDIPORT* port = static_cast<MIDIPORT*>(handle);
+    if (!port || !entries) return;
+    bool created = port->type == MIDIPORT_IN_PROCESS || port->type == MIDIPORT_OWN_SOURCE ||
+                   port->type == MIDIPORT_OWN_DESTINATION;
+    if (created && !port->callback) {
+        MidiRing_WriteEntries(&port->ring, entries, length, Time_Microseconds());
+        return;
+    }
+    for (u32 at = 0; at + MIDIRING_ENTRY_HEADER <= length;) {
+        u64 time;
+        u32 n;
+        std::memcpy(&time, entries + at, 8);
+        std::memcpy(&n, entries + at + 8, 4);
+        if (u64(n) > length - at - MIDIRING_ENTRY_HEADER) break;
+        WritePort(handle, entries + at + MIDIRING_ENTRY_HEADER, n, time);
+        at += MIDIRING_ENTRY_HEADER + n;
+    }
+}
+
 u32 MIDI::ReadPort(void* handle, u8* bytes, u32 maximum, u64* time)
 {
     MIDIPORT* port = static_cast<MIDIPORT*>(handle);

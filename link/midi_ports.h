@@ -90,11 +90,19 @@ public:
     // stores the bytes in its ring (time 0 = now), 0 when the ring is full.
     // Null, a reading handle or a detached handle: 0.
     int WritePort(void* handle, const u8* bytes, u32 count, u64 time) override;
+    // Packed entries (see MidiRing_WriteEntries) written as WritePort would
+    // write them one by one, in order; a created port without a callback
+    // takes them into its ring under one lock.
+    void WriteEntries(void* handle, const u8* entries, u32 length);
     // Type 5 pops one message of its own ring, types 3 and 8 of their port's
     // ring; everything else 0.
     u32 ReadPort(void* handle, u8* bytes, u32 maximum, u64* time) override;
     // Whether an in-process port of kind 0 or 1 has that name.
     bool HasPort(u32 kind, const char* name) override;
+
+    // Process exit: frees every created port still listed (its ring
+    // destroyed first), then lets go of the open handles without freeing them.
+    void FreeAtExit();
 
     // The backend's deliveries (see below); the backend's thread.
     void ReadOwn(u32 destination, const u8* bytes, u32 count, u64 time);

@@ -81,6 +81,43 @@ u32 MidiRing_Write(MIDIRING* ring, const u8* bytes, u32 n, u64 time, int assembl
     return fits ? n : 0;
 }
 
+u32 MidiRing_WriteEntries(MIDIRING* ring, const u8* entries, u32 length, u64 now)
+{
+    if (!ring || !entries) return 0;
+    u32 stored = 0;
+    Mutex_Lock(ring->mutex);
+    for (u32 at = 0; at + MIDIRING_ENTRY_HEADER <= length;) {
+        u64 time;
+        u32 n;
+        std::memcpy(&time, entries + at, 8);
+        std::memcpy(&n, entries + at + 8, 4);
+        const u8* bytes = entries + at + MIDIRING_ENTRY_HEADER;
+        if (u64(n) > length - at - MIDIRING_ENTRY_HEADER) break;
+        at += MIDIRING_ENTRY_HEADER + n;
+        if (n == 0) continue;
+        if (!time) time = now;
+        u32 used = ring->writeCount - ring->readCount;
+        if (u64(n) + used + MIDIRING_ENTRY_HEADER > ring->capacity) continue;
+        u32 at0 = ring->writeCount & (ring->capacity - 1);
+        if (ring->capacity - at0 >= MIDIRING_ENTRY_HEADER + n) {
+            // Most entries do not wrap: straight copies.
+            u8* p = ring->data + at0;
+            std::memcpy(p, &time, 8);
+            std::memcpy(p + 8, &n, 4);
+            std::memcpy(p + MIDIRING_ENTRY_HEADER, bytes, n);
+        } else {
+            Ring_Put(ring, ring->writeCount, &time, 8);
+            Ring_Put(ring, ring->writeCount + 8, &n, 4);
+            Ring_Put(ring, ring->writeCount + 12, bytes, n);
+        }
+        ring->writeCount += n + MIDIRING_ENTRY_HEADER;
+        stored++;
+    }
+    Mutex_Unlock(ring->mutex);
+    if (stored) PortWake_Signal();
+    return stored;
+}
+
 u32 MidiRing_Read(MIDIRING* ring, u8* out, u32 maximum, u64* time)
 {
     if (!ring) return 0;

@@ -36,6 +36,12 @@ void MidiRing_Destroy(MIDIRING* ring);
 // only one thread may write with assembleSysEx. Returns the byte count of the
 // stored entry, or 0 when nothing was stored (held, dropped, ring full, n = 0).
 u32 MidiRing_Write(MIDIRING* ring, const u8* bytes, u32 n, u64 time, int assembleSysEx);
+// Stores packed entries (u64 time, u32 count, the bytes; host order, no
+// padding) as MidiRing_Write would one by one without SysEx assembly, in
+// order, under one lock and with one wake-up: an entry that does not fit is
+// dropped and the next ones still tried. Time 0 stands for now. Returns the
+// number of entries stored.
+u32 MidiRing_WriteEntries(MIDIRING* ring, const u8* entries, u32 length, u64 now);
 // Pops one entry: its time into *time (when given) and min(count, maximum)
 // bytes into out (when given; the rest of the entry is skipped). Returns the
 // number of bytes copied, 0 when the ring is empty.

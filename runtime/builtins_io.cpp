@@ -19,7 +19,7 @@ constexpr u32 SYSEX_DATA_MAX = 128;
 
 static void Io_SendMidi(PARSER* ctx, i32 target, const u8* bytes, u32 count)
 {
-    Midi_Ports.WritePort(Builtin_Engine(ctx)->midiPorts[target].output, bytes, count, 0);
+    Engine_WriteMidi(&Builtin_Engine(ctx)->midiPorts[target], bytes, count, 0);
 }
 
 static inline u8 Io_Byte(const SCRIPT_VALUE* v) { return u8(Vm_ToInt(v)); }

@@ -5,6 +5,8 @@
 // with the engine's run loop; here are the record and its construction.
 #pragma once
 
+#include <vector>
+
 #include "foundation/str.h"
 #include "render/resources/resource_manager.h"
 #include "render/resources/skins.h"
@@ -41,6 +43,9 @@ struct MIDI_PORT_PAIR {
     cstring<64> outputName;
     cstring<64> inputName;
     MIDIRING* inputQueue = nullptr; // what the input port's writers queued for the next frame
+    // While the frame's output pass runs: the messages for the output port, as
+    // packed ring entries, written to the port in one go when the pass ends.
+    std::vector<u8> frameOutput;
 };
 
 struct KBMOUSE_TARGET {
@@ -187,6 +192,7 @@ struct ENGINE {
     // Skin manager: joins with the resource manager's skins.
     TavikResourceSource resourceSource;
     u8 clocksPaused = 0;
+    u8 midiBuffered = 0;         // the output pass collects MIDI in the pairs' frame buffers
     ENGINE_LINK_STATE linkState; // last
 };
 
@@ -283,6 +289,10 @@ int Trigger_U16(const u16* next, const u16* old, u32 count, u8* mask, i32 mode);
 int Trigger_U8(const u8* next, const u8* old, u32 count, u8* mask, i32 mode);
 
 // MIDI output.
+// Writes one message to the pair's output port; during the frame's output
+// pass it joins the pair's frame buffer, which Engine_FlushMidiOutput writes.
+void Engine_WriteMidi(MIDI_PORT_PAIR* pair, const u8* bytes, u32 count, u64 time);
+void Engine_FlushMidiOutput(ENGINE* engine);
 int Variable_SendMidi(MIDI_PORT_PAIR* pair, VARIABLE* variable, const u8* mask);
 void CustomMidi_Send(CUSTOMMIDI* record);
 // A value as a MIDI number for the status's kind (scaling between min and max when scale).

@@ -172,7 +172,9 @@ int Engine_Tick(ENGINE* engine)
     // 9, 10.
     if (engine->rootObject) {
         Object_ForEachInTree(engine->rootObject, Engine_TickEach, nullptr);
+        engine->midiBuffered = 1;
         Object_ForEachInTree(engine->rootObject, Engine_SendEach, nullptr);
+        Engine_FlushMidiOutput(engine);
     }
     // 11.
     for (OSC_TARGET& t : engine->oscTargets) OscTarget_Flush(&t);

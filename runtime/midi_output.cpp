@@ -43,9 +43,36 @@ static float Variable_ElementFloat(const VARIABLE* variable, u32 i)
     return static_cast<const float*>(variable->values)[i];
 }
 
+void Engine_WriteMidi(MIDI_PORT_PAIR* pair, const u8* bytes, u32 n, u64 time)
+{
+    if (!pair || !pair->output) return;
+    if (!pair->engine || !pair->engine->midiBuffered) {
+        Midi_Ports.WritePort(pair->output, bytes, n, time);
+        return;
+    }
+    // A mutex and a wake-up per message cost more than the rest of sending it.
+    std::vector<u8>& out = pair->frameOutput;
+    u8 header[MIDIRING_ENTRY_HEADER];
+    std::memcpy(header, &time, 8);
+    std::memcpy(header + 8, &n, 4);
+    out.insert(out.end(), header, header + MIDIRING_ENTRY_HEADER);
+    out.insert(out.end(), bytes, bytes + n);
+}
+
+void Engine_FlushMidiOutput(ENGINE* engine)
+{
+    if (!engine) return;
+    engine->midiBuffered = 0;
+    for (MIDI_PORT_PAIR& pair : engine->midiPorts) {
+        if (pair.frameOutput.empty()) continue;
+        if (pair.output) Midi_Ports.WriteEntries(pair.output, pair.frameOutput.data(), u32(pair.frameOutput.size()));
+        pair.frameOutput.clear();
+    }
+}
+
 static void Midi_Write(MIDI_PORT_PAIR* pair, const u8* bytes, u32 n, u64 time)
 {
-    if (pair->output) Midi_Ports.WritePort(pair->output, bytes, n, time);
+    Engine_WriteMidi(pair, bytes, n, time);
 }
 
 int Variable_SendMidi(MIDI_PORT_PAIR* pair, VARIABLE* variable, const u8* mask)

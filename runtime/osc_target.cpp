@@ -92,6 +92,7 @@ int OscTarget_SendVariable(OSC_TARGET* target, VARIABLE* variable)
     if (!target || !variable) return 0;
     const char* address = variable->oscAddress.text;
     if (!address || !address[0]) return 0;
+    u32 addressLength = u32(variable->oscAddress.length);
     const SYMBOL* s = &variable->symbol;
     u32 n = s->count;
     if (n > s->capacity) n = s->capacity;
@@ -113,11 +114,14 @@ int OscTarget_SendVariable(OSC_TARGET* target, VARIABLE* variable)
         argBytes += tag == 's' ? Osc_Padded(u32(std::strlen(Parser_ValueText(&sv[i])))) : 4;
     }
     tags[1 + n] = 0;
-    u32 size = Osc_Padded(u32(std::strlen(address))) + Osc_Padded(n + 1) + argBytes;
+    u32 size = Osc_Padded(addressLength) + Osc_Padded(n + 1) + argBytes;
     if (size > OSC_MESSAGE_MAX) return 0;
     u8* p = OscTarget_Reserve(target, size);
     const u8* end = p + size;
-    p = Osc_WriteString(p, end, address);
+    // The address is kept zero-filled to its 4-byte boundary, which is its
+    // padded OSC form: copied as it is instead of measured and padded again.
+    std::memcpy(p, address, Osc_Padded(addressLength));
+    p += Osc_Padded(addressLength);
     p = Osc_WriteString(p, end, tags);
     float lo = variable->oscScaleMin, range = variable->oscScaleMax - variable->oscScaleMin;
     for (u32 i = 0; i < n; i++) {

@@ -292,12 +292,40 @@ void Variable_SetSize(VARIABLE* variable, i32 n, int markChanged)
     Variable_Changed(variable, 0);
 }
 
+// The same value for every reader: type, number bits or text; custom values
+// (objects) only when they share their reference record.
+static bool Variable_SameValue(const SCRIPT_VALUE& a, const SCRIPT_VALUE& b)
+{
+    if (a.type != b.type || a.handler != b.handler) return false;
+    if (a.handler) return a.payload == b.payload;
+    if (a.type == VALUE_TEXT) return std::strcmp(Parser_ValueText(&a), Parser_ValueText(&b)) == 0;
+    if (a.type == VALUE_INT || a.type == VALUE_FLOAT) return u32(a.payload) == u32(b.payload);
+    return a.payload == b.payload;
+}
+
+// Whether the n values from start, just written into the values array, are
+// the pending ones (the variable's values before the write) in every bit a
+// reader sees.
+static bool Variable_PendingEquals(const VARIABLE* variable, u32 start, u32 n)
+{
+    if (variable->symbol.valueKind == SYMBOL_VALUES) {
+        const SCRIPT_VALUE* v = static_cast<const SCRIPT_VALUE*>(variable->values) + start;
+        const SCRIPT_VALUE* p = static_cast<const SCRIPT_VALUE*>(variable->pending) + start;
+        for (u32 i = 0; i < n; i++)
+            if (!Variable_SameValue(v[i], p[i])) return false;
+        return true;
+    }
+    return std::memcmp(static_cast<const float*>(variable->values) + start,
+                       static_cast<const float*>(variable->pending) + start, n * sizeof(float)) == 0;
+}
+
 void Variable_Evaluator(SYMBOL* symbol, i32 start, i32 count)
 {
     if (!symbol || symbol->kind != SYMBOL_KIND_VARIABLE || !symbol->owner) return;
     VARIABLE* variable = static_cast<VARIABLE*>(symbol->owner);
     if (!variable->values || !symbol->values) return;
     bool builtin = symbol->flags & SYMBOL_BUILTIN_VAR;
+    bool resized = false;
     i64 n;
     if (builtin) {
         if (start < 0) start = 0;
@@ -310,6 +338,7 @@ void Variable_Evaluator(SYMBOL* symbol, i32 start, i32 count)
         if (u32(c) != symbol->count) {
             symbol->count = u32(c);
             Variable_MarkDependants(variable);
+            resized = true;
         }
         start = 0;
         n = c;
@@ -322,12 +351,17 @@ void Variable_Evaluator(SYMBOL* symbol, i32 start, i32 count)
             if (u32(c) != symbol->count) {
                 symbol->count = u32(c);
                 Variable_MarkDependants(variable);
+                resized = true;
             }
         }
     }
     // Beyond the end (start at or past the count or capacity) nothing is written.
     if (n <= 0) return;
     if (!builtin) variable->lastCount = i32(symbol->count);
+    // A user variable written with the values it already held (x = x) changes
+    // nothing its dependants read: they keep their results instead of running
+    // again. The variable itself still counts as written for the output pass.
+    bool same = !builtin && !resized && Variable_PendingEquals(variable, u32(start), u32(n));
     bool clamp = builtin && !(variable->flags & VARIABLE_UNLIMITED);
     if (symbol->valueKind == SYMBOL_VALUES) {
         SCRIPT_VALUE* v = static_cast<SCRIPT_VALUE*>(symbol->values) + start;
@@ -351,12 +385,15 @@ void Variable_Evaluator(SYMBOL* symbol, i32 start, i32 count)
         if (variable->owner) variable->owner->objectFlags |= OBJECT_PARAM_FROM_OUTSIDE;
         symbol->flags = (symbol->flags | SYMBOL_WRITTEN | SYMBOL_HELD) & ~SYMBOL_TOUCHED;
     } else {
-        symbol->flags |= SYMBOL_WRITTEN;
-        if (symbol->code.state != CODE_COMPILED) symbol->flags |= SYMBOL_NO_CODE_WRITE;
+        // The written mark makes the next frame mark the dependants again.
+        u32 written = same ? 0u : u32(SYMBOL_WRITTEN);
+        symbol->flags |= written;
+        if (symbol->code.state != CODE_COMPILED)
+            symbol->flags |= (SYMBOL_NO_CODE_WRITE & ~u32(SYMBOL_WRITTEN)) | written;
     }
     variable->flags |= VARIABLE_CHANGED;
     variable->holder = 0;
-    Variable_MarkDependants(variable);
+    if (!same) Variable_MarkDependants(variable);
 }
 
 void Variable_SetHeld(VARIABLE* variable, int state, u64 word)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,4 +169,44 @@ TEST_F(MidiRingTest, TooLongSysExIsLogged)
     EXPECT_EQ(ring->sysexLength, 0u);
     // Without assembly the same pieces are stored as they are.
     EXPECT_EQ(Write(start, 1, 0), 1000u);
+}
+
+// Packed entries go in as single writes would, in order: time 0 becomes now,
+// an entry that does not fit is dropped and the next ones still tried, an
+// empty entry is skipped and a truncated tail ends the walk.
+TEST_F(MidiRingTest, PackedEntriesGoInAsSingleWritesWould)
+{
+    auto entry = [](BYTES* out, u64 time, const BYTES& bytes, u32 count) {
+        size_t at = out->size();
+        out->resize(at + 12);
+        std::memcpy(out->data() + at, &time, 8);
+        std::memcpy(out->data() + at + 8, &count, 4);
+        out->insert(out->end(), bytes.begin(), bytes.end());
+    };
+    // Leaves room for 20 bytes of entries: 8 bytes of message or less.
+    ASSERT_EQ(Write(BYTES(65536 - 12 - 20, 0x11)), 65536u - 32);
+    BYTES packed;
+    entry(&packed, 0, {0x90, 60, 100}, 3); // stored at "now": 15 bytes
+    entry(&packed, 7, {0xB0, 1, 2}, 3);    // 15 more do not fit: dropped
+    entry(&packed, 5, {}, 0);              // nothing to store
+    entry(&packed, 9, {0xF8}, 1);          // 13 bytes would not fit either
+    EXPECT_EQ(MidiRing_WriteEntries(ring.get(), packed.data(), u32(packed.size()), 42), 1u);
+    u8 out[70000];
+    u64 time = 0;
+    ASSERT_GT(MidiRing_Read(ring.get(), out, sizeof out, &time), 0u);
+    ASSERT_EQ(MidiRing_Read(ring.get(), out, sizeof out, &time), 3u);
+    EXPECT_EQ(time, 42u);
+    EXPECT_EQ(MidiRing_Read(ring.get(), out, sizeof out, &time), 0u);
+
+    // With room, every entry in order with its own time; a cut-off last entry is not read.
+    packed.clear();
+    entry(&packed, 0, {0x90, 60, 100}, 3);
+    entry(&packed, 7, {0xB0, 1, 2}, 3);
+    entry(&packed, 9, {0xF8}, 1);
+    entry(&packed, 3, {0xC0}, 2); // claims two bytes, has one
+    EXPECT_EQ(MidiRing_WriteEntries(ring.get(), packed.data(), u32(packed.size()), 42), 3u);
+    std::vector<std::pair<u64, BYTES>> got;
+    for (u32 n; (n = MidiRing_Read(ring.get(), out, sizeof out, &time)) > 0;)
+        got.push_back({time, BYTES(out, out + n)});
+    EXPECT_EQ(got, (std::vector<std::pair<u64, BYTES>>{{42, {0x90, 60, 100}}, {7, {0xB0, 1, 2}}, {9, {0xF8}}}));
 }

@@ -153,3 +153,56 @@ TEST_F(EngineFrameTest, ResetLeavesAnEmptyProjectAndTheBuiltIns)
 // The device link on a loopback connection: one send per frame, at most
 // 64 KiB of payload each, the empty keep-alive frame after 10 s of silence,
 // and a frame clock that stands still in the editor while connected.
+
+// A script that writes a variable with the value it holds (x = x) leaves the
+// expressions that read it alone; any other write, a change of type (1 over
+// 1.0) or of text included, runs them again. Each row is one frame's script;
+// the expression e = x must always hold what the same expression run every
+// frame (f, volatile) holds.
+TEST_F(EngineFrameTest, WritesOfTheSameValueDoNotRunDependants)
+{
+    struct Row {
+        const char* script;
+        bool marks[2]; // the write marks e to run in the next frame: floats, values
+    };
+    // Floats hold 1 and 1.0 alike, and texts as 0.
+    const Row rows[] = {
+        {"x = 1.0;", {true, true}},   {"x = x;", {false, false}},  {"x = 1;", {false, true}},
+        {"x = 1;", {false, false}},   {"x = 1.0;", {false, true}}, {"x = 'a';", {true, true}},
+        {"x = 'a';", {false, false}}, {"x = 'b';", {false, true}}, {"x = x;", {false, false}},
+        {"x = 2;", {true, true}},
+    };
+    for (u32 scriptValues : {0u, 1u}) {
+        SCOPED_TRACE(scriptValues ? "values" : "floats");
+        OBJECT* o = Create("TestContainer", scriptValues ? "values" : "floats");
+        ASSERT_NE(o, nullptr);
+        VARIABLE* x = Object_CreateVariable(o, "x", 1, VARIABLE_RUNTIME, scriptValues);
+        VARIABLE* e = Object_CreateVariable(o, "e", 1, VARIABLE_RUNTIME, scriptValues);
+        VARIABLE* f = Object_CreateVariable(o, "f", 1, VARIABLE_RUNTIME, scriptValues);
+        ASSERT_TRUE(Variable_SetExpression(e, "x"));
+        ASSERT_TRUE(Variable_SetExpression(f, "x"));
+        f->symbol.flags |= SYMBOL_VOLATILE;
+        SCRIPT* s = Object_AddScript(o, "w()");
+        s->triggerType = TRIGGER_FRAME;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.script);
+            s->source.Assign(row.script);
+            ASSERT_TRUE(Script_Compile(s)) << Str(&engine->vm.error);
+            Engine_Tick(engine);
+            EXPECT_EQ((e->symbol.flags & (SYMBOL_DIRTY | SYMBOL_DIRTY_USER)) != 0, row.marks[scriptValues]);
+            // The next frame runs what the write marked, before the script writes again.
+            s->flag &= ~u32(SCRIPT_RUNS);
+            Engine_Tick(engine);
+            s->flag |= SCRIPT_RUNS;
+            if (scriptValues) {
+                const SCRIPT_VALUE* ev = static_cast<const SCRIPT_VALUE*>(e->values);
+                const SCRIPT_VALUE* fv = static_cast<const SCRIPT_VALUE*>(f->values);
+                EXPECT_EQ(ev->type, fv->type);
+                EXPECT_STREQ(Parser_ValueText(ev), Parser_ValueText(fv));
+                EXPECT_EQ(Parser_ToFloat(ev), Parser_ToFloat(fv));
+            } else {
+                EXPECT_EQ(F(e), F(f));
+            }
+        }
+    }
+}

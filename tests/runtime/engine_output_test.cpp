@@ -295,3 +295,27 @@ TEST_F(EngineOutputTest, ScaleBeyondTheRangeStaysADataByte)
     EXPECT_EQ(Midi_ConvertValue(std::nanf(""), 0xB0, 0, 0, 0), 0u);
     EXPECT_EQ(Midi_ConvertValue(1e30f, 0xB0, 0, 0, 0), 127u);
 }
+
+// The frame's MIDI leaves in the order it was made: a frame script's message
+// first, then the output pass's in object order, with a message that an
+// output record's expression sends during the pass between the variable's and
+// the record's own.
+TEST_F(EngineOutputTest, FrameMidiKeepsTheOrderItWasMadeIn)
+{
+    Engine_RegisterBuiltins(engine);
+    VARIABLE* v = Make("v", 1);
+    v->midi.targetResolved = 0;
+    v->midi.firstStatus = v->midi.lastStatus = 0xB0;
+    v->midi.firstNumber = v->midi.lastNumber = 7;
+    SCRIPT* s = Object_AddScript(rootObject, "s()");
+    s->triggerType = TRIGGER_FRAME;
+    s->source.Assign("noteout(0, 40, 1, 1);");
+    ASSERT_TRUE(Script_Compile(s)) << Str(&engine->vm.error);
+    CUSTOMMIDI* m = Object_AddCustomMidi(rootObject, "notes");
+    ASSERT_NE(m, nullptr);
+    m->targetResolved = 0;
+    CustomMidi_Set(m, 0x90, "60", "100", "noteout(0, 50, 1, 1) * 0 + 1");
+    Set(v, {64});
+    Engine_Tick(engine);
+    EXPECT_EQ(Midi(), (std::vector<Bytes>{{0x90, 40, 1}, {0xB0, 7, 64}, {0x90, 50, 1}, {0x90, 60, 100}}));
+}
