@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/bundle.h"
+#include "apps/frame_log.h"
 #include "apps/placeholder.h"
 #include "apps/startup.h"
 #include "controls/alert.h"
@@ -130,7 +131,7 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         }
     }
     if (!headless) {
-        backend = Host_Sdl2Backend();
+        backend = FrameLog_Wrap(Host_Sdl2Backend());
         if (!Prefs_UseConfigFolder(file.c_str())) Prefs_UseTemporaryFolder(file.c_str());
         // A server has no main window to close: SIGINT and SIGTERM quit it
         // directly, in place of the quit event SDL would make of them.
@@ -181,6 +182,7 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
     HostStatusMenu_SetBackend(nullptr);
     HostPanels_SetBackend(nullptr);
     Host_SetBackend(nullptr);
+    FrameLog_Close();
     if (!headless) Sdl2_Stop();
     Prefs_RemoveTemporaryFolder();
     return result;

@@ -3,8 +3,9 @@
 // snapping on (median and 99th percentile per move, against the same 500
 // windows moved with Window_Move alone), the "Move" commit of the 500 on
 // release, and a frame of the scene on EGL llvmpipe with and without the
-// editor's painters.
+// editor's painters (the frames drawn with the build's selection grid).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,8 @@
 #include "editor/editor_object.h"
 #include "editor/editor_plugin.h"
 #include "foundation/keys.h"
+#include "render/resources/resource_manager.h"
+#include "render/resources/sources.h"
 #include "windows/input.h"
 #include "windows/window_xml.h"
 
@@ -163,6 +166,26 @@ void BM_CanvasDrag_CommitOnRelease(benchmark::State& state)
     }
 }
 
+// The build's editor images, beside the folder of this executable; true when
+// the selection grid loads from them.
+bool AddEditorArt()
+{
+    static bool added = [] {
+        char exe[4096];
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n <= 0) return false;
+        std::string path(exe, size_t(n));
+        path = path.substr(0, path.rfind('/'));
+        path = path.substr(0, path.rfind('/')) + "/resources/Editor";
+        if (!Resource_Manager.handlers.first) Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerDir);
+        Resource_AddSourcePath(&Resource_Manager, path.c_str());
+        RESOURCE_ENTRY* grid = Resource_GetBitmap(&Resource_Manager, "editor/selection_grid");
+        if (grid) Resource_Release(&Resource_Manager, grid);
+        return grid != nullptr;
+    }();
+    return added;
+}
+
 // A frame of the scene on llvmpipe: each object's picture, with the editor's
 // painters (frames of the 500 selected, handles under the pointer) or the
 // class pictures alone.
@@ -173,6 +196,7 @@ void CanvasFrame(benchmark::State& state, bool painters)
         state.SkipWithError("no EGL context");
         return;
     }
+    bool grid = AddEditorArt();
     CANVAS_WORLD world;
     CURSOR* c = Cursor_Acquire(world.objects[0]->screenX + 23, world.objects[0]->screenY + 23, 0, 0);
     for (auto _ : state) {
@@ -190,7 +214,9 @@ void CanvasFrame(benchmark::State& state, bool painters)
         Gl.Finish();
     }
     if (c) Cursor_Release(c);
+    Editor_ReleaseCanvasImages();
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(grid ? "frames: selection grid" : "frames: plain fills (no selection grid)");
 }
 
 void BM_CanvasFrame_WithPainters(benchmark::State& state) { CanvasFrame(state, true); }

@@ -156,6 +156,11 @@ void Editor_CommitMove(int commit)
 static void Canvas_DragCopy(CURSOR* cursor, WINDOW* window)
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
+    // The drag is over before the modal loop runs: the drop selects the copies,
+    // and a pending move committed then (a focus change) would record them
+    // moved from rectangles never saved.
+    Editor_RestoreSelectionRects();
+    d->canvasDrag = CANVAS_IDLE;
     dstring text(65536);
     if (Editor_WriteSelection(&text) && EditText_Complete(&text) && text.length) {
         Cursor_SetShape(cursor, 0);

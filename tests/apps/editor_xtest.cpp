@@ -1,5 +1,9 @@
 // The user's check of the editor: a project built, saved and reopened. The
-// last frame of the reopened project is written as a PNG.
+// last frame of the reopened project is written as a PNG. And the canvas under
+// the pointer: frames, handles, a resize, a copy drag and an Escaped drag.
+#include <algorithm>
+#include <cstring>
+
 #include "tests/apps/editor_x.h"
 
 TEST_F(EditorX, TheUserCheck)
@@ -225,5 +229,226 @@ TEST_F(EditorX, TheUserCheck)
                        return true;
                    }}},
                  {path});
+    EXPECT_EQ(result, 0);
+}
+
+namespace {
+
+// The brightness (0..255, the mean of the channels) of a pixel of the last frame.
+int Brightness(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= g_width || y >= g_height || g_frame.empty()) return -1;
+    const u8* p = &g_frame[(size_t(y) * g_width + x) * 4];
+    return (p[0] + p[1] + p[2]) / 3;
+}
+
+// Pixels of the rect that differ between two frames.
+int Changed(const std::vector<u8>& before, const WINDOWRECT& r)
+{
+    int n = 0;
+    for (int y = std::max(0, r.y); y < std::min(g_height, r.y + r.height); y++)
+        for (int x = std::max(0, r.x); x < std::min(g_width, r.x + r.width); x++) {
+            size_t i = (size_t(y) * g_width + x) * 4;
+            n += before.size() == g_frame.size() && std::memcmp(&before[i], &g_frame[i], 3) != 0;
+        }
+    return n;
+}
+
+int Faders(WINDOW* iface)
+{
+    int n = 0;
+    for (WINDOW* c = iface->first; c; c = c->next) n += std::string(c->text.text).rfind("Fader", 0) == 0;
+    return n;
+}
+
+} // namespace
+
+// A new Fader shows its frame, and its handles while the pointer is over it; a
+// handle under the pointer is inverted, sets the resize shape and resizes; an
+// Alt-drag copies the selection ("Import") and leaves the original; Escape in
+// a drag puts the selection back.
+TEST_F(EditorX, HandlesUnderThePointerAndCopyDrag)
+{
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    WINDOW* fader = nullptr;
+    POINT dropAt = {0, 0}, away = {0, 0};
+    WINDOWRECT start = {};
+    std::vector<u8> selected;
+    // A frame drawn after the step that asks for it.
+    auto fresh = [&] {
+        g_frame.clear();
+        Window_Invalidate(d->mainWindow);
+    };
+    int result = Run({
+        Maximise(),
+        {"the window",
+         [&] {
+             if (Window_GetWidth(d->mainWindow) != 1280) return false;
+             MeasureOffset();
+             POINT row = Shell_PaletteRow("Fader");
+             WINDOWRECT canvas = ScreenRect(d->rootDesign);
+             dropAt = {canvas.x + canvas.width / 2 - 120, canvas.y + canvas.height / 2 - 150};
+             away = {canvas.x + canvas.width - 60, canvas.y + canvas.height - 60};
+             Xdo("mousemove --sync " + At(row.x, row.y) + " mousedown 1");
+             return true;
+         }},
+        {"pressed on the palette",
+         [&] {
+             POINT row = Shell_PaletteRow("Fader");
+             std::string s;
+             for (int i = 1; i <= 10; i++)
+                 s += "mousemove --sync " +
+                      At(row.x + (dropAt.x - row.x) * i / 10, row.y + (dropAt.y - row.y) * i / 10) + " sleep 0.05 ";
+             Xdo(s + "sleep 0.1 mouseup 1");
+             return true;
+         }},
+        {"a new Fader",
+         [&] {
+             fader = Find("Fader", d->rootDesign);
+             if (!fader) return false;
+             EditorWindowHandle* h = Editor_GetHandle(fader);
+             EXPECT_TRUE(h && h->selected);
+             EXPECT_EQ(Editor_AnchorEntry(), h);
+             WINDOWRECT r = ScreenRect(fader);
+             Xdo("mousemove --sync " + At(r.x + r.width / 2, r.y + r.height / 2));
+             return true;
+         }},
+        {"the pointer over it",
+         [&] {
+             if (!fader->cursors.first) return false;
+             fresh();
+             return true;
+         }},
+        {"its frame and handles",
+         [&] {
+             if (g_frame.empty()) return false;
+             Shot("editor-x-new-fader.png");
+             WINDOWRECT r = ScreenRect(fader);
+             int s = Editor_HandleSize(fader);
+             // The outer pixel of each corner handle and the middle of each side's.
+             const POINT outer[] = {{r.x, r.y},
+                                    {r.x + r.width - 1, r.y},
+                                    {r.x, r.y + r.height - 1},
+                                    {r.x + r.width - 1, r.y + r.height - 1},
+                                    {r.x + (r.width - s) / 2, r.y},
+                                    {r.x + (r.width - s) / 2, r.y + r.height - 1},
+                                    {r.x, r.y + (r.height - s) / 2},
+                                    {r.x + r.width - 1, r.y + (r.height - s) / 2}};
+             for (const POINT& p : outer) EXPECT_GT(Brightness(p.x, p.y), 100) << p.x << "," << p.y;
+             selected = g_frame;
+             Xdo("mousemove --sync " + At(away.x, away.y));
+             return true;
+         }},
+        {"the pointer away",
+         [&] {
+             if (fader->cursors.first) return false;
+             fresh();
+             return true;
+         }},
+        {"no handles",
+         [&] {
+             if (g_frame.empty()) return false;
+             WINDOWRECT r = ScreenRect(fader);
+             // The inner half of the right handle (clear of the frame) was drawn over.
+             int size = Editor_HandleSize(fader);
+             EXPECT_GT(Changed(selected, {r.x + r.width - size, r.y + (r.height - size) / 2, size - 4, size}), 0);
+             selected = g_frame;
+             // A click on the interface's empty part takes the selection away.
+             WINDOWRECT ir = ScreenRect(Window_GetParent(fader));
+             Xdo("mousemove --sync " + At(ir.x + 20, ir.y + ir.height - 20) + " click 1");
+             return true;
+         }},
+        {"deselected",
+         [&] {
+             if (Editor_GetHandle(fader)->selected) return false;
+             fresh();
+             return true;
+         }},
+        {"no frame",
+         [&] {
+             if (g_frame.empty()) return false;
+             // The frame is drawn inside the Fader's outer 4 pixels and nowhere else.
+             WINDOWRECT r = ScreenRect(fader);
+             WINDOWRECT ring[4] = {{r.x, r.y, r.width, 4},
+                                   {r.x, r.y + r.height - 4, r.width, 4},
+                                   {r.x, r.y + 4, 4, r.height - 8},
+                                   {r.x + r.width - 4, r.y + 4, 4, r.height - 8}};
+             int changed = 0;
+             for (const WINDOWRECT& side : ring) changed += Changed(selected, side);
+             EXPECT_GT(changed, 0);
+             EXPECT_EQ(Changed(selected, {r.x + 4, r.y + 4, r.width - 8, r.height - 8}), 0);
+             POINT corner = HandlePoint(fader, HANDLE_BOTTOM | HANDLE_RIGHT);
+             Xdo("mousemove --sync " + At(corner.x, corner.y));
+             return true;
+         }},
+        {"over the bottom-right handle",
+         [&] {
+             if (!fader->cursors.first) return false;
+             // The host's pointer shape for a diagonal resize.
+             EXPECT_EQ(Window_Globals.mouse->shape, 5u);
+             fresh();
+             return true;
+         }},
+        {"that handle inverted",
+         [&] {
+             if (g_frame.empty()) return false;
+             Shot("editor-x-handle-hover.png");
+             WINDOWRECT r = ScreenRect(fader);
+             EXPECT_LT(Brightness(r.x + r.width - 1, r.y + r.height - 1), 60);
+             EXPECT_GT(Brightness(r.x + r.width - 2, r.y + r.height - 2), 100);
+             EXPECT_GT(Brightness(r.x, r.y), 100);
+             start = fader->rect;
+             POINT from = HandlePoint(fader, HANDLE_BOTTOM | HANDLE_RIGHT);
+             Xdo(Drag(from, {from.x + 40, from.y + 30}));
+             return true;
+         }},
+        {"resized from the handle",
+         [&] {
+             if (Undos() != 2u) return false;
+             EXPECT_EQ(fader->rect.x, start.x);
+             EXPECT_EQ(fader->rect.width, start.width + 40);
+             EXPECT_EQ(fader->rect.height, start.height + 30);
+             start = fader->rect;
+             WINDOWRECT r = ScreenRect(fader);
+             POINT from = {r.x + r.width / 2, r.y + r.height / 2};
+             Xdo(Drag(from, {from.x + 200, from.y + 10}, "alt"));
+             return true;
+         }},
+        {"an Alt-drag copies",
+         [&] {
+             if (Faders(Window_GetParent(fader)) != 2) return false;
+             EXPECT_EQ(Undos(), 3u);
+             EXPECT_EQ(fader->rect.x, start.x);
+             EXPECT_EQ(fader->rect.y, start.y);
+             EXPECT_STREQ(Window_FindById(d->mainWindow, FOURCC("undo"))->hint.text, "Undo Import\n(Ctrl+Z)");
+             // A plain drag, Escape pressed halfway: the Fader goes back.
+             WINDOWRECT r = ScreenRect(fader);
+             POINT from = {r.x + r.width / 2, r.y + r.height / 2};
+             std::string s = "mousemove --sync " + At(from.x, from.y) + " mousedown 1 sleep 0.1 ";
+             for (int i = 1; i <= 6; i++)
+                 s += "mousemove --sync " + At(from.x + 6 * i, from.y + 4 * i) + " sleep 0.05 ";
+             Xdo(s);
+             return true;
+         }},
+        {"halfway through a drag",
+         [&] {
+             if (fader->rect.x == start.x) return false;
+             EXPECT_EQ(d->canvasDrag, u32(CANVAS_MOVING));
+             WINDOWRECT r = ScreenRect(fader);
+             std::string s = "key Escape sleep 0.1 ";
+             for (int i = 1; i <= 4; i++)
+                 s += "mousemove --sync " + At(r.x + r.width / 2 + 6 * i, r.y + r.height / 2 + 4 * i) + " sleep 0.05 ";
+             Xdo(s + "mouseup 1");
+             return true;
+         }},
+        {"Escape put it back",
+         [&] {
+             EXPECT_EQ(d->canvasDrag, 0u);
+             EXPECT_EQ(fader->rect.x, start.x);
+             EXPECT_EQ(fader->rect.y, start.y);
+             EXPECT_EQ(Undos(), 3u);
+             return true;
+         }},
+    });
     EXPECT_EQ(result, 0);
 }

@@ -1,14 +1,17 @@
 // The canvas overlays on real pixels through the GL driver on Mesa llvmpipe:
 // selection frames (the anchor's 4 px, the others' 2 px tinted), the eight
 // handles with the hovered one inverted, the rubber band, the drop highlight,
-// and the zoomed empty view with its frame (TAVIK_UPDATE_GOLDENS=1 rewrites
-// the images in tests/editor/golden).
+// and the zoomed empty view with its frame and logo, drawn with the build's
+// editor images (TAVIK_UPDATE_GOLDENS=1 rewrites the images in
+// tests/editor/golden).
 #include "editor/canvas.h"
 #include "editor/tavik/zoom.h"
 #include "runtime/engine.h"
+#include "render/resources/resource_manager.h"
 #include "runtime/project_header.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/objects/object_golden.h"
+#include "tests/support/test_fonts.h"
 
 namespace {
 
@@ -17,6 +20,8 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
+        // The selection grid and the logos as the editor's bundle has them.
+        ASSERT_TRUE(Resource_AddSourcePath(&Resource_Manager, art.c_str()));
         gl.SetUp();
         Paste(R"(<WINDOW class="Fader" text="A" x="20" y="20" width="80" height="200" zoom="1"></WINDOW>
 <WINDOW class="Fader" text="B" x="130" y="20" width="80" height="200" zoom="1"></WINDOW>
@@ -33,9 +38,11 @@ protected:
         if (pointer) Cursor_Release(pointer);
         gl.TearDown();
         EditorTest::TearDown();
+        Resource_RemoveSourceNamed(&Resource_Manager, art.c_str());
     }
     void Expect(const std::string& name, int w, int h) { ObjectGolden_Expect(&gl, name, w, h, "tests/editor/golden"); }
 
+    const std::string art = std::string(TestFonts_ResourcesPath()) + "/Editor";
     ObjectGlEnv gl;
     WINDOW *a = nullptr, *b = nullptr, *k = nullptr;
     CURSOR* pointer = nullptr;

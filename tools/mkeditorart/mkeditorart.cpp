@@ -159,8 +159,13 @@ void Tree(SKIN_CANVAS* c, const std::string& what)
                     1);
         Canvas_Fill(c, Shape_Rect(7, 5, 9, 11), 0.8f, 1);
     } else if (what == "selection_grid") {
-        Canvas_Fill(c, Shape_Rect(0, 0, 1, 1), 0.6f, 0.8f);
-        Canvas_Fill(c, Shape_Rect(4, 4, 5, 5), 0.6f, 0.8f);
+        // A checker of 2-px squares, light on dark, fully opaque: tiled into
+        // frames of 2 and 4 px it reads as a band on any background (the
+        // tints of the other frames make it grey or red and half clear).
+        Canvas_Fill(c, Shape_Rect(0, 0, 8, 8), 0.15f, 1);
+        for (int y = 0; y < 8; y += 2)
+            for (int x = (y / 2 % 2) * 2; x < 8; x += 4)
+                Canvas_Fill(c, Shape_Rect(float(x), float(y), float(x + 2), float(y + 2)), 0.9f, 1);
     }
 }
 
