@@ -18,6 +18,15 @@ WINDOW g_comboPrototype;
 
 constexpr i32 kMaxDropDown = 400;
 
+// Captions and rows keep to one line, cut at the box's edge (mode 4): a text
+// wider than the field must not wrap onto a second line the field cannot show.
+zvOskelBridge::Wrapping OneLine()
+{
+    zvOskelBridge::Wrapping wrapping(0, 0);
+    wrapping.set(4);
+    return wrapping;
+}
+
 void SetRowHeight(COMBOWINDOW* combo)
 {
     RESOURCE_ENTRY* font = Window_GetFont(combo);
@@ -298,6 +307,7 @@ int Combo_Redraw(WINDOW* window, int W, int H)
         combo->caption.setText(combo->text.text);
         combo->caption.setFontSize(size);
         combo->caption.setAlignment(zvOskelBridge::Alignment::fromRaw(0xD0));
+        combo->caption.setWrapping(OneLine());
         combo->caption.setColor(color);
         combo->caption.setMaxSize(0, 0, std::max(0, W - A - x - 4), H - 4);
         combo->caption.draw(x, 2);
@@ -334,6 +344,7 @@ int Combo_Redraw(WINDOW* window, int W, int H)
         label.setText(it->text.text);
         label.setColor(COLOR(Window_GetStyle(items)));
         label.setAlignment(zvOskelBridge::Alignment::fromRaw(0xD0));
+        label.setWrapping(OneLine());
         label.setMaxSize(0, 0, W, R);
         label.draw(x, top);
     }

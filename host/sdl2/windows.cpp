@@ -76,6 +76,7 @@ void Sdl2_ReportScale(OSWindow* w)
 static void Destroy(GFX_DRIVER*, OSWindow* w)
 {
     if (!w) return;
+    bool focused = Native(w) && SDL_GetKeyboardFocus() == Native(w);
     Gles_DestroyContext(w->gles);
     Sdl2Gl_DestroyChild(Surface(w));
     if (SDL_Window* native = Native(w)) {
@@ -83,6 +84,11 @@ static void Destroy(GFX_DRIVER*, OSWindow* w)
         SDL_DestroyWindow(native);
     }
     Sys_Free(w);
+    // Without a window manager SDL gives each shown window the keyboard with
+    // the focus reverting to none: when a drop-down closes, no window would
+    // get keys any more. The main window takes them back.
+    OSWindow* main = Mac_GetMainOSWindow();
+    if (focused && main && main != w && Native(main)) SDL_SetWindowInputFocus(Native(main));
 }
 
 static void Show(GFX_DRIVER*, OSWindow* w)

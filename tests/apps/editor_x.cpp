@@ -86,6 +86,8 @@ void Poll()
 
 void ReadThenPresent(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count)
 {
+    // The frame is the main window's: a drop-down is an OS window of its own.
+    if (window != Mac_GetMainOSWindow()) return g_sdlWindows->presentOSWindow(gfx, window, rects, count);
     SDL_Window* native = static_cast<SDL_Window*>(Sdl2_NativeWindow(window));
     SDL_GL_GetDrawableSize(native, &g_width, &g_height);
     g_frame.assign(size_t(g_width) * g_height * 4, 0);
@@ -198,6 +200,68 @@ int CountColour(const WINDOWRECT& r, u32 colour)
 void Shot(const char* name)
 {
     EXPECT_TRUE(WritePng(std::string(TAVIK_BUILD_RESOURCES) + "/../" + name, g_frame, g_width, g_height));
+}
+
+void ShotScreen(const char* name)
+{
+    std::string path = std::string(TAVIK_BUILD_RESOURCES) + "/../" + name;
+    EXPECT_EQ(g_server->Run("import -window root png:" + path), 0) << name;
+}
+
+POINT TabPoint(WINDOW* docked)
+{
+    DOCKAREA* leaf = Dock_FindLeaf(docked);
+    DOCKAREA* group = leaf ? DockArea_Parent(leaf) : nullptr;
+    if (!group) return {0, 0};
+    i32 tx = group->rect.x;
+    for (DOCKAREA* l = group->first; l && l != leaf; l = l->next) tx += l->tabWidth;
+    WINDOWRECT dock = ScreenRect(leaf->dock);
+    return {dock.x + tx + leaf->tabWidth / 2, dock.y + group->rect.y + Dock_GetTabBarHeight() / 2};
+}
+
+POINT Middle(WINDOW* w)
+{
+    WINDOWRECT r = ScreenRect(w);
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+std::string ClickAt(POINT p) { return "mousemove --sync " + At(p.x, p.y) + " click 1"; }
+
+std::string TypeInto(WINDOW* field, const std::string& text)
+{
+    // xdotool's "type" takes every later argument as text: Return is a second run.
+    return ClickAt(Middle(field)) + " sleep 0.3 key ctrl+a type --delay 60 '" + text +
+           "'; sleep 0.2; timeout 10 xdotool key Return";
+}
+
+POINT ComboRowPoint(WINDOW* combo, u64 data)
+{
+    COMBOWINDOW* c = Combo_Cast(combo);
+    COMBOWINDOW* drop = c ? Combo_Cast(c->dropDown) : nullptr;
+    if (!drop || drop->rowHeight <= 0) return {0, 0};
+    int index = 0;
+    COMBOITEM* item = Combo_GetFirstItem(combo);
+    for (; item && ComboItem_GetData(item) != data; item = ComboItem_GetNext(item)) index++;
+    if (!item) return {0, 0};
+    int sx = 0, sy = 0;
+    Window_GetScrollPos(drop, &sx, &sy);
+    int y = index * drop->rowHeight - sy + drop->rowHeight / 2;
+    WINDOWRECT r = ScreenRect(drop);
+    if (y < 0 || y >= r.height) return {0, 0};
+    return {r.x + std::min(40, r.width / 2), r.y + y};
+}
+
+bool FreshFrame::operator()()
+{
+    if (!asked) {
+        asked = true;
+        g_frame.clear();
+        Window_Invalidate(Editor_Document.mainWindow);
+        return false;
+    }
+    if (g_frame.empty()) return false;
+    asked = false;
+    return true;
 }
 
 void EditorX::SetUp()

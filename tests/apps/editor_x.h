@@ -23,6 +23,8 @@
 #include "apps/bundle.h"
 #include "apps/startup.h"
 #include "controls/alert.h"
+#include "controls/combo.h"
+#include "controls/dock_area.h"
 #include "controls/registration.h"
 #include "controls/table_view.h"
 #include "editor/canvas.h"
@@ -98,6 +100,27 @@ u32 Redos();
 int CountColour(const WINDOWRECT& r, u32 colour);
 // Writes the last frame beside the build's resources.
 void Shot(const char* name);
+// Writes what the X screen shows (every OS window, drop-downs included) beside
+// the build's resources, as ImageMagick's import reads it.
+void ShotScreen(const char* name);
+
+// The middle of a docked window's tab, in window-system screen points.
+POINT TabPoint(WINDOW* docked);
+POINT Middle(WINDOW* w);
+std::string ClickAt(POINT p);
+// Clicks the field, selects its text, types, presses Return.
+std::string TypeInto(WINDOW* field, const std::string& text);
+// The screen point of the row of the combo's item with this data in its open
+// drop-down ({0, 0} while none is open or no row has it).
+POINT ComboRowPoint(WINDOW* combo, u64 data);
+
+// Waits for a main-window frame drawn after the step that calls it: the first
+// call asks for one and answers false, later calls answer true once it is
+// there. A step reads `if (!freshFrame()) return false;`.
+struct FreshFrame {
+    bool asked = false;
+    bool operator()();
+};
 
 class EditorX : public ::testing::Test {
 protected:

@@ -2,41 +2,12 @@
 // "Properties" and "Behavior" pages; a typed precision changes the value the
 // canvas shows, Ctrl+Z brings it back, and letters are refused with their
 // message; the common block's width field resizes the Fader the same way.
-#include "controls/dock_area.h"
 #include "controls/text_field.h"
 #include "editor/inspector/inspector.h"
 #include "objects/fader.h"
 #include "tests/apps/editor_x.h"
 
 namespace {
-
-// The middle of a docked window's tab, in window-system screen points.
-POINT TabPoint(WINDOW* docked)
-{
-    DOCKAREA* leaf = Dock_FindLeaf(docked);
-    DOCKAREA* group = leaf ? DockArea_Parent(leaf) : nullptr;
-    if (!group) return {0, 0};
-    i32 tx = group->rect.x;
-    for (DOCKAREA* l = group->first; l && l != leaf; l = l->next) tx += l->tabWidth;
-    WINDOWRECT dock = ScreenRect(leaf->dock);
-    return {dock.x + tx + leaf->tabWidth / 2, dock.y + group->rect.y + Dock_GetTabBarHeight() / 2};
-}
-
-POINT Middle(WINDOW* w)
-{
-    WINDOWRECT r = ScreenRect(w);
-    return {r.x + r.width / 2, r.y + r.height / 2};
-}
-
-std::string ClickAt(POINT p) { return "mousemove --sync " + At(p.x, p.y) + " click 1"; }
-
-// Clicks the field, selects its text, types, presses Return.
-std::string TypeInto(WINDOW* field, const std::string& text)
-{
-    // xdotool's "type" takes every later argument as text: Return is a second run.
-    return ClickAt(Middle(field)) + " sleep 0.3 key ctrl+a type --delay 60 '" + text +
-           "'; sleep 0.2; timeout 10 xdotool key Return";
-}
 
 std::string HintText()
 {
@@ -62,19 +33,7 @@ TEST_F(EditorX, TheInspector)
     WINDOW* properties = nullptr; // the Fader's frames on both pages
     WINDOW* behavior = nullptr;
     u32 base = 0;
-    bool asked = false;
-    // True once a frame drawn after the call that asked for it is there.
-    auto freshFrame = [&] {
-        if (!asked) {
-            asked = true;
-            g_frame.clear();
-            Window_Invalidate(d->mainWindow);
-            return false;
-        }
-        if (g_frame.empty()) return false;
-        asked = false;
-        return true;
-    };
+    FreshFrame freshFrame;
     auto field = [&](const char* id) { return properties ? Window_FindById(properties, Inspector_Id(id)) : nullptr; };
     auto widthField = [&] { return Window_FindById(d->panels[0], FOURCC("widt")); };
     auto shown = [&] { return fader ? fader->valueView.text() : std::string(); };

@@ -5,12 +5,12 @@
 // a blank are refused with their messages and change nothing.
 #include "controls/checkbox.h"
 #include "controls/combo.h"
-#include "controls/dock_area.h"
 #include "controls/text_field.h"
 #include "editor/inspector/inspector.h"
 #include "runtime/object_xml.h"
 #include "runtime/variable.h"
 #include "tests/apps/editor_x.h"
+#include "windows/modal.h"
 
 namespace {
 
@@ -23,41 +23,18 @@ enum : u32 {
     OSC_CUSTOM = 13,
 };
 
-POINT TabPoint(WINDOW* docked)
-{
-    DOCKAREA* leaf = Dock_FindLeaf(docked);
-    DOCKAREA* group = leaf ? DockArea_Parent(leaf) : nullptr;
-    if (!group) return {0, 0};
-    i32 tx = group->rect.x;
-    for (DOCKAREA* l = group->first; l && l != leaf; l = l->next) tx += l->tabWidth;
-    WINDOWRECT dock = ScreenRect(leaf->dock);
-    return {dock.x + tx + leaf->tabWidth / 2, dock.y + group->rect.y + Dock_GetTabBarHeight() / 2};
-}
-
-POINT Middle(WINDOW* w)
-{
-    WINDOWRECT r = ScreenRect(w);
-    return {r.x + r.width / 2, r.y + r.height / 2};
-}
-
-std::string ClickAt(POINT p) { return "mousemove --sync " + At(p.x, p.y) + " click 1"; }
-
-std::string TypeInto(WINDOW* field, const std::string& text)
-{
-    // xdotool's "type" takes every later argument as text: Return is a second run.
-    return ClickAt(Middle(field)) + " sleep 0.3 key ctrl+a type --delay 60 '" + text +
-           "'; sleep 0.2; timeout 10 xdotool key Return";
-}
-
-// Chooses the combo's item whose data is `data` as a pick in its drop-down
-// does. The drop-down opens as a window of its own, which this fixture neither
-// reads back nor reaches with xdotool yet.
-void ChooseInCombo(WINDOW* combo, u64 data)
+// The number of rows from the drop-down's highlighted row to the item with
+// this data (negative: up).
+int RowsTo(WINDOW* combo, u64 data)
 {
     COMBOWINDOW* c = Combo_Cast(combo);
-    COMBOITEM* item = c ? Combo_FindItemByData(combo, data) : nullptr;
-    EXPECT_NE(item, nullptr) << "no such item";
-    if (item) Combo_Choose(c, item);
+    COMBOWINDOW* drop = c ? Combo_Cast(c->dropDown) : nullptr;
+    int at = -1, to = -1, i = 0;
+    for (COMBOITEM* it = Combo_GetFirstItem(combo); it; it = ComboItem_GetNext(it), i++) {
+        if (drop && it == drop->selection) at = i;
+        if (ComboItem_GetData(it) == data) to = i;
+    }
+    return at < 0 || to < 0 ? 0 : to - at;
 }
 
 std::string HintText()
@@ -108,18 +85,7 @@ TEST_F(EditorX, TheMappingPanels)
     OSCMappingInspector* osc = nullptr;
     u32 base = 0;
     std::string before;
-    bool asked = false;
-    auto freshFrame = [&] {
-        if (!asked) {
-            asked = true;
-            g_frame.clear();
-            Window_Invalidate(d->mainWindow);
-            return false;
-        }
-        if (g_frame.empty()) return false;
-        asked = false;
-        return true;
-    };
+    FreshFrame freshFrame;
     auto pageControl = [&](u32 id) { return page ? Window_FindById(page, id) : nullptr; };
     auto oscControl = [&](u32 id) { return osc ? Window_FindById(osc, id) : nullptr; };
     auto drop = [&](const char* kind, int dx) {
@@ -169,7 +135,15 @@ TEST_F(EditorX, TheMappingPanels)
              EXPECT_NE(x, nullptr);
              if (!x) return true;
              base = Undos();
-             ChooseInCombo(pageControl(EXPRESSION_PROPERTY), u64(uintptr_t(x)));
+             Xdo(ClickAt(Middle(pageControl(EXPRESSION_PROPERTY))));
+             return true;
+         }},
+        {"the Property drop-down shows the records",
+         [&] {
+             POINT row = ComboRowPoint(pageControl(EXPRESSION_PROPERTY), u64(uintptr_t(x)));
+             if (!row.x || !Window_GetModal()) return false;
+             ShotScreen("mapping_property_dropdown.png");
+             Xdo("sleep 0.3 " + ClickAt(row));
              return true;
          }},
         {"x picked in Property",
@@ -177,7 +151,19 @@ TEST_F(EditorX, TheMappingPanels)
              if (!x || Mapping_Selection.variable != x) return false;
              EXPECT_EQ(Undos(), base) << "picking a record is no edit";
              EXPECT_EQ(ComboText(pageControl(EXPRESSION_PROPERTY)), "x");
-             ChooseInCombo(pageControl(EXPRESSION_MESSAGE), 0xB0);
+             EXPECT_EQ(Window_GetModal(), nullptr);
+             Xdo(ClickAt(Middle(pageControl(EXPRESSION_MESSAGE))));
+             return true;
+         }},
+        {"the Message drop-down takes arrow keys",
+         [&] {
+             WINDOW* combo = pageControl(EXPRESSION_MESSAGE);
+             if (!ComboRowPoint(combo, 0xB0).x || !Window_GetModal()) return false;
+             ShotScreen("mapping_message_dropdown.png");
+             int rows = RowsTo(combo, 0xB0);
+             std::string keys;
+             for (int i = 0; i < std::abs(rows); i++) keys += rows > 0 ? " Down" : " Up";
+             Xdo("sleep 0.3 " + (keys.empty() ? "" : "key" + keys + " sleep 0.2 ") + "key Return");
              return true;
          }},
         {"Control Change chosen",
@@ -268,6 +254,90 @@ TEST_F(EditorX, TheMappingPanels)
              EXPECT_EQ(std::string(TextField_GetText(oscControl(OSC_ADDRESS_FIELD))), before);
              if (!freshFrame()) return false;
              Shot("mapping_osc_undone.png");
+             Xdo("mousemove --sync 640 400 key ctrl+q");
+             return true;
+         }},
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// A MultiSlider given 64 sliders in the inspector sends 64 values: controller
+// 100 on one channel would run to 163, so the page refuses it with the range
+// and the record keeps its message.
+TEST_F(EditorX, AMappingPast127IsRefused)
+{
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    OBJECT* sliders = nullptr;
+    VARIABLE* x = nullptr;
+    ExpressionMIDIMappingInspector* page = nullptr;
+    WINDOW* properties = nullptr;
+    u32 base = 0;
+    std::string before;
+    FreshFrame freshFrame;
+    auto pageControl = [&](u32 id) { return page ? Window_FindById(page, id) : nullptr; };
+
+    int result = Run({
+        Maximise(),
+        {"a new project",
+         [&] {
+             if (Window_GetWidth(d->mainWindow) != 1280) return false;
+             MeasureOffset();
+             Xdo("mousemove --sync 640 400 key ctrl+n");
+             return true;
+         }},
+        {"drop a MultiSlider",
+         [&] {
+             std::string section;
+             POINT row = Shell_PaletteRow("MultiSlider", &section);
+             WINDOWRECT canvas = ScreenRect(d->rootDesign);
+             Xdo(Drag(row, {canvas.x + canvas.width / 2 - 160, canvas.y + canvas.height / 2 - 150}));
+             return true;
+         }},
+        {"64 sliders typed in the inspector",
+         [&] {
+             WINDOW* w = Find("MultiSlider", d->rootDesign);
+             EditorWindowHandle* h = w ? Editor_GetHandle(w) : nullptr;
+             if (!h || !h->panels[0] || !Window_IsVisible(h->panels[0])) return false;
+             sliders = Object_Cast(w);
+             properties = h->panels[0];
+             WINDOW* number = Window_FindById(properties, Inspector_Id("jnbr"));
+             EXPECT_NE(number, nullptr);
+             if (!number) return true;
+             Xdo(TypeInto(number, "64"));
+             return true;
+         }},
+        {"open the MAPPING dock",
+         [&] {
+             x = FindVariable(sliders, "x");
+             if (!x || x->symbol.capacity != 64) return false;
+             WINDOW* mapping = Find("MAPPING");
+             EXPECT_NE(mapping, nullptr);
+             if (mapping) Xdo(ClickAt(TabPoint(mapping)));
+             return true;
+         }},
+        {"x shown, 100 typed in the first value",
+         [&] {
+             MIDIMappingInspector* midi = Mapping_MidiInspector();
+             if (!midi || !Window_IsVisible(midi)) return false;
+             page = midi->expressionPage;
+             EXPECT_EQ(Mapping_Selection.variable, x);
+             if (Mapping_Selection.variable != x || !pageControl(EXPRESSION_VALUE_FIRST)) return true;
+             base = Undos();
+             before = Attribute(x, "midi_message");
+             EXPECT_EQ(x->midi.firstStatus & 15, x->midi.lastStatus & 15) << "one channel";
+             Xdo(TypeInto(pageControl(EXPRESSION_VALUE_FIRST), "100"));
+             return true;
+         }},
+        {"the range is refused and nothing changes",
+         [&] {
+             WINDOW* f = pageControl(EXPRESSION_VALUE_FIRST);
+             if (!Inspector_IsRefused(f)) return false;
+             EXPECT_EQ(HintText(), "values 100 to 163: at most 127");
+             EXPECT_EQ(Undos(), base);
+             EXPECT_EQ(Attribute(x, "midi_message"), before);
+             EXPECT_EQ(std::string(TextField_GetText(f)), std::to_string(x->midi.firstNumber));
+             if (!freshFrame()) return false;
+             Shot("mapping_range_refused.png");
              Xdo("mousemove --sync 640 400 key ctrl+q");
              return true;
          }},

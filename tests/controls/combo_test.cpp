@@ -9,6 +9,7 @@
 #include "tests/controls/skin_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/panel_fixture.h"
+#include "render/text/text_run.h"
 #include "windows/modal.h"
 
 namespace {
@@ -229,3 +230,16 @@ TEST_F(ComboTest, ClearedThenDestroyedWhileOpen)
 }
 
 } // namespace
+
+// A text wider than the closed field stays on one line, cut at the arrow,
+// even where the field is tall enough for more lines.
+TEST_F(ComboTest, ALongCaptionKeepsToOneLine)
+{
+    TestFonts_UseBundleFonts();
+    UseDefaultFont(12);
+    Window_SetFont(combo, Window_Globals.defaultFont);
+    Window_SetSize(combo, 60, 40, 0);
+    Add("176 - Control Change");
+    Combo_Redraw(combo, 60, 40);
+    EXPECT_EQ(Combo_Cast(combo)->caption.run().lines.size(), 1u);
+}

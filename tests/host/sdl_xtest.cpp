@@ -307,6 +307,29 @@ TEST_P(SdlInput, XInputReachesTheWindowSystemMapped)
     EXPECT_EQ(Only({MSG_CLOSE}), (std::vector<Msg>{{MSG_CLOSE, 0, 0}}));
 }
 
+// Without a window manager a shown window takes the keyboard and X gives it to
+// no window when that one goes: a closed drop-down hands it back to the main
+// window, which reads the next keys.
+TEST_P(SdlInput, KeysReachTheMainWindowAfterADropDownCloses)
+{
+    OSWindow* main = Window(100, 100, 200, 150, "tavik main");
+    ASSERT_NE(main, nullptr);
+    Sdl2_ClearWindow(main, 0, 0, 0);
+    Mac_PresentOSWindow(nullptr, main, nullptr, 0);
+    g_server->Run("timeout 5 xdotool search --sync --name 'tavik main' windowfocus --sync");
+    OSWindow* drop = Mac_CreateOSWindow(nullptr, "", 120, 200, 80, 60, nullptr);
+    ASSERT_NE(drop, nullptr);
+    Sdl2_ClearWindow(drop, 0, 0, 0);
+    Mac_PresentOSWindow(nullptr, drop, nullptr, 0);
+    PumpFor(1000); // the drop-down shown
+    Mac_DestroyOSWindow(nullptr, drop);
+    PumpFor(1000);
+    g_got.clear();
+    ASSERT_EQ(g_server->Run("xdotool key a"), 0);
+    PumpFor(3);
+    EXPECT_EQ(Only({MSG_KEYDOWN}), (std::vector<Msg>{{MSG_KEYDOWN, 65, 0}}));
+}
+
 TEST_P(SdlInput, TheGridHoldsAfterASlowFrame)
 {
     OSWindow* w = Window(0, 0, 32, 32);
