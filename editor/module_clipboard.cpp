@@ -242,8 +242,17 @@ void Editor_PasteModule(const char* label, const char* text)
             return;
         }
     }
+    // Objects pasted where nothing can hold them (a new project has no
+    // interface) come inside a new interface "Default", as a created object
+    // does: left to the runtime, it made that interface itself and the paste
+    // could not be undone.
+    bool wrap = target == d->rootDesign && Module_HasWindows(text) && !Module_PastesInterfaces(text);
+    for (WINDOW* c = d->rootDesign->first; wrap && c; c = c->next)
+        if (Object_CanHoldChildren(c)) wrap = false;
     paste.AppendFormat("<COPY delta_x=\"%d\" delta_y=\"%d\">\n", Editor_PasteOffsetX, Editor_PasteOffsetY);
+    if (wrap) paste.Append("<WINDOW class=\"VONDINTERFACE\" text=\"Default\">\n");
     paste.Append(text);
+    if (wrap) paste.Append("</WINDOW>\n");
     paste.Append("</COPY>\n");
     Window_XmlWriteCloseTags(&paste, depth);
     if (!EditText_Complete(&paste)) {

@@ -1,7 +1,10 @@
 // The layout builder.
 #include "windows/builder.h"
 
+#include <cstdio>
 #include <cstdlib>
+
+#include "foundation/error.h"
 
 #include "render/resources/resource_manager.h"
 #include "windows/hint.h"
@@ -104,6 +107,12 @@ StackBuilder& StackBuilder::create(const char* className, const char* text, i32 
 {
     requireSettled();
     m_pending = Window_Create(className, text, m_stack, id, onCreate, StackBuilder_DefaultLayout());
+    // Placing it aborts; say first which window was not made and why (an
+    // unregistered class reads "Unknown Window Type").
+    if (!m_pending) {
+        const char* why = Sys_GetLastError();
+        std::fprintf(stderr, "StackBuilder: no %s window (last error: %s)\n", className, why ? why : "none");
+    }
     m_placed = false;
     return *this;
 }

@@ -166,14 +166,12 @@ void MultilineScriptInspectorWindow::refresh()
             executionMode->setScript(script);
             executionMode->showSettings(script);
         }
-        CodeEditor_BeginUpdate(codeEditor);
         Window_Enable(codeEditor, 1);
         CodeEditor_AttachUndoManager(codeEditor, i32(script->serial));
-        highlightScript(script, codeEditor);
-        CodeEditor_EndUpdate(codeEditor);
         CodeEditor_SetText(codeEditor, script->source.text);
         CodeEditor_AttachUndoManager(codeEditor, i32(script->serial));
-        // Setting the text sends no change: colour the loaded script at once.
+        // Setting the text sends no change: colour the loaded script, once and
+        // only it (colouring before would compile the text being replaced).
         highlightScript(script, codeEditor);
     } else {
         if (executionMode) {

@@ -152,10 +152,10 @@ MultilineScriptInspectorWindow::ExecutionModeSettingsWindow* Page(MultilineScrip
 } // namespace
 
 // Choosing a trigger kind in the execution-mode combo (opened with a click,
-// moved with the arrow keys) shows that kind's settings page.
-// Off while flaky on a loaded machine: it passed alone, but under load the
-// choice after "On MIDI" sometimes never lands and the step times out.
-TEST_F(EditorX, DISABLED_ChoosingATriggerKindShowsItsPage)
+// moved with the arrow keys) shows that kind's settings page. Each move waits
+// on the editor's state, not on time: the drop-down open before the keys, the
+// kind written before the next choice.
+TEST_F(EditorX, ChoosingATriggerKindShowsItsPage)
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
     MultilineScriptInspectorWindow* panel = nullptr;
@@ -177,7 +177,6 @@ TEST_F(EditorX, DISABLED_ChoosingATriggerKindShowsItsPage)
                          TRIGGER_MIDI,       TRIGGER_LOAD,  TRIGGER_MANUAL};
     auto indexOf = [&](u32 kind) { return int(std::find(std::begin(order), std::end(order), kind) - order); };
     size_t next = 0;
-    int retries = 0;
     bool asked = false;
     auto freshFrame = [&] {
         if (!asked) {
@@ -190,14 +189,49 @@ TEST_F(EditorX, DISABLED_ChoosingATriggerKindShowsItsPage)
         asked = false;
         return true;
     };
-    // Opens the combo with a click and moves from the shown kind to this one with the arrow keys.
+    // One choice, step by step: 0 click the combo; 1 the drop-down open, the
+    // arrow keys; 2 Return (its own call); 3 closed, the kind written.
+    int phase = 0, polls = 0;
     auto choose = [&](u32 kind) {
-        int from = indexOf(script->triggerType), to = indexOf(kind);
-        std::string keys;
-        for (int i = from; i != to; i += to > from ? 1 : -1) keys += to > from ? "Down " : "Up ";
-        WINDOWRECT r = ScreenRect(panel->executionMode->combo);
-        Xdo("mousemove --sync " + At(r.x + r.width / 2, r.y + r.height / 2) + " click 1 sleep 1 key " + keys +
-            " sleep 0.2 key Return");
+        polls++;
+        switch (phase) {
+        case 0: {
+            WINDOWRECT r = ScreenRect(panel->executionMode->combo);
+            // Away first: "mousemove --sync" to where the pointer already is
+            // (the last choice's click) waits until xdotool's own timeout.
+            Xdo("mousemove 1 1 mousemove --sync " + At(r.x + r.width / 2, r.y + r.height / 2) + " click 1");
+            phase = 1;
+            polls = 0;
+            return false;
+        }
+        case 1: {
+            if (!Window_GetModal()) {
+                // The click was taken before the combo could open: click again.
+                if (polls > 200) phase = 0;
+                return false;
+            }
+            int from = indexOf(script->triggerType), to = indexOf(kind);
+            std::string keys;
+            for (int i = from; i != to; i += to > from ? 1 : -1) keys += to > from ? " Down" : " Up";
+            if (!keys.empty()) Xdo("key" + keys);
+            phase = 2;
+            return false;
+        }
+        case 2:
+            Xdo("key Return");
+            phase = 3;
+            polls = 0;
+            return false;
+        default:
+            if (Window_GetModal()) return false;
+            if (script->triggerType != kind) {
+                // A key was lost on the way: open the combo again.
+                phase = 0;
+                return false;
+            }
+            phase = 0;
+            return true;
+        }
     };
     std::vector<STEP> steps = {
         Maximise(),
@@ -205,11 +239,13 @@ TEST_F(EditorX, DISABLED_ChoosingATriggerKindShowsItsPage)
          [&] {
              if (Window_GetWidth(d->mainWindow) != 1280) return false;
              MeasureOffset();
+             d->projectPath.Assign("before Ctrl+N");
              Xdo("mousemove --sync 640 400 key ctrl+n");
              return true;
          }},
         {"a selected script",
          [&] {
+             if (d->projectPath.length) return false;
              ENGINE* engine = Object_FindEngine(d->rootDesign);
              OBJECT* owner = engine ? engine->rootObject : nullptr;
              script = owner ? Object_AddScript(owner, "go()") : nullptr;
@@ -228,20 +264,16 @@ TEST_F(EditorX, DISABLED_ChoosingATriggerKindShowsItsPage)
              if (!panel || !script) return true;
              if (ScreenRect(panel->executionMode->combo).height < 10 || !freshFrame()) return false;
              EXPECT_EQ(Page(panel), nullptr) << "Manual has no page";
-             choose(choices[0].kind);
              return true;
          }},
     };
-    for (size_t i = 0; i < std::size(choices); i++)
-        steps.push_back({std::string("chosen: kind ") + std::to_string(choices[i].kind), [&, i] {
+    for (size_t i = 0; i < std::size(choices); i++) {
+        steps.push_back({std::string("choose kind ") + std::to_string(choices[i].kind),
+                         [&, i] { return !panel || !script || choose(choices[i].kind); }});
+        steps.push_back({std::string("the page of kind ") + std::to_string(choices[i].kind), [&, i] {
                              if (!panel || !script) return true;
                              const CHOICE& c = choices[i];
-                             if (script->triggerType != c.kind) {
-                                 // The drop-down opened late under load and took the keys
-                                 // before it showed: once closed, choose again.
-                                 if (!Window_GetModal() && retries++ < 3) choose(c.kind);
-                                 return false;
-                             }
+                             EXPECT_EQ(script->triggerType, c.kind);
                              auto* page = Page(panel);
                              if (c.shot) {
                                  if (!page || !freshFrame()) return false;
@@ -253,12 +285,13 @@ TEST_F(EditorX, DISABLED_ChoosingATriggerKindShowsItsPage)
                                  EXPECT_EQ(page, nullptr) << "On Load has no page";
                              }
                              next = i + 1;
-                             if (next < std::size(choices))
-                                 choose(choices[next].kind);
-                             else
-                                 Xdo("mousemove --sync 640 400 key ctrl+q");
                              return true;
                          }});
+    }
+    steps.push_back({"quit", [] {
+                         Xdo("mousemove --sync 640 400 key ctrl+q");
+                         return true;
+                     }});
     int result = Run(steps);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(next, std::size(choices));
@@ -274,12 +307,23 @@ bool Shown(WINDOW* w)
     return true;
 }
 
-// The first shown, enabled control of this class under w.
-WINDOW* FirstControl(WINDOW* w, const char* className, const std::function<bool(WINDOW*)>& suits)
+// Shown once its page is in front: the pages behind the front one are hidden
+// by their dock, not by the kind (the Canvas's rows are all on Behavior).
+bool ShownInPage(WINDOW* w, WINDOW* page)
 {
+    for (; w && w != page; w = Window_GetParent(w))
+        if (!(w->flags & WINDOW_VISIBLE)) return false;
+    return w == page;
+}
+
+// The first enabled control of this class shown in its page.
+WINDOW* FirstControl(WINDOW* page, const char* className, const std::function<bool(WINDOW*)>& suits,
+                     WINDOW* under = nullptr)
+{
+    WINDOW* w = under ? under : page;
     for (WINDOW* c = w ? w->first : nullptr; c; c = c->next) {
-        if (Inspector_IsClass(c, className) && Shown(c) && Window_IsEnabled(c) && suits(c)) return c;
-        if (WINDOW* found = FirstControl(c, className, suits)) return found;
+        if (Inspector_IsClass(c, className) && ShownInPage(c, page) && Window_IsEnabled(c) && suits(c)) return c;
+        if (WINDOW* found = FirstControl(page, className, suits, c)) return found;
     }
     return nullptr;
 }
@@ -330,13 +374,10 @@ WINDOW* EditOneField(EditorWindowHandle* h)
 
 // Every control kind made in a new project, selected alone: its inspector
 // pages show, and one edit through them is one undoable action.
-// Off while it fails: pasting a Breakpoint into a new project stops in a modal
-// alert, the Canvas pages offer no check box, number or combo to edit, and a
-// pasted TavikMenu aborts in its Properties page when its "LIST" is not made.
-TEST_F(EditorX, DISABLED_EveryKindShowsAndEditsItsPages)
+TEST_F(EditorX, EveryKindShowsAndEditsItsPages)
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
-    const std::vector<std::string> shots = {"Pads", "MultiBall", "Leds", "StepNote"};
+    const std::vector<std::string> shots = {"Pads", "Multiball", "Leds", "StepNote", "Canvas"};
     int checked = 0;
     WINDOW* object = nullptr;
     bool asked = false;
@@ -356,10 +397,13 @@ TEST_F(EditorX, DISABLED_EveryKindShowsAndEditsItsPages)
                                 [&] {
                                     if (Window_GetWidth(d->mainWindow) != 1280) return false;
                                     MeasureOffset();
+                                    // Cleared by the new project: under load Ctrl+N landed
+                                    // after the first paste and asked to save it.
+                                    d->projectPath.Assign("before Ctrl+N");
                                     Xdo("mousemove --sync 640 400 key ctrl+n");
                                     return true;
                                 }},
-                               {"the new project drawn", [&] { return freshFrame(); }}};
+                               {"the new project drawn", [&] { return !d->projectPath.length && freshFrame(); }}};
     for (const TAVIK_KIND_ENTRY& e : TavikKinds_Table) {
         std::string kind = e.className, name = "o" + kind;
         steps.push_back({kind + " made and selected", [&, kind, name] {

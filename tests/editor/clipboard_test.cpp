@@ -8,6 +8,7 @@
 #include "editor/edit_commit.h"
 #include "editor/editor_filters.h"
 #include "editor/module_clipboard.h"
+#include "editor/project_file.h"
 #include "host/clipboard.h"
 #include "host/panels.h"
 #include "runtime/object.h"
@@ -81,6 +82,35 @@ TEST_F(ClipboardTest, NothingSelectedPastesIntoTheShownInterface)
     // A text without MODULE is pasted as version 0.
     EXPECT_NE(std::string(Undo_TopUndo(&Editor_Document.history)->redo.text).find("<MODULE version=\"0\"/>"),
               std::string::npos);
+}
+
+// A new project holds no interface: the pasted objects come inside a new
+// interface "Default", and one undo takes both away. Left to the runtime to
+// make that interface, the paste stopped in "Edit cannot be undone".
+TEST_F(ClipboardTest, IntoANewProjectObjectsComeInsideANewInterfaceAndUndoWhole)
+{
+    WINDOW* root = Editor_Document.rootDesign;
+    for (const char* kind : {"Fader", "Knob"}) {
+        SCOPED_TRACE(kind);
+        Undo_Clear(&Editor_Document.history, 0); // nothing to save first
+        ASSERT_EQ(Editor_NewProject(), 1);
+        ASSERT_EQ(root->first, nullptr);
+        Editor_ClearSelection();
+        Paste(std::string("<WINDOW class=\"") + kind +
+              "\" text=\"o\" x=\"200\" y=\"150\" width=\"200\" height=\"200\"/>");
+        EXPECT_EQ(LastAlert(), "");
+        WINDOW* o = Find("o");
+        ASSERT_NE(o, nullptr);
+        WINDOW* holder = Window_GetParent(o);
+        EXPECT_EQ(Window_GetParent(holder), root);
+        EXPECT_STREQ(holder->text.text, "Default");
+        EXPECT_EQ(root->first, root->last) << "one interface";
+        ASSERT_EQ(Editor_Undo(&Editor_Document), 1);
+        EXPECT_EQ(root->first, nullptr);
+        ASSERT_EQ(Editor_Redo(&Editor_Document), 1);
+        ASSERT_NE(Find("o"), nullptr);
+        EXPECT_STREQ(Window_GetParent(Find("o"))->text.text, "Default");
+    }
 }
 
 TEST_F(ClipboardTest, RedoingAPasteGivesItsWindowsTheSameIds)

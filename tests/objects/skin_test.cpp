@@ -159,6 +159,35 @@ TEST_F(SkinToolTest, WritesEveryImageAtBothScalesAndTheStyleFiles)
     }
 }
 
+// Drawing the skins again while a program holds or loads the old images
+// (a running editor or daemon started from the build folder): each image is
+// replaced whole, never emptied and rewritten under the reader. In place, a
+// reader saw a truncated "api/arrow_down", the LIST class stayed unregistered
+// and the first page with a list aborted.
+TEST_F(SkinToolTest, DrawingAgainReplacesImagesWholeInsteadOfRewritingThemInPlace)
+{
+    int status = 0;
+    std::string draw = std::string("'") + MKSKIN_PATH + "' '" + folder + "' 2>&1";
+    RunCommand(draw, &status);
+    ASSERT_EQ(status, 0);
+    std::string image = folder + "/Toolkit/api/frame_icon_close.png", held = folder + "/held";
+    ASSERT_TRUE(std::filesystem::is_regular_file(image));
+    // A second name for the file the reader has: what happens to it shows in both.
+    std::filesystem::create_hard_link(image, held);
+    std::FILE* f = std::fopen(held.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("old", f);
+    std::fclose(f);
+
+    RunCommand(draw, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(std::filesystem::file_size(held), 3u) << "the old file was rewritten in place";
+    std::string report = RunCommand("pngcheck '" + image + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << report;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+}
+
 TEST_F(SkinToolTest, RefusesAFolderItCannotWrite)
 {
     int status = 0;

@@ -167,10 +167,14 @@ TEST_F(BuilderTest, MisuseAborts)
         StackBuilder b = Vertical();
         b.hint("no control");
     });
-    EXPECT_ABORT({
-        StackBuilder b = Vertical();
-        b.control("NOSUCHCLASS", 1).fixed(3);
-    });
+    // A class not registered (a LIST whose skin image could not be read at
+    // start): the message names the class and the reason before the abort.
+    EXPECT_EXIT(
+        {
+            StackBuilder b = Vertical();
+            b.control("NOSUCHCLASS", 1).fixed(3);
+        },
+        ::testing::KilledBySignal(SIGABRT), "no NOSUCHCLASS window \\(last error: Unknown Window Type\\)");
     EXPECT_ABORT({
         StackBuilder b = Vertical();
         b.verticalStack(1, 0, [](StackBuilder& v) { v.staticText(0, "left unplaced"); });
