@@ -35,6 +35,10 @@ struct TypeSetter::Impl {
     float asciiAdvance[128];
     u32 asciiGlyph[128];
     bool asciiKnown[128];
+    // Kerning of ASCII pairs, looked up once per layout of a long text.
+    std::unique_ptr<float[]> pairKerning;
+    std::vector<u64> pairKnown;
+    bool pairCache = false;
 
     Impl() = default;
     Impl(const Impl& o)
@@ -147,12 +151,23 @@ struct TypeSetter::Impl {
         return atlas->glyph(g).advance;
     }
 
+    float kerning(u32 c, u32 g, u32 next)
+    {
+        if (!pairCache || c >= 128 || next >= 128) return atlas->kerning(g, glyphIndex(next));
+        u32 k = c * 128 + next;
+        if (!(pairKnown[k / 64] >> (k % 64) & 1)) {
+            pairKerning[k] = atlas->kerning(g, glyphIndex(next));
+            pairKnown[k / 64] |= u64(1) << (k % 64);
+        }
+        return pairKerning[k];
+    }
+
     // Places a drawn character at the pen; returns the pen after it.
     Glyph place(u32 c, u64 index, u32 next, bool hasNext, float penX, float penY, float* newX)
     {
         u32 g = glyphIndex(c);
         float width = advance(c, g);
-        float kerning = hasNext ? atlas->kerning(g, glyphIndex(next)) : 0;
+        float kerning = hasNext ? this->kerning(c, g, next) : 0;
         *newX = penX + width + kerning;
         return {c, index, lineNumber(), {penX, penY - ascender, *newX - penX, lineHeight}, penX, penY, 1};
     }
@@ -249,6 +264,11 @@ struct TypeSetter::Impl {
         wordBegin = lineBegin = 0;
         wordRect = lineRect = {};
         std::fill(std::begin(asciiKnown), std::end(asciiKnown), false);
+        pairCache = room > 4096;
+        if (pairCache) {
+            if (!pairKerning) pairKerning = std::make_unique<float[]>(128 * 128);
+            pairKnown.assign(128 * 128 / 64, 0);
+        }
         const zvinternal::FontAtlas::Metrics& m = atlas->metrics();
         lineHeight = m.lineHeight;
         ascender = m.ascender;

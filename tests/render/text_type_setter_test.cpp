@@ -482,3 +482,21 @@ TEST(TypeSetter, ParagraphsLaidOutAloneMatchTheWholeLayout)
     ts.setMaxSize({0, 0, kInf, 30});
     EXPECT_FALSE(ts.layoutParagraphs(text, 0, 21, 0, 15, part));
 }
+
+// A long text looks its kerning pairs up once per layout: every record of it
+// is as wide as in a short text with the same pairs.
+TEST(TypeSetter, LongTextsKernAsShortOnes)
+{
+    FakeFontLoader::Install(WithAdvances);
+    zv::TypeSetter ts;
+    ts.setEncoding(zv::TEXT_ENCODING_UTF8);
+    const std::string unit = "AVx \xC3\xA9"
+                             "A";
+    std::string text;
+    while (text.size() < 6000) text += unit;
+    zv::TypeSetter::Result shortRun = ts.layout(unit + unit), longRun = ts.layout(text);
+    ASSERT_EQ(longRun.glyphs.size(), text.size());
+    for (size_t i = 0; i + unit.size() < text.size(); i++)
+        ASSERT_EQ(longRun.glyphs[i].rect.width, shortRun.glyphs[i % unit.size()].rect.width) << i;
+    EXPECT_EQ(shortRun.glyphs[0].rect.width, 8); // A before V: 10 less 2
+}
