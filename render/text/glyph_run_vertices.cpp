@@ -53,11 +53,13 @@ void GlyphRun_GlyphsBetween(const zv::TextRun& run, float top, float bottom, siz
     *begin = 0;
     *end = run.glyphs.size();
     if (lines.empty()) return;
-    // Lines go down the run in order: the first ending below top, the first starting below bottom.
+    // Lines go down the run in order: the first ending below top, the first
+    // starting at or below bottom (the band is top..bottom, bottom excluded,
+    // as a clip's rows are; a line only touching it has no row inside).
     auto first = std::partition_point(
-        lines.begin(), lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y + l.rect.height < top; });
+        lines.begin(), lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y + l.rect.height <= top; });
     auto last =
-        std::partition_point(first, lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y <= bottom; });
+        std::partition_point(first, lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y < bottom; });
     if (first == last) {
         *end = 0;
         return;
@@ -87,6 +89,6 @@ static size_t FirstFailing(const std::vector<zv::Rect>& rects, size_t lo, Test t
 
 void GlyphRun_RectsBetween(const std::vector<zv::Rect>& rects, float top, float bottom, size_t* begin, size_t* end)
 {
-    *begin = FirstFailing(rects, 0, [&](const zv::Rect& r) { return r.y + r.height < top; });
-    *end = FirstFailing(rects, *begin, [&](const zv::Rect& r) { return r.y <= bottom; });
+    *begin = FirstFailing(rects, 0, [&](const zv::Rect& r) { return r.y + r.height <= top; });
+    *end = FirstFailing(rects, *begin, [&](const zv::Rect& r) { return r.y < bottom; });
 }
