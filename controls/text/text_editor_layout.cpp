@@ -25,6 +25,8 @@ void TextEditor::Impl::ensureLayout()
         render.lines.swap(r.lines);
         render.bounds = r.bounds;
     }
+    // The paragraph arrays keep the room of typing, not of a long paste.
+    if (paragraphs.glyphs.capacity() > 65536) paragraphs = TypeSetter::Result{};
     layoutDirty = fullLayout = false;
 }
 
