@@ -49,6 +49,38 @@ void BM_LayoutText(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// The same into a result whose room is reused from layout to layout.
+void BM_LayoutTextReused(benchmark::State& state)
+{
+    FakeFontLoader::Install();
+    std::string text = Prose(size_t(state.range(0)) << 20);
+    zv::TypeSetter setter;
+    setter.setEncoding(zv::TEXT_ENCODING_UTF8);
+    setter.setMaxSize({0, 0, 600, 1e9f});
+    setter.setTruncationMode(zv::TRUNCATE_NONE);
+    zv::TypeSetter::Result result;
+    setter.layout(text, result); // the room, once
+    for (auto _ : state) {
+        setter.layout(text, result);
+        benchmark::DoNotOptimize(result.glyphs.data());
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * i64(text.size()));
+}
+BENCHMARK(BM_LayoutTextReused)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The model's layout() after setText, as a text control lays out a new text.
+void BM_EditorLayoutAfterSetText(benchmark::State& state)
+{
+    TextEditor e;
+    std::string text = Prose(size_t(state.range(0)) << 20);
+    SetUpEditor(e, text);
+    for (auto _ : state) {
+        e.setText(text);
+        benchmark::DoNotOptimize(e.layout().glyphs.data());
+    }
+}
+BENCHMARK(BM_EditorLayoutAfterSetText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
 // The floor: as many glyph records written into memory that is reused.
 void BM_WriteRecordsReused(benchmark::State& state)
 {
@@ -68,6 +100,9 @@ void BM_TypeMidText(benchmark::State& state)
     u64 mid = e.text().size() / 2;
     while (mid > 0 && (u8(e.text()[mid]) & 0xC0) == 0x80) mid--;
     e.setSelections({{TextEditor::positionAt(mid), TextEditor::positionAt(mid), 0}});
+    // Typing, not the first keystroke: the arrays have their room.
+    e.keyDown({TextEditor::KEY_CHARACTER, 'x', 0});
+    e.layout();
     for (auto _ : state) {
         e.keyDown({TextEditor::KEY_CHARACTER, 'x', 0});
         benchmark::DoNotOptimize(e.layout().glyphs.size());
@@ -127,6 +162,20 @@ void BM_TenThousandCaretsTypeAndUndo(benchmark::State& state)
 }
 BENCHMARK(BM_TenThousandCaretsTypeAndUndo)->Unit(benchmark::kMillisecond);
 
+// For comparison: the character inserted caret by caret, each insertion
+// moving the text after it, and taken out the same way.
+void BM_TenThousandCaretsCaretByCaret(benchmark::State& state)
+{
+    std::string text = Prose(size_t(1) << 20);
+    std::vector<TextEditor::Selection> carets = Carets(text, 10000);
+    for (auto _ : state) {
+        for (size_t k = carets.size(); k-- > 0;) text.insert(carets[k].caret.offset(), 1, 'x');
+        for (size_t k = 0; k < carets.size(); k++) text.erase(carets[k].caret.offset(), 1);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_TenThousandCaretsCaretByCaret)->Unit(benchmark::kMillisecond);
+
 // Placing the 10,000 carets one by one.
 void BM_TenThousandCaretsPlaced(benchmark::State& state)
 {
@@ -174,6 +223,42 @@ void BM_TextAreaFrameQuads(benchmark::State& state)
     }
     state.counters["glyphs"] = double(run.glyphs.size());
 }
+// A whole frame of a text area 400 pixels high with all its text selected:
+// the glyph quads, the selection and caret rectangles, culled to the view as
+// the slot culls them. 1 KiB, 1 MiB and 10 MiB.
+void BM_TextAreaFrameSelected(benchmark::State& state)
+{
+    TextEditor e;
+    SetUpEditor(e, Prose(size_t(state.range(0)) << 10));
+    e.selectAll();
+    const zv::TextRun& run = e.layout();
+    FakeFontAtlas atlas;
+    std::vector<GLYPH_VERTEX> vertices;
+    std::vector<COLOR_VERTEX> rects;
+    const float color[4] = {0, 0, 0, 1};
+    auto frame = [&] {
+        size_t begin = 0, end = 0, backBegin = 0, backEnd = 0, frontBegin = 0, frontEnd = 0;
+        GlyphRun_GlyphsBetween(run, 0, 400, &begin, &end);
+        GlyphRun_RectsBetween(run.backRects, 0, 400, &backBegin, &backEnd);
+        GlyphRun_RectsBetween(run.frontRects, 0, 400, &frontBegin, &frontEnd);
+        vertices.clear();
+        rects.clear();
+        GlyphRun_AppendRects(rects, run.backRects, run.backColor, 0, 0, backBegin, backEnd);
+        GlyphRun_AppendGlyphQuads(vertices, atlas, run.glyphs, run.colors, run.tailColors, color, 0, 0, begin, end);
+        GlyphRun_AppendRects(rects, run.frontRects, run.frontColor, 0, 0, frontBegin, frontEnd);
+    };
+    frame();
+    for (auto _ : state) {
+        frame();
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(rects.data());
+    }
+    state.counters["glyphs"] = double(run.glyphs.size());
+    state.counters["drawn"] = double(vertices.size() / 6);
+    state.counters["rects"] = double(rects.size() / 6);
+}
+BENCHMARK(BM_TextAreaFrameSelected)->Arg(1)->Arg(1 << 10)->Arg(10 << 10)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_TextAreaFrameQuads)
     ->Args({1, 1})
     ->Args({1 << 10, 1})

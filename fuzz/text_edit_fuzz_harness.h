@@ -19,6 +19,7 @@
 
 #include "controls/text/text_editor.h"
 #include "render/text/string_decoder.h"
+#include "render/text/type_setter.h"
 #include "tests/support/fake_font_atlas.h"
 
 namespace text_edit_fuzz {
@@ -199,6 +200,39 @@ inline std::string Show(const Pairs& p)
     return s;
 }
 
+// The editor lays out again only the paragraphs an edit touched; its
+// records, lines and bounds must be exactly those of a whole layout.
+inline void CheckLayout(const TextEditor& e, const zv::TextRun& run, int step)
+{
+    zv::TypeSetter whole;
+    whole.setEncoding(zv::TEXT_ENCODING_UTF8);
+    whole.setFont(e.font());
+    whole.setMaxSize(e.maxSize());
+    whole.setHorizontalAlignment(e.horizontalAlignment());
+    whole.setVerticalAlignment(e.verticalAlignment());
+    whole.setLineBreakMode(e.lineBreakMode());
+    whole.setTruncationMode(e.truncationMode());
+    zv::TypeSetter::Result want = whole.layout(e.text());
+    auto fail = [&](const std::string& what, u64 i) {
+        Fail("layout differs from a whole layout at step " + std::to_string(step) + ": " + what + " " +
+             std::to_string(i));
+    };
+    if (want.glyphs.size() != run.glyphs.size()) fail("record count", run.glyphs.size());
+    for (u64 i = 0; i < want.glyphs.size(); i++) {
+        const auto &a = want.glyphs[i], &b = run.glyphs[i];
+        if (a.codepoint != b.codepoint || a.index != b.index || a.line != b.line || !(a.rect == b.rect) ||
+            a.originX != b.originX || a.originY != b.originY || a.visible != b.visible)
+            fail("record", i);
+    }
+    if (want.lines.size() != run.lines.size()) fail("line count", run.lines.size());
+    for (u64 i = 0; i < want.lines.size(); i++) {
+        const auto &a = want.lines[i], &b = run.lines[i];
+        if (a.begin != b.begin || a.end != b.end || !(a.rect == b.rect)) fail("line", i);
+    }
+    if (want.ellipsis.size() != run.ellipsis.size()) fail("ellipsis", 0);
+    if (!(want.bounds == run.bounds)) fail("bounds", 0);
+}
+
 inline void CheckInvariant(TextEditor& e, const Reference& ref, int step)
 {
     std::vector<bool> b = ref.boundaries();
@@ -213,6 +247,7 @@ inline void CheckInvariant(TextEditor& e, const Reference& ref, int step)
     const zv::TextRun& run = e.layout();
     if (run.glyphs.size() != e.text().size()) Fail("not one record per byte");
     if (run.frontRects.size() != sels.size()) Fail("not one caret rectangle per selection");
+    CheckLayout(e, run, step);
 }
 
 struct State {
@@ -246,7 +281,9 @@ inline void Run(const u8* data, size_t size)
     for (int i = 0; i < pieces; i++) ref.text += kPieces[in.next() % std::size(kPieces)];
     TextEditor e;
     e.setText(ref.text);
-    e.setMaxSize({0, 0, float(40 + in.next()), 1e9f}); // some lines wrap
+    u8 width = in.next();
+    e.setMaxSize({0, 0, float(40 + width), 1e9f}); // some lines wrap
+    e.setHorizontalAlignment(width % 3);
     int carets = 1 + in.next() % 50;
     std::vector<bool> b = ref.boundaries();
     for (int i = 0; i < carets; i++) {

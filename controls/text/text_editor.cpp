@@ -73,6 +73,31 @@ void TextEditor::Impl::addSelection(std::vector<Selection>& list, Selection n)
     list.erase(first + 1, last);
 }
 
+void TextEditor::Impl::mergeSelections(std::vector<Selection>& list)
+{
+    auto startOf = [](const Selection& s) { return s.start().offset(); };
+    if (!std::is_sorted(list.begin(), list.end(),
+                        [&](const Selection& a, const Selection& b) { return startOf(a) < startOf(b); }))
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const Selection& a, const Selection& b) { return startOf(a) < startOf(b); });
+    // One pass: each one joins the last kept when they overlap or touch.
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); i++) {
+        Selection n = list[i];
+        if (kept > 0) {
+            Selection& last = list[kept - 1];
+            if (startOf(n) <= last.end().offset()) {
+                Position start = last.start(), end = n.end() > last.end() ? n.end() : last.end();
+                float goalX = startOf(last) < startOf(n) ? last.goalX : n.goalX;
+                last = {start, end, goalX};
+                continue;
+            }
+        }
+        list[kept++] = n;
+    }
+    list.resize(kept);
+}
+
 bool TextEditor::Impl::selectionsEqual(const std::vector<Selection>& a, const std::vector<Selection>& b)
 {
     if (a.size() != b.size()) return false;
@@ -160,8 +185,9 @@ void TextEditor::setSelections(const std::vector<Selection>& selections)
         s.anchor = fit(s.anchor);
         s.caret = fit(s.caret);
         s.goalX = m.caretX(s.caret);
-        Impl::addSelection(list, s);
+        list.push_back(s);
     }
+    Impl::mergeSelections(list);
     m.selections = std::move(list);
     m.geometryDirty = m.displayNeeded = true;
 }

@@ -73,7 +73,7 @@ bool TextEditor_ApplyEdits(TextEditor::Impl& m, const Edits& edits, bool forward
     auto place = [&](Selection s) {
         s.anchor = fit(s.anchor);
         s.caret = fit(s.caret);
-        TextEditor::Impl::addSelection(list, s);
+        list.push_back(s);
     };
     if (forwards) {
         for (const Edit& e : edits) {
@@ -86,11 +86,20 @@ bool TextEditor_ApplyEdits(TextEditor::Impl& m, const Edits& edits, bool forward
             const Edit& e = edits[k];
             CharacterColors_Remove(colors, e.position, e.inserted.size());
             CharacterColors_Restore(colors, e.position, e.removed.size(), e.removedColors);
-            place(e.before);
         }
+        for (const Edit& e : edits) place(e.before);
     }
+    TextEditor::Impl::mergeSelections(list);
     m.selections = std::move(list);
-    m.setDirty();
+    if (changing == 1) {
+        const std::string& out = forwards ? only->removed : only->inserted;
+        const std::string& in = forwards ? only->inserted : only->removed;
+        m.textChanged(only->position, out.size(), in.size());
+    } else if (changing > 1) {
+        m.setDirty();
+    } else {
+        m.geometryDirty = m.displayNeeded = true;
+    }
     return true;
 }
 
@@ -98,12 +107,14 @@ bool TextEditor::Impl::replay(const Edits& edits, bool forwards)
 {
     if (!TextEditor_ApplyEdits(*this, edits, forwards)) return false;
     // Whoever pressed the key, the editor whose text changed hears of it.
+    auto d = delegate.lock();
+    if (!d) return true;
     std::vector<TextChange> changes;
     for (const Edit& e : edits)
         if (!e.inserted.empty() || !e.removed.empty())
             changes.push_back(forwards ? TextChange{e.position, e.removed, e.inserted}
                                        : TextChange{e.position, e.inserted, e.removed});
-    notifyTextChanged(changes);
+    d->textChanged(*owner, changes);
     return true;
 }
 
@@ -171,7 +182,7 @@ bool TextEditor::Impl::replace(u64 position, u64 length, std::string_view with)
         text.replace(position, length, with);
         CharacterColors_Remove(colors(), position, length);
         CharacterColors_Insert(colors(), position, with.size());
-        setDirty();
+        textChanged(position, length, with.size());
         return true;
     }
     TextEditor_ApplyEdits(*this, edits, true);

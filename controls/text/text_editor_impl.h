@@ -38,14 +38,34 @@ struct TextEditor::Impl {
     u32 openGroup = GROUP_NONE;
     float downX = 0, downY = 0, dragX = 0, dragY = 0;
     bool layoutDirty = true, geometryDirty = true, displayNeeded = true;
+    // While only one change has come since the last layout, just its
+    // paragraphs are laid out again.
+    struct Change {
+        u64 position = 0, removed = 0, inserted = 0;
+    };
+    bool fullLayout = true;
+    Change pending;
+    TypeSetter::Result paragraphs; // their records, room kept between edits
 
     Impl();
 
     CHARACTER_COLORS colors() { return {&render.colors, &render.tailColors}; }
-    void setDirty() { layoutDirty = geometryDirty = displayNeeded = true; }
+    void setDirty() { layoutDirty = geometryDirty = displayNeeded = fullLayout = true; }
+    // The text changed at one place: removed bytes became inserted ones.
+    void textChanged(u64 position, u64 removed, u64 inserted)
+    {
+        bool partial = !layoutDirty;
+        setDirty();
+        if (partial) {
+            fullLayout = false;
+            pending = {position, removed, inserted};
+        }
+    }
 
     // Layout and geometry (text_editor_layout.cpp).
     void ensureLayout();
+    // False when the pending change needs a whole layout.
+    bool layoutChangedParagraphs();
     void ensureGeometry();
     Position clampPosition(Position p) const;
     Position endOfText() const;
@@ -60,6 +80,9 @@ struct TextEditor::Impl {
 
     // Selections (text_editor.cpp).
     static void addSelection(std::vector<Selection>& list, Selection n);
+    // Sorts (when needed) and joins overlapping and touching selections in
+    // one pass, as adding them one by one would.
+    static void mergeSelections(std::vector<Selection>& list);
     static bool selectionsEqual(const std::vector<Selection>& a, const std::vector<Selection>& b);
     void closeGroup();
     void selectionChanged();

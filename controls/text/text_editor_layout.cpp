@@ -11,12 +11,115 @@ using Position = TextEditor::Position;
 void TextEditor::Impl::ensureLayout()
 {
     if (!layoutDirty) return;
-    TypeSetter::Result r = typeSetter.layout(text);
-    render.glyphs = std::move(r.glyphs);
-    render.ellipsis = std::move(r.ellipsis);
-    render.lines = std::move(r.lines);
-    render.bounds = r.bounds;
-    layoutDirty = false;
+    if (fullLayout || !layoutChangedParagraphs()) {
+        // Laid out into the run's own arrays, which keep their room.
+        TypeSetter::Result r;
+        r.glyphs.swap(render.glyphs);
+        r.ellipsis.swap(render.ellipsis);
+        r.lines.swap(render.lines);
+        // Room for some typing before the records move to a larger array.
+        r.glyphs.reserve(text.size() + text.size() / 16);
+        typeSetter.layout(text, r);
+        render.glyphs.swap(r.glyphs);
+        render.ellipsis.swap(r.ellipsis);
+        render.lines.swap(r.lines);
+        render.bounds = r.bounds;
+    }
+    // The paragraph arrays keep the room of typing, not of a long paste.
+    if (paragraphs.glyphs.capacity() > 65536) paragraphs = TypeSetter::Result{};
+    layoutDirty = fullLayout = false;
+}
+
+// Paragraphs lay out alone: a line starts after every '\n', and nothing
+// before a paragraph changes its records but their line and height. So the
+// paragraphs around the change are laid out again and the records after
+// them only move.
+bool TextEditor::Impl::layoutChangedParagraphs()
+{
+    using Glyph = TypeSetter::Glyph;
+    using LineSpan = TypeSetter::LineSpan;
+    std::vector<Glyph>& glyphs = render.glyphs;
+    std::vector<LineSpan>& lines = render.lines;
+    const Change c = pending;
+    u64 n = text.size();
+    if (c.inserted > n + c.removed) return false;
+    u64 oldSize = n + c.removed - c.inserted;
+    // Only a top-aligned layout that the box did not stop.
+    if (typeSetter.verticalAlignment() != ALIGN_LEFT || !render.ellipsis.empty() || glyphs.size() != oldSize ||
+        oldSize == 0 || n == 0 || lines.empty() || c.position > oldSize || c.removed > oldSize - c.position)
+        return false;
+    u64 from = c.position == 0 ? std::string::npos : text.rfind('\n', c.position - 1);
+    from = from == std::string::npos ? 0 : from + 1;
+    u64 next = text.find('\n', c.position + c.inserted);
+    u64 newEnd = next == std::string::npos ? n : next + 1;
+    u64 oldEnd = newEnd + c.removed - c.inserted;
+    auto byBegin = [](const LineSpan& l, u64 o) { return l.begin < o; };
+    u64 firstLine = u64(std::lower_bound(lines.begin(), lines.end(), from, byBegin) - lines.begin());
+    u64 endLine = oldEnd == oldSize
+                      ? lines.size()
+                      : u64(std::lower_bound(lines.begin(), lines.end(), oldEnd, byBegin) - lines.begin());
+    if (firstLine >= lines.size() || lines[firstLine].begin != from) return false;
+    if (endLine < lines.size() && lines[endLine].begin != oldEnd) return false;
+
+    zvinternal::FontAtlas::Metrics m = typeSetter.fontMetrics();
+    // The pen steps down from the '\n' before, as a whole layout steps it.
+    float penY = from == 0 ? typeSetter.maxSize().y + m.ascender : glyphs[from - 1].originY + m.lineHeight;
+    if (!typeSetter.layoutParagraphs(text, from, newEnd, firstLine, penY, paragraphs)) return false;
+    const std::vector<Glyph>& fresh = paragraphs.glyphs;
+    if (fresh.size() != newEnd - from) return false;
+
+    // The records after the paragraphs move by these.
+    i64 delta = i64(newEnd) - i64(oldEnd);
+    i64 lineDelta = i64(paragraphs.lines.size()) - i64(endLine - firstLine);
+    float dy = oldEnd < oldSize ? fresh.back().originY - glyphs[oldEnd - 1].originY : 0;
+    auto shifted = [&](Glyph g) {
+        g.index = u64(i64(g.index) + delta);
+        g.line = u64(i64(g.line) + lineDelta);
+        g.rect.y += dy;
+        g.originY += dy;
+        return g;
+    };
+    // One pass over the tail: moved and corrected at once.
+    if (delta > 0) {
+        if (n > glyphs.capacity()) glyphs.reserve(n + n / 16);
+        glyphs.resize(n);
+        for (u64 k = oldSize; k-- > oldEnd;) glyphs[k + u64(delta)] = shifted(glyphs[k]);
+    } else if (delta < 0 || lineDelta != 0 || dy != 0) {
+        for (u64 k = oldEnd; k < oldSize; k++) glyphs[u64(i64(k) + delta)] = shifted(glyphs[k]);
+        glyphs.resize(n);
+    }
+    std::copy(fresh.begin(), fresh.end(), glyphs.begin() + i64(from));
+
+    std::vector<LineSpan>& fl = paragraphs.lines;
+    u64 oldLines = lines.size();
+    u64 newLines = u64(i64(oldLines) + lineDelta);
+    auto movedLine = [&](LineSpan l) {
+        l.begin = u64(i64(l.begin) + delta);
+        l.end = u64(i64(l.end) + delta);
+        l.rect.y += dy;
+        return l;
+    };
+    if (lineDelta > 0) {
+        lines.resize(newLines);
+        for (u64 k = oldLines; k-- > endLine;) lines[k + u64(lineDelta)] = movedLine(lines[k]);
+    } else {
+        for (u64 k = endLine; k < oldLines; k++) lines[u64(i64(k) + lineDelta)] = movedLine(lines[k]);
+        lines.resize(newLines);
+    }
+    std::copy(fl.begin(), fl.end(), lines.begin() + i64(firstLine));
+
+    Rect bounds;
+    for (const LineSpan& l : lines) bounds = Rect_Union(bounds, l.rect);
+    render.bounds = bounds;
+
+    // A box that would stop the longer text needs the whole layout.
+    if (typeSetter.truncationMode() != TRUNCATE_NONE) {
+        const Glyph& last = glyphs.back();
+        float pen = last.originY + (last.codepoint == '\n' ? m.lineHeight : 0);
+        const Rect& box = typeSetter.maxSize();
+        if (pen > box.y + box.height) return false;
+    }
+    return true;
 }
 
 static Rect GlyphHighlightRect(const TextRun& run, u64 i)
@@ -45,6 +148,8 @@ void TextEditor::Impl::ensureGeometry()
         for (u64 i = a; i < std::min(e, g); i++) render.backRects.push_back(GlyphHighlightRect(render, i));
         if (s.caret.offset() <= g) render.frontRects.push_back(caretRect(s.caret, 2));
     }
+    // Selections are sorted and apart, so both lists go down the text.
+    render.rectsInOrder = true;
     geometryDirty = false;
 }
 

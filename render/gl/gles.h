@@ -152,7 +152,8 @@ struct GLES_GLYPHCOLORS {
 };
 // Rectangles in one colour, moved by the offset, through the vertex-colour
 // program; nothing without a context or that program, or for an empty list.
-void Gles_DrawColorRects(const std::vector<zv::Rect>& rects, const float color[4], float offsetX, float offsetY);
+void Gles_DrawColorRects(const std::vector<zv::Rect>& rects, const float color[4], float offsetX, float offsetY,
+                         size_t begin = 0, size_t end = SIZE_MAX);
 // The visible glyphs of a list (begin..end) as quads of the atlas page, one
 // draw; nothing when the program or texture is null, without a context, or
 // for no quads.

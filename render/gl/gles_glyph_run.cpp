@@ -30,13 +30,15 @@ static void Pointer(i32 location, int components, int stride, const float* data)
     if (location >= 0) Gl.VertexAttribPointer(GLuint(location), components, GL_FLOAT, GL_FALSE, stride, data);
 }
 
-void Gles_DrawColorRects(const std::vector<zv::Rect>& rects, const float color[4], float offsetX, float offsetY)
+void Gles_DrawColorRects(const std::vector<zv::Rect>& rects, const float color[4], float offsetX, float offsetY,
+                         size_t begin, size_t end)
 {
     GLES_CONTEXT* c = Gles_Current();
     GLES_PROGRAM* p = Gles_Programs[GLES_VERTEX_COLOR];
     if (!c || rects.empty() || !p) return;
     rectVertices.clear();
-    GlyphRun_AppendRects(rectVertices, rects, color, offsetX, offsetY);
+    GlyphRun_AppendRects(rectVertices, rects, color, offsetX, offsetY, begin, end);
+    if (rectVertices.empty()) return;
     Gles_BindProgram(c, p);
     Gles_SetBlend(c, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const float* v = &rectVertices[0].x;
@@ -120,14 +122,21 @@ static long DrawGlyphRun(const void* data, int x, int y)
     const float ox = float(Gfx_Driver.context.originX) + float(x), oy = float(Gfx_Driver.context.originY) + float(y);
     // Only the lines meeting the viewport: a long text costs what it shows.
     size_t begin = 0, end = run->glyphs.size();
+    size_t backBegin = 0, backEnd = run->backRects.size(), frontBegin = 0, frontEnd = run->frontRects.size();
     const GFXRECT& view = Gfx_Driver.context.scissor;
-    if (view.width > 0 && view.height > 0)
-        GlyphRun_GlyphsBetween(*run, float(view.y) - oy, float(view.y) + float(view.height) - oy, &begin, &end);
-    Gles_DrawColorRects(run->backRects, run->backColor, ox, oy);
+    if (view.width > 0 && view.height > 0) {
+        float top = float(view.y) - oy, bottom = float(view.y) + float(view.height) - oy;
+        GlyphRun_GlyphsBetween(*run, top, bottom, &begin, &end);
+        if (run->rectsInOrder) {
+            GlyphRun_RectsBetween(run->backRects, top, bottom, &backBegin, &backEnd);
+            GlyphRun_RectsBetween(run->frontRects, top, bottom, &frontBegin, &frontEnd);
+        }
+    }
+    Gles_DrawColorRects(run->backRects, run->backColor, ox, oy, backBegin, backEnd);
     Gles_DrawGlyphQuads(program, texture, *atlas, run->glyphs, {&run->colors, &run->tailColors, run->defaultColor}, ox,
                         oy, begin, end);
     Gles_DrawGlyphQuads(program, texture, *atlas, run->ellipsis, {nullptr, nullptr, run->defaultColor}, ox, oy);
-    Gles_DrawColorRects(run->frontRects, run->frontColor, ox, oy);
+    Gles_DrawColorRects(run->frontRects, run->frontColor, ox, oy, frontBegin, frontEnd);
     return 0;
 }
 

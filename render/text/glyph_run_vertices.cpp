@@ -35,10 +35,11 @@ void GlyphRun_AppendGlyphQuads(std::vector<GLYPH_VERTEX>& out, zvinternal::FontA
 }
 
 void GlyphRun_AppendRects(std::vector<COLOR_VERTEX>& out, const std::vector<zv::Rect>& rects, const float color[4],
-                          float offsetX, float offsetY)
+                          float offsetX, float offsetY, size_t begin, size_t end)
 {
     const float* c = color;
-    for (const zv::Rect& r : rects) {
+    for (size_t i = begin, n = std::min(end, rects.size()); i < n; i++) {
+        const zv::Rect& r = rects[i];
         float x0 = r.x + offsetX, y0 = r.y + offsetY, x1 = x0 + r.width, y1 = y0 + r.height;
         COLOR_VERTEX tl{x0, y0, c[0], c[1], c[2], c[3]}, tr{x1, y0, c[0], c[1], c[2], c[3]};
         COLOR_VERTEX bl{x0, y1, c[0], c[1], c[2], c[3]}, br{x1, y1, c[0], c[1], c[2], c[3]};
@@ -52,11 +53,13 @@ void GlyphRun_GlyphsBetween(const zv::TextRun& run, float top, float bottom, siz
     *begin = 0;
     *end = run.glyphs.size();
     if (lines.empty()) return;
-    // Lines go down the run in order: the first ending below top, the first starting below bottom.
+    // Lines go down the run in order: the first ending below top, the first
+    // starting at or below bottom (the band is top..bottom, bottom excluded,
+    // as a clip's rows are; a line only touching it has no row inside).
     auto first = std::partition_point(
-        lines.begin(), lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y + l.rect.height < top; });
+        lines.begin(), lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y + l.rect.height <= top; });
     auto last =
-        std::partition_point(first, lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y <= bottom; });
+        std::partition_point(first, lines.end(), [&](const zv::TypeSetter::LineSpan& l) { return l.rect.y < bottom; });
     if (first == last) {
         *end = 0;
         return;
@@ -64,4 +67,28 @@ void GlyphRun_GlyphsBetween(const zv::TextRun& run, float top, float bottom, siz
     *begin = size_t(std::min<u64>(first->begin, run.glyphs.size()));
     *end = size_t(std::min<u64>((last - 1)->end, run.glyphs.size()));
     if (*end < *begin) *end = *begin;
+}
+
+// The first index from lo on whose rectangle fails the test, for a test that
+// holds for a leading part of the list. An empty rectangle draws nothing and
+// may stand anywhere: it is judged by the next one that is not empty.
+template <class Test>
+static size_t FirstFailing(const std::vector<zv::Rect>& rects, size_t lo, Test test)
+{
+    size_t hi = rects.size();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2, j = mid;
+        while (j < rects.size() && rects[j].empty()) j++;
+        if (j < rects.size() && test(rects[j]))
+            lo = j + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void GlyphRun_RectsBetween(const std::vector<zv::Rect>& rects, float top, float bottom, size_t* begin, size_t* end)
+{
+    *begin = FirstFailing(rects, 0, [&](const zv::Rect& r) { return r.y + r.height <= top; });
+    *end = FirstFailing(rects, *begin, [&](const zv::Rect& r) { return r.y < bottom; });
 }

@@ -35,10 +35,15 @@ void GlyphRun_AppendGlyphQuads(std::vector<GLYPH_VERTEX>& out, zvinternal::FontA
                                const std::vector<zv::TextColorEntry>& second, const float defaultColor[4],
                                float offsetX, float offsetY, size_t begin = 0, size_t end = SIZE_MAX);
 
-// The glyphs of the lines that meet top..bottom (run coordinates), as
-// [*begin, *end); every glyph when the run has no lines.
+// The glyphs of the lines that meet top..bottom (run coordinates, bottom
+// excluded), as [*begin, *end); every glyph when the run has no lines.
 void GlyphRun_GlyphsBetween(const zv::TextRun& run, float top, float bottom, size_t* begin, size_t* end);
+
+// The rectangles that meet top..bottom (bottom excluded), as [*begin, *end),
+// of a list going down the run (tops and bottoms in order; empty rectangles
+// may stand anywhere).
+void GlyphRun_RectsBetween(const std::vector<zv::Rect>& rects, float top, float bottom, size_t* begin, size_t* end);
 
 // Six vertices per rectangle, moved by the offset, in one colour.
 void GlyphRun_AppendRects(std::vector<COLOR_VERTEX>& out, const std::vector<zv::Rect>& rects, const float color[4],
-                          float offsetX, float offsetY);
+                          float offsetX, float offsetY, size_t begin = 0, size_t end = SIZE_MAX);

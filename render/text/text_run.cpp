@@ -24,5 +24,6 @@ void Text_InitLayoutSettings(zv::TextRun* run)
     run->reserved = 0;
     run->frontRects.clear();
     run->backRects.clear();
+    run->rectsInOrder = false;
     run->flag = 0;
 }

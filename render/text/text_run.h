@@ -29,6 +29,10 @@ struct TextRun {
     u32 reserved;
     std::vector<Rect> frontRects;
     std::vector<Rect> backRects;
+    // Set by a maker whose rectangles, in each list, go down the run in
+    // order (neither the top nor the bottom of one above the one before's;
+    // empty ones anywhere): the slot then looks only at those meeting the view.
+    bool rectsInOrder = false;
     float backColor[4];
     float frontColor[4];
     u8 flag;

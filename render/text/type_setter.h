@@ -23,7 +23,18 @@ struct Rect {
 };
 
 // The other one when one is empty, else the smallest rectangle holding both.
-Rect Rect_Union(const Rect& a, const Rect& b);
+// Inline: the type setter takes one per record. A NaN side gives way to the
+// other, as fmin and fmax do.
+inline Rect Rect_Union(const Rect& a, const Rect& b)
+{
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    auto lower = [](float p, float q) { return q != q || p < q ? p : q; };
+    auto upper = [](float p, float q) { return q != q || p > q ? p : q; };
+    float x0 = lower(a.x, b.x), y0 = lower(a.y, b.y);
+    float x1 = upper(a.x + a.width, b.x + b.width), y1 = upper(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 enum : u32 {
     ALIGN_LEFT = 0, // also top
@@ -68,6 +79,16 @@ public:
 
     // Font loading errors of the host's font loader pass through.
     Result layout(std::string_view text);
+    // The same into a result whose room is reused.
+    void layout(std::string_view text, Result& result);
+    // Lays out only the paragraphs text[from, to) (from starts one, to ends
+    // one after its '\n' or at the end of the text) as they stand in the
+    // whole text: their first line is numbered firstLine, its pen at
+    // (box x, penY). Records and line spans keep their offsets in the text;
+    // lines are aligned across, never up or down. False, with the result
+    // unspecified, for an empty or misplaced range or when the box stops the
+    // layout: then only a whole layout is right.
+    bool layoutParagraphs(std::string_view text, u64 from, u64 to, u64 firstLine, float penY, Result& result);
     zvinternal::FontAtlas::Metrics fontMetrics();
 
     Font font() const;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "render/text/string_decoder.h"
 #include "tests/controls/text_model_support.h"
 
 using namespace text_model;
@@ -300,4 +301,67 @@ TEST(TextModel, GeometryFollowsTheSelections)
     EXPECT_FALSE(e.needsDisplay());
     e.keyDown(Key(6));
     EXPECT_TRUE(e.needsDisplay());
+}
+
+// An edit lays out again only the paragraphs it touches and moves the records
+// after them: splitting and joining paragraphs, wrapping onto a new line,
+// emptying the last one and changing the text's end give exactly a whole
+// layout, and so does the undo. The rectangles say they go down the text.
+TEST(TextModel, ChangedParagraphsLayOutLikeTheWholeText)
+{
+    struct Edit {
+        const char* name;
+        std::string text;
+        u64 position, length;
+        std::string with;
+    } edits[] = {
+        {"type mid-line", "ab cd\nef gh\nij", 7, 0, "x"},
+        {"split a paragraph", "ab cd\nef gh\nij", 2, 0, "\n"},
+        {"join two", "ab cd\nef gh\nij", 5, 1, ""},
+        {"wrap onto a new line", "ab cd\nef\nij", 8, 0, " klmno pqrs"},
+        {"unwrap", "ab cd\nef klmno pqrs\nij", 8, 11, ""},
+        {"at the very start", "ab\ncd", 0, 0, "x\n"},
+        {"after the last line break", "ab\ncd\n", 6, 0, "e"},
+        {"empty the last paragraph", "ab\ncd\ne", 6, 1, ""},
+        {"end with a line break", "ab\ncd", 5, 0, "\n"},
+        {"a blank line", "ab\n\ncd", 3, 1, ""},
+        {"a character across lines", "ab\n\xC3\xA9\xC3\xA9 cd", 3, 2, "\xE2\x82\xAC"},
+        {"everything", "ab\ncd", 0, 5, "xy"},
+    };
+    auto same = [](TextEditor& e, const char* when) {
+        zv::TypeSetter whole;
+        whole.setEncoding(zv::TEXT_ENCODING_UTF8);
+        whole.setMaxSize(e.maxSize());
+        whole.setHorizontalAlignment(e.horizontalAlignment());
+        zv::TypeSetter::Result want = whole.layout(e.text());
+        const zv::TextRun& run = e.layout();
+        EXPECT_TRUE(run.rectsInOrder);
+        ASSERT_EQ(run.glyphs.size(), want.glyphs.size()) << when;
+        for (size_t i = 0; i < want.glyphs.size(); i++) {
+            const auto &a = want.glyphs[i], &b = run.glyphs[i];
+            EXPECT_TRUE(a.index == b.index && a.line == b.line && a.rect == b.rect && a.originY == b.originY &&
+                        a.codepoint == b.codepoint)
+                << when << ": record " << i;
+        }
+        ASSERT_EQ(run.lines.size(), want.lines.size()) << when;
+        for (size_t i = 0; i < want.lines.size(); i++)
+            EXPECT_TRUE(want.lines[i].begin == run.lines[i].begin && want.lines[i].end == run.lines[i].end &&
+                        want.lines[i].rect == run.lines[i].rect)
+                << when << ": line " << i;
+        EXPECT_EQ(run.bounds, want.bounds) << when;
+    };
+    for (u32 align : {zv::ALIGN_LEFT, zv::ALIGN_CENTER}) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(edit.name) + (align ? " centred" : ""));
+            TextEditor e;
+            e.setMaxSize({0, 0, 80, 1e9f});
+            e.setHorizontalAlignment(align);
+            Prepare(e, edit.text, {{0, 0}});
+            ASSERT_TRUE(e.replace(edit.position, edit.length, edit.with));
+            same(e, "after the edit");
+            e.undoManager()->undo();
+            EXPECT_EQ(e.text(), edit.text);
+            same(e, "after undo");
+        }
+    }
 }

@@ -92,7 +92,8 @@ TEST(GlyphRunVertices, RectanglesAreMovedByTheOffsetInTheirColour)
 }
 
 // Three lines of 20 pixels, glyphs 0-1, 2-3 and 4: a band meeting only the
-// middle line gives its glyphs; a band past every line gives none.
+// middle line gives its glyphs (lines just touching its edges are left out);
+// a band past every line gives none.
 TEST(GlyphRunVertices, GlyphsBetweenTakeTheLinesMeetingTheBand)
 {
     zv::TextRun run;
@@ -101,7 +102,8 @@ TEST(GlyphRunVertices, GlyphsBetweenTakeTheLinesMeetingTheBand)
     struct Case {
         float top, bottom;
         size_t begin, end;
-    } cases[] = {{22, 38, 2, 4}, {-5, 100, 0, 5}, {10, 30, 0, 4}, {45, 50, 4, 5}, {61, 90, 0, 0}, {-30, -21, 0, 0}};
+    } cases[] = {{22, 38, 2, 4}, {-5, 100, 0, 5},  {10, 30, 0, 4}, {45, 50, 4, 5},
+                 {61, 90, 0, 0}, {-30, -21, 0, 0}, {20, 40, 2, 4}, {60, 80, 0, 0}};
     for (const Case& c : cases) {
         size_t begin = 99, end = 99;
         GlyphRun_GlyphsBetween(run, c.top, c.bottom, &begin, &end);
@@ -113,4 +115,41 @@ TEST(GlyphRunVertices, GlyphsBetweenTakeTheLinesMeetingTheBand)
     std::vector<GLYPH_VERTEX> v;
     GlyphRun_AppendGlyphQuads(v, atlas, run.glyphs, run.colors, run.tailColors, run.defaultColor, 0, 0, 2, 4);
     EXPECT_EQ(v.size(), 12u);
+}
+
+// Selection rectangles going down three 20-pixel lines, with empty ones (line
+// breaks that show nothing) standing anywhere: a band gives the rectangles of
+// the lines it meets, whatever empties the search lands on; a line only
+// touching the band's edge is not drawn.
+TEST(GlyphRunVertices, RectsBetweenTakeThoseMeetingTheBand)
+{
+    const zv::Rect e{};
+    std::vector<zv::Rect> rects = {{0, 0, 10, 20},  e, {10, 0, 10, 20}, {0, 20, 10, 20}, e, e, {10, 20, 10, 20},
+                                   {0, 40, 10, 20}, e};
+    struct Case {
+        float top, bottom;
+        size_t begin, end; // the drawn ones, first and one past the last
+    } cases[] = {{22, 38, 3, 7}, {-5, 100, 0, 8},  {10, 30, 0, 7}, {45, 50, 7, 8},
+                 {61, 90, 0, 0}, {-30, -21, 0, 0}, {20, 40, 3, 7}, {60, 80, 0, 0}};
+    for (const Case& c : cases) {
+        size_t begin = 99, end = 99;
+        GlyphRun_RectsBetween(rects, c.top, c.bottom, &begin, &end);
+        ASSERT_LE(begin, end) << c.top;
+        ASSERT_LE(end, rects.size()) << c.top;
+        // Every drawn rectangle meeting the band is inside the range, none outside meets it.
+        for (size_t i = 0; i < rects.size(); i++) {
+            const zv::Rect& r = rects[i];
+            bool meets = !r.empty() && r.y + r.height > c.top && r.y < c.bottom;
+            EXPECT_TRUE(!meets || (i >= begin && i < end)) << c.top << " rect " << i;
+        }
+        size_t drawn = 0;
+        for (size_t i = begin; i < end; i++) drawn += !rects[i].empty();
+        size_t want = 0;
+        for (size_t i = c.begin; i < c.end; i++) want += !rects[i].empty();
+        EXPECT_EQ(drawn, want) << c.top;
+    }
+    std::vector<COLOR_VERTEX> v;
+    const float color[4] = {1, 0, 0, 1};
+    GlyphRun_AppendRects(v, rects, color, 0, 0, 3, 7);
+    EXPECT_EQ(v.size(), 4u * 6u); // only that range, empty ones as quads of no area
 }

@@ -428,3 +428,75 @@ TEST(TypeSetter, Utf8KeepsOneRecordPerByte)
     zv::TypeSetter cp;
     EXPECT_EQ(cp.layout("\xC3\xA9").glyphs[1].codepoint, 0xA9u);
 }
+
+// Paragraphs laid out alone, placed where a whole layout has them, give its
+// records and lines exactly, wrapped, aligned or ending the text; a range
+// that does not start and end paragraphs, or that the box stops, is refused.
+TEST(TypeSetter, ParagraphsLaidOutAloneMatchTheWholeLayout)
+{
+    FakeFontLoader::Install(WithAdvances);
+    const std::string text = "ab cd\n\nWW x AV\tz\n\xC3\xA9i\n";
+    struct Row {
+        u64 from, to;
+        u32 horizontal;
+        float width;
+    } rows[] = {{0, 6, zv::ALIGN_LEFT, kInf},  {6, 7, zv::ALIGN_LEFT, kInf},  {7, 17, zv::ALIGN_LEFT, 45},
+                {7, 17, zv::ALIGN_RIGHT, 45},  {7, 17, zv::ALIGN_CENTER, 45}, {17, 21, zv::ALIGN_LEFT, kInf},
+                {0, 21, zv::ALIGN_CENTER, 45}, {6, 21, zv::ALIGN_RIGHT, 45}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.from) + "-" + std::to_string(row.to) + " align " +
+                     std::to_string(row.horizontal));
+        zv::TypeSetter ts;
+        ts.setEncoding(zv::TEXT_ENCODING_UTF8);
+        ts.setMaxSize({3, 2, row.width, kInf});
+        ts.setHorizontalAlignment(row.horizontal);
+        zv::TypeSetter::Result whole = ts.layout(text);
+        u64 firstLine = 0;
+        while (whole.lines[firstLine].begin < row.from) firstLine++;
+        float penY = row.from == 0 ? 2 + 15 : whole.glyphs[row.from - 1].originY + 20;
+        zv::TypeSetter::Result part;
+        ASSERT_TRUE(ts.layoutParagraphs(text, row.from, row.to, firstLine, penY, part));
+        ASSERT_EQ(part.glyphs.size(), row.to - row.from);
+        for (u64 i = 0; i < part.glyphs.size(); i++) {
+            const auto &a = whole.glyphs[row.from + i], &b = part.glyphs[i];
+            EXPECT_TRUE(a.index == b.index && a.line == b.line && a.rect == b.rect && a.originX == b.originX &&
+                        a.originY == b.originY && a.codepoint == b.codepoint && a.visible == b.visible)
+                << "record " << row.from + i;
+        }
+        u64 lines = 0;
+        while (firstLine + lines < whole.lines.size() && whole.lines[firstLine + lines].begin < row.to) lines++;
+        if (row.to == text.size()) lines = whole.lines.size() - firstLine; // with the empty last line
+        ASSERT_EQ(part.lines.size(), lines);
+        for (u64 k = 0; k < lines; k++) {
+            const auto &a = whole.lines[firstLine + k], &b = part.lines[k];
+            EXPECT_TRUE(a.begin == b.begin && a.end == b.end && a.rect == b.rect) << "line " << firstLine + k;
+        }
+    }
+    zv::TypeSetter ts;
+    zv::TypeSetter::Result part;
+    const struct {
+        u64 from, to;
+    } refused[] = {{1, 6}, {0, 5}, {6, 6}, {0, 99}, {7, 3}};
+    for (auto r : refused) EXPECT_FALSE(ts.layoutParagraphs(text, r.from, r.to, 0, 15, part)) << r.from << "-" << r.to;
+    // A box that stops the lines: only a whole layout knows where.
+    ts.setMaxSize({0, 0, kInf, 30});
+    EXPECT_FALSE(ts.layoutParagraphs(text, 0, 21, 0, 15, part));
+}
+
+// A long text looks its kerning pairs up once per layout: every record of it
+// is as wide as in a short text with the same pairs.
+TEST(TypeSetter, LongTextsKernAsShortOnes)
+{
+    FakeFontLoader::Install(WithAdvances);
+    zv::TypeSetter ts;
+    ts.setEncoding(zv::TEXT_ENCODING_UTF8);
+    const std::string unit = "AVx \xC3\xA9"
+                             "A";
+    std::string text;
+    while (text.size() < 6000) text += unit;
+    zv::TypeSetter::Result shortRun = ts.layout(unit + unit), longRun = ts.layout(text);
+    ASSERT_EQ(longRun.glyphs.size(), text.size());
+    for (size_t i = 0; i + unit.size() < text.size(); i++)
+        ASSERT_EQ(longRun.glyphs[i].rect.width, shortRun.glyphs[i % unit.size()].rect.width) << i;
+    EXPECT_EQ(shortRun.glyphs[0].rect.width, 8); // A before V: 10 less 2
+}
