@@ -5,6 +5,8 @@
 // the workers, saves the connections and says goodbye to every peer.
 #pragma once
 
+#include <string>
+
 #include "foundation/base.h"
 
 class DaemonHub;
@@ -29,3 +31,8 @@ void* DaemonApp_InputThread(void*);
 // Saves the connections now (after every binding change the user makes);
 // false when they could not be written (logged).
 bool DaemonApp_SaveConnections();
+
+// A name for a log line: devices choose their own names and their ports', so
+// control characters (a newline would start a forged line in the log and in
+// syslog) are written as \xNN; every other byte, UTF-8 included, stays.
+std::string DaemonApp_LogText(const char* text);

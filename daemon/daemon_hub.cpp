@@ -22,13 +22,13 @@ DaemonHub* s_hub = nullptr;
 
 void DaemonHub::PortAdded(SHAREDPORT* port)
 {
-    Mac_Log("Tavik Daemon: %s port \"%s\" added\n", PortWord(port), port->text);
+    Mac_Log("Tavik Daemon: %s port \"%s\" added\n", PortWord(port), DaemonApp_LogText(port->text).c_str());
     DaemonGUI::PortAdded(port);
 }
 
 void DaemonHub::PortRemoved(SHAREDPORT* port)
 {
-    Mac_Log("Tavik Daemon: %s port \"%s\" removed\n", PortWord(port), port->text);
+    Mac_Log("Tavik Daemon: %s port \"%s\" removed\n", PortWord(port), DaemonApp_LogText(port->text).c_str());
     DaemonGUI::PortRemoved(port);
 }
 
@@ -40,13 +40,13 @@ void DaemonHub::PortBindingChanged(SHAREDPORT* port)
 
 void DaemonHub::PeerAdded(PEER* peer)
 {
-    Mac_Log("Tavik Daemon: peer \"%s\" found\n", peer->name.text);
+    Mac_Log("Tavik Daemon: peer \"%s\" found\n", DaemonApp_LogText(peer->name.text).c_str());
     DaemonGUI::PeerAdded(peer);
 }
 
 void DaemonHub::PeerRemoved(PEER* peer)
 {
-    Mac_Log("Tavik Daemon: peer \"%s\" gone\n", peer->name.text);
+    Mac_Log("Tavik Daemon: peer \"%s\" gone\n", DaemonApp_LogText(peer->name.text).c_str());
     DaemonGUI::PeerRemoved(peer);
 }
 
@@ -87,9 +87,10 @@ void DaemonApp_JoinMemoryCables()
 void DaemonApp_LogBinding(const char* localName, const char* peerName, const char* remoteName)
 {
     if (peerName && *peerName && remoteName)
-        Mac_Log("Tavik Daemon: \"%s\" bound to \"%s\" of \"%s\"\n", localName, remoteName, peerName);
+        Mac_Log("Tavik Daemon: \"%s\" bound to \"%s\" of \"%s\"\n", DaemonApp_LogText(localName).c_str(),
+                DaemonApp_LogText(remoteName).c_str(), DaemonApp_LogText(peerName).c_str());
     else
-        Mac_Log("Tavik Daemon: \"%s\" released\n", localName);
+        Mac_Log("Tavik Daemon: \"%s\" released\n", DaemonApp_LogText(localName).c_str());
 }
 
 bool DaemonApp_SaveConnections() { return Setup_Save(DaemonApp_Hub()); }

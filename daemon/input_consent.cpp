@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/alert.h"
+#include "daemon/daemon.h"
 #include "daemon/input_consent.h"
 #include "foundation/log.h"
 #include "foundation/str.h"
@@ -76,7 +77,8 @@ bool Consent_Policy(void*, const PEER* peer, const char* portName)
     if (s_headless)
         Mac_Log("Tavik Daemon: \"%s\" (%s) asked for \"%s\" and was refused: headless, only saved bindings may "
                 "control this computer\n",
-                name.c_str(), where.text, portName ? portName : "");
+                DaemonApp_LogText(name.c_str()).c_str(), DaemonApp_LogText(where.text).c_str(),
+                DaemonApp_LogText(portName).c_str());
     else if (s_seen.insert(name).second)
         s_pending.push_back({name, where.text});
     return false;

@@ -143,19 +143,7 @@ TEST_F(EditorX, TheDeviceConnection)
         wifi.TakeConnection();
         if (wifi.fd >= 0) wifi.Answer();
     };
-    bool asked = false;
-    // True once a frame drawn after asking for it is there.
-    auto freshFrame = [&] {
-        if (!asked) {
-            asked = true;
-            g_frame.clear();
-            Window_Invalidate(d->mainWindow);
-            return false;
-        }
-        if (g_frame.empty()) return false;
-        asked = false;
-        return true;
-    };
+    FreshFrame freshFrame; // true once a frame drawn after asking for it is there
     auto connButton = [&] { return Window_FindById(d->mainWindow, int(FOURCC("conn"))); };
     auto showsImage = [&](const char* name) {
         BUTTON* b = static_cast<BUTTON*>(connButton());

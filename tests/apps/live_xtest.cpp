@@ -119,19 +119,7 @@ TEST_F(EditorX, TheLiveCheck)
     std::vector<u8> before;
     float dragged = -1;
     std::string prefsPath;
-    bool asked = false;
-    // True once a frame drawn after the first call is there.
-    auto freshFrame = [&] {
-        if (!asked) {
-            asked = true;
-            g_frame.clear();
-            Window_Invalidate(d->mainWindow);
-            return false;
-        }
-        if (g_frame.empty()) return false;
-        asked = false;
-        return true;
-    };
+    FreshFrame freshFrame; // true once a frame drawn after asking for it is there
 
     int result = Run(
         {

@@ -27,18 +27,7 @@ TEST_F(EditorX, TheScriptPanel)
         g_frame.clear();
         Window_Invalidate(d->mainWindow);
     };
-    bool asked = false;
-    // True once a frame drawn after the call that asked for it is there.
-    auto freshFrame = [&] {
-        if (!asked) {
-            asked = true;
-            frameAgain();
-            return false;
-        }
-        if (g_frame.empty()) return false;
-        asked = false;
-        return true;
-    };
+    FreshFrame freshFrame; // true once a frame drawn after asking for it is there
     int result = Run({
         Maximise(),
         {"a new project",
@@ -177,18 +166,7 @@ TEST_F(EditorX, ChoosingATriggerKindShowsItsPage)
                          TRIGGER_MIDI,       TRIGGER_LOAD,  TRIGGER_MANUAL};
     auto indexOf = [&](u32 kind) { return int(std::find(std::begin(order), std::end(order), kind) - order); };
     size_t next = 0;
-    bool asked = false;
-    auto freshFrame = [&] {
-        if (!asked) {
-            asked = true;
-            g_frame.clear();
-            Window_Invalidate(d->mainWindow);
-            return false;
-        }
-        if (g_frame.empty()) return false;
-        asked = false;
-        return true;
-    };
+    FreshFrame freshFrame;
     // One choice, step by step: 0 click the combo; 1 the drop-down open, the
     // arrow keys; 2 Return (its own call); 3 closed, the kind written.
     int phase = 0, polls = 0;
@@ -380,18 +358,7 @@ TEST_F(EditorX, EveryKindShowsAndEditsItsPages)
     const std::vector<std::string> shots = {"Pads", "Multiball", "Leds", "StepNote", "Canvas"};
     int checked = 0;
     WINDOW* object = nullptr;
-    bool asked = false;
-    auto freshFrame = [&] {
-        if (!asked) {
-            asked = true;
-            g_frame.clear();
-            Window_Invalidate(d->mainWindow);
-            return false;
-        }
-        if (g_frame.empty()) return false;
-        asked = false;
-        return true;
-    };
+    FreshFrame freshFrame;
     std::vector<STEP> steps = {Maximise(),
                                {"a new project",
                                 [&] {

@@ -176,7 +176,7 @@ TEST_F(EngineFrameTest, WritesOfTheSameValueDoNotRunDependants)
         SCOPED_TRACE(scriptValues ? "values" : "floats");
         OBJECT* o = Create("TestContainer", scriptValues ? "values" : "floats");
         ASSERT_NE(o, nullptr);
-        VARIABLE* x = Object_CreateVariable(o, "x", 1, VARIABLE_RUNTIME, scriptValues);
+        ASSERT_NE(Object_CreateVariable(o, "x", 1, VARIABLE_RUNTIME, scriptValues), nullptr);
         VARIABLE* e = Object_CreateVariable(o, "e", 1, VARIABLE_RUNTIME, scriptValues);
         VARIABLE* f = Object_CreateVariable(o, "f", 1, VARIABLE_RUNTIME, scriptValues);
         ASSERT_TRUE(Variable_SetExpression(e, "x"));
