@@ -366,3 +366,26 @@ STEP EditorX::Maximise()
                 return true;
             }};
 }
+
+STEP EditorX::NewProject()
+{
+    return {"a new project", [] {
+                EDITOR_DOCUMENT* d = &Editor_Document;
+                if (Window_GetWidth(d->mainWindow) != 1280) return false;
+                MeasureOffset();
+                d->projectPath.Assign("before Ctrl+N");
+                Xdo("mousemove --sync 640 400 key ctrl+n");
+                return true;
+            }};
+}
+
+STEP EditorX::DropFromPalette(const char* kind, int dx, int dy)
+{
+    return {std::string("drop a ") + kind, [kind, dx, dy] {
+                std::string section;
+                POINT row = Shell_PaletteRow(kind, &section);
+                WINDOWRECT canvas = ScreenRect(Editor_Document.rootDesign);
+                Xdo(Drag(row, {canvas.x + canvas.width / 2 + dx, canvas.y + canvas.height / 2 + dy}));
+                return true;
+            }};
+}

@@ -131,6 +131,11 @@ protected:
     int Run(std::vector<STEP> steps, std::vector<std::string> args = {});
     // Puts the window at the screen's origin at the screen's size, with the pointer over it.
     STEP Maximise();
+    // Ctrl+N over the maximised window; the project path is marked first, so
+    // a step can tell the new project by its empty path.
+    STEP NewProject();
+    // Drags the palette's row of this kind onto the canvas, (dx, dy) from its centre.
+    STEP DropFromPalette(const char* kind, int dx, int dy);
 
     SYS_LAYERS saved{};
     HOST_BACKEND backend;

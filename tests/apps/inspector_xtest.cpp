@@ -40,21 +40,8 @@ TEST_F(EditorX, TheInspector)
 
     int result = Run({
         Maximise(),
-        {"a new project",
-         [&] {
-             if (Window_GetWidth(d->mainWindow) != 1280) return false;
-             MeasureOffset();
-             Xdo("mousemove --sync 640 400 key ctrl+n");
-             return true;
-         }},
-        {"drop a Fader",
-         [&] {
-             std::string section;
-             POINT row = Shell_PaletteRow("Fader", &section);
-             WINDOWRECT canvas = ScreenRect(d->rootDesign);
-             Xdo(Drag(row, {canvas.x + canvas.width / 2 - 120, canvas.y + canvas.height / 2 - 150}));
-             return true;
-         }},
+        NewProject(),
+        DropFromPalette("Fader", -120, -150),
         {"both pages show the Fader",
          [&] {
              WINDOW* w = Find("Fader", d->rootDesign);

@@ -97,13 +97,7 @@ TEST_F(EditorX, TheMappingPanels)
 
     int result = Run({
         Maximise(),
-        {"a new project",
-         [&] {
-             if (Window_GetWidth(d->mainWindow) != 1280) return false;
-             MeasureOffset();
-             Xdo("mousemove --sync 640 400 key ctrl+n");
-             return true;
-         }},
+        NewProject(),
         {"drop a Fader", [&] { return drop("Fader", 0), true; }},
         {"open the MAPPING dock",
          [&] {
@@ -278,21 +272,8 @@ TEST_F(EditorX, AMappingPast127IsRefused)
 
     int result = Run({
         Maximise(),
-        {"a new project",
-         [&] {
-             if (Window_GetWidth(d->mainWindow) != 1280) return false;
-             MeasureOffset();
-             Xdo("mousemove --sync 640 400 key ctrl+n");
-             return true;
-         }},
-        {"drop a MultiSlider",
-         [&] {
-             std::string section;
-             POINT row = Shell_PaletteRow("MultiSlider", &section);
-             WINDOWRECT canvas = ScreenRect(d->rootDesign);
-             Xdo(Drag(row, {canvas.x + canvas.width / 2 - 160, canvas.y + canvas.height / 2 - 150}));
-             return true;
-         }},
+        NewProject(),
+        DropFromPalette("MultiSlider", -160, -150),
         {"64 sliders typed in the inspector",
          [&] {
              WINDOW* w = Find("MultiSlider", d->rootDesign);

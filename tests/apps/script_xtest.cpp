@@ -30,13 +30,7 @@ TEST_F(EditorX, TheScriptPanel)
     FreshFrame freshFrame; // true once a frame drawn after asking for it is there
     int result = Run({
         Maximise(),
-        {"a new project",
-         [&] {
-             if (Window_GetWidth(d->mainWindow) != 1280) return false;
-             MeasureOffset();
-             Xdo("mousemove --sync 640 400 key ctrl+n");
-             return true;
-         }},
+        NewProject(),
         {"a selected script in the panel",
          [&] {
              // A script of the project's root object, stored as a project would hold it.
@@ -213,14 +207,7 @@ TEST_F(EditorX, ChoosingATriggerKindShowsItsPage)
     };
     std::vector<STEP> steps = {
         Maximise(),
-        {"a new project",
-         [&] {
-             if (Window_GetWidth(d->mainWindow) != 1280) return false;
-             MeasureOffset();
-             d->projectPath.Assign("before Ctrl+N");
-             Xdo("mousemove --sync 640 400 key ctrl+n");
-             return true;
-         }},
+        NewProject(),
         {"a selected script",
          [&] {
              if (d->projectPath.length) return false;
@@ -359,18 +346,8 @@ TEST_F(EditorX, EveryKindShowsAndEditsItsPages)
     int checked = 0;
     WINDOW* object = nullptr;
     FreshFrame freshFrame;
-    std::vector<STEP> steps = {Maximise(),
-                               {"a new project",
-                                [&] {
-                                    if (Window_GetWidth(d->mainWindow) != 1280) return false;
-                                    MeasureOffset();
-                                    // Cleared by the new project: under load Ctrl+N landed
-                                    // after the first paste and asked to save it.
-                                    d->projectPath.Assign("before Ctrl+N");
-                                    Xdo("mousemove --sync 640 400 key ctrl+n");
-                                    return true;
-                                }},
-                               {"the new project drawn", [&] { return !d->projectPath.length && freshFrame(); }}};
+    std::vector<STEP> steps = {
+        Maximise(), NewProject(), {"the new project drawn", [&] { return !d->projectPath.length && freshFrame(); }}};
     for (const TAVIK_KIND_ENTRY& e : TavikKinds_Table) {
         std::string kind = e.className, name = "o" + kind;
         steps.push_back({kind + " made and selected", [&, kind, name] {
