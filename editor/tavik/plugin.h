@@ -8,6 +8,7 @@
 #pragma once
 
 #include "editor/editor_plugin.h"
+#include "editor/tavik/default_layout.h"
 #include "editor/tavik/zoom.h"
 #include "foundation/geometry.h"
 #include "windows/window.h"
@@ -74,8 +75,6 @@ void TavikPlugin_Idle(WINDOW* window, void* context);
 // The runtime the plug-in drives (the program-wide engine).
 ENGINE* TavikPlugin_Engine();
 
-// The default main dock layout.
-extern const char TavikPlugin_DefaultLayout[];
 // 1 when the layout text places every window the editor cannot do without
 // ("TAVIK", "PROJECT", "SCRIPT" and the docks 'd_cr', 'd_ob', 'd_ma').
 int TavikPlugin_LayoutIsComplete(const char* text);
