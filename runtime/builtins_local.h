@@ -39,12 +39,14 @@ inline i32 Builtin_Target(const SCRIPT_VALUE* v)
 inline bool Builtin_Flag(const SCRIPT_VALUE* v) { return Parser_IsTrue(v); }
 
 // In place: the first argument's register becomes the result and its first
-// value holds the int.
+// value holds the int (a borrowed image there is let go of, not released).
 inline void Builtin_ResultInPlace(PARSER* ctx, const u64* ops, i32 value)
 {
     u64 e = ctx->registerBase[ops[0]];
     if (!Vm_AddRegister(ctx, Vm_EntryFirst(e), Vm_EntryLength(e))) return;
-    Vm_SetInt(&ctx->values[Vm_EntryFirst(e)], value);
+    SCRIPT_VALUE* v = &ctx->values[Vm_EntryFirst(e)];
+    Vm_Unborrow(ctx, v);
+    Vm_SetInt(v, value);
 }
 
 // In place, for a call without arguments: a new register of one int.
@@ -98,6 +100,9 @@ void Builtin_Invoke8(PARSER* ctx, u64* ops, u64 n);
 void Builtin_Show(PARSER* ctx, u64* ops, u64 n);
 void Builtin_SelectInterface(PARSER* ctx, u64* ops, u64 n);
 void Builtin_GetAttributeList(PARSER* ctx, u64* ops, u64 n);
+// Lets the run loop lend getexpression, setexpression and the invokes their
+// object and name arguments.
+void Builtin_AllowBorrowing();
 
 void Builtin_BreakpointAt(PARSER* ctx, u64* ops, u64 n);
 void Builtin_Rgb(PARSER* ctx, u64* ops, u64 n);
