@@ -50,7 +50,7 @@ static SYMBOL* Builtin_FindSymbol(PARSER* ctx, SCOPE* scope, const char* path)
 // constant lent by the run loop remembers what it named in scope, so a loop
 // looks the name up once; renames and deletions are seen because the cache
 // holds only while the symbol still exists in scope under that name.
-static SYMBOL* Builtin_FindNamed(PARSER* ctx, SCOPE* scope, const u64* ops, u32 i)
+static inline SYMBOL* Builtin_FindNamed(PARSER* ctx, SCOPE* scope, const u64* ops, u32 i)
 {
     VM_TEXT_CONSTANT* c = Vm_BorrowedText(ctx, ops, i);
     if (c)

@@ -223,12 +223,12 @@ constexpr u32 PARSER_BORROW_ARGS = 4;
 
 // The borrowed arguments of the built-in being called: value slot first + i
 // holds an image of a value owned elsewhere for each bit i of marked (the
-// run loop empties those slots after the call); texts[i] is the constant
-// lent as argument i, or null.
+// run loop empties those slots after the call); texts, when set, holds
+// PARSER_BORROW_ARGS entries, the constant lent as argument i or null.
 struct PARSER_BORROW {
     u32 first = 0;
     u32 marked = 0;
-    VM_TEXT_CONSTANT* texts[PARSER_BORROW_ARGS] = {};
+    VM_TEXT_CONSTANT** texts = nullptr;
 };
 
 // ---- The script context ----------------------------------------------------------------

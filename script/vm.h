@@ -191,8 +191,8 @@ inline void Vm_Unborrow(PARSER* ctx, SCRIPT_VALUE* v)
 // built-in, or null when that argument is not one.
 inline VM_TEXT_CONSTANT* Vm_BorrowedText(PARSER* ctx, const u64* ops, u32 i)
 {
-    if (i >= PARSER_BORROW_ARGS || !ctx->borrow.texts[i]) return nullptr;
-    return Vm_EntryFirst(ctx->registerBase[ops[i]]) == ctx->borrow.first + i ? ctx->borrow.texts[i] : nullptr;
+    VM_TEXT_CONSTANT* c = i < PARSER_BORROW_ARGS && ctx->borrow.texts ? ctx->borrow.texts[i] : nullptr;
+    return c && Vm_EntryFirst(ctx->registerBase[ops[i]]) == ctx->borrow.first + i ? c : nullptr;
 }
 
 // The symbol the constant named in scope when it was last looked up there,

@@ -464,7 +464,8 @@ jumpIfAllSet : {
         const u64* call = ip + (word & 0xFF);                                                                          \
         u32 n = u32(call[1]);                                                                                          \
         if (steps <= i32(n) || f.room <= i32(n)) goto plain;                                                           \
-        PARSER_BORROW lent;                                                                                            \
+        VM_TEXT_CONSTANT* texts[PARSER_BORROW_ARGS] = {};                                                              \
+        PARSER_BORROW lent = {0, 0, texts};                                                                            \
         if (!Vm_BorrowArguments(f, ip, call, n, word, dispatch, lent)) goto plain;                                     \
         steps -= i32(n);                                                                                               \
         ip = const_cast<u64*>(call);                                                                                   \
