@@ -39,8 +39,16 @@ inline i32 Builtin_Target(const SCRIPT_VALUE* v)
 inline bool Builtin_Flag(const SCRIPT_VALUE* v) { return Parser_IsTrue(v); }
 
 // In place: the first argument's register becomes the result and its first
-// value holds the int (a borrowed image there is let go of, not released).
+// value holds the int.
 inline void Builtin_ResultInPlace(PARSER* ctx, const u64* ops, i32 value)
+{
+    u64 e = ctx->registerBase[ops[0]];
+    if (!Vm_AddRegister(ctx, Vm_EntryFirst(e), Vm_EntryLength(e))) return;
+    Vm_SetInt(&ctx->values[Vm_EntryFirst(e)], value);
+}
+// The same for a built-in that lets the run loop lend its first argument:
+// a lent image there is let go of, not released.
+inline void Builtin_LentResultInPlace(PARSER* ctx, const u64* ops, i32 value)
 {
     u64 e = ctx->registerBase[ops[0]];
     if (!Vm_AddRegister(ctx, Vm_EntryFirst(e), Vm_EntryLength(e))) return;

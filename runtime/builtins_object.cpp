@@ -245,7 +245,7 @@ void Builtin_GetExpression(PARSER* ctx, u64* ops, u64)
     SCOPE* scope = Builtin_ObjectScope(Builtin_Arg(ctx, ops, 0));
     SYMBOL* s = Builtin_FindNamed(ctx, scope, ops, 1);
     u32 count = s ? (s->count < s->capacity ? s->count : s->capacity) : 0;
-    if (!s || (s->flags & SYMBOL_FUNCTION) || !count || !s->values) return Builtin_ResultInPlace(ctx, ops, 0);
+    if (!s || (s->flags & SYMBOL_FUNCTION) || !count || !s->values) return Builtin_LentResultInPlace(ctx, ops, 0);
     SCRIPT_VALUE* out = Vm_NewRun(ctx, count);
     if (!out) return;
     if (s->valueKind == SYMBOL_VALUES) {
@@ -261,7 +261,7 @@ void Builtin_SetExpression(PARSER* ctx, u64* ops, u64)
 {
     SCOPE* scope = Builtin_ObjectScope(Builtin_Arg(ctx, ops, 0));
     SYMBOL* s = Builtin_FindNamed(ctx, scope, ops, 1);
-    if (!s || (s->flags & (SYMBOL_FUNCTION | SYMBOL_READONLY))) return Builtin_ResultInPlace(ctx, ops, 0);
+    if (!s || (s->flags & (SYMBOL_FUNCTION | SYMBOL_READONLY))) return Builtin_LentResultInPlace(ctx, ops, 0);
     u32 n;
     const SCRIPT_VALUE* value = Builtin_Arg(ctx, ops, 2, &n);
     u32 written = (s->flags & SYMBOL_FIXED) ? s->count : (s->capacity < n ? s->capacity : n);
@@ -314,7 +314,7 @@ void Builtin_Invoke7(PARSER* ctx, u64* ops, u64 n) { Builtin_Invoke(ctx, ops, n,
 void Builtin_Invoke8(PARSER* ctx, u64* ops, u64 n) { Builtin_Invoke(ctx, ops, n, 8); }
 
 // These read the object and the name and write into neither but through
-// Builtin_ResultInPlace; their other arguments are copied as before (they
+// Builtin_LentResultInPlace; their other arguments are copied as before (they
 // are passed on or stored).
 void Builtin_AllowBorrowing()
 {
