@@ -80,4 +80,5 @@ void Engine_RegisterCatalogue(ENGINE* engine)
     if (!engine) return;
     for (const HOST_BUILTIN& b : Host_Builtins)
         Parser_RegisterFunction(&engine->vm, b.name, b.arity, b.handler, b.flags, b.prototype, b.category);
+    Builtin_AllowBorrowing();
 }

@@ -46,6 +46,16 @@ inline void Builtin_ResultInPlace(PARSER* ctx, const u64* ops, i32 value)
     if (!Vm_AddRegister(ctx, Vm_EntryFirst(e), Vm_EntryLength(e))) return;
     Vm_SetInt(&ctx->values[Vm_EntryFirst(e)], value);
 }
+// The same for a built-in that lets the run loop lend its first argument:
+// a lent image there is let go of, not released.
+inline void Builtin_LentResultInPlace(PARSER* ctx, const u64* ops, i32 value)
+{
+    u64 e = ctx->registerBase[ops[0]];
+    if (!Vm_AddRegister(ctx, Vm_EntryFirst(e), Vm_EntryLength(e))) return;
+    SCRIPT_VALUE* v = &ctx->values[Vm_EntryFirst(e)];
+    Vm_Unborrow(ctx, v);
+    Vm_SetInt(v, value);
+}
 
 // In place, for a call without arguments: a new register of one int.
 inline void Builtin_ResultNew(PARSER* ctx, i32 value) { Vm_PushInt(ctx, value); }
@@ -98,6 +108,9 @@ void Builtin_Invoke8(PARSER* ctx, u64* ops, u64 n);
 void Builtin_Show(PARSER* ctx, u64* ops, u64 n);
 void Builtin_SelectInterface(PARSER* ctx, u64* ops, u64 n);
 void Builtin_GetAttributeList(PARSER* ctx, u64* ops, u64 n);
+// Lets the run loop lend getexpression, setexpression and the invokes their
+// object and name arguments.
+void Builtin_AllowBorrowing();
 
 void Builtin_BreakpointAt(PARSER* ctx, u64* ops, u64 n);
 void Builtin_Rgb(PARSER* ctx, u64* ops, u64 n);

@@ -46,6 +46,20 @@ static SYMBOL* Builtin_FindSymbol(PARSER* ctx, SCOPE* scope, const char* path)
     return Scope_FindSymbol(&ctx->global, path);
 }
 
+// The symbol named by argument i in scope (Builtin_FindSymbol). A text
+// constant lent by the run loop remembers what it named in scope, so a loop
+// looks the name up once; renames and deletions are seen because the cache
+// holds only while the symbol still exists in scope under that name.
+static inline SYMBOL* Builtin_FindNamed(PARSER* ctx, SCOPE* scope, const u64* ops, u32 i)
+{
+    VM_TEXT_CONSTANT* c = Vm_BorrowedText(ctx, ops, i);
+    if (c)
+        if (SYMBOL* s = Vm_CachedSymbol(c, scope)) return s;
+    SYMBOL* s = Builtin_FindSymbol(ctx, scope, Builtin_NameArg(ctx, ops, i));
+    if (c && s && Symbol_Scope(s) == scope) Vm_CacheSymbol(c, scope, s);
+    return s;
+}
+
 // The scope of the running code; the root object's when none is set.
 static SCOPE* Builtin_CurrentScope(PARSER* ctx)
 {
@@ -229,14 +243,14 @@ void Builtin_SelectInterface(PARSER* ctx, u64* ops, u64)
 void Builtin_GetExpression(PARSER* ctx, u64* ops, u64)
 {
     SCOPE* scope = Builtin_ObjectScope(Builtin_Arg(ctx, ops, 0));
-    SYMBOL* s = Builtin_FindSymbol(ctx, scope, Builtin_NameArg(ctx, ops, 1));
+    SYMBOL* s = Builtin_FindNamed(ctx, scope, ops, 1);
     u32 count = s ? (s->count < s->capacity ? s->count : s->capacity) : 0;
-    if (!s || (s->flags & SYMBOL_FUNCTION) || !count || !s->values) return Builtin_ResultInPlace(ctx, ops, 0);
+    if (!s || (s->flags & SYMBOL_FUNCTION) || !count || !s->values) return Builtin_LentResultInPlace(ctx, ops, 0);
     SCRIPT_VALUE* out = Vm_NewRun(ctx, count);
     if (!out) return;
     if (s->valueKind == SYMBOL_VALUES) {
         const SCRIPT_VALUE* v = static_cast<const SCRIPT_VALUE*>(s->values);
-        for (u32 i = 0; i < count; i++) Parser_CopyValue(&out[i], &v[i]);
+        for (u32 i = 0; i < count; i++) Vm_CopyValue(&out[i], &v[i]);
     } else {
         const float* f = static_cast<const float*>(s->values);
         for (u32 i = 0; i < count; i++) Parser_SetFloat(&out[i], f[i]);
@@ -246,8 +260,8 @@ void Builtin_GetExpression(PARSER* ctx, u64* ops, u64)
 void Builtin_SetExpression(PARSER* ctx, u64* ops, u64)
 {
     SCOPE* scope = Builtin_ObjectScope(Builtin_Arg(ctx, ops, 0));
-    SYMBOL* s = Builtin_FindSymbol(ctx, scope, Builtin_NameArg(ctx, ops, 1));
-    if (!s || (s->flags & (SYMBOL_FUNCTION | SYMBOL_READONLY))) return Builtin_ResultInPlace(ctx, ops, 0);
+    SYMBOL* s = Builtin_FindNamed(ctx, scope, ops, 1);
+    if (!s || (s->flags & (SYMBOL_FUNCTION | SYMBOL_READONLY))) return Builtin_LentResultInPlace(ctx, ops, 0);
     u32 n;
     const SCRIPT_VALUE* value = Builtin_Arg(ctx, ops, 2, &n);
     u32 written = (s->flags & SYMBOL_FIXED) ? s->count : (s->capacity < n ? s->capacity : n);
@@ -275,7 +289,7 @@ static void Builtin_Invoke(PARSER* ctx, const u64* ops, u64 count, u32 n)
 {
     if (count != n + 2) return Builtin_ResultNew(ctx, 0);
     SCOPE* scope = Builtin_ObjectScope(Builtin_Arg(ctx, ops, 0));
-    SYMBOL* s = Builtin_FindSymbol(ctx, scope, Builtin_NameArg(ctx, ops, 1));
+    SYMBOL* s = Builtin_FindNamed(ctx, scope, ops, 1);
     if (!s || !(s->flags & SYMBOL_FUNCTION) || s->arity != n) return Builtin_ResultNew(ctx, 0);
     // A call instruction: a reference node in its first four words, then the
     // argument registers. The node joins the symbol's list for the call, so a
@@ -298,3 +312,15 @@ void Builtin_Invoke5(PARSER* ctx, u64* ops, u64 n) { Builtin_Invoke(ctx, ops, n,
 void Builtin_Invoke6(PARSER* ctx, u64* ops, u64 n) { Builtin_Invoke(ctx, ops, n, 6); }
 void Builtin_Invoke7(PARSER* ctx, u64* ops, u64 n) { Builtin_Invoke(ctx, ops, n, 7); }
 void Builtin_Invoke8(PARSER* ctx, u64* ops, u64 n) { Builtin_Invoke(ctx, ops, n, 8); }
+
+// These read the object and the name and write into neither but through
+// Builtin_LentResultInPlace; their other arguments are copied as before (they
+// are passed on or stored).
+void Builtin_AllowBorrowing()
+{
+    const u32 objectAndName = 0x3;
+    for (VM_HANDLER h :
+         {Builtin_GetExpression, Builtin_SetExpression, Builtin_Invoke0, Builtin_Invoke1, Builtin_Invoke2,
+          Builtin_Invoke3, Builtin_Invoke4, Builtin_Invoke5, Builtin_Invoke6, Builtin_Invoke7, Builtin_Invoke8})
+        Parser_AllowBorrowing(h, objectAndName);
+}

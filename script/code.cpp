@@ -1,5 +1,7 @@
 // Code-block bookkeeping: linking the reference nodes of compiled code into
 // the symbols it names, and unlinking them when the code goes.
+#include <cstring>
+#include <mutex>
 #include <new>
 
 #include "foundation/mem.h"
@@ -7,6 +9,28 @@
 #include "script/symbol.h"
 #include "script/vm_local.h"
 #include "script/vm_ops.h"
+
+// The text constants a decoded block lends (at the word after the first
+// operand word's label of their push) go with the decoding.
+static void Code_FreeDecoded(CODE_BLOCK* block)
+{
+    if (block->dispatch && block->instructions) {
+        const u64* base = block->instructions;
+        for (const u64* ip = base; Parser_Handler(ip); ip += 2 + ip[1]) {
+            if (Parser_Handler(ip) != Vm_PushText) continue;
+            void*& slot = block->dispatch[ip - base + 2];
+            if (VM_TEXT_CONSTANT* c = static_cast<VM_TEXT_CONSTANT*>(slot)) {
+                Parser_ReleaseValue(&c->value);
+                Mem_Free(c, 0);
+            }
+            slot = nullptr;
+        }
+    }
+    if (block->opcodes) Mem_Free(block->opcodes, 0);
+    if (block->dispatch) Mem_Free(block->dispatch, 0);
+    block->opcodes = nullptr;
+    block->dispatch = nullptr;
+}
 
 static bool Code_HoldsReference(VM_HANDLER h, u64 n)
 {
@@ -27,6 +51,7 @@ void Parser_InitCode(CODE_BLOCK* block)
 void Parser_ClearCode(CODE_BLOCK* block)
 {
     if (!block) return;
+    Code_FreeDecoded(block);
     if (u64* ip = block->instructions) {
         for (VM_HANDLER h; (h = Parser_Handler(ip)) != nullptr; ip += 2 + ip[1]) {
             u64 n = ip[1];
@@ -42,10 +67,6 @@ void Parser_ClearCode(CODE_BLOCK* block)
         }
         Mem_Free(block->instructions, 0);
     }
-    if (block->opcodes) Mem_Free(block->opcodes, 0);
-    if (block->dispatch) Mem_Free(block->dispatch, 0);
-    block->opcodes = nullptr;
-    block->dispatch = nullptr;
     block->instructions = nullptr;
     block->state = CODE_NONE;
     block->constant = 0;
@@ -177,6 +198,116 @@ static VM_OPCODE Code_Group(const u64* ip, VM_OPCODE op, u8* distance)
     return op;
 }
 
+// ---- Borrowing calls --------------------------------------------------------------------
+
+// The handlers that lend arguments, with their masks; set at start-up by
+// whoever registers built-ins, read by every decode.
+namespace {
+struct CODE_BORROWER {
+    std::atomic<VM_HANDLER> handler{nullptr};
+    std::atomic<u32> mask{0};
+};
+CODE_BORROWER Code_Borrowers[32];
+std::mutex Code_BorrowersLock;
+} // namespace
+
+void Parser_AllowBorrowing(VM_HANDLER handler, u32 mask)
+{
+    if (!handler) return;
+    mask &= (1u << PARSER_BORROW_ARGS) - 1;
+    std::lock_guard<std::mutex> hold(Code_BorrowersLock);
+    for (CODE_BORROWER& b : Code_Borrowers) {
+        VM_HANDLER h = b.handler.load(std::memory_order_acquire);
+        if (h && h != handler) continue;
+        b.mask.store(mask, std::memory_order_relaxed);
+        if (!h) b.handler.store(handler, std::memory_order_release);
+        return;
+    }
+}
+
+u32 Vm_BorrowMask(VM_HANDLER handler)
+{
+    for (CODE_BORROWER& b : Code_Borrowers) {
+        VM_HANDLER h = b.handler.load(std::memory_order_acquire);
+        if (!h) return 0;
+        if (h == handler) return b.mask.load(std::memory_order_relaxed);
+    }
+    return 0;
+}
+
+// An instruction that makes one argument register from one register or one
+// constant.
+static bool Code_IsArgument(const u64* ip)
+{
+    VM_HANDLER h = Parser_Handler(ip);
+    u64 n = ip[1];
+    return (h == Vm_Copy && n == 1) || (h == Vm_PushText && n >= 1) || (h == Vm_PushValues && n == 3) ||
+           (h == Vm_PushFloats && n == 1);
+}
+
+// The call of a built-in that lends arguments, when the instructions from ip
+// on make all its arguments, one each, right before it; else null.
+static const u64* Code_BorrowingCall(const u64* ip)
+{
+    const u64* a = ip;
+    for (u64 k = 0; k <= PARSER_MAX_PARAMS + 2; k++) {
+        VM_HANDLER h = Parser_Handler(a);
+        if (!h) return nullptr;
+        if (!Code_IsArgument(a)) return k && a[1] == k && a - ip <= 255 && Vm_BorrowMask(h) ? a : nullptr;
+        a = Code_Next(a);
+    }
+    return nullptr;
+}
+
+static VM_OPCODE Code_BorrowGroup(const u64* ip, VM_OPCODE op, u8* distance)
+{
+    const u64* call = Code_BorrowingCall(ip);
+    if (!call) return op;
+    *distance = u8(call - ip);
+    VM_HANDLER h = Parser_Handler(ip);
+    VM_BORROW_FIRST first = h == Vm_Copy         ? VM_BORROW_COPY
+                            : h == Vm_PushText   ? VM_BORROW_TEXT
+                            : h == Vm_PushValues ? VM_BORROW_VALUES
+                                                 : VM_BORROW_FLOATS;
+    return VM_OPCODE(int(VM_OP_BORROW_CALL) + int(first));
+}
+
+// The text constants of a borrowing call's lent pushes, and, in the group's
+// second label word beside the distance, its mask (4 bits) and the kind of
+// each instruction (2 bits each, VM_BORROW_*). A constant that cannot be
+// made is not lent: the group then runs one instruction at a time.
+static void Code_PrepareBorrowing(const u64* ip, void** dispatch, const u64* base)
+{
+    const u64* call = ip + u8(uintptr_t(dispatch[ip - base + 1]));
+    u32 mask = Vm_BorrowMask(Parser_Handler(call));
+    uintptr_t word = uintptr_t(call - ip) | (uintptr_t(mask) << 8);
+    const u64* a = ip;
+    for (u32 i = 0; a != call; i++, a = Code_Next(a)) {
+        VM_HANDLER h = Parser_Handler(a);
+        uintptr_t kind = h == Vm_Copy         ? VM_BORROW_COPY
+                         : h == Vm_PushText   ? VM_BORROW_TEXT
+                         : h == Vm_PushValues ? VM_BORROW_VALUES
+                                              : VM_BORROW_FLOATS;
+        word |= kind << (12 + 2 * i);
+        if (h != Vm_PushText || !((mask >> i) & 1)) continue;
+        void* block = Mem_Alloc(i32(sizeof(VM_TEXT_CONSTANT)), 0);
+        if (!block) continue;
+        VM_TEXT_CONSTANT* c = new (block) VM_TEXT_CONSTANT;
+        const char* text = reinterpret_cast<const char*>(a + 2);
+        // Made once, not by a run: not charged.
+        VALUE_METER* meter = Parser_SetValueMeter(nullptr);
+        Parser_InitValue(&c->value);
+        Parser_SetCString(&c->value, text);
+        Parser_SetValueMeter(meter);
+        c->length = u32(std::strlen(text));
+        c->scope = nullptr;
+        c->symbol = nullptr;
+        c->deaths = 0;
+        dispatch[a - base + 2] = c;
+    }
+    dispatch[ip - base + 1] = reinterpret_cast<void*>(word);
+}
+
 // A jump back to a restore that begins a loop test's group (decoded
 // already, as it comes earlier): its opcode, the jump's otherwise. The three
 // run without dispatching between them. starts marks the first word of
@@ -218,7 +349,11 @@ static void Code_Decode(CODE_BLOCK* block)
         // The byte of the word after the handler word holds what a group
         // needs: the distance in words to its last instruction.
         opcodes[ip - base + 1] = 0;
+        VM_OPCODE plain = op;
         op = Code_Group(ip, op, &opcodes[ip - base + 1]);
+        if (op == plain &&
+            (op == VM_OP_COPY || op == VM_OP_PUSH_TEXT || op == VM_OP_PUSH_VALUES || op == VM_OP_PUSH_FLOATS))
+            op = Code_BorrowGroup(ip, op, &opcodes[ip - base + 1]);
         if (op == VM_OP_JUMP) op = Code_LoopBack(ip, base, words, opcodes, starts);
         opcodes[ip - base] = u8(op);
     }
@@ -235,6 +370,10 @@ static void Code_Decode(CODE_BLOCK* block)
             dispatch[at + 1] = reinterpret_cast<void*>(uintptr_t(opcodes[at + 1]));
         }
         dispatch[words] = const_cast<void*>(labels[VM_OP_END]);
+        for (const u64* ip = base; Parser_Handler(ip); ip = Code_Next(ip)) {
+            u8 op = opcodes[ip - base];
+            if (op >= VM_OP_BORROW_CALL && op < VM_OP_BORROW_CALL + 4) Code_PrepareBorrowing(ip, dispatch, base);
+        }
         block->dispatch = dispatch;
     }
     Mem_Free(starts, 0);
@@ -243,14 +382,7 @@ static void Code_Decode(CODE_BLOCK* block)
 void Parser_LinkCode(CODE_BLOCK* block)
 {
     if (!block || !block->instructions) return;
-    if (block->opcodes) {
-        Mem_Free(block->opcodes, 0);
-        block->opcodes = nullptr;
-    }
-    if (block->dispatch) {
-        Mem_Free(block->dispatch, 0);
-        block->dispatch = nullptr;
-    }
+    Code_FreeDecoded(block);
     Code_Decode(block);
     for (u64* ip = block->instructions; Parser_Handler(ip); ip += 2 + ip[1]) {
         VM_HANDLER h = Parser_Handler(ip);

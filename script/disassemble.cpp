@@ -36,7 +36,8 @@ static const char* Disasm_GroupName(u8 op)
 {
     if (op >= VM_OP_COMPARE_JUMP && op < VM_OP_ASSIGN_COPY) return "compare and jump";
     if (op >= VM_OP_ASSIGN_COPY && op < VM_OP_INDEX_LOCAL) return "whole assignment";
-    if (op >= VM_OP_LOOP_BACK && op < VM_OP_LIMIT) return "back to the loop test";
+    if (op >= VM_OP_LOOP_BACK && op < VM_OP_BORROW_CALL) return "back to the loop test";
+    if (op >= VM_OP_BORROW_CALL && op < VM_OP_LIMIT) return "arguments lent to the call";
     switch (op) {
     case VM_OP_INDEX_LOCAL: return "local read by its index";
     default: return nullptr;

@@ -4,6 +4,8 @@
 #include "foundation/mem.h"
 #include "script/symbol.h"
 
+std::atomic<u32> Symbol_DeathCount{0};
+
 SYMBOL::SYMBOL()
 {
     references.symbol = this;
@@ -15,6 +17,7 @@ SYMBOL::SYMBOL()
 // compiles those texts again after loads and edits.
 SYMBOL::~SYMBOL()
 {
+    Symbol_DeathCount.fetch_add(1, std::memory_order_relaxed);
     while (SYMBOL_REF* node = references.first) {
         if (node->block) {
             // Clearing unlinks every node of that block (this one included)

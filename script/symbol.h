@@ -11,6 +11,8 @@
 // through the last-error text).
 #pragma once
 
+#include <atomic>
+
 #include "foundation/base.h"
 #include "foundation/list.h"
 #include "foundation/str.h"
@@ -199,6 +201,36 @@ SCOPE* Scope_FindScopePath(SCOPE* scope, const char* path);
 // name (the last separator dropped when name is null). The root is never named.
 void Scope_BuildPath(const SCOPE* scope, const char* name, string* out, char separator, char leading);
 
+// Symbols destroyed so far, in every context: a symbol remembered while this
+// stays the same still exists.
+extern std::atomic<u32> Symbol_DeathCount;
+inline u32 Symbol_Deaths() { return Symbol_DeathCount.load(std::memory_order_relaxed); }
+
+// ---- Borrowed arguments -----------------------------------------------------------------
+
+// A text constant of decoded code, lent to built-ins instead of being pushed
+// as a new text on every turn, with the symbol it last named in a scope.
+struct VM_TEXT_CONSTANT {
+    SCRIPT_VALUE value; // the text, owned here
+    u32 length;         // its characters: what a push of it charges
+    SCOPE* scope;       // where it was last looked up as a name, or null
+    SYMBOL* symbol;     // what it named there
+    u32 deaths;         // Symbol_Deaths() at that look-up
+};
+
+// Built-in arguments that may be borrowed: the first four.
+constexpr u32 PARSER_BORROW_ARGS = 4;
+
+// The borrowed arguments of the built-in being called: value slot first + i
+// holds an image of a value owned elsewhere for each bit i of marked (the
+// run loop empties those slots after the call); texts, when set, holds
+// PARSER_BORROW_ARGS entries, the constant lent as argument i or null.
+struct PARSER_BORROW {
+    u32 first = 0;
+    u32 marked = 0;
+    VM_TEXT_CONSTANT** texts = nullptr;
+};
+
 // ---- The script context ----------------------------------------------------------------
 
 constexpr u32 PARSER_BLOCK_STATES = 128;
@@ -260,6 +292,7 @@ struct PARSER {
     u32 callDepth = 0;                          // nested script calls of all symbols together
     PARSER_CALL calls[PARSER_CALL_FRAMES] = {}; // one per call level, the run itself the first
     VALUE_METER meter;                          // work on texts and new values in the current run or compile
+    PARSER_BORROW borrow;                       // the running built-in's borrowed arguments
 
     PARSER() = default;
     ~PARSER(); // releases the token array and the emission buffer

@@ -161,6 +161,58 @@ inline void Vm_PushInt(PARSER* ctx, i32 value)
     if (SCRIPT_VALUE* v = Vm_TakeRun(ctx, 1)) Vm_SetInt(v, value);
 }
 
+// ---- Borrowed arguments ----------------------------------------------------------------
+
+// Lets decoded code lend handler the arguments at the positions of mask's
+// bits (below PARSER_BORROW_ARGS) instead of copying them: the values of
+// locals and text constants, which the handler must only read. It writes
+// into such an argument only after Vm_Unborrow and passes it to no other
+// code. Applies to code decoded afterwards; process-wide.
+void Parser_AllowBorrowing(VM_HANDLER handler, u32 mask);
+// The mask given for handler; 0 for any other.
+u32 Vm_BorrowMask(VM_HANDLER handler);
+
+// The borrowed image in value v of the running built-in, if it is one,
+// becomes an empty value that a store may replace.
+inline void Vm_Unborrow(PARSER* ctx, SCRIPT_VALUE* v)
+{
+    u32 marked = ctx->borrow.marked;
+    if (!marked) return;
+    u64 k = u64(v - &ctx->values[ctx->borrow.first]);
+    if (k < PARSER_BORROW_ARGS && ((marked >> k) & 1)) {
+        v->type = VALUE_EMPTY;
+        v->handler = nullptr;
+        v->payload = 0;
+        ctx->borrow.marked = marked & ~(1u << k);
+    }
+}
+
+// The text constant lent as argument i (register ops[i]) of the running
+// built-in, or null when that argument is not one.
+inline VM_TEXT_CONSTANT* Vm_BorrowedText(PARSER* ctx, const u64* ops, u32 i)
+{
+    VM_TEXT_CONSTANT* c = i < PARSER_BORROW_ARGS && ctx->borrow.texts ? ctx->borrow.texts[i] : nullptr;
+    return c && Vm_EntryFirst(ctx->registerBase[ops[i]]) == ctx->borrow.first + i ? c : nullptr;
+}
+
+// The symbol the constant named in scope when it was last looked up there,
+// while that surely still holds (the symbol exists, is in scope and has the
+// name); null otherwise.
+inline SYMBOL* Vm_CachedSymbol(const VM_TEXT_CONSTANT* c, const SCOPE* scope)
+{
+    if (c->scope != scope || !scope || c->deaths != Symbol_Deaths() || Symbol_Scope(c->symbol) != scope) return nullptr;
+    const char* a = c->symbol->text;
+    const char* b = reinterpret_cast<const dstring*>(uintptr_t(c->value.payload))->text;
+    while (*a && *a == *b) a++, b++;
+    return *a == *b ? c->symbol : nullptr;
+}
+inline void Vm_CacheSymbol(VM_TEXT_CONSTANT* c, SCOPE* scope, SYMBOL* symbol)
+{
+    c->scope = scope;
+    c->symbol = symbol;
+    c->deaths = Symbol_Deaths();
+}
+
 // ---- Static storage -------------------------------------------------------------------
 
 // The pseudo-symbol under which Parser_Run calls a block as a function.

@@ -86,11 +86,17 @@ enum VM_OPCODE : u8 {
     // A jump back to a restore followed by a loop test's group, one opcode
     // per comparison of the test (VM_COMPARE_*):
     VM_OP_LOOP_BACK,
-    VM_OP_LIMIT = VM_OP_LOOP_BACK + 6,
+    // The pushes and copies that make every argument of a built-in which
+    // lets its arguments be borrowed, and its call, one opcode per kind of
+    // the first instruction (VM_BORROW_*):
+    VM_OP_BORROW_CALL = VM_OP_LOOP_BACK + 6,
+    VM_OP_LIMIT = VM_OP_BORROW_CALL + 4,
 };
 
 // The comparisons of compare-and-jump groups, in opcode order.
 enum VM_COMPARE : u8 { VM_COMPARE_LT, VM_COMPARE_LE, VM_COMPARE_GT, VM_COMPARE_GE, VM_COMPARE_EQ, VM_COMPARE_NE };
+// The first instructions of borrowing-call groups, in opcode order.
+enum VM_BORROW_FIRST : u8 { VM_BORROW_COPY, VM_BORROW_TEXT, VM_BORROW_VALUES, VM_BORROW_FLOATS };
 // The operators of whole-assignment groups, in opcode order.
 enum VM_GROUP_OPERATOR : u8 { VM_GROUP_SET, VM_GROUP_ADD, VM_GROUP_SUB, VM_GROUP_MUL, VM_GROUP_INC, VM_GROUP_DEC };
 

@@ -31,6 +31,75 @@ static inline __attribute__((always_inline)) void* Vm_LabelAt(const u64* ip, int
     return *reinterpret_cast<void* const*>(uintptr_t(ip) + uintptr_t(dispatch));
 }
 
+// Makes the n argument registers of the borrowing call at call, as the n
+// instructions from ip would, lending what the group's word allows (its
+// mask of lent positions and the kind of each instruction, VM_BORROW_*);
+// what was lent goes into lent. False, with the slots emptied and nothing
+// else changed, when any of them would not take its plain in-place path or
+// the registers are not the call's arguments.
+static inline __attribute__((always_inline)) bool Vm_BorrowArguments(VM_FAST& f, const u64* ip, const u64* call, u32 n,
+                                                                     uintptr_t word, intptr_t dispatch,
+                                                                     PARSER_BORROW& lent)
+{
+    PARSER* ctx = f.ctx;
+    SCRIPT_VALUE* out = &ctx->values[f.top];
+    u32 mask = u32(word >> 8) & 0xF;
+    u32 kinds = u32(word >> 12);
+    u64 charge = 0;
+    const u64* a = ip;
+    u32 i = 0;
+    for (; i < n; i++, a += 2 + a[1], kinds >>= 2) {
+        if (call[2 + i] != f.count + i || !Vm_OwnsNothing(&out[i])) break;
+        bool lend = (mask >> i) & 1;
+        SCRIPT_VALUE v;
+        u32 kind = kinds & 3;
+        if (kind == VM_BORROW_COPY) {
+            if (a[2] >= f.count) break;
+            u64 e = f.base[a[2]];
+            if (u32(e) != 0) break;
+            v = ctx->values[Vm_EntryFirst(e)];
+            if (!Vm_OwnsNothing(&v)) {
+                // A text without its object, or an owned value that may not be lent, is copied.
+                bool text = !v.handler && v.type == VALUE_TEXT;
+                if (!lend || (text && !v.payload)) break;
+                if (text) charge += reinterpret_cast<const dstring*>(uintptr_t(v.payload))->length;
+                lent.marked |= 1u << i;
+            }
+        } else if (kind == VM_BORROW_TEXT) {
+            VM_TEXT_CONSTANT* c = lend ? static_cast<VM_TEXT_CONSTANT*>(Vm_LabelAt(a + 2, dispatch)) : nullptr;
+            if (!c) break;
+            v = c->value;
+            charge += c->length;
+            lent.texts[i] = c;
+            lent.marked |= 1u << i;
+        } else if (kind == VM_BORROW_VALUES) {
+            v = *reinterpret_cast<const SCRIPT_VALUE*>(a + 2);
+            if (!Vm_OwnsNothing(&v)) break;
+        } else {
+            v.type = VALUE_FLOAT;
+            v.handler = nullptr;
+            v.payload = u32(a[2]);
+        }
+        out[i] = v;
+    }
+    // Texts are charged as their pushes and copies would charge them.
+    if (i < n || (charge && (ctx->meter.exceeded || i64(charge) > ctx->meter.left))) {
+        for (u32 k = 0; k < i; k++) {
+            out[k].type = VALUE_EMPTY;
+            out[k].handler = nullptr;
+            out[k].payload = 0;
+        }
+        return false;
+    }
+    ctx->meter.left -= i64(charge);
+    for (u32 k = 0; k < n; k++) f.base[f.count + k] = Vm_MakeEntry(f.top + k, 1);
+    lent.first = f.top;
+    f.count += n;
+    f.top += n;
+    f.room -= i32(n);
+    return true;
+}
+
 // Runs a stream that was not decoded (its opcodes could not be allocated)
 // one handler call at a time, as the general path of Vm_RunCode does.
 static bool Vm_RunEachInstruction(PARSER* ctx, u64* ip)
@@ -100,8 +169,12 @@ static bool Vm_RunCode(PARSER* ctx, const CODE_BLOCK* block)
         &&loopBackGreaterEqual,
         &&loopBackEqual,
         &&loopBackNotEqual,
+        &&borrowCallCopy,
+        &&borrowCallText,
+        &&borrowCallValues,
+        &&borrowCallFloats,
     };
-    static_assert(VM_OP_LOOP_BACK + 6 == VM_OP_LIMIT, "a label for every opcode");
+    static_assert(VM_OP_BORROW_CALL + 4 == VM_OP_LIMIT, "a label for every opcode");
 
     if (!ctx) {
         // Asked for the labels, for the decoder.
@@ -376,6 +449,45 @@ jumpIfAllSet : {
     VM_LOOP_BACK_CASE(loopBackEqual, compareJumpEqual)
     VM_LOOP_BACK_CASE(loopBackNotEqual, compareJumpNotEqual)
 #undef VM_LOOP_BACK_CASE
+    // The instructions that make every argument of a built-in which lets
+    // them be borrowed, and its call (one label per kind of the first
+    // instruction, which it runs alone when the group cannot run as one).
+    // Where the mask allows, an argument slot gets an image of the local's
+    // value or of the code's text constant instead of a copy: the built-in
+    // only reads it (or empties it first through Vm_Unborrow), and the slot
+    // is emptied again right after the call, so the image is never released.
+    // The slots, registers, steps and work are those the instructions would
+    // have taken, and the call runs through its handler as before.
+#define VM_BORROW_CALL_CASE(label, plain)                                                                              \
+    label : {                                                                                                          \
+        uintptr_t word = uintptr_t(Vm_LabelAt(ip + 1, dispatch));                                                      \
+        const u64* call = ip + (word & 0xFF);                                                                          \
+        u32 n = u32(call[1]);                                                                                          \
+        if (steps <= i32(n) || f.room <= i32(n)) goto plain;                                                           \
+        VM_TEXT_CONSTANT* texts[PARSER_BORROW_ARGS] = {};                                                              \
+        PARSER_BORROW lent = {0, 0, texts};                                                                            \
+        if (!Vm_BorrowArguments(f, ip, call, n, word, dispatch, lent)) goto plain;                                     \
+        steps -= i32(n);                                                                                               \
+        ip = const_cast<u64*>(call);                                                                                   \
+        Vm_FastStore(ctx, f);                                                                                          \
+        ctx->steps = steps;                                                                                            \
+        PARSER_BORROW outer = ctx->borrow;                                                                             \
+        ctx->borrow = lent;                                                                                            \
+        Parser_Handler(ip)(ctx, ip + 2, n);                                                                            \
+        for (u32 left = ctx->borrow.marked; left; left &= left - 1) {                                                  \
+            SCRIPT_VALUE* v = &ctx->values[ctx->borrow.first + u32(__builtin_ctz(left))];                              \
+            v->type = VALUE_EMPTY;                                                                                     \
+            v->handler = nullptr;                                                                                      \
+            v->payload = 0;                                                                                            \
+        }                                                                                                              \
+        ctx->borrow = outer;                                                                                           \
+        goto handled;                                                                                                  \
+    }
+    VM_BORROW_CALL_CASE(borrowCallCopy, copy)
+    VM_BORROW_CALL_CASE(borrowCallText, general)
+    VM_BORROW_CALL_CASE(borrowCallValues, pushValues)
+    VM_BORROW_CALL_CASE(borrowCallFloats, pushFloats)
+#undef VM_BORROW_CALL_CASE
 jump:
     VM_NEXT(3 + i64(i32(u32(ip[2]))));
 ret:

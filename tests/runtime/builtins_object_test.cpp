@@ -211,6 +211,86 @@ TEST_F(BuiltinsObjectTest, Invoke)
     EXPECT_EQ(Eval("invoke(findobject('A'), 'g')"), "4");
 }
 
+// Objects and names held in locals and text constants are lent to these
+// built-ins instead of copied: whatever the call does with its result, the
+// locals read the same afterwards, and a loop gives what single calls give.
+TEST_F(BuiltinsObjectTest, LentArgumentsStayAsTheyWere)
+{
+    struct CASE {
+        const char* script;
+        const char* values;
+    } cases[] = {
+        {"decl o = findobject('A'); decl r = getexpression(o, 'three'); return o;", "A"},
+        {"decl o = findobject('A'); return getexpression(o, 'three');", "1,2,3"},
+        // Failures write their 0 where the object argument was.
+        {"decl o = findobject('A'); decl r = getexpression(o, 'nothing'); return o;", "A"},
+        {"decl o = findobject('A'); return getexpression(o, 'nothing');", "0"},
+        {"decl o = findobject('A'); decl r = setexpression(o, 'none', 1); return o;", "A"},
+        {"decl o = findobject('A'); decl r = invoke1(o, 'f', 1); return o;", "A"},
+        {"decl o = 2; decl r = getexpression(o, 'three'); return {o, r};", "2,0"},
+        {"decl n = 'three'; decl o = findobject('A'); decl r = getexpression(o, n); return n;", "'three'"},
+        {"decl n = 'three'; decl o = findobject('A'); return getexpression(o, n);", "1,2,3"},
+        {"decl o = findobject('A'); decl v = 'x'; decl r = setexpression(o, 'three', v); return {v, r};", "'x','x'"},
+        {"decl o = findobject('A'); decl r = invoke2(o, 'f', 2, 3); return {r, getexpression(o, 'three')};", "5,1,2,3"},
+        // A loop: the name is looked up once, the values read every turn.
+        {"decl o = findobject('A'); decl i = 0; decl s = 0; while (i < 4) { setexpression(o, 'calls', i); "
+         "s += getexpression(o, 'calls'); i++; } return s;",
+         "6"},
+        {"decl o = findobject('A'); decl i = 0; decl s = 0; while (i < 3) { s += invoke2(o, 'f', i, 1); i++; } "
+         "return s;",
+         "6"},
+        {"decl i = 0; decl r = 5; while (i < 3) { r = getexpression(i, 'three'); i++; } return {i, r};", "3,0"},
+    };
+    for (const CASE& c : cases) {
+        ASSERT_EQ(Variable_SetExpression(three, "{1, 2, 3}"), 1);
+        Variable_SetExpression(three, "");
+        EXPECT_EQ(Run(c.script).values, c.values) << c.script;
+    }
+}
+
+// One compiled block run again after the names it used changed: a renamed
+// function and a deleted variable are not found, a new one of the old name
+// is.
+TEST_F(BuiltinsObjectTest, LentNamesFollowRenamesAndDeletions)
+{
+    SCRIPT* g = Object_AddScript(a, "g()");
+    ASSERT_NE(g, nullptr);
+    g->source.Assign("return 4;");
+    ASSERT_EQ(Script_Compile(g), 1);
+    VARIABLE* v = Object_CreateVariable(a, "v", 1, 0, 1);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(Variable_SetExpression(v, "7"), 1);
+    Variable_SetExpression(v, "");
+
+    SCRIPT* s = Object_AddScript(rootObject, "lent()");
+    ASSERT_NE(s, nullptr);
+    s->source.Assign("decl o = findobject('A'); decl i = 0; decl r = 0; "
+                     "while (i < 2) { r = {invoke(o, 'g'), getexpression(o, 'v')}; i++; } return r;");
+    ASSERT_EQ(Script_Compile(s), 1);
+    auto run = [&] {
+        u32 n = 0;
+        SCRIPT_VALUE* r = Parser_Run(&engine->vm, &s->functionSymbol.code, &n, nullptr, nullptr, 0);
+        dstring text;
+        Parser_FormatValues(r, n, &text, 10);
+        return Str(&text);
+    };
+    EXPECT_EQ(run(), "4,7");
+    ASSERT_EQ(Script_Rename(g, "h()"), 1);
+    Variable_Free(v);
+    EXPECT_EQ(run(), "0,0");
+    ASSERT_EQ(Script_Rename(g, "g()"), 1);
+    v = Object_CreateVariable(a, "v", 1, 0, 1);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(Variable_SetExpression(v, "9"), 1);
+    Variable_SetExpression(v, "");
+    EXPECT_EQ(run(), "4,9");
+    // The object itself deleted: its references read as no object.
+    Window_Destroy(a);
+    a = nullptr;
+    EXPECT_EQ(run(), "0,0");
+    delete s;
+}
+
 namespace {
 WINDOW* SelectedItem = nullptr;
 WINDOW_MESSAGEPROC SavedBoxProc = nullptr;

@@ -186,6 +186,87 @@ TEST_F(VmTest, GroupsStopWhereSingleInstructionsWould)
         }
 }
 
+// A built-in that lets its first two arguments be borrowed: it counts the
+// calls that were lent a text constant as argument 1, and gives the number of
+// its arguments in place of argument 0.
+i32 PeekLentTexts = 0;
+void Peek(PARSER* ctx, u64* ops, u64 n)
+{
+    if (Vm_BorrowedText(ctx, ops, 1)) PeekLentTexts++;
+    u64 e = ctx->registerBase[ops[0]];
+    if (!Vm_AddRegister(ctx, Vm_EntryFirst(e), Vm_EntryLength(e))) return;
+    SCRIPT_VALUE* v = &ctx->values[Vm_EntryFirst(e)];
+    Vm_Unborrow(ctx, v);
+    Vm_SetInt(v, i32(n));
+}
+
+// Calls whose object and name arguments are lent (locals of every kind,
+// text constants, a text too long for the work budget, arguments that are
+// copied as before) stop the run where the same code run one handler call
+// at a time does, give the same results and leave the locals they were lent
+// as they were.
+TEST_F(VmTest, LentArgumentsStopWhereCopiesWould)
+{
+    Parser_AllowBorrowing(Peek, 0x3);
+    ASSERT_NE(Parser_RegisterFunction(c.ctx, "peek", 3, Peek, 0, nullptr, nullptr), nullptr);
+    // A local of 65,280 characters: lending it charges the work its copy would,
+    // so the budget ends the run after about a thousand turns.
+    const std::string longText =
+        "decl t = '" + std::string(255, 'z') + "'; decl k = 0; while (k < 8) { t = t + t; k++; } ";
+    const struct {
+        std::string script;
+        bool lendsText; // the name is a text constant the decoded code lends
+    } loops[] = {
+        {"decl o = 'abc'; decl s = 0; decl i = 0; while (i < 100000) { count++; s += peek(o, 'x', 2); i++; } "
+         "return {s, o};",
+         true},
+        {"decl o = 'abc'; decl n = 'nm'; decl i = 0; while (i < 100000) { count++; peek(o, n, 0.5); i++; } "
+         "return {o, n};",
+         false},
+        {"decl o = 4; decl i = 0; while (i < 100000) { count++; o += peek(o, 'x', i); i++; } return o;", true},
+        {"decl o = 'abc'; decl i = 0; while (i < 100000) { count++; peek(o, 'x', 'copied'); i++; } return o;", false},
+        {"decl o = {1, 2}; decl i = 0; while (i < 100000) { count++; peek(o, 'x', 1); i++; } return o;", false},
+        {longText + "decl i = 0; while (i < 100000) { count++; peek(t, 'y', 1); i++; } return i;", true},
+    };
+    for (const auto& loop : loops)
+        for (int fillers = 0; fillers < 14; fillers++) {
+            std::string script = "decl j = 0; ";
+            for (int k = 0; k < fillers; k++) script += "j; ";
+            script += loop.script;
+            std::string ends[2];
+            i32 lent[2];
+            for (int decoded = 0; decoded < 2; decoded++) {
+                CODE_BLOCK block;
+                ASSERT_EQ(
+                    Parser_CompileScript(c.ctx, &c.ctx->global, &block, script.c_str(), nullptr, nullptr, nullptr), 1);
+                if (!decoded) {
+                    Mem_Free(block.opcodes, 0);
+                    block.opcodes = nullptr;
+                }
+                Parser_SetInt(&counter[0], 0);
+                PeekLentTexts = 0;
+                u32 n;
+                SCRIPT_VALUE* v = Parser_Run(c.ctx, &block, &n, nullptr, nullptr, 0);
+                ends[decoded] = Script_Format(v, n).substr(0, 40) + " " + Script_Format(counter, 1) + " " +
+                                std::to_string(c.ctx->steps);
+                lent[decoded] = PeekLentTexts;
+                Parser_FreeCode(&block);
+            }
+            EXPECT_EQ(ends[1], ends[0]) << script.substr(0, 120);
+            EXPECT_EQ(lent[0], 0);
+            EXPECT_EQ(lent[1] > 0, loop.lendsText) << script.substr(0, 120);
+        }
+    // The results themselves, from the decoded code.
+    EXPECT_EQ(Run("decl o = 'abc'; decl s = 0; decl i = 0; while (i < 3) { s += peek(o, 'x', 2); i++; } "
+                  "return {s, o};"),
+              "9,'abc'");
+    EXPECT_EQ(Run("decl o = 4; decl i = 0; while (i < 3) { o += peek(o, 'x', i); i++; } return o;"), "13");
+    // The long local's loop is ended by the work budget, not by the steps.
+    EXPECT_EQ(Run((longText + "decl i = 0; while (i < 100000) { peek(t, 'y', 1); i++; } return i;").c_str()), "0");
+    EXPECT_TRUE(c.ctx->meter.exceeded);
+    Parser_AllowBorrowing(Peek, 0);
+}
+
 // Loop conditions and assignments whose operands leave the in-place paths
 // part way: mixed types, floats, arrays and texts.
 TEST_F(VmTest, LoopsWithMixedOperandsKeepTheirResults)
