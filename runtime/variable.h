@@ -109,24 +109,26 @@ void MidiRoute_Release(MIDI_ROUTE* route);
 
 struct VARIABLE_LIST;
 struct VARIABLE : element<VARIABLE_LIST, VARIABLE> {
+    // What the frame reads of every variable comes first, side by side; the
+    // names and texts that the editor, the files and the compiler use last.
     OBJECT* owner = nullptr;
-    SYMBOL symbol;
-    cstring<68> name;
     u32 flags = 0;
-    BUDGET_STRING<256, 16> expression;
     i32 lastCount = 0;
     void* values = nullptr;
     void* pending = nullptr;
+    u64 holder = 0;
     i32 oscTarget = 0, oscTargetResolved = 0;
     i32 oscTrigger = 1;
-    OSC_ADDRESS oscAddress;
     float oscScaleMin = 0, oscScaleMax = 1, oscScaleFactor = 1;
-    MIDI_ROUTE midi;
     i32 kbMouseTarget = TARGET_NONE, kbMouseTargetResolved = TARGET_NONE;
     u8 kbMouseTrigger = 1;
     i16 kbMouseMessage[3] = {};
     i16 kbMouseScale[4] = {0, 1, 0, 1};
-    u64 holder = 0;
+    MIDI_ROUTE midi;
+    SYMBOL symbol;
+    OSC_ADDRESS oscAddress;
+    cstring<68> name;
+    BUDGET_STRING<256, 16> expression;
 
     VARIABLE();
     ~VARIABLE();
