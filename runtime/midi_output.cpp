@@ -79,6 +79,8 @@ int Variable_SendMidi(MIDI_PORT_PAIR* pair, VARIABLE* variable, const u8* mask)
 {
     if (!pair || !variable || !variable->values) return 1;
     MIDI_ROUTE* route = &variable->midi;
+    u16* lastSent = route->lastSent ? route->lastSent : MidiRoute_LastSent(route);
+    if (!lastSent) return 0;
     // 1.
     bool force;
     if (!route->sentOnce) {
@@ -106,15 +108,15 @@ int Variable_SendMidi(MIDI_PORT_PAIR* pair, VARIABLE* variable, const u8* mask)
         }
     }
     u8 fired[VARIABLE_MAX_VALUES];
-    std::memset(fired, 0, n);
     if (force) {
-        for (u32 i = 0; i < n; i++) fired[i] = 1;
+        std::memset(fired, 1, n);
     } else if (mask) {
-        for (u32 i = 0; i < n; i++) fired[i] = mask[i];
+        std::memcpy(fired, mask, n);
     } else {
-        Trigger_U16(values, route->lastSent, n, fired, route->trigger);
+        std::memset(fired, 0, n);
+        Trigger_U16(values, lastSent, n, fired, route->trigger);
     }
-    for (u32 i = 0; i < n; i++) route->lastSent[i] = values[i];
+    for (u32 i = 0; i < n; i++) lastSent[i] = values[i];
     // A first number that is not a status byte sends nothing.
     if (status < 0x80 || status > 0xFF || n == 0) return 1;
     u64 time = variable->holder;

@@ -105,9 +105,8 @@ void ReadMidiMessage(XML_TAG* tag, MIDI_ROUTE* midi)
     midi->lastStatus = u16(last);
     if (count > 0) midi->firstNumber = u16(values[0]);
     if (count > 1) midi->lastNumber = u16(values[1]);
-    midi->extraCount = count > 2 ? count - 2 : 0;
-    if (midi->extraCount > 254) midi->extraCount = 254;
-    for (i32 i = 0; i < midi->extraCount; i++) midi->extra[i] = u16(values[i + 2]);
+    u16* extra = MidiRoute_SetExtraCount(midi, count > 2 ? count - 2 : 0);
+    for (i32 i = 0; i < midi->extraCount; i++) extra[i] = u16(values[i + 2]);
 }
 
 void ReadPair(const string* s, i32* a, i32* b, i32 min, i32 max)
@@ -236,10 +235,10 @@ long Variable_ReadXml(OBJECT* object, XML_TAG* tag, u32 flags, string* undo)
     } else if (hasExpression) {
         cstring<512> expression;
         expression.Assign(after + 1);
-        if (expression.length < v->expression.capacity)
+        if (expression.length < v->expression.Size)
             Variable_SetExpression(v, expression.text);
         else
-            Sys_SetLastError("Expression too long (at most %u characters)", v->expression.capacity - 1);
+            Sys_SetLastError("Expression too long (at most %u characters)", v->expression.Size - 1);
         if (v->symbol.code.state != CODE_COMPILED && value && v->values) ReadValues(v, value, -FLT_MAX, FLT_MAX);
     }
 

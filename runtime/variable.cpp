@@ -134,8 +134,10 @@ void Variable_Destruct(VARIABLE* variable)
         if (listed) Variable_Changed(variable, 1);
     }
     Variable_FreeMidiMapping(&variable->midi);
+    MidiRoute_Release(&variable->midi);
     BsTree_Remove<OSC_ADDRESS_LIST, OSC_ADDRESS>(&variable->oscAddress);
-    variable->expression.Clear();
+    variable->oscAddress.Release();
+    variable->expression.Release();
     variable->name.Clear();
     Symbol_Detach(&variable->symbol);
     variable->owner = nullptr;
@@ -211,6 +213,14 @@ int Variable_SetExpression(VARIABLE* variable, const char* text)
     SYMBOL* s = &variable->symbol;
     Parser_ClearCode(&s->code);
     variable->expression.Assign(text);
+    // A refused block would leave the text cut short: nothing of it runs.
+    if (variable->expression.length < u32(Str_Length(text)) &&
+        variable->expression.length < variable->expression.Size - 1) {
+        variable->expression.Clear();
+        Sys_SetLastError("Not enough memory for the expression of %s", variable->name.text);
+        Variable_Changed(variable, 0);
+        return 0;
+    }
     ENGINE* engine = Variable_Engine(variable);
     if (variable->expression.length && engine && variable->owner) {
         PARSER* ctx = &engine->vm;
@@ -456,6 +466,52 @@ void Variable_UpdateOscAddress(VARIABLE* variable)
     if (listed) BsTree_Remove<OSC_ADDRESS_LIST, OSC_ADDRESS>(&variable->oscAddress);
     Object_DefaultOscAddress(variable->owner, variable->symbol.text, &variable->oscAddress);
     if (listed) Variable_RegisterOscAddress(variable, 1);
+}
+
+// ---- MIDI route blocks ---------------------------------------------------------------------
+
+MIDI_ROUTE::~MIDI_ROUTE() { MidiRoute_Release(this); }
+
+void MidiRoute_Release(MIDI_ROUTE* route)
+{
+    if (!route) return;
+    Budget_Free(route->extra);
+    Budget_Free(route->lastSent);
+    route->extra = route->lastSent = nullptr;
+    route->extraCount = 0;
+}
+
+u16* MidiRoute_SetExtraCount(MIDI_ROUTE* route, i32 count)
+{
+    if (!route) return nullptr;
+    if (count < 0) count = 0;
+    if (count > MIDI_EXTRA_MAX) count = MIDI_EXTRA_MAX;
+    route->extraCount = 0;
+    if (!count) return nullptr;
+    if (!route->extra) {
+        route->extra = static_cast<u16*>(Budget_Alloc(MIDI_EXTRA_MAX * sizeof(u16)));
+        if (!route->extra) {
+            Sys_SetLastError("Not enough memory for the MIDI message values");
+            return nullptr;
+        }
+        std::memset(route->extra, 0, MIDI_EXTRA_MAX * sizeof(u16));
+    }
+    route->extraCount = count;
+    return route->extra;
+}
+
+u16* MidiRoute_LastSent(MIDI_ROUTE* route)
+{
+    if (!route) return nullptr;
+    if (!route->lastSent) {
+        route->lastSent = static_cast<u16*>(Budget_Alloc(VARIABLE_MAX_VALUES * sizeof(u16)));
+        if (!route->lastSent) {
+            Sys_SetLastError("Not enough memory for the MIDI output");
+            return nullptr;
+        }
+        std::memset(route->lastSent, 0, VARIABLE_MAX_VALUES * sizeof(u16));
+    }
+    return route->lastSent;
 }
 
 // ---- MIDI input mapping ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "foundation/list.h"
 #include "foundation/str.h"
+#include "runtime/budget_string.h"
 #include "runtime/object.h"
 #include "script/symbol.h"
 #include "script/value.h"
@@ -41,10 +42,23 @@ enum : u32 {
     SYMBOL_DIRTY = 0x800,
 };
 
+// An OSC address of at most 255 characters. Most are short default paths:
+// they stay in the inline buffer, longer ones grow into a budget block.
 struct OSC_ADDRESS_LIST : bs_list<OSC_ADDRESS_LIST, OSC_ADDRESS> {};
-struct OSC_ADDRESS : bs_cstring<256, OSC_ADDRESS_LIST, OSC_ADDRESS> {
+struct OSC_ADDRESS : bs_string<OSC_ADDRESS_LIST, OSC_ADDRESS> {
+    static constexpr u32 Size = 256;
+    static constexpr u32 NameLimit = Size - 1;
     u32 ownerKind = 0; // 0 variable, 1 script
     void* owner = nullptr;
+    char small[32];
+
+    OSC_ADDRESS() : bs_string<OSC_ADDRESS_LIST, OSC_ADDRESS>(small, sizeof small) {}
+    ~OSC_ADDRESS() override { BudgetString_Release(this, small, sizeof small); }
+    bool CanGrow() const override { return capacity < Size; }
+    i32 Compact() override { return i32(length); }
+    i32 Reserve(u32 size, bool keep) override { return BudgetString_Reserve(this, small, Size, size, keep); }
+    // Back to the inline buffer, empty (the caller has taken it out of its tree).
+    void Release() { BudgetString_Release(this, small, sizeof small); }
 };
 
 struct MIDI_MAP_LIST : list<MIDI_MAP_LIST, MIDI_MAP_ENTRY> {};
@@ -58,6 +72,11 @@ struct MIDI_MAP_TABLE {
     MIDI_MAP_ENTRY* entries() { return reinterpret_cast<MIDI_MAP_ENTRY*>(this + 1); }
 };
 
+constexpr i32 MIDI_EXTRA_MAX = 254;
+
+// The large parts of a route are budget blocks made when first needed: the
+// values after the two numbers (system exclusive data) when a message has
+// them, the last values sent by the first send.
 struct MIDI_ROUTE {
     i32 target = TARGET_NONE, targetResolved = TARGET_NONE;
     u32 kind = 0;
@@ -65,34 +84,51 @@ struct MIDI_ROUTE {
     i32 scaleMin = 0, scaleMax = 16383;
     u16 firstStatus = 0x90, lastStatus = 0x90;
     u16 firstNumber = 0, lastNumber = 0;
-    u16 extra[254] = {};
-    u16 lastSent[256] = {};
+    u16* extra = nullptr;    // extraCount values, room for MIDI_EXTRA_MAX
+    u16* lastSent = nullptr; // VARIABLE_MAX_VALUES values
     u8 sentOnce = 0;
     i8 trigger = 1;
     i32 extraCount = 0;
     MIDI_MAP_TABLE* mapping = nullptr;
+
+    MIDI_ROUTE() = default;
+    ~MIDI_ROUTE();
+    MIDI_ROUTE(const MIDI_ROUTE&) = delete;
+    MIDI_ROUTE& operator=(const MIDI_ROUTE&) = delete;
 };
+
+// Sets the number of values after the two numbers (cut to 0..MIDI_EXTRA_MAX)
+// and returns their array to fill, or null for none. A refused block leaves
+// no values and sets the last error.
+u16* MidiRoute_SetExtraCount(MIDI_ROUTE* route, i32 count);
+// The last values sent, made (zero) on first use; null with the last error set
+// when the block is refused.
+u16* MidiRoute_LastSent(MIDI_ROUTE* route);
+// Frees the values blocks (not the input mapping).
+void MidiRoute_Release(MIDI_ROUTE* route);
 
 struct VARIABLE_LIST;
 struct VARIABLE : element<VARIABLE_LIST, VARIABLE> {
+    // What the frame reads of every variable comes first, side by side; the
+    // names and texts that the editor, the files and the compiler use last.
     OBJECT* owner = nullptr;
-    SYMBOL symbol;
-    cstring<68> name;
     u32 flags = 0;
-    cstring<256> expression;
     i32 lastCount = 0;
     void* values = nullptr;
     void* pending = nullptr;
+    u64 holder = 0;
     i32 oscTarget = 0, oscTargetResolved = 0;
     i32 oscTrigger = 1;
-    OSC_ADDRESS oscAddress;
     float oscScaleMin = 0, oscScaleMax = 1, oscScaleFactor = 1;
-    MIDI_ROUTE midi;
     i32 kbMouseTarget = TARGET_NONE, kbMouseTargetResolved = TARGET_NONE;
     u8 kbMouseTrigger = 1;
     i16 kbMouseMessage[3] = {};
     i16 kbMouseScale[4] = {0, 1, 0, 1};
-    u64 holder = 0;
+    MIDI_ROUTE midi;
+    SYMBOL symbol;
+    OSC_ADDRESS oscAddress;
+    cstring<68> name;
+    BUDGET_STRING<256, 16> expression;
 
     VARIABLE();
     ~VARIABLE();

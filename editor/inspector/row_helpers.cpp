@@ -243,7 +243,7 @@ void Inspector_BindEditableExpression(WINDOW* field, VARIABLE* record)
 void Inspector_ShowExpressionField(WINDOW* field, VARIABLE* record)
 {
     if (!Inspector_IsClass(field, "TEXTFIELD") || !record) return;
-    TextField_SetMaxLength(field, i32(record->expression.capacity) - 1);
+    TextField_SetMaxLength(field, i32(record->expression.Size) - 1);
     Inspector_FillExpressionField(field, record);
 }
 

@@ -78,9 +78,9 @@ static void Mapping_CopyRoute(MIDI_ROUTE* to, const MIDI_ROUTE* from)
     to->lastStatus = from->lastStatus;
     to->firstNumber = from->firstNumber;
     to->lastNumber = from->lastNumber;
-    std::memcpy(to->extra, from->extra, sizeof to->extra);
+    u16* extra = MidiRoute_SetExtraCount(to, from->extraCount);
+    if (extra) std::memcpy(extra, from->extra, size_t(to->extraCount) * sizeof(u16));
     to->trigger = from->trigger;
-    to->extraCount = from->extraCount;
 }
 
 static void Mapping_CopyRecord(VARIABLE* copy, const VARIABLE* live)
@@ -195,15 +195,15 @@ static void Mapping_SetMidiMessage(MIDI_ROUTE* m, u32 firstStatus, u32 lastStatu
     if (!values || count < 0) count = 0;
     m->firstStatus = u16(firstStatus);
     m->lastStatus = u16(lastStatus);
+    u16* extra = MidiRoute_SetExtraCount(m, (count > 2 ? count : 2) - 2);
     for (i32 i = 0; i < count; i++) {
         if (i == 0)
             m->firstNumber = values[i];
         else if (i == 1)
             m->lastNumber = values[i];
-        else
-            m->extra[i - 2] = values[i];
+        else if (i - 2 < m->extraCount)
+            extra[i - 2] = values[i];
     }
-    m->extraCount = (count > 2 ? count : 2) - 2;
 }
 
 // ---- Expressions -------------------------------------------------------------------------

@@ -161,3 +161,65 @@ TEST_F(VariableTest, ExpressionAndRefusedDefinitions)
     engine->budgetCapacity = 0x8000000;
     EXPECT_EQ(engine->budgetUsed, used);
 }
+
+// Expressions and OSC addresses keep every text up to 255 characters and cut
+// longer ones there, whether the text stays in the record or grows into a
+// block; copies and destruction give every block back (the leak check).
+TEST_F(VariableTest, TextsGrowToTheirLimits)
+{
+    const u32 lengths[] = {0, 15, 16, 31, 32, 100, 254, 255, 256, 400};
+    for (u32 length : lengths) {
+        SCOPED_TRACE(length);
+        std::string text(length, '1');
+        VARIABLE* v = Object_CreateVariable(rootObject, "t", 1, VARIABLE_RUNTIME | VARIABLE_CUSTOM_OSC, 1);
+        ASSERT_NE(v, nullptr);
+        Variable_SetExpression(v, text.c_str());
+        std::string address = "/" + text;
+        Variable_SetOscAddress(v, address.c_str());
+        u32 kept = length < 255 ? length : 255;
+        EXPECT_EQ(Str(&v->expression), text.substr(0, kept));
+        EXPECT_EQ(Str(&v->oscAddress), address.substr(0, 255));
+        // The address is sent with its zero fill to the next 4-byte boundary.
+        for (u32 i = v->oscAddress.length; i < ((v->oscAddress.length + 4) & ~3u); i++)
+            EXPECT_EQ(v->oscAddress.text[i], 0) << i;
+        alignas(VARIABLE) unsigned char storage[sizeof(VARIABLE)];
+        VARIABLE* copy = reinterpret_cast<VARIABLE*>(storage);
+        Variable_CopyConstruct(copy, v);
+        EXPECT_EQ(Str(&copy->expression), text.substr(0, kept));
+        Variable_SetExpression(v, "2");
+        EXPECT_EQ(Str(&copy->expression), text.substr(0, kept));
+        copy->owner = nullptr;
+        copy->~VARIABLE();
+        Variable_Free(v);
+    }
+}
+
+// A block the budget refuses leaves no half-written text or value array
+// behind, and says why.
+TEST_F(VariableTest, RefusedTextAndMidiBlocks)
+{
+    VARIABLE* v = Object_CreateVariable(rootObject, "r", 1, VARIABLE_RUNTIME, 0);
+    ASSERT_NE(v, nullptr);
+    std::string longText = "1";
+    for (int i = 0; i < 50; i++) longText += "+2";
+    engine->budgetCapacity = engine->budgetUsed + 8;
+    EXPECT_TRUE(Variable_SetExpression(v, "1+2")); // stays in the record
+    EXPECT_EQ(F(v, 0), 3.0f);
+    EXPECT_FALSE(Variable_SetExpression(v, longText.c_str()));
+    EXPECT_EQ(Str(&v->expression), "");
+    EXPECT_NE(v->symbol.code.state, CODE_COMPILED);
+    EXPECT_STREQ(Sys_GetLastError(), "Not enough memory for the expression of r");
+    EXPECT_EQ(MidiRoute_SetExtraCount(&v->midi, 5), nullptr);
+    EXPECT_EQ(v->midi.extraCount, 0);
+    v->midi.firstStatus = 0xF0;
+    EXPECT_EQ(Variable_SendMidi(&engine->midiPorts[0], v, nullptr), 0);
+    EXPECT_EQ(v->midi.sentOnce, 0);
+    EXPECT_STREQ(Sys_GetLastError(), "Not enough memory for the MIDI output");
+    engine->budgetCapacity = 0x8000000;
+    EXPECT_TRUE(Variable_SetExpression(v, longText.c_str()));
+    u16* extra = MidiRoute_SetExtraCount(&v->midi, 300);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(v->midi.extraCount, MIDI_EXTRA_MAX);
+    EXPECT_EQ(Variable_SendMidi(&engine->midiPorts[0], v, nullptr), 1);
+    Variable_Free(v);
+}
