@@ -67,6 +67,19 @@ inline char* Base64_Group(char* d, const u8* p)
     std::memcpy(d + 2, kPairs.pair[v & 4095], 2);
     return d + 4;
 }
+// Six bytes, read as one word of eight (the caller makes sure all eight are
+// there): four pairs.
+inline char* Base64_TwoGroups(char* d, const u8* p)
+{
+    u64 v;
+    std::memcpy(&v, p, 8);
+    v = __builtin_bswap64(v);
+    std::memcpy(d, kPairs.pair[v >> 52], 2);
+    std::memcpy(d + 2, kPairs.pair[(v >> 40) & 4095], 2);
+    std::memcpy(d + 4, kPairs.pair[(v >> 28) & 4095], 2);
+    std::memcpy(d + 6, kPairs.pair[(v >> 16) & 4095], 2);
+    return d + 8;
+}
 } // namespace
 
 bool Mac_Base64Encode(string* out, const void* bytes, u32 n)
@@ -93,7 +106,10 @@ bool Mac_Base64Encode(string* out, const void* bytes, u32 n)
     u32 whole = n / 3 * 3, i = 0;
     // Full lines: 48 bytes make 64 characters, then CR LF when more follows.
     while (whole - i >= 48) {
-        for (int g = 0; g < 16; g++, i += 3) d = Base64_Group(d, p + i);
+        if (n - i >= 50)
+            for (int g = 0; g < 8; g++, i += 6) d = Base64_TwoGroups(d, p + i);
+        else
+            for (int g = 0; g < 16; g++, i += 3) d = Base64_Group(d, p + i);
         if (i < n) {
             d[0] = '\r';
             d[1] = '\n';

@@ -65,6 +65,10 @@ void ObjectXml_AppendEscaped(string* out, const char* text) { XmlOut_Escaped(out
 // project, and these give the same text as "%d", "%f" and "%X".
 static void AppendInt(string* out, i32 v)
 {
+    if (u32(v) < 10) {
+        XmlOut_Char(out, char('0' + v));
+        return;
+    }
     char b[16];
     char* e = Str_FormatIntEnd(b, v);
     XmlOut_Append(out, b, u32(e - b));
@@ -99,12 +103,18 @@ static void AppendHex(string* out, u32 v, int minDigits)
     XmlOut_Append(out, d, u32(b + sizeof b - d));
 }
 
-// '" name="' between attributes of a child element.
-static void Attr(string* out, const char* name)
+// '" name="' between attributes of a child element, made where the name is
+// known so that it is one copy.
+template <size_t N>
+static inline void Attr(string* out, const char (&name)[N])
 {
-    XmlOut_Literal(out, "\" ");
-    XmlOut_Text(out, name);
-    XmlOut_Literal(out, "=\"");
+    char b[N + 3];
+    b[0] = '"';
+    b[1] = ' ';
+    std::memcpy(b + 2, name, N - 1);
+    b[N + 1] = '=';
+    b[N + 2] = '"';
+    XmlOut_Append(out, b, u32(N + 3));
 }
 
 static void AppendMidiMessage(string* out, const MIDI_ROUTE* midi)
@@ -120,7 +130,8 @@ static void AppendMidiMessage(string* out, const MIDI_ROUTE* midi)
     }
 }
 
-static void AttrInt(string* out, const char* name, i32 value);
+template <size_t N>
+static void AttrInt(string* out, const char (&name)[N], i32 value);
 
 string* Object_WriteCommonXml(OBJECT* object, string* out)
 {
@@ -158,6 +169,20 @@ string* Object_WriteCommonXml(OBJECT* object, string* out)
     return out;
 }
 
+// The lines of a record that Variable_WriteXml reads.
+static inline void Variable_PrefetchForWrite(const VARIABLE* v)
+{
+    __builtin_prefetch(&v->next);
+    __builtin_prefetch(&v->symbol);
+    __builtin_prefetch(&v->name);
+    __builtin_prefetch(&v->flags);
+    __builtin_prefetch(&v->values);
+    __builtin_prefetch(&v->oscAddress);
+    __builtin_prefetch(&v->midi);
+    __builtin_prefetch(&v->kbMouseTarget);
+    __builtin_prefetch(&v->kbMouseScale);
+}
+
 static void AppendScriptValues(string* out, const VARIABLE* variable)
 {
     const SYMBOL* s = &variable->symbol;
@@ -179,25 +204,29 @@ static void AppendScriptValues(string* out, const VARIABLE* variable)
     }
 }
 
-static void AttrInt(string* out, const char* name, i32 value)
+template <size_t N>
+static void AttrInt(string* out, const char (&name)[N], i32 value)
 {
     Attr(out, name);
     AppendInt(out, value);
 }
 
-static void AttrInts(string* out, const char* name, std::initializer_list<i32> values)
+template <size_t N>
+static void AttrInts(string* out, const char (&name)[N], std::initializer_list<i32> values)
 {
     Attr(out, name);
     AppendInts(out, values);
 }
 
-static void AttrText(string* out, const char* name, const char* text)
+template <size_t N>
+static void AttrText(string* out, const char (&name)[N], const char* text)
 {
     Attr(out, name);
     ObjectXml_AppendEscaped(out, text);
 }
 
-static void AttrMidiMessage(string* out, const char* name, const MIDI_ROUTE* midi)
+template <size_t N>
+static void AttrMidiMessage(string* out, const char (&name)[N], const MIDI_ROUTE* midi)
 {
     Attr(out, name);
     AppendMidiMessage(out, midi);
@@ -315,7 +344,12 @@ string* Script_WriteXml(SCRIPT* script, string* out, u32 mask)
 long Object_WriteXmlTags(OBJECT* object, string* out)
 {
     if (!out || !object) return 0;
-    for (VARIABLE* v = object->variables.first; v; v = v->next) Variable_WriteXml(v, out, XMLMASK_ALL);
+    for (VARIABLE* v = object->variables.first; v; v = v->next) {
+        // The records are large and far apart: the next one's lines are
+        // asked for while this one is written.
+        if (const VARIABLE* n = v->next) Variable_PrefetchForWrite(n);
+        Variable_WriteXml(v, out, XMLMASK_ALL);
+    }
     for (CUSTOMMIDI* m = object->midiOutputs.first; m; m = m->next) CustomMidi_WriteXml(m, out, XMLMASK_ALL);
     for (SCRIPT* s = object->scripts.first; s; s = s->next) Script_WriteXml(s, out, XMLMASK_ALL);
     return 1;

@@ -159,12 +159,12 @@ std::string Coreutils(const std::vector<u8>& bytes)
     return r;
 }
 
-// Lengths 0 to 5, around one group of three and one line of 48 bytes, and
-// several lines, into strings that start too small to hold the text.
+// Lengths 0 to 5, around one group of three and one line of 48 bytes (a
+// line is read eight bytes at a time when two more follow it), and several lines, into strings that start too small to hold the text.
 TEST(XmlOutput, Base64MatchesCoreutils)
 {
     std::mt19937 random(45);
-    for (u32 n : {0u, 1u, 2u, 3u, 4u, 5u, 47u, 48u, 49u, 50u, 95u, 96u, 97u, 144u, 145u, 146u, 1000u, 4099u}) {
+    for (u32 n : {0u, 1u, 2u, 3u, 4u, 5u, 47u, 48u, 49u, 50u, 95u, 96u, 97u, 98u, 144u, 145u, 146u, 1000u, 4099u}) {
         std::vector<u8> bytes(n);
         for (u8& b : bytes) b = u8(random());
         std::string want = Coreutils(bytes);
