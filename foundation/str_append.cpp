@@ -58,25 +58,33 @@ i32 string::AppendStringN(const string* s, i32 n)
 }
 
 // Escape counting is over the whole source, so a cut copy stops early enough
-// for every escape of the source to fit.
+// for every escape of the source to fit. The runs between escapes are copied
+// whole.
 i32 string::AppendEscaped(const char* s, const char* escapeSet)
 {
     if (!Str_CanWrite(this) || !s) return i32(length);
     u32 n = Str_ClampSize(std::strlen(s));
     STR_SOURCE src(this, s, n);
     if (!src.p) return i32(length);
-    bool escaping = escapeSet && *escapeSet;
+    u32 set[8] = {};
+    for (const char* q = escapeSet ? escapeSet : ""; *q; q++) set[u8(*q) >> 5] |= 1u << (u8(*q) & 31);
+    auto special = [&set](char c) { return (set[u8(c) >> 5] >> (u8(c) & 31)) & 1u; };
     u32 e = 0;
-    if (escaping)
-        for (u32 i = 0; i < n; i++)
-            if (std::strchr(escapeSet, src.p[i])) e++;
+    for (u32 i = 0; i < n; i++) e += special(src.p[i]);
     if (Str_Room(this, length) < n + e) Reserve(Str_ClampSize(size_t(length) + n + e), true);
     i64 copy = i64(length) + n + e < i64(capacity) ? i64(n) : i64(capacity) - 1 - length - e;
     if (copy <= 0) return i32(length);
-    for (i64 i = 0; i < copy; i++) {
-        char c = src.p[i];
-        if (escaping && std::strchr(escapeSet, c)) text[length++] = '\\';
-        text[length++] = c;
+    const char* p = src.p;
+    const char* end = src.p + copy;
+    while (p < end) {
+        const char* q = p;
+        while (q < end && !special(*q)) q++;
+        std::memcpy(text + length, p, size_t(q - p));
+        length += u32(q - p);
+        if (q == end) break;
+        text[length++] = '\\';
+        text[length++] = *q;
+        p = q + 1;
     }
     Str_ZeroFill(this);
     return i32(length);

@@ -52,7 +52,10 @@ public:
         copy[n] = 0;
         p = copy;
     }
-    ~STR_SOURCE() { StrMem_Free(heap); }
+    ~STR_SOURCE()
+    {
+        if (heap) StrMem_Free(heap);
+    }
     STR_SOURCE(const STR_SOURCE&) = delete;
     STR_SOURCE& operator=(const STR_SOURCE&) = delete;
 

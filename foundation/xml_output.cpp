@@ -2,6 +2,7 @@
 #include "foundation/xml_output.h"
 
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 XML_OUTPUT::XML_OUTPUT(u32 size)
@@ -44,4 +45,35 @@ i32 XML_OUTPUT::Reserve(u32 size, bool keep)
     if (!keep) length = 0;
     ZeroFill();
     return i32(length);
+}
+
+void XmlOut_Escaped(string* out, const char* s)
+{
+    if (!s || !*s) return;
+    size_t n = 0, e = 0;
+    for (const char* p = s; *p; p++, n++) e += (*p == '"') | (*p == '\\');
+    uintptr_t a = uintptr_t(s), b = uintptr_t(out->text);
+    bool inside = out->text && a >= b && a < b + out->capacity;
+    if (!out->text || inside || u64(out->length) + n + e + 4 > out->capacity) {
+        // Growing, cutting or copying from its own buffer: the general append.
+        out->AppendEscaped(s, "\"\\");
+        return;
+    }
+    char* d = out->text + out->length;
+    const char* p = s;
+    for (; e; e--) {
+        const char* q = p;
+        while (*q != '"' && *q != '\\') q++;
+        std::memcpy(d, p, size_t(q - p));
+        d += q - p;
+        d[0] = '\\';
+        d[1] = *q;
+        d += 2;
+        p = q + 1;
+    }
+    size_t rest = size_t(s + n - p);
+    std::memcpy(d, p, rest);
+    d += rest;
+    out->length = u32(d - out->text);
+    std::memset(d, 0, 4);
 }

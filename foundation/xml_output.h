@@ -1,5 +1,9 @@
-// The buffer the writers of large documents append into.
+// The buffer the writers of large documents append into, and the appends the
+// element writers use on any string.
 #pragma once
+
+#include <cstddef>
+#include <cstring>
 
 #include "foundation/base.h"
 #include "foundation/str.h"
@@ -18,3 +22,50 @@ public:
     i32 Compact() override;
     i32 Reserve(u32 size, bool keep) override;
 };
+
+// Appends n bytes to out. While the buffer has room this is a plain copy and
+// one word of zero fill; otherwise AppendBytes does it (it grows a growing
+// text and cuts a fixed one), so the text is the same either way.
+inline void XmlOut_Append(string* out, const char* s, u32 n)
+{
+    if (out->text && u64(out->length) + n + 4 <= out->capacity) {
+        // memmove: the piece may come from out's own buffer.
+        std::memmove(out->text + out->length, s, n);
+        out->length += n;
+        std::memset(out->text + out->length, 0, 4);
+    } else {
+        out->AppendBytes(s, i32(n));
+    }
+}
+
+inline void XmlOut_Char(string* out, char c)
+{
+    if (out->text && u64(out->length) + 5 <= out->capacity) {
+        out->text[out->length++] = c;
+        std::memset(out->text + out->length, 0, 4);
+    } else {
+        out->AppendChar(c);
+    }
+}
+
+// A literal: its length is known where it is written.
+template <size_t N>
+inline void XmlOut_Literal(string* out, const char (&s)[N])
+{
+    XmlOut_Append(out, s, u32(N - 1));
+}
+
+// A C string (null: nothing).
+inline void XmlOut_Text(string* out, const char* s)
+{
+    if (s) XmlOut_Append(out, s, u32(std::strlen(s)));
+}
+
+inline void XmlOut_String(string* out, const string* s)
+{
+    if (s && s->text) XmlOut_Append(out, s->text, s->length);
+}
+
+// Appends text with a backslash before each '"' and '\' (null: nothing), as
+// out->AppendEscaped(text, "\"\\") does, copying the runs between them whole.
+void XmlOut_Escaped(string* out, const char* text);

@@ -2,9 +2,11 @@
 // the VARIABLE, PARAM, FUNCTION, MIDIOUT and SCRIPT elements. Every text that
 // a user or a peer can set is escaped (a backslash before '"' and '\'), the
 // form the reader already reads, so no value breaks the file on reload.
+#include <cstring>
 #include <initializer_list>
 
 #include "foundation/text.h"
+#include "foundation/xml_output.h"
 #include "runtime/attribute.h"
 #include "runtime/engine.h"
 #include "runtime/object_xml.h"
@@ -57,22 +59,26 @@ const OBJECT_XML_NAMES& ObjectXml_Names()
     return *names;
 }
 
-void ObjectXml_AppendEscaped(string* out, const char* text) { out->AppendEscaped(text ? text : "", "\"\\"); }
+void ObjectXml_AppendEscaped(string* out, const char* text) { XmlOut_Escaped(out, text); }
 
 // Numbers without the formatter: the writers run for every record of a
 // project, and these give the same text as "%d", "%f" and "%X".
 static void AppendInt(string* out, i32 v)
 {
+    if (u32(v) < 10) {
+        XmlOut_Char(out, char('0' + v));
+        return;
+    }
     char b[16];
     char* e = Str_FormatIntEnd(b, v);
-    out->AppendBytes(b, i32(e - b));
+    XmlOut_Append(out, b, u32(e - b));
 }
 
 static void AppendInts(string* out, std::initializer_list<i32> values)
 {
     bool first = true;
     for (i32 v : values) {
-        if (!first) out->AppendChar(',');
+        if (!first) XmlOut_Char(out, ',');
         AppendInt(out, v);
         first = false;
     }
@@ -81,78 +87,100 @@ static void AppendInts(string* out, std::initializer_list<i32> values)
 static void AppendFixed(string* out, float f)
 {
     char b[64];
-    out->Append(Str_FormatFloat(b, f));
+    XmlOut_Text(out, Str_FormatFloat(b, f));
 }
 
 static void AppendHex(string* out, u32 v, int minDigits)
 {
     char b[16];
-    int n = 0;
+    char* d = b + sizeof b;
     do {
-        b[n++] = "0123456789ABCDEF"[v & 15];
+        *--d = "0123456789ABCDEF"[v & 15];
         v >>= 4;
-    } while (v || n < minDigits);
-    out->Append("0x");
-    while (n) out->AppendChar(b[--n]);
+    } while (v || b + sizeof b - d < minDigits);
+    *--d = 'x';
+    *--d = '0';
+    XmlOut_Append(out, d, u32(b + sizeof b - d));
 }
 
-// '" name="' between attributes of a child element.
-static void Attr(string* out, const char* name)
+// '" name="' between attributes of a child element, made where the name is
+// known so that it is one copy.
+template <size_t N>
+static inline void Attr(string* out, const char (&name)[N])
 {
-    out->Append("\" ");
-    out->Append(name);
-    out->Append("=\"");
+    char b[N + 3];
+    b[0] = '"';
+    b[1] = ' ';
+    std::memcpy(b + 2, name, N - 1);
+    b[N + 1] = '=';
+    b[N + 2] = '"';
+    XmlOut_Append(out, b, u32(N + 3));
 }
 
 static void AppendMidiMessage(string* out, const MIDI_ROUTE* midi)
 {
     AppendHex(out, midi->firstStatus, 1);
-    out->AppendChar(',');
+    XmlOut_Char(out, ',');
     AppendHex(out, midi->lastStatus, 1);
-    out->AppendChar(',');
+    XmlOut_Char(out, ',');
     AppendInts(out, {midi->firstNumber, midi->lastNumber});
     for (i32 i = 0; i < midi->extraCount && i < 254; i++) {
-        out->AppendChar(',');
+        XmlOut_Char(out, ',');
         AppendInt(out, midi->extra[i]);
     }
 }
 
-static void AttrInt(string* out, const char* name, i32 value);
+template <size_t N>
+static void AttrInt(string* out, const char (&name)[N], i32 value);
 
 string* Object_WriteCommonXml(OBJECT* object, string* out)
 {
     if (!out || !object) return out;
     // Replaces what out held, as the formatter did, without it.
     out->Clear();
-    out->Append("send=\"");
+    XmlOut_Literal(out, "send=\"");
     AppendInt(out, i32(object->objectFlags & 0x81));
     AttrInt(out, "osc_target", object->oscTarget);
     AttrInt(out, "midi_target", object->midiTarget);
     AttrInt(out, "kbmouse_target", object->kbMouseTarget);
-    out->AppendChar('"');
+    XmlOut_Char(out, '"');
     ATTRIBUTE_LIST* list = Object_GetAttributes(object);
     if (!list) return out;
     for (ATTRIBUTE* a = list->first; a; a = a->next) {
         if ((a->flags & ATTRIBUTE_NOT_STORED) || a->type == ATTRIBUTE_ACCESSOR) continue;
         if (a->type > ATTRIBUTE_FLOAT) continue;
         void* field = Attribute_Field(a, object);
-        out->AppendChar(' ');
-        out->AppendString(a);
-        out->Append("=\"");
+        XmlOut_Char(out, ' ');
+        XmlOut_String(out, a);
+        XmlOut_Literal(out, "=\"");
         if (a->type == ATTRIBUTE_STRING) {
             ObjectXml_AppendEscaped(out, static_cast<string*>(field)->text);
         } else {
             for (u32 i = 0; i < a->count; i++) {
-                if (i) out->AppendChar(',');
+                if (i) XmlOut_Char(out, ',');
                 if (a->type == ATTRIBUTE_INT)
                     AppendInt(out, static_cast<i32*>(field)[i]);
                 else
                     AppendFixed(out, static_cast<float*>(field)[i]);
             }
         }
-        out->AppendChar('"');
+        XmlOut_Char(out, '"');
     }
     return out;
+}
+
+// The lines of a record that Variable_WriteXml reads.
+static inline void Variable_PrefetchForWrite(const VARIABLE* v)
+{
+    __builtin_prefetch(&v->next);
+    __builtin_prefetch(&v->symbol);
+    __builtin_prefetch(&v->name);
+    __builtin_prefetch(&v->flags);
+    __builtin_prefetch(&v->values);
+    __builtin_prefetch(&v->oscAddress);
+    __builtin_prefetch(&v->midi);
+    __builtin_prefetch(&v->kbMouseTarget);
+    __builtin_prefetch(&v->kbMouseScale);
 }
 
 static void AppendScriptValues(string* out, const VARIABLE* variable)
@@ -160,14 +188,14 @@ static void AppendScriptValues(string* out, const VARIABLE* variable)
     const SYMBOL* s = &variable->symbol;
     const SCRIPT_VALUE* v = static_cast<const SCRIPT_VALUE*>(variable->values);
     for (u32 i = 0; i < s->count; i++) {
-        if (i) out->AppendChar(',');
+        if (i) XmlOut_Char(out, ',');
         const SCRIPT_VALUE* x = &v[i];
         if (x->handler) {
             x->handler->Format(out, x);
         } else if (x->type == VALUE_TEXT) {
-            out->AppendChar('\'');
+            XmlOut_Char(out, '\'');
             ObjectXml_AppendEscaped(out, Parser_ValueText(x));
-            out->AppendChar('\'');
+            XmlOut_Char(out, '\'');
         } else if (x->type == VALUE_FLOAT) {
             AppendFixed(out, Parser_ToFloat(x));
         } else {
@@ -176,25 +204,29 @@ static void AppendScriptValues(string* out, const VARIABLE* variable)
     }
 }
 
-static void AttrInt(string* out, const char* name, i32 value)
+template <size_t N>
+static void AttrInt(string* out, const char (&name)[N], i32 value)
 {
     Attr(out, name);
     AppendInt(out, value);
 }
 
-static void AttrInts(string* out, const char* name, std::initializer_list<i32> values)
+template <size_t N>
+static void AttrInts(string* out, const char (&name)[N], std::initializer_list<i32> values)
 {
     Attr(out, name);
     AppendInts(out, values);
 }
 
-static void AttrText(string* out, const char* name, const char* text)
+template <size_t N>
+static void AttrText(string* out, const char (&name)[N], const char* text)
 {
     Attr(out, name);
     ObjectXml_AppendEscaped(out, text);
 }
 
-static void AttrMidiMessage(string* out, const char* name, const MIDI_ROUTE* midi)
+template <size_t N>
+static void AttrMidiMessage(string* out, const char (&name)[N], const MIDI_ROUTE* midi)
 {
     Attr(out, name);
     AppendMidiMessage(out, midi);
@@ -216,18 +248,18 @@ string* Variable_WriteXml(VARIABLE* variable, string* out, u32 mask)
         if (variable->symbol.code.state != CODE_COMPILED) reduced |= mask & XMLMASK_VALUE;
         mask = reduced;
     }
-    out->AppendChar('<');
-    out->AppendString(element);
-    out->Append(" name=\"");
-    out->AppendString(&variable->name);
+    XmlOut_Char(out, '<');
+    XmlOut_String(out, element);
+    XmlOut_Literal(out, " name=\"");
+    XmlOut_String(out, &variable->name);
     if (mask & XMLMASK_EXPRESSION) {
-        out->AppendChar('=');
+        XmlOut_Char(out, '=');
         ObjectXml_AppendEscaped(out, variable->expression.text);
     }
     if (mask & XMLMASK_VALUE) {
         Attr(out, "value");
         if (!variable->values)
-            out->AppendChar('0');
+            XmlOut_Char(out, '0');
         else if (variable->symbol.valueKind == SYMBOL_VALUES)
             AppendScriptValues(out, variable);
         else
@@ -245,7 +277,7 @@ string* Variable_WriteXml(VARIABLE* variable, string* out, u32 mask)
     if (mask & XMLMASK_OSC_SCALE) {
         Attr(out, "osc_scale");
         AppendFixed(out, variable->oscScaleMin);
-        out->AppendChar(',');
+        XmlOut_Char(out, ',');
         AppendFixed(out, variable->oscScaleMax);
     }
     const i16* m = variable->kbMouseMessage;
@@ -254,7 +286,7 @@ string* Variable_WriteXml(VARIABLE* variable, string* out, u32 mask)
     if (mask & XMLMASK_KBMOUSE_TRIGGER) AttrInt(out, "kbmouse_trigger", variable->kbMouseTrigger);
     if (mask & XMLMASK_KBMOUSE_MESSAGE) AttrInts(out, "kbmouse_message", {m[0], m[1], m[2]});
     if (mask & XMLMASK_KBMOUSE_SCALE) AttrInts(out, "kbmouse_scale", {k[0], k[1], k[2], k[3]});
-    out->Append("\"/>\n");
+    XmlOut_Literal(out, "\"/>\n");
     return out;
 }
 
@@ -262,7 +294,7 @@ string* CustomMidi_WriteXml(CUSTOMMIDI* record, string* out, u32 mask)
 {
     if (!out || !record) return out;
     // A MIDI output's name is any text the element carried: escaped too.
-    out->Append("<MIDIOUT name=\"");
+    XmlOut_Literal(out, "<MIDIOUT name=\"");
     ObjectXml_AppendEscaped(out, record->text);
     if (mask & XMLMASK_MIDI_MESSAGE) {
         Attr(out, "message");
@@ -279,15 +311,15 @@ string* CustomMidi_WriteXml(CUSTOMMIDI* record, string* out, u32 mask)
     if (mask & XMLMASK_MIDI_TRIGGER) AttrInts(out, "trigger", {t[0], t[1], t[2], t[3]});
     if (mask & XMLMASK_MIDI_SCALE) AttrInts(out, "scale", {record->scaleMin, record->scaleMax});
     if (mask & XMLMASK_SEND) AttrInt(out, "flag", i32(record->flag & 0xFF));
-    out->Append("\"/>\n");
+    XmlOut_Literal(out, "\"/>\n");
     return out;
 }
 
 string* Script_WriteXml(SCRIPT* script, string* out, u32 mask)
 {
     if (!out || !script) return out;
-    out->Append("<SCRIPT name=\"");
-    out->Append(Script_Header(script));
+    XmlOut_Literal(out, "<SCRIPT name=\"");
+    XmlOut_Text(out, Script_Header(script));
     if (mask & XMLMASK_EXPRESSION) {
         AttrText(out, "script", script->source.text);
         AttrText(out, "trigger_script", script->triggerScript.text);
@@ -305,14 +337,19 @@ string* Script_WriteXml(SCRIPT* script, string* out, u32 mask)
     if (mask & XMLMASK_MIDI_MESSAGE) AttrMidiMessage(out, "midi_message", &script->midi);
     if (mask & XMLMASK_MIDI_TARGET) AttrInt(out, "midi_target", script->midi.target);
     if (mask & XMLMASK_SEND) AttrInt(out, "flag", i32(script->flag & 0xFF));
-    out->Append("\"/>\n");
+    XmlOut_Literal(out, "\"/>\n");
     return out;
 }
 
 long Object_WriteXmlTags(OBJECT* object, string* out)
 {
     if (!out || !object) return 0;
-    for (VARIABLE* v = object->variables.first; v; v = v->next) Variable_WriteXml(v, out, XMLMASK_ALL);
+    for (VARIABLE* v = object->variables.first; v; v = v->next) {
+        // The records are large and far apart: the next one's lines are
+        // asked for while this one is written.
+        if (const VARIABLE* n = v->next) Variable_PrefetchForWrite(n);
+        Variable_WriteXml(v, out, XMLMASK_ALL);
+    }
     for (CUSTOMMIDI* m = object->midiOutputs.first; m; m = m->next) CustomMidi_WriteXml(m, out, XMLMASK_ALL);
     for (SCRIPT* s = object->scripts.first; s; s = s->next) Script_WriteXml(s, out, XMLMASK_ALL);
     return 1;

@@ -240,18 +240,35 @@ void Engine_WriteProjectBody(ENGINE* engine, string* out)
     ProjectResource_WriteAll(&engine->resourceSource, out);
 }
 
+static void Engine_WriteDownloadTo(ENGINE* engine, string* out)
+{
+    XmlOut_Literal(out, "<RESET/>\n");
+    Engine_WriteDownloadHeader(engine, out);
+    if (Window_IsWindow(engine->hostWindow))
+        for (WINDOW* c = engine->hostWindow->first; c; c = c->next)
+            if (!Window_WriteXml(c, out, WINDOW_XML_ALL, 0, 0)) break;
+    Engine_WriteProjectBody(engine, out);
+}
+
 void Engine_WriteDownload(ENGINE* engine, string* out)
 {
     if (!engine || !out) return;
-    // Every writer appends into one buffer that grows by doubling; out takes
-    // the whole text in one step.
+    // A growing text is written into directly: every writer appends into it
+    // and its buffer at least doubles when full. A fixed one takes the whole
+    // text in one step from a growing buffer, cut where its room ends.
+    if (out->CanGrow()) {
+        // The pictures' Base64 text is most of a typical project: room for
+        // it up front saves copies of the buffer as it grows.
+        u64 pictures = 0;
+        for (ProjectResource* r = engine->resourceSource.resources.first; r; r = r->next)
+            if (r->bytes && r->size > 0) pictures += (u64(r->size) + 2) / 3 * 4 * 66 / 64 + 64;
+        if (pictures < 0x40000000u && out->length + pictures >= out->capacity)
+            out->Reserve(u32(out->length + pictures), true);
+        Engine_WriteDownloadTo(engine, out);
+        return;
+    }
     XML_OUTPUT text(1 << 16);
-    text.Append("<RESET/>\n");
-    Engine_WriteDownloadHeader(engine, &text);
-    if (Window_IsWindow(engine->hostWindow))
-        for (WINDOW* c = engine->hostWindow->first; c; c = c->next)
-            if (!Window_WriteXml(c, &text, WINDOW_XML_ALL, 0, 0)) break;
-    Engine_WriteProjectBody(engine, &text);
+    Engine_WriteDownloadTo(engine, &text);
     out->AppendString(&text);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/base64.h"
 #include "foundation/mem.h"
 #include "render/gfx.h"
 #include "render/resources/png.h"
@@ -139,7 +140,9 @@ void ProjectResource_PointSize(const ProjectResource* record, i32* width, i32* h
     if (height) *height = record->height >> record->scale;
 }
 
-static void Base64_Append(string* out, const u8* bytes, i32 size)
+// Line by line, so that a fixed text that cannot take it all is cut where
+// its room ends.
+static void Base64_AppendCut(string* out, const u8* bytes, i32 size)
 {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     char line[68];
@@ -174,7 +177,8 @@ void ProjectResource_WriteXml(const ProjectResource* record, string* out, u32 fl
     if (flags & PROJECT_RESOURCE_WRITE_SCALE) out->AppendFormat(" scale=\"%u\"", record->scale);
     if ((flags & PROJECT_RESOURCE_WRITE_DATA) && record->bytes && record->size > 0) {
         out->Append(" type=\"png\" data=\"");
-        Base64_Append(out, record->bytes, record->size);
+        if (!Mac_Base64Encode(out, record->bytes, u32(record->size)))
+            Base64_AppendCut(out, record->bytes, record->size);
         out->AppendChar('"');
     }
     out->Append("/>");

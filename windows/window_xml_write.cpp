@@ -1,12 +1,13 @@
 // Writing window trees: start tags, whole subtrees, paths and close tags.
 #include "foundation/error.h"
+#include "foundation/xml_output.h"
 #include "render/resources/resource_manager.h"
 #include "windows/window_xml.h"
 #include "windows/window_xml_local.h"
 
 namespace {
-// ' name="value"' with the value in decimal, as "%lld" writes it.
-void AppendAttribute(string* out, const char* name, long long value)
+// value in decimal, as "%lld" writes it.
+void AppendNumber(string* out, long long value)
 {
     char b[32];
     char* e = b + sizeof b;
@@ -16,11 +17,17 @@ void AppendAttribute(string* out, const char* name, long long value)
         v /= 10;
     } while (v);
     if (value < 0) *--e = '-';
-    out->AppendChar(' ');
-    out->Append(name);
-    out->Append("=\"");
-    out->AppendBytes(e, i32(b + sizeof b - e));
-    out->AppendChar('"');
+    XmlOut_Append(out, e, u32(b + sizeof b - e));
+}
+
+// ' name="value"' with the value in decimal.
+void AppendAttribute(string* out, const char* name, long long value)
+{
+    XmlOut_Char(out, ' ');
+    XmlOut_Text(out, name);
+    XmlOut_Literal(out, "=\"");
+    AppendNumber(out, value);
+    XmlOut_Char(out, '"');
 }
 
 // The extras a class writes for one window. Buffers are kept for the next
@@ -69,16 +76,18 @@ struct EXTRAS {
 
 void AppendText(string* out, const string* text)
 {
-    out->Append(" text=\"");
-    if (text) out->AppendEscapedString(text, WINDOW_XML_ESCAPES);
-    out->AppendChar('"');
+    static_assert(sizeof WINDOW_XML_ESCAPES == 3 && WINDOW_XML_ESCAPES[0] == '"' && WINDOW_XML_ESCAPES[1] == '\\',
+                  "XmlOut_Escaped escapes these two");
+    XmlOut_Literal(out, " text=\"");
+    if (text) XmlOut_Escaped(out, text->text);
+    XmlOut_Char(out, '"');
 }
 
 void AppendClass(string* out, const char* className)
 {
-    out->Append("<WINDOW class=\"");
-    out->Append(className ? className : "");
-    out->AppendChar('"');
+    XmlOut_Literal(out, "<WINDOW class=\"");
+    XmlOut_Text(out, className);
+    XmlOut_Char(out, '"');
 }
 } // namespace
 
@@ -104,14 +113,25 @@ void Window_XmlWriteTag(string* out, const char* className, const string* text, 
     if ((mask & WINDOW_XML_ID) && id) AppendAttribute(out, "id", id);
     if (mask & WINDOW_XML_STATE) AppendAttribute(out, "state", flags & 0xFF);
     if (mask & WINDOW_XML_GROUP) AppendAttribute(out, "group", group);
-    if ((mask & WINDOW_XML_FONT) && font)
-        out->AppendFormat(" font=\"%s,%d,%u\"", font->name.text, int(font->request.size), u32(font->request.style));
+    if ((mask & WINDOW_XML_FONT) && font) {
+        // ' font="name,size,style"': the size signed, the style unsigned.
+        XmlOut_Literal(out, " font=\"");
+        XmlOut_String(out, &font->name);
+        XmlOut_Char(out, ',');
+        AppendNumber(out, font->request.size);
+        XmlOut_Char(out, ',');
+        AppendNumber(out, u32(font->request.style));
+        XmlOut_Char(out, '"');
+    }
     // The separating blank goes with any extras given, empty ones too.
     if ((mask & WINDOW_XML_CLASS_HOOKS) && extras) {
-        out->AppendChar(' ');
-        out->AppendString(extras);
+        XmlOut_Char(out, ' ');
+        XmlOut_String(out, extras);
     }
-    out->Append(mask & WINDOW_XML_SELF_CLOSE ? "/>\n" : ">\n");
+    if (mask & WINDOW_XML_SELF_CLOSE)
+        XmlOut_Literal(out, "/>\n");
+    else
+        XmlOut_Literal(out, ">\n");
 }
 
 void Window_XmlWriteIdentity(string* out, const char* className, const string* text, u32 id)
@@ -166,7 +186,7 @@ int Window_WriteXml(WINDOW* window, string* out, u32 mask, int dx, int dy)
         Window_SendMessage(window, MSG_XML_WRITE_TAG, long(out), 0, 0);
         if (!Window_IsWindow(window)) return 0;
     }
-    if (out) out->Append("</WINDOW>\n");
+    if (out) XmlOut_Literal(out, "</WINDOW>\n");
     return Window_Globals.destroyCount == destroyed ? 1 : 0;
 }
 
