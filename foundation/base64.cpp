@@ -1,4 +1,5 @@
 // Base64 decoding and encoding (RFC 4648 alphabet).
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -7,15 +8,22 @@
 #include "foundation/base64.h"
 #include "foundation/str.h"
 
-static int Base64Value(u8 c)
+namespace {
+// The value of each character: 0-63 for the alphabet, END for '=', SKIP for
+// anything else (line breaks, blanks and other noise).
+enum : u8 { SKIP = 0x80, END = 0x81 };
+
+constexpr std::array<u8, 256> MakeValues()
 {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+    std::array<u8, 256> t{};
+    for (auto& v : t) v = SKIP;
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (u8 i = 0; i < 64; i++) t[u8(alphabet[i])] = i;
+    t[u8('=')] = END;
+    return t;
 }
+constexpr std::array<u8, 256> Base64_Values = MakeValues();
+} // namespace
 
 bool Mac_Base64Decode(const char* text, u8** data, u32* size)
 {
@@ -26,12 +34,30 @@ bool Mac_Base64Decode(const char* text, u8** data, u32* size)
     size_t n = std::strlen(reinterpret_cast<const char*>(s));
     u8* out = static_cast<u8*>(Sys_Malloc(n / 4 * 3 + 3));
     if (!out) return false;
+    const u8* v = Base64_Values.data();
     u32 len = 0, bits = 0;
     int have = 0;
-    for (size_t i = 0; i < n && s[i] != '='; i++) {
-        int v = Base64Value(s[i]);
-        if (v < 0) continue; // line breaks, blanks and other noise
-        bits = (bits << 6) | u32(v);
+    size_t i = 0;
+    for (;;) {
+        // Whole groups of four alphabet characters go three bytes at a time
+        // while no bits are pending; anything else takes the step below.
+        if (have == 0) {
+            while (i + 4 <= n) {
+                u32 a = v[s[i]], b = v[s[i + 1]], c = v[s[i + 2]], d = v[s[i + 3]];
+                if ((a | b | c | d) & 0x80) break;
+                u32 group = a << 18 | b << 12 | c << 6 | d;
+                out[len] = u8(group >> 16);
+                out[len + 1] = u8(group >> 8);
+                out[len + 2] = u8(group);
+                len += 3;
+                i += 4;
+            }
+        }
+        if (i >= n) break;
+        u32 x = v[s[i++]];
+        if (x == END) break;
+        if (x == SKIP) continue;
+        bits = (bits << 6) | x;
         have += 6;
         if (have >= 8) {
             have -= 8;

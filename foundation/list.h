@@ -613,7 +613,15 @@ struct bs_string : bs_element<L, T>, mstring {
     bs_string() = default;
     bs_string(char* buffer, i32 size) : mstring(buffer, size) {}
 
-    int CompareKey(const T* other) const override { return BsTree_CompareNames(this, other); }
+    int CompareKey(const T* other) const override
+    {
+        // Most names differ in their first byte: settled here without a call.
+        const string* o = other;
+        const u8* a = reinterpret_cast<const u8*>(this->text ? this->text : "");
+        const u8* b = reinterpret_cast<const u8*>(o && o->text ? o->text : "");
+        if (a[0] != b[0] || !a[0]) return int(a[0]) - int(b[0]);
+        return BsTree_CompareNames(this, o);
+    }
 };
 
 template <int N, class L, class T>
@@ -635,7 +643,11 @@ T* BsTree_FindName(const bs_list<L, T>* l, const char* name)
     T* n = l->root;
     while (n) {
         const string* s = n;
-        int c = BsTree_CompareNameN(s->text ? s->text : "", name, T::NameLimit);
+        const char* text = s->text ? s->text : "";
+        // The first bytes settle most steps (a cut is never below 7 characters).
+        int c = int(u8(text[0])) - int(u8(name[0]));
+        if (c == 0 && text[0])
+            c = BsTree_CompareNameN(text + 1, name + 1, T::NameLimit == 0xFFFFFFFFu ? T::NameLimit : T::NameLimit - 1);
         if (c == 0) return n;
         n = c > 0 ? B<L, T>(n)->left : B<L, T>(n)->right;
     }

@@ -1,21 +1,23 @@
 // Name comparison of name-keyed lists.
+#include <cstring>
+
 #include "foundation/list.h"
 
 int BsTree_CompareNames(const string* a, const string* b)
 {
     const char* x = a && a->text ? a->text : "";
     const char* y = b && b->text ? b->text : "";
-    return BsTree_CompareNameN(x, y, 0xFFFFFFFFu);
+    // strcmp compares unsigned bytes, as the lists order them.
+    return std::strcmp(x, y);
 }
 
 int BsTree_CompareNameN(const char* name, const char* key, u32 cut)
 {
-    const u8* a = reinterpret_cast<const u8*>(name ? name : "");
-    const u8* b = reinterpret_cast<const u8*>(key ? key : "");
-    for (u32 i = 0;; i++) {
-        int ca = a[i];
-        int cb = i < cut ? b[i] : 0;
-        if (ca != cb) return ca - cb;
-        if (!ca) return 0;
-    }
+    const char* a = name ? name : "";
+    const char* b = key ? key : "";
+    if (cut == 0xFFFFFFFFu) return std::strcmp(a, b);
+    int c = std::strncmp(a, b, cut);
+    if (c) return c;
+    // Equal over the first cut characters: a longer name sorts after the cut key.
+    return strnlen(a, cut) == cut ? u8(a[cut]) : 0;
 }

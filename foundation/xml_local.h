@@ -7,6 +7,10 @@
 // its own block from the document's arena (a heap block of its own when
 // document is null). Null when memory runs out.
 XML_ATTRIBUTE* Xml_NewAttribute(XML_DOCUMENT* document, const string* name, const string* value);
+// The same from n characters of name and v of value (neither holds a zero).
+XML_ATTRIBUTE* Xml_NewAttributeN(XML_DOCUMENT* document, const char* name, u32 n, const char* value, u32 v);
+// Xml_NewTag from the n characters of name (no zero among them).
+XML_TAG* Xml_NewTagN(XML_DOCUMENT* document, const char* name, u32 n, XML_TAG* parent);
 
 // Room for one tag or attribute of size bytes from the document's arena, or
 // a tracked heap block of its own when document is null or the object is

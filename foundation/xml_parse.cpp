@@ -11,10 +11,14 @@
 namespace {
 // Character classes of the scanner.
 enum : u8 {
-    XC_NAME = 1,    // ends a tag name or an unquoted attribute value
-    XC_ATTR = 2,    // ends an attribute name
-    XC_CONTENT = 4, // ends a tag's content
-    XC_SPACE = 8,   // separates attributes
+    XC_NAME = 1,     // ends a tag name or an unquoted attribute value
+    XC_ATTR = 2,     // ends an attribute name
+    XC_CONTENT = 4,  // ends a tag's content
+    XC_SPACE = 8,    // separates attributes
+    XC_DQUOTE = 16,  // ends a run inside double quotes (with escapes)
+    XC_SQUOTE = 32,  // ends a run inside single quotes (with escapes)
+    XC_DQUOTE0 = 64, // ends a run inside double quotes (without escapes)
+    XC_SQUOTE0 = 128 // ends a run inside single quotes (without escapes)
 };
 
 constexpr std::array<u8, 256> MakeClasses()
@@ -22,9 +26,12 @@ constexpr std::array<u8, 256> MakeClasses()
     std::array<u8, 256> t{};
     for (u8 c : {u8(0), u8(' '), u8('\t'), u8('\n'), u8('\r'), u8('/'), u8('>')}) t[c] |= XC_NAME | XC_ATTR;
     t[u8('=')] |= XC_ATTR;
-    t[0] |= XC_CONTENT;
+    t[0] |= XC_CONTENT | XC_DQUOTE | XC_SQUOTE | XC_DQUOTE0 | XC_SQUOTE0;
     t[u8('<')] |= XC_CONTENT;
     for (u8 c : {u8(' '), u8('\t'), u8('\n'), u8('\r')}) t[c] |= XC_SPACE;
+    t[u8('"')] |= XC_DQUOTE | XC_DQUOTE0;
+    t[u8('\'')] |= XC_SQUOTE | XC_SQUOTE0;
+    t[u8('\\')] |= XC_DQUOTE | XC_SQUOTE;
     return t;
 }
 constexpr std::array<u8, 256> Xml_Classes = MakeClasses();
@@ -62,12 +69,6 @@ inline void ZeroFill(string* s)
     for (u32 i = s->length, end = s->length | 3u; i <= end; i++) s->text[i] = 0;
 }
 
-inline void Empty(string* s)
-{
-    s->length = 0;
-    ZeroFill(s);
-}
-
 // Makes room for n characters in a growing buffer and returns how many fit.
 inline u32 Room(string* s, size_t n)
 {
@@ -98,43 +99,89 @@ void StoreUnescaped(string* s, const char* from, const char* end)
     ZeroFill(s);
 }
 
-// Reads one token into s the way string::ReadToken does: a token that starts
-// with a double or single quote runs to the matching quote (which is consumed;
-// with escapes a backslash makes the next character literal), any other token
-// runs to the first character of the class stop. Fixed buffers keep what fits
-// and the rest is passed over; the value buffer grows. Blanks and tabs after
-// the token are skipped. Never reads past the terminator.
-const char* ReadToken(string* s, const char* p, u8 stop, bool escapes)
+// Where a token lies in the text: its characters are [from, from + n), with
+// backslashes still in when escaped is set.
+struct SPAN {
+    const char* from;
+    size_t n;
+    bool escaped;
+};
+
+// Finds one token the way string::ReadToken reads one: a token that starts
+// with a double or single quote runs to the matching quote (which is
+// consumed; with escapes a backslash makes the next character literal), any
+// other token runs to the first character of the class stop. Blanks and tabs
+// after the token are skipped. Never reads past the terminator.
+inline const char* Scan(SPAN* t, const char* p, u8 stop, bool escapes)
 {
     char quote = *p;
+    t->escaped = false;
     if (quote == '"' || quote == '\'') {
         const char* from = ++p;
-        bool escaped = false;
         if (escapes) {
-            while (*p && *p != quote) {
-                if (*p == '\\') {
-                    escaped = true;
-                    if (!*++p) break;
-                }
+            u8 end = quote == '"' ? XC_DQUOTE : XC_SQUOTE;
+            for (;;) {
+                while (!(ClassOf(*p) & end)) p++;
+                if (*p != '\\') break;
+                t->escaped = true;
+                if (!*++p) break;
                 p++;
             }
         } else {
-            while (*p && *p != quote) p++;
+            u8 end = quote == '"' ? XC_DQUOTE0 : XC_SQUOTE0;
+            while (!(ClassOf(*p) & end)) p++;
         }
-        if (escaped)
-            StoreUnescaped(s, from, p);
-        else
-            Store(s, from, size_t(p - from));
+        t->from = from;
+        t->n = size_t(p - from);
         if (*p) p++; // the closing quote
     } else {
         const char* from = p;
         while (!(ClassOf(*p) & stop)) p++;
-        Store(s, from, size_t(p - from));
+        t->from = from;
+        t->n = size_t(p - from);
     }
-    s->Compact();
     while (*p == ' ' || *p == '\t') p++;
     return p;
 }
+
+// The token of t as stored into s: fixed buffers keep what fits, the value
+// buffer grows.
+void StoreSpan(string* s, const SPAN& t)
+{
+    if (t.escaped)
+        StoreUnescaped(s, t.from, t.from + t.n);
+    else
+        Store(s, t.from, t.n);
+    s->Compact();
+}
+
+// Reads one token into s (see Scan).
+const char* ReadToken(string* s, const char* p, u8 stop, bool escapes)
+{
+    SPAN t;
+    p = Scan(&t, p, stop, escapes);
+    StoreSpan(s, t);
+    return p;
+}
+
+// A name token (tag or attribute) as the characters to keep: straight from the
+// text when it has no escapes, else unescaped into buffer; at most 255
+// characters either way, as the name buffers keep.
+inline void NameOf(const SPAN& t, string* buffer, const char** name, u32* n)
+{
+    if (t.escaped) {
+        StoreUnescaped(buffer, t.from, t.from + t.n);
+        *name = buffer->text;
+        *n = buffer->length;
+    } else {
+        *name = t.from;
+        *n = t.n < 255 ? u32(t.n) : 255u;
+    }
+}
+
+// Values longer than this go through the value buffer, which decides how much
+// of such a text is kept.
+constexpr size_t DIRECT_VALUE = 0x10000000;
 
 inline void Notify(XML_CALLBACK callback, XML_TAG* tag, void* context, i32 event)
 {
@@ -224,10 +271,55 @@ XML_ATTRIBUTE* SortChain(XML_ATTRIBUTE* chain, u32* cut)
 // attribute before the first repeated name is in the list in name order,
 // under a balanced tree; the repeat and all after it are deleted. False when
 // a name repeats.
+// strcmp of two stored names, the first bytes compared in line.
+inline int CompareNames(const XML_ATTRIBUTE* a, const XML_ATTRIBUTE* b)
+{
+    const u8* x = reinterpret_cast<const u8*>(a->text);
+    const u8* y = reinterpret_cast<const u8*>(b->text);
+    if (x[0] != y[0] || !x[0]) return int(x[0]) - int(y[0]);
+    return std::strcmp(a->text + 1, b->text + 1);
+}
+
+// The sort of SortChain for the few attributes of a usual tag: an insertion
+// sort in text order that stops at the first repeated name.
+constexpr u32 FEW = 24;
+
+XML_ATTRIBUTE* SortFew(XML_ATTRIBUTE* chain, u32* cut)
+{
+    XML_ATTRIBUTE* sorted[FEW];
+    u32 n = 0;
+    for (XML_ATTRIBUTE* a = chain; a; a = a->right) {
+        u32 i = n;
+        int c = 1;
+        while (i > 0 && (c = CompareNames(sorted[i - 1], a)) > 0) i--;
+        if (c == 0 && i > 0) {
+            *cut = a->leftCount;
+            break;
+        }
+        for (u32 j = n; j > i; j--) sorted[j] = sorted[j - 1];
+        sorted[i] = a;
+        n++;
+    }
+    // The kept ones in order, then whatever follows the repeat in the text.
+    XML_ATTRIBUTE* rest = nullptr;
+    if (*cut != UINT32_MAX) {
+        for (XML_ATTRIBUTE* a = chain; a; a = a->right)
+            if (a->leftCount == *cut) {
+                rest = a;
+                break;
+            }
+    }
+    for (u32 i = n; i-- > 0;) {
+        sorted[i]->right = rest;
+        rest = sorted[i];
+    }
+    return rest;
+}
+
 bool LinkPending(XML_TAG* tag, PENDING* pending)
 {
     u32 cut = UINT32_MAX;
-    XML_ATTRIBUTE* sorted = SortChain(pending->first, &cut);
+    XML_ATTRIBUTE* sorted = pending->count <= FEW ? SortFew(pending->first, &cut) : SortChain(pending->first, &cut);
     pending->first = nullptr;
     pending->tail = &pending->first;
     pending->count = 0;
@@ -280,9 +372,13 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
         if (!p) return 1;
         p++;
 
+        SPAN t;
+        const char* name;
+        u32 n;
         if (*p == '/') {
-            p = ReadToken(&b.tagName, p + 1, XC_NAME, document->escapes);
-            if (!b.tagName.length || !current || std::strcmp(current->text, b.tagName.text) != 0) return InvalidTag();
+            p = Scan(&t, p + 1, XC_NAME, document->escapes);
+            NameOf(t, &b.tagName, &name, &n);
+            if (!n || !current || current->length != n || std::memcmp(current->text, name, n) != 0) return InvalidTag();
             // Taken first: the callback may delete the tag it closes.
             XML_TAG* parent = current->Parent();
             Notify(callback, current, context, XML_EVENT_CLOSE);
@@ -293,9 +389,10 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
             continue;
         }
 
-        p = ReadToken(&b.tagName, p, XC_NAME, document->escapes);
-        if (!b.tagName.length) return InvalidTag();
-        XML_TAG* tag = Xml_NewTag(document, &b.tagName, current);
+        p = Scan(&t, p, XC_NAME, document->escapes);
+        NameOf(t, &b.tagName, &name, &n);
+        if (!n) return InvalidTag();
+        XML_TAG* tag = Xml_NewTagN(document, name, n, current);
         if (!tag) return 0;
         PENDING pending;
         for (;;) {
@@ -319,21 +416,33 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
             }
             // An attribute. A stray '/' or '=' gives an empty name, so a
             // second one is a duplicate.
-            p = ReadToken(&b.attrName, p, XC_ATTR, document->escapes);
+            p = Scan(&t, p, XC_ATTR, document->escapes);
+            NameOf(t, &b.attrName, &name, &n);
             p = SkipSpace(p);
+            // The value straight from the text unless it needs unescaping or
+            // is huge; a name in the name buffer is not touched by that.
+            const char* value = "";
+            u32 v = 0;
             if (*p == '=') {
                 p = SkipSpace(p + 1);
-                p = ReadToken(&b.attrValue, p, XC_NAME, document->escapes);
-            } else {
-                Empty(&b.attrValue);
+                SPAN tv;
+                p = Scan(&tv, p, XC_NAME, document->escapes);
+                if (tv.escaped || tv.n >= DIRECT_VALUE) {
+                    StoreSpan(&b.attrValue, tv);
+                    value = b.attrValue.text;
+                    v = b.attrValue.length;
+                } else {
+                    value = tv.from;
+                    v = u32(tv.n);
+                }
             }
-            XML_ATTRIBUTE* a = Xml_NewAttribute(document, &b.attrName, &b.attrValue);
+            XML_ATTRIBUTE* a = Xml_NewAttributeN(document, name, n, value, v);
             if (!a) return LinkPending(tag, &pending) ? 0 : DuplicateAttribute();
             AddPending(&pending, a);
             // The only attribute that can leave the position where it was has
             // an empty name, so a second empty name ends the tag here rather
             // than reading the same one forever.
-            if (!b.attrName.length) {
+            if (!n) {
                 if (pending.emptyName) {
                     LinkPending(tag, &pending);
                     return DuplicateAttribute();

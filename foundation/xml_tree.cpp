@@ -68,6 +68,11 @@ XML_DOCUMENT::~XML_DOCUMENT()
 XML_TAG* Xml_NewTag(XML_DOCUMENT* document, const string* name, XML_TAG* parent)
 {
     u32 n = LengthOf(name);
+    return n ? Xml_NewTagN(document, name->text, n, parent) : nullptr;
+}
+
+XML_TAG* Xml_NewTagN(XML_DOCUMENT* document, const char* name, u32 n, XML_TAG* parent)
+{
     if (!n) return nullptr;
     size_t size = sizeof(XML_TAG) + InlineSize(n);
     if (size > size_t(INT32_MAX)) return nullptr;
@@ -75,7 +80,7 @@ XML_TAG* Xml_NewTag(XML_DOCUMENT* document, const string* name, XML_TAG* parent)
     if (!block) return nullptr;
     XML_TAG* tag = new (block) XML_TAG;
     char* area = reinterpret_cast<char*>(tag + 1);
-    tag->AttachText(CopyInline(area, name->text, n), i32(n));
+    tag->AttachText(CopyInline(area, name, n), i32(n));
     tag->document = document;
     if (parent)
         List_Append<XML_TAG_LIST, XML_TAG>(parent, tag);
@@ -87,14 +92,19 @@ XML_TAG* Xml_NewTag(XML_DOCUMENT* document, const string* name, XML_TAG* parent)
 XML_ATTRIBUTE* Xml_NewAttribute(XML_DOCUMENT* document, const string* name, const string* value)
 {
     u32 n = LengthOf(name), v = LengthOf(value);
+    return Xml_NewAttributeN(document, n ? name->text : nullptr, n, v ? value->text : nullptr, v);
+}
+
+XML_ATTRIBUTE* Xml_NewAttributeN(XML_DOCUMENT* document, const char* name, u32 n, const char* value, u32 v)
+{
     size_t size = sizeof(XML_ATTRIBUTE) + InlineSize(n) + InlineSize(v);
     if (size > size_t(INT32_MAX)) return nullptr;
     void* block = XmlArena_Alloc(document, size);
     if (!block) return nullptr;
     XML_ATTRIBUTE* a = new (block) XML_ATTRIBUTE;
     char* area = reinterpret_cast<char*>(a + 1);
-    a->AttachText(CopyInline(area, n ? name->text : nullptr, n), i32(n));
+    a->AttachText(CopyInline(area, name, n), i32(n));
     area += InlineSize(n);
-    a->value.AttachText(CopyInline(area, v ? value->text : nullptr, v), i32(v));
+    a->value.AttachText(CopyInline(area, value, v), i32(v));
     return a;
 }

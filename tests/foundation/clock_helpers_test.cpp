@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "foundation/mem.h"
 #include "foundation/clock.h"
@@ -111,6 +115,59 @@ TEST(MacBase64, DecodesEveryByteValueAsWrappedByCoreutils)
     std::string got = Decode(text);
     ASSERT_EQ(got.size(), 256u);
     for (int i = 0; i < 256; i++) EXPECT_EQ(u8(got[size_t(i)]), i);
+}
+
+TEST(MacBase64, NoiseAndPaddingAnywhereInAGroup)
+{
+    // Noise splitting a group of four, bytes above 127, a '=' in the middle
+    // (the data ends there) and text shorter than one group.
+    struct {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"Zm\r\n9vYmFy", "foobar"},
+        {"Z\nm9vYmFy", "foobar"},
+        {"Zm9\xC3\xA9vYmFy", "foobar"},
+        {"Zm9vY=mFy", "foo"},
+        {"Zm9v=YmFy", "foo"},
+        {"=Zm9v", ""},
+        {"Zm9vYmFyZm9vYmFy\r\nZm9vYmFy", "foobarfoobarfoobar"},
+        {"Zm9", "fo"},
+        {"Zm", "f"},
+        {"Zm9vYmF", "fooba"},
+        {"Zm9vYmFyZ", "foobar"},
+        {"Zm9vYm Fy", "foobar"},
+    };
+    for (auto& c : cases) EXPECT_EQ(Decode(c.text), c.want) << c.text;
+}
+
+// Every length from 0 to 66 of varied bytes, encoded by coreutils `base64`
+// unwrapped and wrapped at 5 and 76 columns, decodes back to the bytes.
+TEST(MacBase64, DecodesWhatCoreutilsEncodes)
+{
+    std::string bytes;
+    for (int i = 0; i < 66; i++) bytes += char((i * 73 + 41) & 0xFF);
+    char dir[] = "/tmp/base64_testXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string in = std::string(dir) + "/in";
+    for (size_t n = 0; n <= bytes.size(); n++) {
+        FILE* f = std::fopen(in.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, n, f);
+        std::fclose(f);
+        for (int wrap : {0, 5, 76}) {
+            std::string command = "base64 -w " + std::to_string(wrap) + " " + in;
+            FILE* p = popen(command.c_str(), "r");
+            ASSERT_NE(p, nullptr);
+            std::string text;
+            char buf[512];
+            for (size_t got; (got = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, got);
+            ASSERT_EQ(pclose(p), 0) << command;
+            EXPECT_EQ(Decode(text.c_str()), bytes.substr(0, n)) << "length " << n << ", wrap " << wrap;
+        }
+    }
+    std::remove(in.c_str());
+    rmdir(dir);
 }
 
 TEST(MacBase64, RefusesMissingOutputs)
