@@ -82,9 +82,11 @@ int Object_DefineVariable(OBJECT* object, VARIABLE* variable, const char* name, 
     u32 bytes = 2 * capacity * Variable_ElementSize(kind);
     void* block = Budget_Alloc(bytes);
     if (!block) return 0;
+    // Zero bytes are empty values (type 0, no handler, no payload): one fill
+    // initialises both arrays, which matters for the 256 values of every
+    // variable a project file defines.
+    static_assert(VALUE_EMPTY == 0, "an empty value is all zero bytes");
     std::memset(block, 0, bytes);
-    if (kind == SYMBOL_VALUES)
-        for (u32 i = 0; i < 2 * capacity; i++) Parser_InitValue(&static_cast<SCRIPT_VALUE*>(block)[i]);
     variable->values = block;
     variable->pending = static_cast<u8*>(block) + capacity * Variable_ElementSize(kind);
     variable->symbol.values = block;
