@@ -7,6 +7,7 @@
 #include "foundation/mem.h"
 #include "foundation/base64.h"
 #include "foundation/str.h"
+#include "foundation/xml_output.h"
 
 namespace {
 // The value of each character: 0-63 for the alphabet, END for '=', SKIP for
@@ -125,8 +126,7 @@ bool Mac_Base64Encode(string* out, const void* bytes, u32 n)
     }
     // Room for the whole text and its zero fill first, then the groups are
     // written straight into the buffer.
-    if (u64(out->length) + total + 4 > out->capacity && out->CanGrow())
-        out->Reserve(u32(out->length + total + 3), true);
+    XmlOut_Grow(out, total);
     if (u64(out->length) + total + 4 > out->capacity) return false;
     char* d = out->text + out->length;
     u32 whole = n / 3 * 3, i = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 
 XML_OUTPUT::XML_OUTPUT(u32 size)
 {
@@ -47,6 +48,35 @@ i32 XML_OUTPUT::Reserve(u32 size, bool keep)
     return i32(length);
 }
 
+void XmlOut_Grow(string* out, u64 more)
+{
+    if (!out->text || !out->CanGrow()) return;
+    u64 need = u64(out->length) + more + 4;
+    if (need <= out->capacity) return;
+    u64 want = need > u64(out->capacity) * 2 ? need : u64(out->capacity) * 2;
+    out->Reserve(u32(want < 0x7FFFFF00u ? want : 0x7FFFFF00u), true);
+    if (out->capacity < (32u << 20)) return;
+    uintptr_t start = (uintptr_t(out->text) + 4095) & ~uintptr_t(4095);
+    uintptr_t end = (uintptr_t(out->text) + out->capacity) & ~uintptr_t(4095);
+    // Only advice: where the kernel does not take it, the buffer works as before.
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+void XmlOut_AppendSlow(string* out, const char* s, u32 n)
+{
+    uintptr_t a = uintptr_t(s), b = uintptr_t(out->text);
+    // A piece from out's own buffer would move with it: the general append
+    // copies it first.
+    if (out->text && !(a + n > b && a < b + out->capacity)) XmlOut_Grow(out, n);
+    if (out->text && u64(out->length) + n + 4 <= out->capacity) {
+        std::memmove(out->text + out->length, s, n);
+        out->length += n;
+        std::memset(out->text + out->length, 0, 4);
+    } else {
+        out->AppendBytes(s, i32(n));
+    }
+}
+
 void XmlOut_Escaped(string* out, const char* s)
 {
     if (!s || !*s) return;
@@ -54,6 +84,7 @@ void XmlOut_Escaped(string* out, const char* s)
     for (const char* p = s; *p; p++, n++) e += (*p == '"') | (*p == '\\');
     uintptr_t a = uintptr_t(s), b = uintptr_t(out->text);
     bool inside = out->text && a >= b && a < b + out->capacity;
+    if (!inside) XmlOut_Grow(out, n + e);
     if (!out->text || inside || u64(out->length) + n + e + 4 > out->capacity) {
         // Growing, cutting or copying from its own buffer: the general append.
         out->AppendEscaped(s, "\"\\");

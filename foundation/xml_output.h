@@ -23,9 +23,19 @@ public:
     i32 Reserve(u32 size, bool keep) override;
 };
 
+// Makes room in a growing string for `more` bytes behind its text and the
+// zero fill, at least doubling its buffer. Buffers of 32 MB and more are
+// asked to be backed by huge pages: the first touch of a fresh buffer costs a
+// page fault per 4 KB otherwise, which is most of the time of writing a large
+// project. A fixed string is left as it is.
+void XmlOut_Grow(string* out, u64 more);
+
+// The append of a piece that does not fit in the buffer as it is.
+void XmlOut_AppendSlow(string* out, const char* s, u32 n);
+
 // Appends n bytes to out. While the buffer has room this is a plain copy and
-// one word of zero fill; otherwise AppendBytes does it (it grows a growing
-// text and cuts a fixed one), so the text is the same either way.
+// one word of zero fill; otherwise a growing text grows and a fixed one is
+// cut as AppendBytes cuts, so the text is the same either way.
 inline void XmlOut_Append(string* out, const char* s, u32 n)
 {
     if (out->text && u64(out->length) + n + 4 <= out->capacity) {
@@ -34,7 +44,7 @@ inline void XmlOut_Append(string* out, const char* s, u32 n)
         out->length += n;
         std::memset(out->text + out->length, 0, 4);
     } else {
-        out->AppendBytes(s, i32(n));
+        XmlOut_AppendSlow(out, s, n);
     }
 }
 
@@ -44,7 +54,7 @@ inline void XmlOut_Char(string* out, char c)
         out->text[out->length++] = c;
         std::memset(out->text + out->length, 0, 4);
     } else {
-        out->AppendChar(c);
+        XmlOut_AppendSlow(out, &c, 1);
     }
 }
 

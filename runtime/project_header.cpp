@@ -2,6 +2,7 @@
 // the root object's records and the device commands; the layout's size.
 #include "runtime/project_header.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -240,6 +241,9 @@ void Engine_WriteProjectBody(ENGINE* engine, string* out)
     ProjectResource_WriteAll(&engine->resourceSource, out);
 }
 
+// The length of the last DOWNLOAD text, the next one's first estimate.
+static std::atomic<u64> Download_LastLength{0};
+
 static void Engine_WriteDownloadTo(ENGINE* engine, string* out)
 {
     XmlOut_Literal(out, "<RESET/>\n");
@@ -257,14 +261,19 @@ void Engine_WriteDownload(ENGINE* engine, string* out)
     // and its buffer at least doubles when full. A fixed one takes the whole
     // text in one step from a growing buffer, cut where its room ends.
     if (out->CanGrow()) {
-        // The pictures' Base64 text is most of a typical project: room for
-        // it up front saves copies of the buffer as it grows.
+        // Room up front for the pictures' Base64 text (most of a typical
+        // project) or the length of the last text written, whichever is
+        // more: a project is saved again and again at about the same size,
+        // and a buffer that need not grow is never copied.
+        u64 estimate = Download_LastLength.load(std::memory_order_relaxed);
         u64 pictures = 0;
         for (ProjectResource* r = engine->resourceSource.resources.first; r; r = r->next)
             if (r->bytes && r->size > 0) pictures += (u64(r->size) + 2) / 3 * 4 * 66 / 64 + 64;
-        if (pictures < 0x40000000u && out->length + pictures >= out->capacity)
-            out->Reserve(u32(out->length + pictures), true);
+        if (pictures > estimate) estimate = pictures;
+        if (estimate < 0x40000000u) XmlOut_Grow(out, estimate);
+        u32 before = out->length;
         Engine_WriteDownloadTo(engine, out);
+        Download_LastLength.store(out->length - before + 64, std::memory_order_relaxed);
         return;
     }
     XML_OUTPUT text(1 << 16);

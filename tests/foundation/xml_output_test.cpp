@@ -189,3 +189,31 @@ TEST(XmlOutput, Base64MatchesCoreutils)
 }
 
 } // namespace
+
+namespace {
+
+// Room made up front and growth past 32 MB (where the buffer is asked to be
+// backed by huge pages) keep the text and the zero fill; a fixed string is
+// not grown.
+TEST(XmlOutput, LargeBuffersKeepTheirText)
+{
+    dstring d(16);
+    d.Assign("head");
+    XmlOut_Grow(&d, 40u << 20);
+    EXPECT_GE(d.capacity, (40u << 20) + 8);
+    EXPECT_STREQ(d.text, "head");
+    std::string piece(1 << 20, 'x');
+    for (u32 i = 0; i < 70; i++) {
+        piece[0] = char('a' + i % 26);
+        XmlOut_Append(&d, piece.data(), u32(piece.size()));
+    }
+    ASSERT_EQ(d.length, 4u + (70u << 20));
+    for (u32 i = 0; i < 70; i++) EXPECT_EQ(d.text[4 + (size_t(i) << 20)], char('a' + i % 26)) << i;
+    EXPECT_EQ(d.text[d.length - 1], 'x');
+    EXPECT_TRUE(ZeroFilled(d));
+    cstring<16> fixed;
+    XmlOut_Grow(&fixed, 1000);
+    EXPECT_EQ(fixed.capacity, 16u);
+}
+
+} // namespace
