@@ -112,14 +112,23 @@ struct SPAN {
 // consumed; with escapes a backslash makes the next character literal), any
 // other token runs to the first character of the class stop. Blanks and tabs
 // after the token are skipped. Never reads past the terminator.
-inline const char* Scan(SPAN* t, const char* p, u8 stop, bool escapes)
+inline const char* Scan(SPAN* t, const char* p, const char* last, u8 stop, bool escapes)
 {
     char quote = *p;
     t->escaped = false;
     if (quote == '"' || quote == '\'') {
         const char* from = ++p;
+        u8 end = escapes ? (quote == '"' ? XC_DQUOTE : XC_SQUOTE) : (quote == '"' ? XC_DQUOTE0 : XC_SQUOTE0);
+        // Short values byte by byte; a long one (a picture's data) is searched
+        // with memchr for its closing quote and the first backslash before it.
+        for (int k = 0; k < 16 && !(ClassOf(*p) & end); k++) p++;
+        if (!(ClassOf(*p) & end)) {
+            const char* q = static_cast<const char*>(std::memchr(p, quote, size_t(last - p)));
+            if (!q) q = last;
+            const char* b = escapes ? static_cast<const char*>(std::memchr(p, '\\', size_t(q - p))) : nullptr;
+            p = b ? b : q;
+        }
         if (escapes) {
-            u8 end = quote == '"' ? XC_DQUOTE : XC_SQUOTE;
             for (;;) {
                 while (!(ClassOf(*p) & end)) p++;
                 if (*p != '\\') break;
@@ -128,7 +137,6 @@ inline const char* Scan(SPAN* t, const char* p, u8 stop, bool escapes)
                 p++;
             }
         } else {
-            u8 end = quote == '"' ? XC_DQUOTE0 : XC_SQUOTE0;
             while (!(ClassOf(*p) & end)) p++;
         }
         t->from = from;
@@ -156,10 +164,10 @@ void StoreSpan(string* s, const SPAN& t)
 }
 
 // Reads one token into s (see Scan).
-const char* ReadToken(string* s, const char* p, u8 stop, bool escapes)
+const char* ReadToken(string* s, const char* p, const char* last, u8 stop, bool escapes)
 {
     SPAN t;
-    p = Scan(&t, p, stop, escapes);
+    p = Scan(&t, p, last, stop, escapes);
     StoreSpan(s, t);
     return p;
 }
@@ -284,9 +292,10 @@ inline int CompareNames(const XML_ATTRIBUTE* a, const XML_ATTRIBUTE* b)
 // sort in text order that stops at the first repeated name.
 constexpr u32 FEW = 24;
 
-XML_ATTRIBUTE* SortFew(XML_ATTRIBUTE* chain, u32* cut)
+// Puts the attributes of chain in name order into sorted, stopping at the
+// first repeated name (its position goes to *cut); returns how many it put.
+u32 SortFew(XML_ATTRIBUTE* chain, XML_ATTRIBUTE** sorted, u32* cut)
 {
-    XML_ATTRIBUTE* sorted[FEW];
     u32 n = 0;
     for (XML_ATTRIBUTE* a = chain; a; a = a->right) {
         u32 i = n;
@@ -300,31 +309,57 @@ XML_ATTRIBUTE* SortFew(XML_ATTRIBUTE* chain, u32* cut)
         sorted[i] = a;
         n++;
     }
-    // The kept ones in order, then whatever follows the repeat in the text.
-    XML_ATTRIBUTE* rest = nullptr;
-    if (*cut != UINT32_MAX) {
-        for (XML_ATTRIBUTE* a = chain; a; a = a->right)
-            if (a->leftCount == *cut) {
-                rest = a;
-                break;
-            }
-    }
-    for (u32 i = n; i-- > 0;) {
-        sorted[i]->right = rest;
-        rest = sorted[i];
-    }
-    return rest;
+    return n;
+}
+
+// The balanced tree over n attributes in strictly ascending name order, split
+// at the middle as BsTree_BuildSorted splits (no comparisons needed).
+XML_ATTRIBUTE* BuildTree(XML_ATTRIBUTE** sorted, u32 n, XML_ATTRIBUTE* parent)
+{
+    if (!n) return nullptr;
+    u32 lc = (n - 1) / 2, rc = n - 1 - lc;
+    XML_ATTRIBUTE* node = sorted[lc];
+    node->parent = parent;
+    node->left = BuildTree(sorted, lc, node);
+    node->leftCount = lc;
+    node->right = BuildTree(sorted + lc + 1, rc, node);
+    node->rightCount = rc;
+    return node;
+}
+
+void ResetPending(PENDING* pending)
+{
+    pending->first = nullptr;
+    pending->tail = &pending->first;
+    pending->count = 0;
+    pending->emptyName = false;
 }
 
 bool LinkPending(XML_TAG* tag, PENDING* pending)
 {
     u32 cut = UINT32_MAX;
-    XML_ATTRIBUTE* sorted = pending->count <= FEW ? SortFew(pending->first, &cut) : SortChain(pending->first, &cut);
-    pending->first = nullptr;
-    pending->tail = &pending->first;
-    pending->count = 0;
-    pending->emptyName = false;
     XML_ATTRIBUTE_LIST* list = &tag->attributes;
+    if (pending->count <= FEW && !list->root) {
+        XML_ATTRIBUTE* sorted[FEW];
+        XML_ATTRIBUTE* chain = pending->first;
+        u32 n = SortFew(chain, sorted, &cut);
+        ResetPending(pending);
+        // The repeat and all after it in the text go.
+        while (chain) {
+            XML_ATTRIBUTE* next = chain->right;
+            if (chain->leftCount >= cut) {
+                chain->right = nullptr;
+                chain->leftCount = 0;
+                delete chain;
+            }
+            chain = next;
+        }
+        for (u32 i = 0; i < n; i++) List_Append<XML_ATTRIBUTE_LIST, XML_ATTRIBUTE>(list, sorted[i]);
+        list->root = BuildTree(sorted, n, nullptr);
+        return cut == UINT32_MAX;
+    }
+    XML_ATTRIBUTE* sorted = SortChain(pending->first, &cut);
+    ResetPending(pending);
     for (XML_ATTRIBUTE* a = sorted; a;) {
         XML_ATTRIBUTE* next = a->right;
         bool keep = a->leftCount < cut;
@@ -376,7 +411,7 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
         const char* name;
         u32 n;
         if (*p == '/') {
-            p = Scan(&t, p + 1, XC_NAME, document->escapes);
+            p = Scan(&t, p + 1, end, XC_NAME, document->escapes);
             NameOf(t, &b.tagName, &name, &n);
             if (!n || !current || current->length != n || std::memcmp(current->text, name, n) != 0) return InvalidTag();
             // Taken first: the callback may delete the tag it closes.
@@ -389,7 +424,7 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
             continue;
         }
 
-        p = Scan(&t, p, XC_NAME, document->escapes);
+        p = Scan(&t, p, end, XC_NAME, document->escapes);
         NameOf(t, &b.tagName, &name, &n);
         if (!n) return InvalidTag();
         XML_TAG* tag = Xml_NewTagN(document, name, n, current);
@@ -408,7 +443,7 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
             if (!*p) return LinkPending(tag, &pending) ? 1 : DuplicateAttribute();
             if (*p == '>') {
                 if (!LinkPending(tag, &pending)) return DuplicateAttribute();
-                p = ReadToken(&b.content, p + 1, XC_CONTENT, document->escapes);
+                p = ReadToken(&b.content, p + 1, end, XC_CONTENT, document->escapes);
                 tag->content = b.content.text;
                 Notify(callback, tag, context, XML_EVENT_OPEN);
                 current = tag;
@@ -416,7 +451,7 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
             }
             // An attribute. A stray '/' or '=' gives an empty name, so a
             // second one is a duplicate.
-            p = Scan(&t, p, XC_ATTR, document->escapes);
+            p = Scan(&t, p, end, XC_ATTR, document->escapes);
             NameOf(t, &b.attrName, &name, &n);
             p = SkipSpace(p);
             // The value straight from the text unless it needs unescaping or
@@ -426,7 +461,7 @@ int Xml_Parse(XML_DOCUMENT* document, const char* text, XML_CALLBACK callback, v
             if (*p == '=') {
                 p = SkipSpace(p + 1);
                 SPAN tv;
-                p = Scan(&tv, p, XC_NAME, document->escapes);
+                p = Scan(&tv, p, end, XC_NAME, document->escapes);
                 if (tv.escaped || tv.n >= DIRECT_VALUE) {
                     StoreSpan(&b.attrValue, tv);
                     value = b.attrValue.text;
