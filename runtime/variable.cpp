@@ -483,21 +483,29 @@ void MidiRoute_Release(MIDI_ROUTE* route)
     route->extraCount = 0;
 }
 
+// A zeroed budget block of count values in *slot, made on first use; null
+// with the last error set when the budget refuses it.
+static u16* MidiRoute_Block(u16** slot, u32 count, const char* refused)
+{
+    if (!*slot) {
+        *slot = static_cast<u16*>(Budget_Alloc(count * sizeof(u16)));
+        if (!*slot) {
+            Sys_SetLastError("%s", refused);
+            return nullptr;
+        }
+        std::memset(*slot, 0, count * sizeof(u16));
+    }
+    return *slot;
+}
+
 u16* MidiRoute_SetExtraCount(MIDI_ROUTE* route, i32 count)
 {
     if (!route) return nullptr;
     if (count < 0) count = 0;
     if (count > MIDI_EXTRA_MAX) count = MIDI_EXTRA_MAX;
     route->extraCount = 0;
-    if (!count) return nullptr;
-    if (!route->extra) {
-        route->extra = static_cast<u16*>(Budget_Alloc(MIDI_EXTRA_MAX * sizeof(u16)));
-        if (!route->extra) {
-            Sys_SetLastError("Not enough memory for the MIDI message values");
-            return nullptr;
-        }
-        std::memset(route->extra, 0, MIDI_EXTRA_MAX * sizeof(u16));
-    }
+    if (!count || !MidiRoute_Block(&route->extra, MIDI_EXTRA_MAX, "Not enough memory for the MIDI message values"))
+        return nullptr;
     route->extraCount = count;
     return route->extra;
 }
@@ -505,15 +513,7 @@ u16* MidiRoute_SetExtraCount(MIDI_ROUTE* route, i32 count)
 u16* MidiRoute_LastSent(MIDI_ROUTE* route)
 {
     if (!route) return nullptr;
-    if (!route->lastSent) {
-        route->lastSent = static_cast<u16*>(Budget_Alloc(VARIABLE_MAX_VALUES * sizeof(u16)));
-        if (!route->lastSent) {
-            Sys_SetLastError("Not enough memory for the MIDI output");
-            return nullptr;
-        }
-        std::memset(route->lastSent, 0, VARIABLE_MAX_VALUES * sizeof(u16));
-    }
-    return route->lastSent;
+    return MidiRoute_Block(&route->lastSent, VARIABLE_MAX_VALUES, "Not enough memory for the MIDI output");
 }
 
 // ---- MIDI input mapping ----------------------------------------------------------------

@@ -47,6 +47,26 @@ struct VmTest : ::testing::Test {
         return s;
     }
     std::string Run(const char* script) { return Script_Run(c.ctx, script, true).values; }
+    // Runs script compiled, decoded into groups or one handler call at a
+    // time, from a zero counter: the result (its first width characters),
+    // the counter and the steps left.
+    std::string RunHowItEnds(const std::string& script, bool decoded, size_t width = std::string::npos)
+    {
+        CODE_BLOCK block;
+        if (Parser_CompileScript(c.ctx, &c.ctx->global, &block, script.c_str(), nullptr, nullptr, nullptr) != 1)
+            return "not compiled";
+        if (!decoded) {
+            Mem_Free(block.opcodes, 0);
+            block.opcodes = nullptr;
+        }
+        Parser_SetInt(&counter[0], 0);
+        u32 n;
+        SCRIPT_VALUE* v = Parser_Run(c.ctx, &block, &n, nullptr, nullptr, 0);
+        std::string end =
+            Script_Format(v, n).substr(0, width) + " " + Script_Format(counter, 1) + " " + std::to_string(c.ctx->steps);
+        Parser_FreeCode(&block);
+        return end;
+    }
 };
 
 TEST_F(VmTest, EmptyAndConstantBlocks)
@@ -166,23 +186,8 @@ TEST_F(VmTest, GroupsStopWhereSingleInstructionsWould)
             std::string script = "decl j = 0; ";
             for (int k = 0; k < fillers; k++) script += "j; ";
             script += loop;
-            std::string ends[2];
-            for (int decoded = 0; decoded < 2; decoded++) {
-                CODE_BLOCK block;
-                ASSERT_EQ(
-                    Parser_CompileScript(c.ctx, &c.ctx->global, &block, script.c_str(), nullptr, nullptr, nullptr), 1);
-                if (!decoded) {
-                    Mem_Free(block.opcodes, 0);
-                    block.opcodes = nullptr;
-                }
-                Parser_SetInt(&counter[0], 0);
-                u32 n;
-                SCRIPT_VALUE* v = Parser_Run(c.ctx, &block, &n, nullptr, nullptr, 0);
-                ends[decoded] =
-                    Script_Format(v, n) + " " + Script_Format(counter, 1) + " " + std::to_string(c.ctx->steps);
-                Parser_FreeCode(&block);
-            }
-            EXPECT_EQ(ends[1], ends[0]) << script;
+            std::string single = RunHowItEnds(script, false);
+            EXPECT_EQ(RunHowItEnds(script, true), single) << script;
         }
 }
 
@@ -236,21 +241,9 @@ TEST_F(VmTest, LentArgumentsStopWhereCopiesWould)
             std::string ends[2];
             i32 lent[2];
             for (int decoded = 0; decoded < 2; decoded++) {
-                CODE_BLOCK block;
-                ASSERT_EQ(
-                    Parser_CompileScript(c.ctx, &c.ctx->global, &block, script.c_str(), nullptr, nullptr, nullptr), 1);
-                if (!decoded) {
-                    Mem_Free(block.opcodes, 0);
-                    block.opcodes = nullptr;
-                }
-                Parser_SetInt(&counter[0], 0);
                 PeekLentTexts = 0;
-                u32 n;
-                SCRIPT_VALUE* v = Parser_Run(c.ctx, &block, &n, nullptr, nullptr, 0);
-                ends[decoded] = Script_Format(v, n).substr(0, 40) + " " + Script_Format(counter, 1) + " " +
-                                std::to_string(c.ctx->steps);
+                ends[decoded] = RunHowItEnds(script, decoded, 40);
                 lent[decoded] = PeekLentTexts;
-                Parser_FreeCode(&block);
             }
             EXPECT_EQ(ends[1], ends[0]) << script.substr(0, 120);
             EXPECT_EQ(lent[0], 0);
