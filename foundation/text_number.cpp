@@ -1,7 +1,10 @@
-// Number scanners. Integers accumulate in unsigned 32-bit arithmetic and wrap
-// silently on overflow; floats accumulate digit by digit in single precision.
-// Neither reads the process locale.
+// Number scanners. Str_ParseInt and Str_ParseUInt accumulate in unsigned
+// 32-bit arithmetic and wrap silently on overflow; floats read as the nearest
+// float to their decimal text. None reads the process locale.
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 
 #include "foundation/str_local.h"
 #include "foundation/text.h"
@@ -98,20 +101,40 @@ static float Scan_ClampFloat(float v, float min, float max)
     return v;
 }
 
-// Adds ".ddd" to v when p is at a '.'; returns the position after the digits
-// (after the '.' even with none) and notes whether a digit was read.
-static const char* Scan_Fraction(const char* p, float* v, bool* any)
+// The digits of a number: [integer digits] ['.' [fraction digits]].
+struct SCAN_DECIMAL {
+    const char* end; // after the last digit, or after a '.' with none behind it
+    bool anyInt, anyFrac;
+    bool point;  // a '.' follows the integer digits
+    bool bigInt; // the integer part does not fit in 64 bits
+    u64 intPart; // the integer part when it fits
+};
+
+static SCAN_DECIMAL Scan_Decimal(const char* p)
 {
-    *any = false;
-    if (*p != '.') return p;
-    p++;
-    float factor = 0.1f;
-    while (Str_IsDigitChar(*p)) {
-        *v += float(*p++ - '0') * factor;
-        factor *= 0.1f;
-        *any = true;
+    SCAN_DECIMAL d{p, false, false, false, false, 0};
+    for (; Str_IsDigitChar(*p); p++) {
+        u64 digit = u64(*p - '0');
+        if (d.intPart > (UINT64_MAX - digit) / 10u) d.bigInt = true;
+        d.intPart = d.intPart * 10u + digit;
+        d.anyInt = true;
     }
-    return p;
+    d.point = *p == '.';
+    if (d.point)
+        for (p++; Str_IsDigitChar(*p); p++) d.anyFrac = true;
+    d.end = p;
+    return d;
+}
+
+// The float nearest to the digits from start to the scan's end, so that a
+// value written with "%f" reads back as the same float. Too large a text
+// gives infinity, for the caller's clamp; too small a one gives 0.
+static float Scan_DecimalValue(const char* start, const SCAN_DECIMAL& d)
+{
+    float v = 0.0f;
+    auto r = std::from_chars(start, d.end, v, std::chars_format::fixed);
+    if (r.ec == std::errc::result_out_of_range) return d.bigInt || d.intPart ? HUGE_VALF : 0.0f;
+    return r.ec == std::errc() ? v : 0.0f;
 }
 
 const char* Str_ParseFloat(const char* p, float* out, float min, float max, float def)
@@ -120,21 +143,16 @@ const char* Str_ParseFloat(const char* p, float* out, float min, float max, floa
         if (out) *out = Scan_ClampFloat(def, min, max);
         return nullptr;
     }
-    bool negative, anyInt = false, anyFrac;
+    bool negative;
     p = Scan_Lead(p, &negative);
     const char* start = p;
-    float v = 0.0f;
-    while (Str_IsDigitChar(*p)) {
-        v = v * 10.0f + float(*p++ - '0');
-        anyInt = true;
-    }
-    p = Scan_Fraction(p, &v, &anyFrac);
-    bool any = anyInt || anyFrac;
-    float r = any ? v : def;
+    SCAN_DECIMAL d = Scan_Decimal(p);
+    bool any = d.anyInt || d.anyFrac;
+    float r = any ? Scan_DecimalValue(start, d) : def;
     if (negative) r = -r;
     r = Scan_ClampFloat(r, min, max);
     if (out) *out = r;
-    return any ? Scan_Tail(p) : start;
+    return any ? Scan_Tail(d.end) : start;
 }
 
 // Float to int without the undefined behaviour of out-of-range conversions.
@@ -146,6 +164,9 @@ static i32 Scan_TruncFloat(float f)
     return i32(f);
 }
 
+// An integer text that fits in i32 stays an integer. A larger one is never
+// wrapped: within [min, max] it reads as the nearest float, outside it
+// becomes the truncated bound like any integer outside the range.
 const char* Str_ParseNumber(const char* p, i32* intOut, float* floatOut, i32* isFloat, float min, float max, float def)
 {
     if (!p) {
@@ -155,37 +176,35 @@ const char* Str_ParseNumber(const char* p, i32* intOut, float* floatOut, i32* is
     }
     if (isFloat) *isFloat = 0;
     if (intOut) *intOut = 0;
-    bool negative, anyInt = false, anyFrac = false;
+    bool negative;
     p = Scan_Lead(p, &negative);
     const char* start = p;
-    u32 iv = 0;
-    while (Str_IsDigitChar(*p)) {
-        iv = iv * 10u + u32(*p++ - '0');
-        anyInt = true;
-    }
-    bool floating = *p == '.';
-    float fv = float(i32(iv));
-    if (floating) p = Scan_Fraction(p, &fv, &anyFrac);
-    if (!anyInt && !anyFrac) {
+    SCAN_DECIMAL d = Scan_Decimal(p);
+    if (!d.anyInt && !d.anyFrac) {
         float r = Scan_ClampFloat(negative ? -def : def, min, max);
         if (floatOut) *floatOut = r;
         if (isFloat) *isFloat = 1;
         return start;
     }
-    if (floating) {
-        if (negative) fv = -fv;
-        if (floatOut) *floatOut = Scan_ClampFloat(fv, min, max);
-        if (isFloat) *isFloat = 1;
-    } else {
-        if (negative) iv = 0u - iv;
-        i32 r = i32(iv);
+    u64 limit = negative ? 2147483648u : 2147483647u;
+    if (!d.point && !d.bigInt && d.intPart <= limit) {
+        i32 r = i32(negative ? 0u - u32(d.intPart) : u32(d.intPart));
         if (double(r) < double(min))
             r = Scan_TruncFloat(min);
         else if (double(r) > double(max))
             r = Scan_TruncFloat(max);
         if (intOut) *intOut = r;
+        return Scan_Tail(d.end);
     }
-    return Scan_Tail(p);
+    float fv = Scan_DecimalValue(start, d);
+    if (negative) fv = -fv;
+    if (!d.point && (min > fv || fv > max)) {
+        if (intOut) *intOut = Scan_TruncFloat(min > fv ? min : max);
+    } else {
+        if (floatOut) *floatOut = Scan_ClampFloat(fv, min, max);
+        if (isFloat) *isFloat = 1;
+    }
+    return Scan_Tail(d.end);
 }
 
 // The shared loop of the list scanners: items separated by one comma and
