@@ -178,6 +178,18 @@ static long Interface_OnDestroy(INTERFACE* self)
     return 1;
 }
 
+// A project records the interface it showed as the one visible interface; the
+// first one read became current before the others were read, so one read as
+// shown takes the role over while the current one was read as hidden.
+static void Interface_OnXmlRead(INTERFACE* self)
+{
+    ENGINE* engine = self->engine;
+    if (!engine || !(self->flags & WINDOW_VISIBLE)) return;
+    WINDOW* current = engine->currentInterface;
+    if (current == self || (Window_IsWindow(current) && (current->flags & WINDOW_VISIBLE))) return;
+    engine->currentInterface = self;
+}
+
 long Interface_Message(WINDOW* window, int message, long a, long b, long c)
 {
     INTERFACE* self = static_cast<INTERFACE*>(window);
@@ -185,6 +197,7 @@ long Interface_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_LBUTTONDOWN: return 1;
     case MSG_CREATE: return Interface_OnCreate(self, reinterpret_cast<const string*>(a));
     case MSG_DESTROY: return Interface_OnDestroy(self);
+    case MSG_XML_READ: Interface_OnXmlRead(self); return 0;
     case MSG_MOVE:
     case MSG_SIZE: Interface_Cover(self); return 1;
     case MSG_SETTEXT: {

@@ -161,6 +161,35 @@ TEST_F(BuiltinsAfterLoadTest, InterfacesShowAndSelect)
     Engine_Nop(engine);
 }
 
+// A project records the interface it showed as the visible one; after the
+// read and the after-load pass that one is shown, whatever its place.
+TEST_F(BuiltinsAfterLoadTest, TheInterfaceReadAsShownBecomesCurrent)
+{
+    struct CASE {
+        const char* states[3];
+        const char* shown;
+    } const cases[] = {
+        {{"0", "1", "0"}, "I2"}, {{"0", "0", "1"}, "I3"},
+        {{"1", "0", "0"}, "I1"}, {{"1", "1", "0"}, "I1"}, // two shown: the first keeps the role
+        {{"0", "0", "0"}, "I1"},                          // none shown: the first
+    };
+    for (const CASE& c : cases) {
+        std::string text;
+        for (int i = 0; i < 3; i++)
+            text += "<WINDOW class=\"VONDINTERFACE\" text=\"I" + std::to_string(i + 1) + "\" state=\"" + c.states[i] +
+                    "\"></WINDOW>\n";
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(Read(text));
+        Engine_ShowCurrentInterface(engine);
+        ASSERT_NE(engine->currentInterface, nullptr);
+        EXPECT_STREQ(engine->currentInterface->text.text, c.shown);
+        int visible = 0;
+        for (WINDOW* w = host->first; w; w = w->next) visible += Window_IsVisible(w) ? 1 : 0;
+        EXPECT_EQ(visible, 1);
+        Window_DestroyChildren(host);
+    }
+}
+
 namespace {
 struct RESET_COUNTER : ClockWatcher {
     int resets = 0;
