@@ -170,9 +170,11 @@ void ListBox_Delete(WINDOW* window)
     delete window;
 }
 
+// The sort arrow is loaded here; without it lists are drawn without the
+// arrow, so that a dialog holding a list still opens.
 void ListBox_Register()
 {
-    if (!SkinImage_Get(SKIN_ARROW_DOWN)) return;
+    SkinImage_Get(SKIN_ARROW_DOWN);
     if (g_listPrototype.owner) return;
     Control_RegisterPrototype(&g_listPrototype, "LIST", LIST_TAG, ListBox_New, ListBox_Delete, ListBox_Message,
                               ListBox_Redraw);

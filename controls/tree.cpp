@@ -263,8 +263,9 @@ void TreeView_Delete(WINDOW* window)
 
 void TreeView_Register()
 {
+    // A missing image is drawn as nothing: the tree still registers.
     for (const char* name : {SKIN_ARROW_RIGHT, SKIN_ARROW_DOWN, SKIN_TREECHECK_ON, SKIN_TREECHECK_OFF})
-        if (!SkinImage_Get(name)) return;
+        SkinImage_Get(name);
     if (g_treePrototype.owner) return;
     Control_RegisterPrototype(&g_treePrototype, "TREE", TREE_TAG, TreeView_New, TreeView_Delete, TreeView_Message,
                               TreeView_Redraw);

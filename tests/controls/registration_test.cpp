@@ -4,12 +4,16 @@
 
 #include "controls/frame.h"
 #include "controls/keyrec.h"
+#include "controls/list.h"
 #include "controls/registration.h"
 #include "controls/scrollbar.h"
+#include "controls/skin_images.h"
 #include "controls/skin_names.h"
 #include "controls/static.h"
+#include "controls/tree.h"
 #include "render/resources/resource_manager.h"
 #include "tests/support/panel_fixture.h"
+#include "windows/builder.h"
 
 namespace {
 
@@ -157,6 +161,39 @@ TEST_F(MissingSkinTest, OnlyTheClassOfAMissingImageFails)
         RegisterWithout(c.image);
         for (const char* cls : {"FRAME", "STATIC", "BUTTON", "CHECKBOX", "PROGRESS", "LIST", "TREE", "DOCK"})
             EXPECT_EQ(Registered(cls), std::string(cls) != c.fails) << cls;
+        TearDown();
+        SetUp();
+    }
+}
+
+// The list and tree images only decorate: without them both classes still
+// register and draw, so a dialog that holds a list opens (it used to abort).
+TEST_F(MissingSkinTest, ListsAndTreesRegisterAndDrawWithoutTheirImages)
+{
+    for (const char* image : {SKIN_ARROW_DOWN, SKIN_ARROW_RIGHT, SKIN_TREECHECK_ON}) {
+        SCOPED_TRACE(image);
+        RegisterWithout(image);
+        EXPECT_EQ(SkinImage_Get(image), nullptr);
+        ASSERT_TRUE(Registered("LIST"));
+        ASSERT_TRUE(Registered("TREE"));
+        WINDOW* list = nullptr;
+        WINDOW* tree = nullptr;
+        {
+            StackBuilder b = StackBuilder::vertical(root, 0, Window_MakeLayout(0, 0, 300, 400, 0));
+            b.control("LIST", 1).capture(&list).fixed(200);
+            b.control("TREE", 2).capture(&tree).fixed(200);
+        }
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(tree, nullptr);
+        ListBox_AddColumn(list, "Name", nullptr, 0, 0, nullptr);
+        ListBox_AddRow(list, "b", nullptr, 0, 0, nullptr);
+        ListBox_AddRow(list, "a", nullptr, 0, 0, nullptr);
+        Window_SendMessage(list, MSG_LBUTTONDOWN, 0, 10, 2); // a header press sorts: the arrow is drawn
+        TreeView_SetStyle(tree, TREE_STYLE_ARROWS | TREE_STYLE_CHECKBOXES);
+        TREEITEM* parent = TreeView_AddItem(tree, "parent", nullptr, nullptr, nullptr, 0, 0);
+        TreeView_AddItem(tree, "child", nullptr, nullptr, parent, 0, 0);
+        Window_CallClassRedraw(list, 300, 200);
+        Window_CallClassRedraw(tree, 300, 200);
         TearDown();
         SetUp();
     }
