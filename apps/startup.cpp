@@ -9,7 +9,6 @@
 
 #include "apps/bundle.h"
 #include "apps/frame_log.h"
-#include "apps/placeholder.h"
 #include "apps/startup.h"
 #include "controls/alert.h"
 #include "controls/registration.h"
@@ -111,7 +110,7 @@ bool App_HeadlessAsked(int* argc, char** argv)
 }
 
 int App_Run(const char* programName, const char* bundleFolder, bool watchResources, SYS_APPMAIN appMain, int argc,
-            char** argv, bool placeholder)
+            char** argv)
 {
     App_InstallLayers();
     Mac_InitStatics();
@@ -164,12 +163,7 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         Controls_RegisterClasses();
         // The host's alert (Alert_String) is the toolkit's.
         Alert_Install();
-        if (headless || s_server || !placeholder) {
-            Sys_SetAppMain(appMain);
-        } else {
-            Placeholder_SetAppMain(appMain, programName);
-            Sys_SetAppMain(Placeholder_Main);
-        }
+        Sys_SetAppMain(appMain);
         // The portable main sees {"App"} or {"App", the launch document}; the
         // document's path is passed as it came (UTF-8 on this system).
         char app[] = "App";

@@ -12,15 +12,14 @@ void App_InstallLayers();
 bool App_HeadlessAsked(int* argc, char** argv);
 // A server program (the daemon) runs headless when no display answers, and
 // headless it keeps its preferences in the configuration folder and uses the
-// computer's MIDI; it draws its own windows (no placeholder frame).
+// computer's MIDI.
 void App_SetServer(bool server);
 // TAVIK_MIDI is "memory" or "memory-loop": MIDI stays in memory.
 bool App_MidiInMemoryAsked();
 // The whole launch of a program: layers, the host's static set-up, the host backend (SDL when a display
 // exists, headless when asked for; otherwise "no display" and exit status 1),
 // Mac_Init, Sys_Init, the bundle's resource folders (Fonts and bundleFolder,
-// watched when asked), then Sys_Main handing over to appMain (inside the
-// placeholder frame on a display, unless the program draws its own window).
-// Returns the program's exit status.
+// watched when asked), then Sys_Main handing over to appMain, which draws
+// the program's own windows. Returns the program's exit status.
 int App_Run(const char* programName, const char* bundleFolder, bool watchResources, SYS_APPMAIN appMain, int argc,
-            char** argv, bool placeholder = true);
+            char** argv);
