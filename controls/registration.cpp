@@ -121,21 +121,6 @@ void Control_DeletePlain(WINDOW* window)
     if (window) delete window;
 }
 
-namespace {
-
-long StandIn_Message(WINDOW* window, int message, long a, long b, long c) { return message == MSG_CREATE ? 1 : 0; }
-
-int StandIn_Redraw(WINDOW* window, int width, int height) { return 0; }
-
-} // namespace
-
-void Control_RegisterStandIn(WINDOW* prototype, const char* name, u32 tag, WINDOW_MESSAGEPROC message,
-                             WINDOW_REDRAWPROC redraw)
-{
-    Control_RegisterPrototype(prototype, name, tag, Control_NewPlain, Control_DeletePlain,
-                              message ? message : StandIn_Message, redraw ? redraw : StandIn_Redraw);
-}
-
 CONTROL_NOTICE Control_NoticeOf(WINDOW* control)
 {
     WINDOW* parent = Window_IsWindow(control) ? Window_GetParent(control) : nullptr;

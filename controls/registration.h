@@ -34,11 +34,6 @@ void Control_RegisterPrototype(WINDOW* prototype, const char* name, u32 tag, WIN
 // and its deletion.
 WINDOW* Control_NewPlain();
 void Control_DeletePlain(WINDOW* window);
-// Registers a class whose windows answer MSG_CREATE and paint nothing, for a
-// control that has no behaviour of its own yet (message and redraw may be
-// given to replace the plain ones).
-void Control_RegisterStandIn(WINDOW* prototype, const char* name, u32 tag, WINDOW_MESSAGEPROC message = nullptr,
-                             WINDOW_REDRAWPROC redraw = nullptr);
 
 // The parent and id a notification goes to, taken before a control's first
 // notification: a parent may destroy the control while handling it, so a

@@ -10,6 +10,7 @@
 #include "controls/menu.h"
 #include "controls/progress.h"
 #include "controls/registration.h"
+#include "tests/support/control_stand_in.h"
 #include "tests/controls/pointer_fixture.h"
 
 namespace {

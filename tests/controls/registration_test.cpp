@@ -12,6 +12,7 @@
 #include "controls/static.h"
 #include "controls/tree.h"
 #include "render/resources/resource_manager.h"
+#include "tests/support/control_stand_in.h"
 #include "tests/support/panel_fixture.h"
 #include "windows/builder.h"
 
