@@ -24,7 +24,7 @@
 #include "link/midi_ports.h"
 #include "link/port_statics.h"
 #include "link/usb.h"
-#include "objects/stand_ins.h"
+#include "objects/engine_classes.h"
 #include "render/resources/sources.h"
 #include "windows/render_pass.h"
 #include "windows/window.h"

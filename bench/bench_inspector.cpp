@@ -22,7 +22,7 @@
 #include "foundation/math_tables.h"
 #include "host/bundle_fonts.h"
 #include "objects/physics.h"
-#include "objects/stand_ins.h"
+#include "objects/engine_classes.h"
 #include "render/resources/resource_manager.h"
 #include "render/resources/sources.h"
 #include "runtime/attribute.h"

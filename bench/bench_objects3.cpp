@@ -18,7 +18,7 @@
 #include "objects/object_class.h"
 #include "objects/physics.h"
 #include "objects/ring_images.h"
-#include "objects/stand_ins.h"
+#include "objects/engine_classes.h"
 #include "render/resources/resource_manager.h"
 #include "render/resources/sources.h"
 #include "render/text/freetype_font_atlas.h"

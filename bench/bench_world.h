@@ -27,7 +27,7 @@
 #include "windows/input.h"
 #include "windows/window.h"
 #include "windows/window_xml.h"
-#include "objects/stand_ins.h"
+#include "objects/engine_classes.h"
 
 namespace {
 

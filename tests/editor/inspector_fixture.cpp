@@ -13,7 +13,7 @@
 #include "objects/multiball.h"
 #include "objects/multislider.h"
 #include "objects/ringarea.h"
-#include "objects/stand_ins.h"
+#include "objects/engine_classes.h"
 #include "runtime/attribute.h"
 #include "tests/support/control_skins.h"
 #include "tests/support/test_fonts.h"

@@ -13,7 +13,7 @@
 #include "objects/pads.h"
 #include "objects/ringarea.h"
 #include "objects/signal_scope.h"
-#include "objects/stand_ins.h"
+#include "objects/engine_classes.h"
 #include "objects/surface_lcd.h"
 #include "objects/switches.h"
 #include "objects/text_object.h"

@@ -1,5 +1,5 @@
 // The engine's class table: every object class in registration order.
-#include "objects/stand_ins.h"
+#include "objects/engine_classes.h"
 
 #include "objects/canvas/canvas_builtins.h"
 #include "objects/canvas/canvas_object.h"
