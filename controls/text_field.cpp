@@ -351,7 +351,7 @@ long FocusStep(WINDOW* root, int step)
 
 void TextField_Register()
 {
-    Control_RegisterPrototype(&TextField_Prototype, "TEXTFIELD", FOURCC("_TXF"), NewTextField, TextControl_Delete,
+    Control_RegisterPrototype(&TextField_Prototype, "TEXTFIELD", TEXTFIELD_TAG, NewTextField, TextControl_Delete,
                               TextControl_Message, TextControl_Redraw);
 }
 

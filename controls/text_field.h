@@ -10,6 +10,8 @@
 
 struct WINDOW;
 
+constexpr u32 TEXTFIELD_TAG = FOURCC("_TXT");
+
 // End reasons.
 enum : long {
     TEXTFIELD_END_ESCAPE = 0,

@@ -10,6 +10,7 @@
 #include "controls/skin_images.h"
 #include "controls/skin_names.h"
 #include "controls/static.h"
+#include "controls/text_field.h"
 #include "controls/tree.h"
 #include "render/resources/resource_manager.h"
 #include "tests/support/control_stand_in.h"
@@ -96,6 +97,14 @@ TEST_F(RegistrationTest, FunctionsCheckTheirOwnClassNotTheTag)
     WINDOW* keyrec = windows[2];
     KeyRec_SetKey(keyrec, 65);
     EXPECT_EQ(KeyRec_GetKey(keyrec), 65);
+}
+
+TEST_F(RegistrationTest, TheTextFieldCarriesItsTag)
+{
+    WINDOW* field = Create("TEXTFIELD");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(Window_IsClass(field, FOURCC("_TXT")));
+    EXPECT_EQ(TextField_Check(field), field);
 }
 
 // A skin folder lacking one image (at both scales) stands in for the build's
