@@ -471,7 +471,8 @@ void TavikPlugin::OnExit()
     EDITOR_DOCUMENT* d = &Editor_Document;
     // 1. The names are escaped by the writer.
     Resolution_Save(&Tavik_Resolutions);
-    // 2. The project root's item goes with the tree (the browser's roots).
+    // 2. The root object and the tree item go with the runtime and the tree.
+    TavikPlugin_ClearProjectRecord();
     // 3.
     TavikPlugin_WritePrefs(this, engine);
     cstring<64> skin;

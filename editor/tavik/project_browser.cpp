@@ -314,6 +314,14 @@ void TavikPlugin_BuildProjectRoots(WINDOW* tree)
     }
 }
 
+EditorWindowHandle* TavikPlugin_ProjectRecord() { return &Browser.projectRecord; }
+
+void TavikPlugin_ClearProjectRecord()
+{
+    Browser.projectRecord.window = nullptr;
+    Browser.projectRecord.treeItem = nullptr;
+}
+
 TREEITEM* TavikPlugin_ProjectItem() { return Browser.project; }
 TREEITEM* TavikPlugin_ResourcesItem() { return Browser.resources; }
 TREEITEM* TavikPlugin_InternalItem() { return Browser.internal; }

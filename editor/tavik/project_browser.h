@@ -18,6 +18,7 @@ struct ProjectResource;
 struct ENGINE;
 struct BITMAP;
 struct RESOURCE_ENTRY;
+struct EditorWindowHandle;
 struct TREEITEM;
 
 // ---- Icons -----------------------------------------------------------------------------------
@@ -40,6 +41,10 @@ RESOURCE_ENTRY* TavikPlugin_Icon(const char* name);
 // registration's static prototype, or null) as data: the built-in symbols
 // themselves are replaced whenever a new project begins.
 void TavikPlugin_BuildProjectRoots(WINDOW* tree);
+// The record of the "Project" root: its window is the runtime's root object.
+EditorWindowHandle* TavikPlugin_ProjectRecord();
+// Forgets the record's window and tree item (at exit, before both go).
+void TavikPlugin_ClearProjectRecord();
 // The roots as built (null before).
 TREEITEM* TavikPlugin_ProjectItem();
 TREEITEM* TavikPlugin_ResourcesItem();

@@ -14,6 +14,7 @@
 #include "editor/script_panel/script_panel.h"
 #include "editor/tavik/resolutions.h"
 #include "editor/tavik/plugin.h"
+#include "editor/tavik/project_browser.h"
 #include "host/net.h"
 #include "host/bundle_fonts.h"
 #include "host/prefs.h"
@@ -286,4 +287,16 @@ TEST_F(PluginLifeTest, UserResolutionsSurviveARunInOrderWithTheirNamesEscaped)
     EXPECT_EQ(names, (std::vector<std::string>{"a\"b\\c", "Pad"}));
     EXPECT_EQ(Tavik_Resolutions.user.count, 0u);
     EXPECT_EQ(PrefText("UserResolutions"), stored);
+}
+
+TEST_F(PluginLifeTest, TheExitForgetsTheProjectRootsRecord)
+{
+    Run({[&] {
+        EditorWindowHandle* record = TavikPlugin_ProjectRecord();
+        EXPECT_EQ(record->window, TavikPlugin_Engine()->rootObject);
+        EXPECT_NE(record->treeItem, nullptr);
+    }});
+    EditorWindowHandle* record = TavikPlugin_ProjectRecord();
+    EXPECT_EQ(record->window, nullptr);
+    EXPECT_EQ(record->treeItem, nullptr);
 }
