@@ -11,6 +11,7 @@
 #include "daemon/input_consent.h"
 #include "daemon/setup.h"
 #include "foundation/error.h"
+#include "foundation/file.h"
 #include "foundation/log.h"
 #include "foundation/start.h"
 #include "foundation/thread.h"
@@ -227,7 +228,7 @@ int DaemonApp_Main(int argc, char** argv)
     }
     // The hub holds the daemon's port, so no other daemon saves the
     // preferences now: what a killed save left beside them can go.
-    Setup_RemoveStaleSaves(Prefs_GetPath());
+    File_RemoveStaleSaves(Prefs_GetPath());
     // A device may post keyboard and mouse events only with the user's consent.
     Consent_Load(Headless());
     hub->inputPolicy = Consent_Policy;

@@ -52,9 +52,3 @@ void Setup_Collect(DAEMON* hub, string* text);
 bool Setup_Save(DAEMON* hub);
 // Reads the preference "Setup" whole and restores it; false when there is none.
 bool Setup_Load(DAEMON* hub);
-
-// Removes the temporary files that saves of the file at path left when they
-// were killed ("<file>.tmp." and twelve lower-case hexadecimal digits, plain
-// files beside it; nothing else). Only while no other program saves that
-// file. The number removed.
-int Setup_RemoveStaleSaves(const char* path);

@@ -28,6 +28,7 @@ struct CHECK {
     ROLE roles[MAX_LEVELS + 2] = {};
     int editDepth = 0; // open COPY/RENAME/SETID elements
     int modules = 0;
+    bool sawVdml = false;
     char reason[200] = {};
 };
 
@@ -67,8 +68,16 @@ ROLE Classify(CHECK* c, const XML_TAG* tag)
     }
     switch (c->kind) {
     case EDITOR_TEXT_PROJECT:
+        // Anything else framed at the top is another kind of file: reading it
+        // would give an empty project that a save then writes over it.
+        if (parent == ROLE_TOP && !Is(tag, "VDML") && !c->reason[0])
+            std::snprintf(c->reason, sizeof c->reason, "It is not a project: its root element is <%.64s>, not <VDML>",
+                          tag->text);
         if (IsEditElement(tag)) Refuse(c, tag, "The file holds an edit element");
-        if (Is(tag, "VDML")) return ROLE_VDML;
+        if (Is(tag, "VDML")) {
+            c->sawVdml = true;
+            return ROLE_VDML;
+        }
         return Is(tag, "WINDOW") ? ROLE_WINDOW : ROLE_RECORD;
     case EDITOR_TEXT_PASTE:
         if (IsEditElement(tag)) {
@@ -159,6 +168,8 @@ int EditorText_Check(const char* text, u64 length, EDITOR_TEXT_CHECK kind)
         Sys_SetLastError("%s", c->reason);
     } else if (c->depth != 0) {
         Sys_SetLastError("The text ends inside an open element");
+    } else if (kind == EDITOR_TEXT_PROJECT && !c->sawVdml) {
+        Sys_SetLastError(length ? "It is not a project: it holds no <VDML> element" : "The file is empty");
     } else if (kind != EDITOR_TEXT_INVERTIBLE) {
         i32 module = -1;
         ok = Schema_CheckText(text, &module);

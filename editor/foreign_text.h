@@ -6,8 +6,9 @@
 #include "foundation/base.h"
 
 enum EDITOR_TEXT_CHECK {
-    // A project file: no edit elements (DELETE, COPY, RENAME, SETID) and no
-    // peer commands (RESET, DOWNLOAD, SYNCHRO).
+    // A project file: framed by VDML (no other element at the top), no edit elements
+    // (DELETE, COPY, RENAME, SETID) and no peer commands (RESET, DOWNLOAD,
+    // SYNCHRO).
     EDITOR_TEXT_PROJECT,
     // Pasted or imported text: only WINDOW elements with their class children,
     // root records and one MODULE, under an optional VDML.

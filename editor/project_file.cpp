@@ -33,6 +33,20 @@ static void Project_SetOpenError(const char* path, const char* reason)
         Sys_SetLastError("Unable to open file '%.200s'", path);
 }
 
+static void Project_SetSaveError(const char* path, const char* reason)
+{
+    Sys_SetLastError("The file '%.120s' could not be saved: %.120s", path, reason);
+}
+
+// What killed saves of the project left beside it (the file a link names,
+// where saves go). Two editors saving one project at the same moment could
+// lose a temporary file here: that save then fails and says so.
+static void Project_RemoveStaleSaves(const char* path)
+{
+    char resolved[PATH_MAX];
+    File_RemoveStaleSaves(realpath(path, resolved) ? resolved : path);
+}
+
 dstring* Editor_ReadTextFile(const char* path)
 {
     int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) : -1;
@@ -111,7 +125,7 @@ int Editor_WriteTextFile(const char* path, const string* text)
     }
     if (stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            Project_SetOpenError(path, "It is not a regular file");
+            Project_SetSaveError(path, "It is not a regular file");
             return 0;
         }
         existed = true;
@@ -120,7 +134,7 @@ int Editor_WriteTextFile(const char* path, const string* text)
     errno = 0;
     if (!File_SaveAtomic(target.c_str(), text->text ? text->text : "", text->length)) {
         int e = errno;
-        Project_SetOpenError(path, e ? strerror(e) : "The file could not be written");
+        Project_SetSaveError(path, e ? strerror(e) : "The file could not be written");
         return 0;
     }
     if (existed) chmod(target.c_str(), mode);
@@ -253,6 +267,7 @@ int Editor_OpenProject(const char* argument)
         return 0;
     }
     text.reset();
+    Project_RemoveStaleSaves(path.text);
     Undo_Clear(&d->history, 0);
     d->projectOpen = 1;
     Editor_RebuildInspector();
@@ -299,6 +314,7 @@ int Editor_SaveProject(int saveAs)
         return 0;
     }
     EditRedoText.Clear();
+    Project_RemoveStaleSaves(path.text);
     d->projectPath.AssignString(&path);
     d->lastPath.AssignString(&d->projectPath);
     Undo_MarkSaved(&d->history);

@@ -14,8 +14,11 @@ dstring* Editor_ReadTextFile(const char* path);
 int Editor_WriteProjectText(string* out);
 // Writes the text so that the path holds the old or the whole new content;
 // follows a symbolic link to its target and keeps the permission bits. 0 with
-// "Unable to open file '%s'" and the reason in the last error.
+// "The file '%s' could not be saved: " and the reason in the last error.
 int Editor_WriteTextFile(const char* path, const string* text);
+// Refuses (with the file and the reason in an alert) a file that is not a
+// project, keeping the open one. A successful open or save removes what
+// killed saves of that file left beside it.
 int Editor_OpenProject(const char* path);
 int Editor_SaveProject(int saveAs);
 int Editor_NewProject();

@@ -58,6 +58,9 @@ int File_Delete(const char* path);
 // where the file system allows it. 1 on success; on failure no temporary file
 // is left, the path is untouched and errno says why.
 int File_SaveAtomic(const char* path, const void* data, i64 n);
+// Removes the temporary files that saves of path killed halfway left beside
+// it: only plain files named as File_SaveAtomic names them. The number removed.
+int File_RemoveStaleSaves(const char* path);
 
 // ---- Watching ----------------------------------------------------------------------------
 

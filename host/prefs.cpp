@@ -1,6 +1,6 @@
 // The preferences store: every read loads the program's file, every write
-// replaces it whole with File_SaveAtomic, so the file only ever holds the old
-// or the complete new set.
+// that changes a value replaces it whole with File_SaveAtomic, so the file
+// only ever holds the old or the complete new set.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -134,6 +134,11 @@ static bool Write(const char* key, char type, const char* bytes, size_t n)
     PREF_ENTRY* found = nullptr;
     for (PREF_ENTRY& e : entries)
         if (e.key == key) found = &e;
+    // A value written as it is stored leaves the file alone: a quit writes
+    // every preference, and each replacement waits for the disk twice.
+    if (found && !damaged && found->type == type && found->value.size() == n &&
+        (n == 0 || std::memcmp(found->value.data(), bytes, n) == 0))
+        return true;
     if (!found) {
         entries.push_back({key, type, std::string()});
         found = &entries.back();

@@ -1,6 +1,7 @@
 // The product plug-in's start-up, idle hook and shutdown.
 #include "editor/tavik/plugin.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,8 @@
 #include "editor/tavik/project_browser.h"
 #include "editor/tavik/resolutions.h"
 #include "foundation/error.h"
+#include "foundation/log.h"
+#include "foundation/socket.h"
 #include "foundation/str.h"
 #include "foundation/thread.h"
 #include "host/bundle_fonts.h"
@@ -340,6 +343,24 @@ static void Plugin_UndoStart(TavikPlugin* plugin)
     Window_SetIdleHook(nullptr, nullptr);
 }
 
+// The runtime binds its OSC port with address reuse, so it also binds while
+// another program (another editor) receives there, and then takes messages
+// meant for that one. The binding stays as it is; the user is told once.
+static void Plugin_NoteOscPortInUse(ENGINE* engine)
+{
+    u32 port = Engine_OscPort(engine);
+    SOCKET* probe = Net_Create(Net_Context, SOCKET_UDP, 0, 0);
+    if (!probe) return;
+    // Without address reuse the bind fails while any other socket holds the port.
+    bool taken = Net_SetOption(Net_Context, probe, NET_OPTION_REUSE_ADDRESS, 0) &&
+                 !Net_Bind(Net_Context, probe, port) && errno == EADDRINUSE;
+    Net_Close(Net_Context, probe);
+    if (taken)
+        Mac_Log("Tavik Editor: another program already receives on UDP port %u; OSC messages sent to that port may "
+                "reach this editor instead\n",
+                port);
+}
+
 u32 TavikPlugin::OnInit()
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
@@ -360,6 +381,7 @@ u32 TavikPlugin::OnInit()
     TavikPlugin_ReadPrefs(this, engine);
     designMessageBeforeEngine = Window_GetMessageProc(design);
     designRedrawBeforeEngine = Window_GetRedrawProc(design);
+    Plugin_NoteOscPortInUse(engine);
     // 6, 7.
     if (!Engine_Start(engine, design, u32(s_stored.width), u32(s_stored.height), ENGINE_EDITOR_BUDGET)) return 0;
     engineStarted = 1;

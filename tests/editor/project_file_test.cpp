@@ -172,6 +172,17 @@ TEST_F(ProjectFileTest, ReExtendingOntoAnotherFileAsksFirst)
     EXPECT_EQ(ReadFile(other), ProjectText());
 }
 
+TEST_F(ProjectFileTest, AFailedSaveSaysItCouldNotSaveAndWhy)
+{
+    std::string path = folder + "/gone/p.vdml";
+    EXPECT_EQ(SaveAs(path), 0);
+    EXPECT_EQ(alerts.back().title, "Error");
+    EXPECT_EQ(LastAlert(), "The file '" + path + "' could not be saved: No such file or directory");
+    ASSERT_EQ(mkdir((folder + "/dir.vdml").c_str(), 0700), 0);
+    EXPECT_EQ(SaveAs(folder + "/dir.vdml"), 0);
+    EXPECT_EQ(LastAlert(), "The file '" + folder + "/dir.vdml' could not be saved: It is not a regular file");
+}
+
 // Runs fn on a thread where one system call fails.
 template <class F>
 bool WithFault(int nr, int arg, u32 mask, u32 value, int err, F fn)
@@ -210,7 +221,7 @@ TEST_F(ProjectFileTest, FailedWritesKeepTheOldBytesAndTheModifiedMark)
         EXPECT_EQ(result, 0);
         EXPECT_EQ(ReadFile(path), old);
         EXPECT_EQ(Title(), "Tavik Editor [safe.vdml *]");
-        EXPECT_NE(LastAlert().find("Unable to open file '" + path + "'"), std::string::npos);
+        EXPECT_NE(LastAlert().find("The file '" + path + "' could not be saved: "), std::string::npos);
         EXPECT_NE(LastAlert().find(k.reason), std::string::npos);
     }
     // No temporary file is left behind.
@@ -303,6 +314,71 @@ TEST_F(ProjectFileTest, HostileFilesLeaveTheProjectAsItWas)
     EXPECT_NE(LastAlert().find("2 GB"), std::string::npos);
     EXPECT_EQ(ProjectText(), before);
     EXPECT_EQ(Title(), title);
+}
+
+// Other files a user may pick: refused by name and reason, the open project,
+// its path and title kept, the file untouched, and the next save goes where
+// the open project came from. The launch argument takes the same way.
+TEST_F(ProjectFileTest, FilesThatAreNotProjectsAreRefusedAndKept)
+{
+    Editor_Document.projectOpen = 1;
+    std::string keep = folder + "/keep.vdml";
+    ASSERT_EQ(SaveAs(keep), 1);
+    std::string before = ProjectText();
+    std::string title = Title();
+    struct CASE {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"page.html", "<html><body><p>hello</p></body></html>", "its root element is <html>, not <VDML>"},
+        {"notes.txt", "just some words, not xml at all", "it holds no <VDML> element"},
+        {"empty.vdml", "", "The file is empty"},
+        {"window.vdml", "<WINDOW class=\"Fader\" text=\"x\"/>", "its root element is <WINDOW>, not <VDML>"},
+        {"spaces.vdml", " \n\t\n", "it holds no <VDML> element"},
+    };
+    for (const CASE& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string path = folder + "/" + k.name;
+        WriteFile(path, k.text);
+        size_t shown = alerts.size();
+        EXPECT_EQ(Editor_OpenProject(path.c_str()), 0);
+        ASSERT_EQ(alerts.size(), shown + 1);
+        EXPECT_EQ(alerts.back().title, "Error");
+        EXPECT_NE(alerts.back().message.find("Unable to open file '" + path + "'"), std::string::npos);
+        EXPECT_NE(alerts.back().message.find(k.reason), std::string::npos) << alerts.back().message;
+        EXPECT_EQ(ProjectText(), before);
+        EXPECT_EQ(Title(), title);
+        EXPECT_EQ(Str(&Editor_Document.projectPath), keep);
+        // Save writes the open project where it came from, not over the file.
+        ASSERT_EQ(Editor_SaveProject(0), 1);
+        EXPECT_EQ(ReadFile(path), k.text);
+        EXPECT_EQ(ReadFile(keep), before);
+    }
+}
+
+// A save killed after writing its temporary file leaves "NAME.tmp.<12 hex>":
+// the next open or save of that project removes it, and only it.
+TEST_F(ProjectFileTest, LeftoversOfKilledSavesGoAtTheNextOpenOrSave)
+{
+    std::string path = folder + "/p.vdml";
+    ASSERT_EQ(SaveAs(path), 1);
+    const char* theirs[] = {"/p.vdml.tmp.0123456789ab", "/p.vdml.tmp.fedcba987654"};
+    const char* kept[] = {"/p.vdml.tmp.0123456789AB", "/other.vdml.tmp.0123456789ab", "/p.vdml.bak"};
+    for (bool byOpen : {true, false}) {
+        SCOPED_TRACE(byOpen ? "open" : "save");
+        for (const char* name : theirs) WriteFile(folder + name, "<VDML>\n</VDML>\n");
+        for (const char* name : kept) WriteFile(folder + name, "kept");
+        ASSERT_EQ(byOpen ? Editor_OpenProject(path.c_str()) : Editor_SaveProject(0), 1);
+        for (const char* name : theirs) EXPECT_NE(access((folder + name).c_str(), F_OK), 0) << name;
+        for (const char* name : kept) EXPECT_EQ(ReadFile(folder + name), "kept") << name;
+    }
+    // A refused file does not count as opened: its neighbours stay.
+    std::string html = folder + "/page.html";
+    WriteFile(html, "<html></html>");
+    WriteFile(html + ".tmp.0123456789ab", "x");
+    EXPECT_EQ(Editor_OpenProject(html.c_str()), 0);
+    EXPECT_EQ(ReadFile(html + ".tmp.0123456789ab"), "x");
 }
 
 TEST_F(ProjectFileTest, AFileWhoseWindowsCannotBeMadeIsTakenBack)

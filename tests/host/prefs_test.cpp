@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +152,44 @@ TEST_F(Prefs, ADamagedFileIsKeptBesideTheNewOne)
     Mac_WritePrefData("Other", "x", 1);
     EXPECT_EQ(Read(std::string(Prefs_GetPath()) + ".bad"), damaged);
     EXPECT_EQ(Mac_ReadPrefData("Good", buffer, 2), 1);
+}
+
+// A quit writes every preference: the ones that did not change must not
+// replace the file (each replacement syncs the disk twice).
+TEST_F(Prefs, WritingAStoredValueAgainLeavesTheFileAlone)
+{
+    dstring text;
+    text.Assign("layout");
+    Mac_WritePrefData("EditorFlags", "\1\0\0\0", 4);
+    Mac_WritePrefString("DockLayoutV2", &text);
+    struct stat before;
+    ASSERT_EQ(stat(Prefs_GetPath(), &before), 0);
+    Mac_WritePrefData("EditorFlags", "\1\0\0\0", 4);
+    Mac_WritePrefString("DockLayoutV2", &text);
+    struct stat after;
+    ASSERT_EQ(stat(Prefs_GetPath(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    // A changed value, size or type is written.
+    struct CASE {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"value", [] { Mac_WritePrefData("EditorFlags", "\0\0\0\0", 4); }},
+        {"size", [] { Mac_WritePrefData("EditorFlags", "\0\0\0", 3); }},
+        {"type", [] { Mac_WritePrefData("DockLayoutV2", "layout", 6); }},
+        {"new key", [] { Mac_WritePrefData("lastFile", "", 1); }},
+    };
+    for (const CASE& c : cases) {
+        struct stat was, now;
+        ASSERT_EQ(stat(Prefs_GetPath(), &was), 0);
+        c.write();
+        ASSERT_EQ(stat(Prefs_GetPath(), &now), 0);
+        EXPECT_NE(now.st_ino, was.st_ino) << c.what;
+    }
+    char flags[3];
+    EXPECT_EQ(Mac_ReadPrefData("EditorFlags", flags, 3), 1);
+    dstring back;
+    EXPECT_FALSE(Mac_ReadPrefString("DockLayoutV2", &back)) << "now data, not text";
 }
 
 TEST(PrefsFormat, ParsesWhatItWritesAndRefusesBadLines)

@@ -1,6 +1,7 @@
-// What a killed save left beside the preference file is removed at start-up,
-// and nothing else is: names of other files, other programs' files, names
-// that only look alike, links and folders stay.
+// What a killed save left beside a file is removed (the daemon does it for its
+// preferences at start-up, the editor for a project it opens or saves), and
+// nothing else is: names of other files, other programs' files, names that
+// only look alike, links and folders stay.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <thread>
 
-#include "daemon/setup.h"
 #include "foundation/file.h"
 #include "tests/foundation/syscall_fault.h"
 
@@ -49,7 +49,7 @@ TEST(StaleSaves, OnlyOurOwnTemporaryFilesGo)
         if (c.what == CASE::LINK) fs::create_symlink(folder / "outside", p);
         if (c.what == CASE::FOLDER) fs::create_directory(p);
     }
-    EXPECT_EQ(Setup_RemoveStaleSaves(prefs.c_str()), 2);
+    EXPECT_EQ(File_RemoveStaleSaves(prefs.c_str()), 2);
     for (const CASE& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name)), !c.removed) << c.name;
     EXPECT_TRUE(fs::exists(prefs));
     EXPECT_TRUE(fs::exists(folder / "outside"));
@@ -65,14 +65,14 @@ TEST(StaleSaves, OnlyOurOwnTemporaryFilesGo)
     }).join();
     if (filtered) {
         EXPECT_EQ(saved, 0);
-        EXPECT_EQ(Setup_RemoveStaleSaves(prefs.c_str()), 1);
+        EXPECT_EQ(File_RemoveStaleSaves(prefs.c_str()), 1);
         size_t files = 0;
         for (const fs::directory_entry& e : fs::directory_iterator(folder)) files += e.path() != prefs;
         EXPECT_EQ(files, std::size(cases) - 2 + 1) << "the removed ones and \"outside\"";
     }
     // Missing folders and empty paths do nothing.
-    EXPECT_EQ(Setup_RemoveStaleSaves((folder / "none" / "tavik-daemon.prefs").c_str()), 0);
-    EXPECT_EQ(Setup_RemoveStaleSaves(""), 0);
-    EXPECT_EQ(Setup_RemoveStaleSaves(nullptr), 0);
+    EXPECT_EQ(File_RemoveStaleSaves((folder / "none" / "tavik-daemon.prefs").c_str()), 0);
+    EXPECT_EQ(File_RemoveStaleSaves(""), 0);
+    EXPECT_EQ(File_RemoveStaleSaves(nullptr), 0);
     fs::remove_all(folder);
 }
