@@ -53,6 +53,14 @@ static bool PartialClip(WINDOW* top, GFXRECT desktop, GFXRECT* clip)
 static int PaintTop(WINDOW* top, GFXRECT* region, GFXRECT clip, int force)
 {
     int paintAll = force || Window_Globals.invalidateMode == 1;
+    // The host's buffer still holds the last frame: cleared first, a window
+    // that paints translucently (the frame's rounded title bar) gives the
+    // same pixels every time.
+    if (paintAll && Gfx_Driver.ClearRect) {
+        Gfx_SetViewTransform(&Gfx_Driver, 1.0f, 0.0f, 0.0f);
+        Gfx_SetOrigin(&Gfx_Driver, 0, 0);
+        Gfx_Driver.ClearRect(clip.x, clip.y, clip.width, clip.height, 0);
+    }
     top->dirtyValid = 0;
     Window_Globals.paintStamp++;
     return Window_RenderTree(top, region, 1, REGION_CAPACITY, clip, paintAll, TopLevelTarget(top));
