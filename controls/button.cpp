@@ -1,6 +1,8 @@
 // BUTTON: input, pictures and painting.
 #include "controls/button.h"
 
+#include <algorithm>
+
 #include "render/bitmap_font.h"
 #include "render/resources/resource_manager.h"
 #include "windows/input.h"
@@ -20,6 +22,17 @@ int StateIndex(BUTTON* b)
     if (!Window_IsEnabled(b)) return 3;
     if (b->state & (BUTTON_KEY_HELD | BUTTON_PRESSED)) return 2;
     return (b->state & BUTTON_HIGHLIGHTED) ? 1 : 0;
+}
+
+// A disabled button shows its picture faded to a third of the opacity its
+// tint gives it, so that it never looks like an enabled one (tint 0 is the
+// picture as it is, opaque).
+COLOR FadedTint(COLOR tint)
+{
+    u32 opacity = 127;
+    if (tint >> 30) opacity = std::min<u32>(4 * ((tint >> 24) & 0x3F), 127);
+    u32 rgb = tint ? tint & 0xFFFFFF : 0x808080;
+    return 0x40000000u | ((opacity / 3 / 4) << 24) | rgb;
 }
 
 void Push(WINDOW* window) { Control_Notify(Control_NoticeOf(window), MSG_BUTTON_PUSHED, 0, 0); }
@@ -196,7 +209,7 @@ int Button_Redraw(WINDOW* window, int width, int height)
     }
 
     int index = StateIndex(b);
-    COLOR tint = b->tints[index];
+    COLOR tint = index == 3 ? FadedTint(b->tints[index]) : b->tints[index];
     BITMAP* top = ControlSkin_Bitmap(s_skins[1]);
     if ((b->state & BUTTON_STYLE_SKIN) && top)
         gfx->DrawBitmapTiled(1, pictureY + 1, top, width - 2, pictureH - 2, tint, 3);

@@ -142,9 +142,16 @@ void Editor_UpdateTitle()
     const char* command = Mac_GetKeyName(2);
     UNDO_ENTRY* u = Undo_TopUndo(&d->history);
     b.undoEnabled = u != nullptr;
-    if (u) b.undoHint.Format("Undo %s\n(%s+Z)", u->label.text, command);
+    // Disabled buttons show their hints too: without an action, just the key.
+    if (u)
+        b.undoHint.Format("Undo %s\n(%s+Z)", u->label.text, command);
+    else
+        b.undoHint.Format("Undo\n(%s+Z)", command);
     UNDO_ENTRY* r = Undo_TopRedo(&d->history);
     b.redoEnabled = r != nullptr;
-    if (r) b.redoHint.Format("Redo %s\n(%s+Y)", r->label.text, command);
+    if (r)
+        b.redoHint.Format("Redo %s\n(%s+Y)", r->label.text, command);
+    else
+        b.redoHint.Format("Redo\n(%s+Y)", command);
     Editor_UpdateHistoryButtons();
 }

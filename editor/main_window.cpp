@@ -75,11 +75,11 @@ void Editor_UpdateHistoryButtons()
     const EDITOR_HISTORY_BUTTONS& h = Editor_HistoryButtons;
     if (WINDOW* undo = Window_FindById(main, FOURCC("undo"))) {
         Window_Enable(undo, h.undoEnabled);
-        if (h.undoEnabled) Window_SetHint(undo, h.undoHint.text);
+        Window_SetHint(undo, h.undoHint.text);
     }
     if (WINDOW* redo = Window_FindById(main, FOURCC("redo"))) {
         Window_Enable(redo, h.redoEnabled);
-        if (h.redoEnabled) Window_SetHint(redo, h.redoHint.text);
+        Window_SetHint(redo, h.redoHint.text);
     }
 }
 
@@ -341,6 +341,8 @@ long CreateMainDock_NewImpl(WINDOW* window, int message, long a, long b, long c)
     switch (message) {
     case MSG_INIT:
         d->mainWindow = window;
+        // The toolbar's pictures are drawn for this dark ground.
+        Frame_SetBackgroundColor(window, 0x111111);
         BuildToolbar(window);
         BuildDocks(d, window);
         ShowPalette();

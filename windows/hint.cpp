@@ -6,12 +6,15 @@
 static u8 s_enabled;
 static u8 s_pending;     // a hover delay is running
 static u32 s_hoverStart; // ms
+// A disabled window under the mouse, whose hint shows as if it were hovered.
+static WINDOW* s_disabledHover;
 
 void Window_ResetHints()
 {
     s_enabled = 0;
     s_pending = 0;
     s_hoverStart = 0;
+    s_disabledHover = nullptr;
 }
 
 void Window_CloseHint()
@@ -42,7 +45,8 @@ WINDOW* Window_GetHintTarget() { return Window_Globals.hintTarget; }
 
 void Window_ShowHoverHint()
 {
-    WINDOW* w = Window_Globals.hover;
+    WINDOW* w = s_disabledHover;
+    if (!Window_IsWindow(w)) w = Window_Globals.hover;
     if (!Window_IsWindow(w)) return;
     long r = Window_SendMessage(w, MSG_GETHINT, 0, 0, 0);
     if (!Window_IsWindow(w)) return;
@@ -59,6 +63,34 @@ void Window_StartHintDelay()
     else
         s_hoverStart = now;
     s_pending = since >= 800;
+}
+
+// The topmost visible, disabled child of hit under the point that has a hint.
+static WINDOW* DisabledUnder(WINDOW* hit, int x, int y)
+{
+    if (!Window_IsWindow(hit)) return nullptr;
+    for (WINDOW* c = hit->last; c; c = c->prev) {
+        if ((c->flags & (WINDOW_VISIBLE | WINDOW_DISABLED)) != (WINDOW_VISIBLE | WINDOW_DISABLED)) continue;
+        GFXRECT r;
+        Window_GetScreenRect(c, &r);
+        if (x < r.x || y < r.y || i64(x) >= i64(r.x) + r.width || i64(y) >= i64(r.y) + r.height) continue;
+        return c->hint.length ? c : nullptr;
+    }
+    return nullptr;
+}
+
+void Window_TrackDisabledHint(WINDOW* hit, int x, int y)
+{
+    WINDOWGLOBALS& g = Window_Globals;
+    WINDOW* now = DisabledUnder(hit, x, y);
+    WINDOW* before = s_disabledHover;
+    if (now == before) return;
+    s_disabledHover = now;
+    if (before && g.hintTarget == before) {
+        g.hintTarget = nullptr;
+        Window_CloseHint();
+    }
+    if (now && s_enabled) Window_StartHintDelay();
 }
 
 void Window_TickHint()

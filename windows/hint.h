@@ -40,6 +40,10 @@ void Window_ShowHoverHint();
 // Routing calls it when a window gains its first cursor: within 800 ms of a
 // hint closing the new hint opens at once, otherwise after the hover delay.
 void Window_StartHintDelay();
+// Routing calls it as the mouse moves over the window it hits: a disabled
+// child of that window under the point takes no pointer, but its hint shows
+// as if it were hovered (a disabled toolbar button still says what it does).
+void Window_TrackDisabledHint(WINDOW* hit, int x, int y);
 // The frame tick's part: opens the delayed hint 701 ms after the hover began.
 void Window_TickHint();
 // Destroys the open hint window and stamps the closing time.

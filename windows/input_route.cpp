@@ -82,6 +82,7 @@ void Cursor_Route(CURSOR* c)
         hit = Window_Globals.hover = nullptr;
         Window_Globals.hoverCursor = nullptr;
     }
+    if (c == Window_Globals.mouse) Window_TrackDisabledHint(hit, c->screenX, c->screenY);
     if (hit == c->window) {
         // A capture that ended while the cursor was outside (a button let go
         // there, the OS window losing focus) leaves it listed in the window it

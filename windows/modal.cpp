@@ -9,6 +9,14 @@ static u32 s_modalResult;
 static WINDOW_IDLEHOOK s_idleHook;
 static void* s_idleContext;
 
+// A frame draws its title bar dimmed while a modal window outside it runs:
+// every top-level window is painted again when one starts or ends.
+static void MarkTopLevelWindows()
+{
+    WINDOW* root = Window_Globals.root;
+    for (WINDOW* t = root ? root->first : nullptr; t; t = t->next) Window_MarkDirty(t, 0);
+}
+
 int Window_DoModal(WINDOW* window, WINDOW_MODALSTEP step, void* context)
 {
     if (!Window_IsWindow(window)) return 0;
@@ -18,6 +26,7 @@ int Window_DoModal(WINDOW* window, WINDOW_MODALSTEP step, void* context)
     window->flags |= WINDOW_MODAL;
     if (Window_IsWindow(savedModal)) Window_MarkDirty(savedModal, 1);
     s_modal = window;
+    MarkTopLevelWindows();
     for (;;) {
         if (!Sys_Pump()) break;
         if (!Window_IsWindow(window)) break;
@@ -43,6 +52,7 @@ int Window_DoModal(WINDOW* window, WINDOW_MODALSTEP step, void* context)
     } else {
         s_modalResult = u32(result);
     }
+    MarkTopLevelWindows();
     return result;
 }
 

@@ -24,6 +24,48 @@ static GFXRECT Desktop(const WINDOW* root)
     return {root->rect.x - root->screenX, root->rect.y - root->screenY, root->rect.width, root->rect.height};
 }
 
+// The bounds of the dirty windows of a subtree in its top-level window's
+// coordinates (empty when none is dirty); a dirty window covers its children.
+static GFXRECT DirtyBounds(WINDOW* w, const RENDERTARGET& t)
+{
+    if (!(w->flags & WINDOW_VISIBLE)) return {};
+    if (w->flags & WINDOW_DIRTY) return WindowTargetRect(w, t);
+    GFXRECT bounds = {};
+    for (WINDOW* c = w->first; c; c = c->next) bounds = Union(bounds, DirtyBounds(c, t));
+    return bounds;
+}
+
+// What a partial frame repaints: the pending rectangle, or, when something
+// was marked without one, the bounds of the dirty windows. False when nothing
+// in the window needs painting.
+static bool PartialClip(WINDOW* top, GFXRECT desktop, GFXRECT* clip)
+{
+    GFXRECT r = top->dirtyValid ? top->dirtyRect : DirtyBounds(top, TopLevelTarget(top));
+    *clip = Intersect(r, desktop);
+    return !IsEmpty(*clip);
+}
+
+// Paints the top-level window's subtree. In partial mode everything that lies
+// in the clip is painted again, bottom up, not only the dirty windows: a
+// window may paint translucently (object skins, selection marks over them),
+// and alone it would blend with its own last picture instead of a fresh
+// picture of what lies below it. The result then equals a full redraw.
+static int PaintTop(WINDOW* top, GFXRECT* region, GFXRECT clip, int force)
+{
+    int paintAll = force || Window_Globals.invalidateMode == 1;
+    // The host's buffer still holds the last frame: cleared first, a window
+    // that paints translucently (the frame's rounded title bar) gives the
+    // same pixels every time.
+    if (paintAll && Gfx_Driver.ClearRect) {
+        Gfx_SetViewTransform(&Gfx_Driver, 1.0f, 0.0f, 0.0f);
+        Gfx_SetOrigin(&Gfx_Driver, 0, 0);
+        Gfx_Driver.ClearRect(clip.x, clip.y, clip.width, clip.height, 0);
+    }
+    top->dirtyValid = 0;
+    Window_Globals.paintStamp++;
+    return Window_RenderTree(top, region, 1, REGION_CAPACITY, clip, paintAll, TopLevelTarget(top));
+}
+
 // Renders one top-level window; returns whether it was rendered.
 static bool RenderTop(WINDOW* top, GFXRECT desktop, GFXRECT* region, int* count, int force)
 {
@@ -35,14 +77,9 @@ static bool RenderTop(WINDOW* top, GFXRECT desktop, GFXRECT* region, int* count,
         if (!Window_IsWindow(top)) return false;
     }
     GFXRECT clip = desktop;
-    if (Window_Globals.invalidateMode == 1 && !force && top->dirtyValid) {
-        clip = Intersect(top->dirtyRect, desktop);
-        if (IsEmpty(clip)) return false;
-    }
+    if (Window_Globals.invalidateMode == 1 && !force && !PartialClip(top, desktop, &clip)) return false;
     if (!Mac_BeginOSWindowRender(&Gfx_Driver, os)) return false;
-    top->dirtyValid = 0;
-    Window_Globals.paintStamp++;
-    *count = Window_RenderTree(top, region, 1, REGION_CAPACITY, clip, force, TopLevelTarget(top));
+    *count = PaintTop(top, region, clip, force);
     Mac_EndOSWindowRender(&Gfx_Driver);
     return true;
 }
@@ -92,10 +129,11 @@ void Window_RenderOSWindow(WINDOW* top)
     GFXRECT region[REGION_CAPACITY];
     region[0] = {0, 0, top->rect.width, top->rect.height};
     int count = 1;
-    if (Mac_BeginOSWindowRender(&Gfx_Driver, os)) {
-        top->dirtyValid = 0;
-        Window_Globals.paintStamp++;
-        count = Window_RenderTree(top, region, 1, REGION_CAPACITY, Desktop(root), 0, TopLevelTarget(top));
+    GFXRECT clip = Desktop(root);
+    // In partial mode a window with nothing to paint is only presented again.
+    bool paint = Window_Globals.invalidateMode != 1 || PartialClip(top, clip, &clip);
+    if (paint && Mac_BeginOSWindowRender(&Gfx_Driver, os)) {
+        count = PaintTop(top, region, clip, 0);
         Mac_EndOSWindowRender(&Gfx_Driver);
         if (!Window_IsWindow(top)) return;
     }

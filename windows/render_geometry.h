@@ -22,6 +22,17 @@ inline GFXRECT Intersect(GFXRECT a, GFXRECT b)
 
 inline bool IsEmpty(const GFXRECT& r) { return r.width < 1 || r.height < 1; }
 
+// The smallest rectangle holding both; an empty one adds nothing.
+inline GFXRECT Union(GFXRECT a, GFXRECT b)
+{
+    if (IsEmpty(a)) return b;
+    if (IsEmpty(b)) return a;
+    i64 left = std::min<i64>(a.x, b.x), top = std::min<i64>(a.y, b.y);
+    i64 right = std::max<i64>(i64(a.x) + a.width, i64(b.x) + b.width);
+    i64 bottom = std::max<i64>(i64(a.y) + a.height, i64(b.y) + b.height);
+    return {i32(left), i32(top), i32(right - left), i32(bottom - top)};
+}
+
 inline float TargetScale(const RENDERTARGET& t) { return t.scale > 0 ? t.scale : 1.0f; }
 
 // Rectangle (x, y, w, h) in a window's unscaled screen units, in target

@@ -73,6 +73,8 @@ void AddCombo(WINDOW* main, u32 id, i32 x, i32 width, i32 height)
     Window_SetFont(combo, font);
     if (font) Resource_Release(&Resource_Manager, font);
     Combo_SetCompareCallback(combo, nullptr);
+    // The main window's ground is dark: the caption is light, as the icons are.
+    Window_SetStyle(combo, 0x707070);
     MarkPlugin(combo);
 }
 

@@ -78,6 +78,29 @@ TEST_F(HintTest, PassingOverWindowsWithoutAnOpenHintKeepsTheDelay)
     EXPECT_EQ(Shown(), "beta");
 }
 
+// A disabled window takes no pointer (the window below it is hit), yet its
+// hint opens after the same delay and closes when the pointer leaves it.
+TEST_F(HintTest, DisabledWindowsShowTheirHintToo)
+{
+    Window_Enable(b, 0);
+    Move(160, 110);
+    EXPECT_EQ(Window_HitTestScreen(160, 110), top);
+    AdvanceMs(700);
+    Window_Tick();
+    EXPECT_EQ(Shown(), "");
+    AdvanceMs(1);
+    Window_Tick();
+    EXPECT_EQ(Shown(), "beta");
+    EXPECT_EQ(Window_GetHintTarget(), b);
+    Move(170, 112); // still over B: it stays
+    EXPECT_EQ(Shown(), "beta");
+    Move(250, 110); // over the top-level window only
+    EXPECT_EQ(Shown(), "");
+    AdvanceMs(100);
+    Move(110, 110); // A within 800 ms of the close: at once
+    EXPECT_EQ(Shown(), "alpha");
+}
+
 TEST_F(HintTest, ChangingTheTextOfTheOpenHint)
 {
     Move(110, 110);

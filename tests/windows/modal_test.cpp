@@ -169,3 +169,21 @@ TEST_F(ModalTest, IdleHookAndOverlayPainter)
     EXPECT_TRUE(w->flags & WINDOW_DIRTY);
     EXPECT_EQ(Window_GetOverlayPainter(nullptr), nullptr);
 }
+
+// Frames dim their title bar while a modal window outside them runs: every
+// top-level window is repainted, whole, when a modal loop ends.
+TEST_F(ModalTest, EndRepaintsTheTopLevelWindows)
+{
+    WINDOW* main = Make(nullptr, "M", 0, 0, 300, 200);
+    WINDOW* dialog = Make(main, "D", 10, 10, 100, 100);
+    Window_RenderFrame(0);
+    ASSERT_FALSE(main->flags & WINDOW_DIRTY);
+    STEPS s;
+    s.onRound = [](WINDOW*, int) {
+        Window_RenderFrame(0);
+        return 0;
+    };
+    Window_DoModal(dialog, Step, &s);
+    EXPECT_TRUE(main->dirtyValid);
+    EXPECT_EQ(main->dirtyRect.width, 300);
+}

@@ -78,8 +78,9 @@ TEST_F(RenderTest, FirstFramePaintsInPaintersOrderAndPresents)
     EXPECT_FALSE(top->dirtyValid);
 }
 
-// A dirty window under an opaque sibling that overlaps it: the sibling above
-// is painted again after it; one that does not overlap is left alone.
+// A dirty window under an opaque sibling that overlaps it: what lies below
+// it inside the pending rectangle is painted first, the sibling above is
+// painted again after it; one that does not overlap is left alone.
 TEST_F(RenderTest, OverlappingLaterSiblingRepaintsOnTop)
 {
     WINDOW* top = Painted(nullptr, "T", 0, 0, 300, 300);
@@ -89,7 +90,7 @@ TEST_F(RenderTest, OverlappingLaterSiblingRepaintsOnTop)
     Settle();
     Window_Invalidate(a);
     Window_RenderFrame(0);
-    EXPECT_EQ(PaintLog(), (Lines{"paint A", "paint B"}));
+    EXPECT_EQ(PaintLog(), (Lines{"paint T", "paint A", "paint B"}));
     // What was not repainted goes to the host: the top-level window less A's area.
     EXPECT_EQ(top->osWindow->presentRectCount, 2);
 }
@@ -103,11 +104,34 @@ TEST_F(RenderTest, WindowOutsideTheClipKeepsItsDirtyFlag)
     Window_Invalidate(x); // the pending rectangle covers X only
     y->flags |= WINDOW_DIRTY;
     Window_RenderFrame(0);
-    EXPECT_EQ(PaintLog(), Lines{"paint X"});
+    EXPECT_EQ(PaintLog(), (Lines{"paint T", "paint X"}));
     EXPECT_TRUE(y->flags & WINDOW_DIRTY);
     RecordingDriver_Clear();
     Window_RenderFrame(1); // forced: everything, whatever the pending rectangle
     EXPECT_EQ(PaintLog(), (Lines{"paint T", "paint X", "paint Y"}));
+}
+
+// A window marked without a pending rectangle (a lost layer texture does
+// that): the partial frame paints what lies in the dirty windows' bounds, from
+// the top-level window up, and a top-level window with nothing dirty is
+// neither painted nor presented.
+TEST_F(RenderTest, PartialFrameWithoutPendingRectPaintsTheDirtyBounds)
+{
+    WINDOW* top = Painted(nullptr, "T", 0, 0, 300, 300);
+    WINDOW* a = Painted(top, "A", 0, 0, 100, 100);
+    Painted(top, "B", 150, 150, 50, 50);
+    Settle();
+    a->flags |= WINDOW_DIRTY;
+    Window_Globals.repaint = 1;
+    Window_RenderFrame(0);
+    EXPECT_EQ(PaintLog(), (Lines{"paint T", "paint A"}));
+    EXPECT_EQ(top->osWindow->presentRectCount, 2); // all but A's area was kept
+    RecordingDriver_Clear();
+    u32 presents = top->osWindow->presentCount;
+    Window_Globals.repaint = 1;
+    Window_RenderFrame(0);
+    EXPECT_TRUE(PaintLog().empty());
+    EXPECT_EQ(top->osWindow->presentCount, presents);
 }
 
 TEST_F(RenderTest, DrawingStateFollowsEachWindow)
