@@ -5,13 +5,15 @@
 // project; and one "Edit Property" on a project of 5000 objects (four
 // expressions, a script and a MIDI output each), timed per commit.
 //
-// "notified" counts the change hooks a commit calls: the work the project
+// Times are this thread's CPU time. "notified" counts the change hooks a commit calls: the work the project
 // tree would do. Argument 1 runs the passes over the whole project that
 // every commit made before, for comparison.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,16 +25,17 @@
 #include "editor/module_clipboard.h"
 #include "editor/project_file.h"
 #include "editor/tavik/plugin.h"
+#include "foundation/error.h"
 #include "foundation/file.h"
 #include "foundation/math_tables.h"
 #include "fuzz/editor_fuzz_harness.h"
 #include "objects/fader.h"
 #include "objects/physics.h"
+#include "render/resources/resource_manager.h"
+#include "render/resources/sources.h"
 #include "runtime/afterload.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 u64 Notified = 0;
 void CountVariable(VARIABLE*, void*, long) { Notified++; }
@@ -57,11 +60,25 @@ public:
     }
 };
 
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "bench_edit_scale: %s (%s)\n", what, Sys_GetLastError() ? Sys_GetLastError() : "");
+    std::abort();
+}
+
 void Setup()
 {
     static bool done = false;
     if (done) return;
     done = true;
+    // The object skin the build draws into its resources folder.
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path(exe, size_t(n > 0 ? n : 0));
+    path = path.substr(0, path.rfind('/'));
+    path = path.substr(0, path.rfind('/')) + "/resources";
+    if (!Resource_Manager.handlers.first) Resource_AddSourceHandler(&Resource_Manager, new SourceHandlerDir);
+    Resource_AddSourcePath(&Resource_Manager, path.c_str());
     Math_BuildRecipTable();
     Math_BuildTrigTables();
     Physics_BuildTables();
@@ -95,7 +112,7 @@ struct SCALE_WORLD : editor_world::EDITOR_WORLD {
     }
     void Open(const std::string& path)
     {
-        if (!Editor_OpenProject(path.c_str())) std::abort();
+        if (!Editor_OpenProject(path.c_str())) Fail("the project does not open");
         Engine_RecompileAll(engine);
         Engine_NotifyAllChanged(engine);
     }
@@ -110,8 +127,7 @@ std::string Faders(int first, int count, const char* prefix)
     for (int i = first; i < first + count; i++) {
         std::snprintf(line, sizeof line,
                       "<WINDOW class=\"Fader\" text=\"%s%d\" x=\"%d\" y=\"%d\" width=\"40\" height=\"200\" "
-                      "state=\"1\" group=\"0\" send=\"1\" osc_target=\"-2\" midi_target=\"-2\" "
-                      "kbmouse_target=\"-2\" color=\"4294901760\" zoom=\"1\" grid=\"0\" response=\"absolute\">\n"
+                      "zoom=\"1\">\n"
                       "<VARIABLE name=\"near=%s%d.x*2+x\" send=\"1\" osc_target=\"0\" osc_trigger=\"1\" "
                       "osc_message=\"/%s%d/near\" midi_target=\"-1\" midi_trigger=\"1\" "
                       "midi_message=\"0xB0,0xB0,1,1\" midi_scale=\"0,127\"/>\n"
@@ -153,7 +169,19 @@ const std::string& ProjectFile5000()
     return path;
 }
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+// The machine may be shared: what counts is the CPU time of this thread.
+struct CPU_CLOCK {
+    using time_point = double; // ms
+    static double now()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+};
+
+double Ms(double a, double b) { return b - a; }
+using Clock = CPU_CLOCK;
 
 double Percentile(std::vector<double> v, double q)
 {
@@ -178,7 +206,7 @@ void BM_EditScale_Paste400Into1000(benchmark::State& state)
         // The floor: the runtime reads the same 400 Faders into the page.
         u32 before = 0;
         for (WINDOW* c = page->first; c; c = c->next) before++;
-        Clock::time_point f0 = Clock::now();
+        double f0 = Clock::now();
         Window_ReadXml(world.host, floorText.c_str(), nullptr, nullptr, nullptr, 0, 0, 0);
         floor.push_back(Ms(f0, Clock::now()));
         state.PauseTiming();
@@ -193,14 +221,14 @@ void BM_EditScale_Paste400Into1000(benchmark::State& state)
 
         Editor_Select(page, 1);
         Notified = 0;
-        Clock::time_point p0 = Clock::now();
+        double p0 = Clock::now();
         Editor_PasteText("Paste", Module().c_str());
         paste.push_back(Ms(p0, Clock::now()));
         pasteNotified = Notified;
-        if (page->last == nullptr || d->history.undoList.count == 0) std::abort();
+        if (page->last == nullptr || d->history.undoList.count == 0) Fail("nothing was pasted");
         Notified = 0;
-        Clock::time_point u0 = Clock::now();
-        if (!Editor_Undo(d)) std::abort();
+        double u0 = Clock::now();
+        if (!Editor_Undo(d)) Fail("the paste does not undo");
         undo.push_back(Ms(u0, Clock::now()));
         undoNotified = Notified;
     }
@@ -235,13 +263,13 @@ void BM_EditScale_PropertyEdit5000(benchmark::State& state)
         std::snprintf(line, sizeof line, form, page, page, i, (i % 25) * 40, (i / 25) * 40);
         undo.Assign(line);
         Notified = 0;
-        Clock::time_point t0 = Clock::now();
+        double t0 = Clock::now();
         Editor_CommitAction(d, "Edit Property", &redo, &undo);
         commit.push_back(Ms(t0, Clock::now()));
         notified = Notified;
         step++;
     }
-    if (d->history.undoList.count == 0) std::abort();
+    if (d->history.undoList.count == 0) Fail("nothing was committed");
     state.counters["commit_median_ms"] = Percentile(commit, 0.5);
     state.counters["commit_p99_ms"] = Percentile(commit, 0.99);
     state.counters["notified"] = double(notified);
