@@ -1,11 +1,16 @@
 #include "editor/edit_commit.h"
 
+#include <vector>
+
 #include "editor/edit_text.h"
 #include "editor/editor_document.h"
 #include "editor/foreign_text.h"
 #include "foundation/error.h"
 #include "host/bundle_fonts.h"
+#include "host/oswindow.h"
+#include "runtime/edit_refresh.h"
 #include "runtime/schema.h"
+#include "windows/input.h"
 #include "windows/window_xml.h"
 
 int Editor_Alert(const char* title, const char* message, u32 buttons)
@@ -21,9 +26,39 @@ void Editor_ShowError(const char* message)
     if (m && *m) Editor_Alert("Error", m, ALERT_OK);
 }
 
+// What the last read created or changed; handed to the plug-ins' OnAction
+// so that the runtime follows only that.
+static std::vector<ENGINE_EDITED> Edited;
+static bool EditedKnown = false;
+
+static void Editor_EditCallback(WINDOW* window, void* context, int phase)
+{
+    // A window the editor has no handle for yet was made by this read.
+    if (phase == 0 && Window_IsWindow(window)) Edited.push_back({window, u8(Editor_GetHandle(window) ? 0 : 1)});
+    Editor_LoadCallback(window, context, phase);
+}
+
 static int Editor_ReadText(EDITOR_DOCUMENT* d, const char* text, i32* version, string* undo)
 {
-    return Window_ReadXml(d->rootDesign, text, Editor_LoadCallback, version, undo, 0, 0, 0);
+    Edited.clear();
+    return Window_ReadXml(d->rootDesign, text, Editor_EditCallback, version, undo, 0, 0, 0);
+}
+
+// The plug-ins hear of the edit with the list of what it touched.
+static u32 Editor_OfferAction(EDITOR_DOCUMENT* d, const char* text)
+{
+    EditedKnown = true;
+    u32 accepted = Plugins_Action(d, text);
+    EditedKnown = false;
+    Edited.clear();
+    return accepted;
+}
+
+int Editor_GetEditedWindows(const ENGINE_EDITED** items, u32* count)
+{
+    *items = Edited.data();
+    *count = u32(Edited.size());
+    return EditedKnown ? 1 : 0;
 }
 
 static void Editor_AfterEdit()
@@ -33,44 +68,70 @@ static void Editor_AfterEdit()
     Editor_RefreshInspector();
 }
 
-void Editor_CommitAction(EDITOR_DOCUMENT* d, const char* label, const string* redo, const string* undo)
+// Texts this long take long enough to apply (the runtime reads every object
+// in them) that the pointer shows the busy cursor until the edit is done.
+constexpr u32 EDIT_BUSY_BYTES = 128 * 1024;
+
+namespace {
+struct EDIT_BUSY {
+    bool on;
+    explicit EDIT_BUSY(u32 length) : on(length >= EDIT_BUSY_BYTES)
+    {
+        if (on) Mac_SetCursorShape(CURSOR_SHAPE_BUSY);
+    }
+    ~EDIT_BUSY()
+    {
+        if (on) Mac_SetCursorShape(int(Cursor_GetShape(Window_Globals.mouse)));
+    }
+};
+} // namespace
+
+// The commit without its alerts: what to show goes to pending.
+static void Editor_ApplyAction(EDITOR_DOCUMENT* d, const char* label, const string* redo, const string* undo,
+                               dstring* pending)
 {
-    if (!redo || !redo->text) return;
     Sys_SetLastError(nullptr);
     i32 version = Project_ReadModuleVersion(redo->text);
     const string* inverse = undo;
     if (!undo) {
         if (!EditorText_Check(redo->text, redo->length, EDITOR_TEXT_INVERTIBLE)) {
-            Editor_ShowError();
+            pending->Assign(Sys_GetLastError() ? Sys_GetLastError() : "");
             return;
         }
         EditUndoText.Clear();
         inverse = &EditUndoText;
     }
     if (!Editor_ReadText(d, redo->text, &version, undo ? nullptr : &EditUndoText) || !EditText_Complete(inverse)) {
-        dstring message(256);
-        message.Assign(Sys_GetLastError() ? Sys_GetLastError() : "The edit could not be applied");
+        pending->Assign(Sys_GetLastError() ? Sys_GetLastError() : "The edit could not be applied");
         Editor_ReadText(d, inverse->text, nullptr, nullptr);
         Editor_AfterEdit();
-        Editor_ShowError(message.text);
         return;
     }
-    dstring pending(256);
-    pending.Assign(Sys_GetLastError() ? Sys_GetLastError() : "");
+    pending->Assign(Sys_GetLastError() ? Sys_GetLastError() : "");
     if (inverse->length) {
         if (!Undo_Prepare(&d->history, label, redo, inverse)) {
-            pending.Assign("Not enough memory to record the edit");
+            pending->Assign("Not enough memory to record the edit");
             Editor_ReadText(d, inverse->text, nullptr, nullptr);
-        } else if (Plugins_Action(d, redo->text)) {
+        } else if (Editor_OfferAction(d, redo->text)) {
             d->projectOpen = 1;
             Undo_Commit(&d->history);
         } else {
             const char* why = Sys_GetLastError();
-            pending.Assign(why && *why ? why : "Action Canceled");
+            pending->Assign(why && *why ? why : "Action Canceled");
             Editor_ReadText(d, inverse->text, nullptr, nullptr);
             Undo_Cancel(&d->history);
         }
         Editor_AfterEdit();
+    }
+}
+
+void Editor_CommitAction(EDITOR_DOCUMENT* d, const char* label, const string* redo, const string* undo)
+{
+    if (!redo || !redo->text) return;
+    dstring pending(256);
+    {
+        EDIT_BUSY busy(redo->length);
+        Editor_ApplyAction(d, label, redo, undo, &pending);
     }
     if (pending.length) Editor_ShowError(pending.text);
 }
@@ -86,13 +147,17 @@ static int Editor_Replay(EDITOR_DOCUMENT* d, const UNDO_TEXT& text, bool redo)
 {
     Sys_SetLastError(nullptr);
     i32 version = redo ? Project_ReadModuleVersion(text.text) : -1;
-    if (!Editor_ReadText(d, text.text, redo ? &version : nullptr, nullptr)) {
-        Editor_AfterEdit();
-        Editor_ShowError();
-        return 0;
+    int applied = 0;
+    {
+        EDIT_BUSY busy(text.length);
+        applied = Editor_ReadText(d, text.text, redo ? &version : nullptr, nullptr);
+        if (!applied)
+            Editor_AfterEdit();
+        else if (Editor_OfferAction(d, text.text))
+            return 1;
     }
-    if (!Plugins_Action(d, text.text)) Editor_ShowError();
-    return 1;
+    Editor_ShowError();
+    return applied;
 }
 
 int Editor_Undo(EDITOR_DOCUMENT* d)

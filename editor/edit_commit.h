@@ -6,6 +6,7 @@
 #include "foundation/str.h"
 
 struct EDITOR_DOCUMENT;
+struct ENGINE_EDITED;
 
 // Alert button flags.
 enum : u32 {
@@ -31,3 +32,8 @@ int Editor_Redo(EDITOR_DOCUMENT* document);
 // Commits EditRedoText and EditUndoText (when not empty) as the builders do:
 // nothing when either is empty.
 void Editor_CommitEditTexts(const char* label);
+
+// The windows the text last applied by a commit, undo or redo created
+// (with their subtrees) or changed, for the plug-ins' OnAction: 1 with the
+// list, 0 outside OnAction (a plug-in then takes the whole project as changed).
+int Editor_GetEditedWindows(const ENGINE_EDITED** items, u32* count);

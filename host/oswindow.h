@@ -47,6 +47,9 @@ bool Mac_IsOSWindowVisible(GFX_DRIVER* gfx, OSWindow* window);
 void Mac_GetDesktopRect(GFX_DRIVER* gfx, int* x, int* y, int* width, int* height);
 void Mac_GetOSWindowScreenRect(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height);
 void Mac_GetOSWindowWorkArea(GFX_DRIVER* gfx, OSWindow* window, int* x, int* y, int* width, int* height);
+// Shapes 0..7 follow the pointer's windows; CURSOR_SHAPE_BUSY is shown while
+// the program works without reading events.
+enum : int { CURSOR_SHAPE_BUSY = 8 };
 void Mac_SetCursorShape(int shape);
 
 bool Mac_OSWindowMayRender(GFX_DRIVER* gfx, OSWindow* window);

@@ -6,6 +6,7 @@
 #include "runtime/alias.h"
 #include "runtime/budget.h"
 #include "runtime/custom_midi.h"
+#include "runtime/edit_refresh.h"
 #include "runtime/engine.h"
 #include "runtime/object.h"
 #include "runtime/script.h"
@@ -15,15 +16,20 @@
 
 // ---- Notification ---------------------------------------------------------------------------
 
-static void AfterLoad_Notify(OBJECT* object, void* argument)
+void Object_NotifyRecords(OBJECT* object, ENGINE* engine)
 {
-    ENGINE* engine = static_cast<ENGINE*>(argument);
+    if (!object || !engine) return;
     for (VARIABLE* v = object->variables.first; v; v = v->next)
         if (engine->onVariableChanged) engine->onVariableChanged(v, engine->context, 0);
     for (CUSTOMMIDI* m = object->midiOutputs.first; m; m = m->next)
         if (engine->onMidiOutputChanged) engine->onMidiOutputChanged(m, engine->context, 0);
     for (SCRIPT* s = object->scripts.first; s; s = s->next)
         if (engine->onScriptChanged) engine->onScriptChanged(s, engine->context, 0);
+}
+
+static void AfterLoad_Notify(OBJECT* object, void* argument)
+{
+    Object_NotifyRecords(object, static_cast<ENGINE*>(argument));
 }
 
 void Engine_NotifyAllChanged(ENGINE* engine)
@@ -33,15 +39,19 @@ void Engine_NotifyAllChanged(ENGINE* engine)
 
 // ---- Recompiling ----------------------------------------------------------------------------
 
-// Code that was never made, failed, or names other symbols.
-static bool AfterLoad_Stale(const CODE_BLOCK* code) { return !code->instructions || Parser_CodeHasReferences(code); }
+bool Code_IsStale(const CODE_BLOCK* code) { return !code->instructions || Parser_CodeHasReferences(code); }
 
-void Object_Recompile(OBJECT* object)
+static bool AfterLoad_Stale(const CODE_BLOCK* code, const string*, void*) { return Code_IsStale(code); }
+
+void Object_Recompile(OBJECT* object) { Object_RecompileWhere(object, AfterLoad_Stale, nullptr); }
+
+void Object_RecompileWhere(OBJECT* object, OBJECT_CODE_PICK pick, void* argument)
 {
     if (!object) return;
     ENGINE* engine = object->engine ? object->engine : Engine_GetCurrent();
     for (VARIABLE* v = object->variables.first; v; v = v->next) {
-        if ((v->flags & VARIABLE_BUILTIN) || !v->expression.length || !AfterLoad_Stale(&v->symbol.code)) continue;
+        if ((v->flags & VARIABLE_BUILTIN) || !v->expression.length || !pick(&v->symbol.code, &v->expression, argument))
+            continue;
         cstring<256> text; // the variable keeps its own copy of what it is given
         text.AssignString(&v->expression);
         Variable_SetExpression(v, text.text);
@@ -56,7 +66,7 @@ void Object_Recompile(OBJECT* object)
                       {&m->triggerCode, &m->triggerScript}};
         bool compiled = false;
         for (auto& p : parts)
-            if (p.text->length && AfterLoad_Stale(p.code)) {
+            if (p.text->length && pick(p.code, p.text, argument)) {
                 CustomMidi_Compile(m, p.code, p.text);
                 compiled = true;
             }
@@ -65,12 +75,12 @@ void Object_Recompile(OBJECT* object)
     for (SCRIPT* s = object->scripts.first; s; s = s->next) {
         bool compiled = false;
         SYMBOL* f = &s->functionSymbol;
-        if (s->source.length && AfterLoad_Stale(&f->code)) {
+        if (s->source.length && pick(&f->code, &s->source, argument)) {
             Script_Compile(s);
             if (s->triggerType == TRIGGER_LOAD) f->flags |= SYMBOL_DIRTY;
             compiled = true;
         }
-        if (s->triggerScript.length && AfterLoad_Stale(&s->triggerSymbol.code)) {
+        if (s->triggerScript.length && pick(&s->triggerSymbol.code, &s->triggerScript, argument)) {
             Script_CompileTrigger(s);
             compiled = true;
         }
@@ -82,6 +92,7 @@ static void AfterLoad_Recompile(OBJECT* object, void*) { Object_Recompile(object
 
 void Engine_RecompileAll(ENGINE* engine)
 {
+    Engine_ClearNames(engine);
     if (engine && engine->rootObject) Object_ForEachInTree(engine->rootObject, AfterLoad_Recompile, nullptr);
 }
 

@@ -15,17 +15,26 @@ struct ENGINE;
 struct OBJECT;
 struct WINDOW;
 struct OBJECTALIAS;
+struct CODE_BLOCK;
+class string;
 
 // The variable-, MIDI-output- and script-changed callbacks for every record
 // of every object.
 void Engine_NotifyAllChanged(ENGINE* engine);
-// Object_Recompile on every object.
+// The variable-, MIDI-output- and script-changed callbacks for the object's records.
+void Object_NotifyRecords(OBJECT* object, ENGINE* engine);
+// Object_Recompile on every object; the noted names are cleared.
 void Engine_RecompileAll(ENGINE* engine);
 // Compiles again, in the object's scope, each variable expression, MIDI
 // output expression, script and trigger expression that has no code or whose
 // code names other symbols (constant code is left alone); PARAMs and empty
 // texts are skipped. A recompiled load script is marked to run once more.
 void Object_Recompile(OBJECT* object);
+// Code that was never made, failed, or names other symbols.
+bool Code_IsStale(const CODE_BLOCK* code);
+// Object_Recompile over the code pick chooses (given the code and its text).
+typedef bool (*OBJECT_CODE_PICK)(const CODE_BLOCK* code, const string* text, void* argument);
+void Object_RecompileWhere(OBJECT* object, OBJECT_CODE_PICK pick, void* argument);
 // Alias_Relink from the host window.
 void Engine_RelinkAliases(ENGINE* engine);
 // Links every alias at or below window that is not linked, depth first.

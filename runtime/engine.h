@@ -191,6 +191,11 @@ struct ENGINE {
     RESOURCE_ENTRY* smallFont = nullptr;
     // Skin manager: joins with the resource manager's skins.
     TavikResourceSource resourceSource;
+    // Names that entered or left a scope since the last recompile pass,
+    // one per line (Engine_NoteName); past ENGINE_NAME_JOURNAL_BYTES only
+    // changedNamesOverflow is kept, and the next pass takes every name as changed.
+    dstring changedNames;
+    u8 changedNamesOverflow = 0;
     u8 clocksPaused = 0;
     u8 midiBuffered = 0;         // the output pass collects MIDI in the pairs' frame buffers
     ENGINE_LINK_STATE linkState; // last

@@ -10,6 +10,7 @@
 #include "runtime/attribute.h"
 #include "runtime/budget.h"
 #include "runtime/custom_midi.h"
+#include "runtime/edit_refresh.h"
 #include "runtime/engine.h"
 #include "runtime/interface.h"
 #include "runtime/object_xml.h"
@@ -245,6 +246,7 @@ static long Object_OnDestroy(OBJECT* object)
     while (SCRIPT* s = object->scripts.first) delete s;
     ENGINE* engine = object->engine;
     if (!engine) return 1;
+    Engine_NoteName(engine, object->scope.text);
     while (ALIAS_LINK* link = object->aliases.first) {
         WINDOW* alias = link->alias;
         Alias_ForgetTarget(alias);

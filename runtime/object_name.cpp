@@ -4,6 +4,7 @@
 #include "foundation/error.h"
 #include "foundation/text.h"
 #include "render/resources/resource_manager.h"
+#include "runtime/edit_refresh.h"
 #include "runtime/engine.h"
 #include "runtime/interface.h"
 #include "runtime/object.h"
@@ -96,6 +97,7 @@ int Object_AttachToParent(OBJECT* object, const string* name)
     BsTree_Insert<SYMBOL_LIST, SYMBOL>(&ownerScope->symbols, &object->symbol, false);
     object->text.AssignString(&candidate);
     object->engine = engine;
+    Engine_NoteName(engine, candidate.text);
     // Built-in variables were defined before the object had a name or place.
     for (VARIABLE* v = object->variables.first; v; v = v->next)
         if (!(v->flags & VARIABLE_CUSTOM_OSC) && !(v->symbol.flags & SYMBOL_FUNCTION)) Variable_UpdateOscAddress(v);
@@ -131,6 +133,8 @@ int Object_SetName(OBJECT* object, const char* text)
         return 0;
     }
     bool inTree = parent != nullptr;
+    Engine_NoteName(engine, object->scope.text);
+    Engine_NoteName(engine, candidate.text);
     if (inTree) BsTree_Remove<SCOPE, SCOPE>(&object->scope);
     object->scope.AssignString(&candidate);
     if (inTree) BsTree_Insert<SCOPE, SCOPE>(parent, &object->scope, false);

@@ -8,6 +8,7 @@
 #include "foundation/mem.h"
 #include "foundation/text.h"
 #include "runtime/budget.h"
+#include "runtime/edit_refresh.h"
 #include "runtime/engine.h"
 #include "runtime/runtime_local.h"
 #include "script/compile.h"
@@ -93,6 +94,7 @@ SCRIPT* Object_AddScript(OBJECT* object, const char* header)
     script->owner = object;
     Script_UpdateOscAddress(script);
     List_Append<SCRIPT_LIST, SCRIPT>(&object->scripts, script);
+    Engine_NoteName(engine, script->functionSymbol.text);
     if (engine->onScriptChanged) engine->onScriptChanged(script, engine->context, 0);
     return script;
 }
@@ -167,6 +169,8 @@ int Script_Rename(SCRIPT* script, const char* header)
         return 0;
     }
     script->Assign(header);
+    Engine_NoteName(engine, old.text);
+    Engine_NoteName(engine, f->text);
     return 1;
 }
 

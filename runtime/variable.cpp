@@ -8,6 +8,7 @@
 #include "foundation/error.h"
 #include "foundation/text.h"
 #include "runtime/budget.h"
+#include "runtime/edit_refresh.h"
 #include "runtime/engine.h"
 #include "runtime/runtime_local.h"
 #include "script/compile.h"
@@ -110,6 +111,8 @@ int Object_DefineVariable(OBJECT* object, VARIABLE* variable, const char* name, 
     }
     variable->owner = object;
     List_Append<VARIABLE_LIST, VARIABLE>(&object->variables, variable);
+    // Built-ins come with their object, whose own name stands for them.
+    if (!(flags & VARIABLE_BUILTIN)) Engine_NoteName(engine, variable->symbol.text);
     if (!(variable->symbol.flags & SYMBOL_FUNCTION)) Variable_UpdateOscAddress(variable);
     if (flags & VARIABLE_RUNTIME) Variable_Changed(variable, 0);
     return 1;

@@ -2,10 +2,12 @@
 // follow every new, loaded, saved and edited project; the product's
 // shortcuts; the mapping panels follow the expression field being edited.
 #include <cstring>
+#include <vector>
 
 #include "controls/controls.h"
 #include "controls/registration.h"
 #include "controls/tree.h"
+#include "editor/edit_commit.h"
 #include "editor/editor_document.h"
 #include "editor/editor_path.h"
 #include "editor/mapping/mapping.h"
@@ -20,6 +22,7 @@
 #include "foundation/start.h"
 #include "runtime/afterload.h"
 #include "runtime/device_link.h"
+#include "runtime/edit_refresh.h"
 #include "runtime/engine.h"
 #include "runtime/object_xml.h"
 #include "runtime/schema.h"
@@ -149,14 +152,24 @@ void TavikPlugin::OnSave()
 
 u32 TavikPlugin_CommitToRuntime(ENGINE* engine, const char* text)
 {
+    // What the edit touched, taken before the upload can pump events.
+    const ENGINE_EDITED* items = nullptr;
+    u32 count = 0;
+    bool known = Editor_GetEditedWindows(&items, &count) != 0;
+    std::vector<ENGINE_EDITED> edited(items, items + count);
     // 1, 2. The device refusing the text refuses the edit.
     TavikPlugin_UpdateTriggerRule();
     if (engine->link && !Engine_UploadText(engine, text ? text : "")) return 0;
-    // 3.
-    Engine_NotifyAllChanged(engine);
-    Engine_RecompileAll(engine);
-    Engine_RelinkAliases(engine);
-    Engine_RunLoadScripts(engine);
+    // 3. Only what the edit touched is reported and compiled again (and code
+    // elsewhere that its names concern); without that list, everything.
+    if (known) {
+        Engine_RefreshEdited(engine, edited.data(), u32(edited.size()));
+    } else {
+        Engine_NotifyAllChanged(engine);
+        Engine_RecompileAll(engine);
+        Engine_RelinkAliases(engine);
+        Engine_RunLoadScripts(engine);
+    }
     Engine_ShowCurrentInterface(engine);
     Engine_SendCurrentInterface(engine);
     // 4.

@@ -133,7 +133,7 @@ static void Headless_GetOSWindowWorkArea(GFX_DRIVER* gfx, OSWindow* window, int*
 
 static void Headless_SetCursorShape(int shape)
 {
-    if (shape >= 0 && shape <= 7) Mac_Headless.cursorShape = shape;
+    if (shape >= 0 && shape <= CURSOR_SHAPE_BUSY) Mac_Headless.cursorShape = shape;
 }
 
 static bool Headless_OSWindowMayRender(GFX_DRIVER* gfx, OSWindow* window)

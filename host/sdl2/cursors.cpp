@@ -1,12 +1,12 @@
-// The eight cursor shapes: SDL's system cursors, and the open hand, which
-// SDL lacks, from a small image.
+// The cursor shapes: SDL's system cursors, the open hand, which SDL lacks,
+// from a small image, and the busy cursor.
 #include <SDL2/SDL.h>
 
 #include <cstring>
 
 #include "host/sdl2/sdl2_local.h"
 
-static SDL_Cursor* s_cursors[8];
+static SDL_Cursor* s_cursors[CURSOR_SHAPE_BUSY + 1];
 static int s_shown = -1;
 
 // 16 x 16, hot spot (8, 8): '#' outline, '.' fill.
@@ -68,6 +68,7 @@ void Mac_InitCursors()
         HandImages(hand16, hand32);
         Mac_MakeCursor(7, hand16, hand32);
     }
+    if (!s_cursors[CURSOR_SHAPE_BUSY]) s_cursors[CURSOR_SHAPE_BUSY] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
     s_shown = -1;
     Sdl2_SetCursorShape(0);
 }
@@ -84,7 +85,7 @@ void Sdl2_FreeCursors()
 void Sdl2_SetCursorShape(int shape)
 {
     // An empty slot changes nothing, and the index shown stays.
-    if (shape < 0 || shape > 7 || shape == s_shown || !s_cursors[shape]) return;
+    if (shape < 0 || shape > CURSOR_SHAPE_BUSY || shape == s_shown || !s_cursors[shape]) return;
     SDL_SetCursor(s_cursors[shape]);
     s_shown = shape;
 }
