@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/binding_answer.h"
+
 namespace {
 
 bool Isolate()
@@ -210,6 +212,7 @@ void RoundTrips(benchmark::State& state, bool throughDaemon)
     std::thread echoThread;
     bool stop = false;
     char buffer[2048];
+    uint32_t dataId = 101; // the echo takes the data as it is
     if (throughDaemon) {
         daemon = std::make_unique<Daemon>();
         if (!daemon->WaitFor("\"Daemon Output 7\" added")) {
@@ -236,7 +239,8 @@ void RoundTrips(benchmark::State& state, bool throughDaemon)
         for (int i = 0; i < 20; i++) {
             SendTo(device, 8001, in.data(), in.size());
             SendTo(device, 8001, out.data(), out.size());
-            while (Receive(device, buffer, sizeof buffer, 100) > 0) {}
+            for (int n; (n = Receive(device, buffer, sizeof buffer, 100)) > 0;)
+                if (uint32_t answered = Bench_AnsweredId(buffer, size_t(n), "/midi/in")) dataId = answered;
         }
     } else {
         echo = LoopbackSocket(&echoPort);
@@ -248,9 +252,9 @@ void RoundTrips(benchmark::State& state, bool throughDaemon)
             }
         });
     }
-    // One Note On as ",ib" data for binding 101.
+    // One Note On as ",ib" data for binding 101, by the id the daemon gave it.
     std::string data = Message("/midi/out", ",ib");
-    Int(&data, 101);
+    Int(&data, dataId);
     Int(&data, 3);
     data += std::string("\x90\x3C\x64\x00", 4);
     std::vector<double> samples;

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/binding_answer.h"
 #include "foundation/clock.h"
 #include "host/midi_client.h"
 #include "host/midi_seq_decode.h"
@@ -161,8 +162,11 @@ void BM_NoteRoundTripThroughTheHub(benchmark::State& state)
     device.SendTo(8001, Request("/midi/in", 1, "Pad Out", "Daemon Input 0"));
     device.SendTo(8001, Request("/midi/out", 2, "Pad In", "Daemon Output 0"));
     Thread_Sleep(50);
-    while (!device.Receive(20).empty()) {}
-    const std::string note = Pad("/midi/out") + Pad(",ib") + BE(1) + Blob(std::string("\x90\x3C\x64", 3));
+    // The data carries the id the hub gave the binding of "Daemon Output 0".
+    u32 id = 0;
+    for (std::string got; !(got = device.Receive(20)).empty();)
+        if (u32 answered = Bench_AnsweredId(got.data(), got.size(), "/midi/in")) id = answered;
+    const std::string note = Pad("/midi/out") + Pad(",ib") + BE(id) + Blob(std::string("\x90\x3C\x64", 3));
     Bench_RoundTrips(state, [&] {
         device.SendTo(8001, note);
         std::string back;
@@ -212,6 +216,7 @@ struct TIMEDHUB {
     void* sink = Midi_Ports.CreatePort(
         1, "Sink", [](void*, void*, const u8*, u32, u64, void*) {}, nullptr, 0);
     LINKSENDER from;
+    u32 id = 0; // the hub's id of the binding
     TIMEDHUB()
     {
         LanGuard_Init(&hub->guard);
@@ -221,6 +226,7 @@ struct TIMEDHUB {
         Daemon_RefreshMidiPorts(hub);
         Handle(Announcement("Pad"));
         Handle(Request("/midi/in", 1, "Pad Out", "Sink"));
+        id = BsTree_FindName(&hub->ports[1], "Sink")->bindingId;
     }
     ~TIMEDHUB()
     {
@@ -246,7 +252,7 @@ void BM_TimedDatagramsIntoAPort(benchmark::State& state)
     TIMEDHUB t;
     u64 now = Time_Microseconds();
     const std::string message =
-        Pad("/midi/out") + Pad(",ihb") + BE(1) + BE(u32(now >> 32)) + BE(u32(now)) + Blob(TimedRecords(100));
+        Pad("/midi/out") + Pad(",ihb") + BE(t.id) + BE(u32(now >> 32)) + BE(u32(now)) + Blob(TimedRecords(100));
     for (auto _ : state) t.Handle(message);
     state.SetItemsProcessed(i64(state.iterations()) * 100);
 }

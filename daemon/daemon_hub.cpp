@@ -4,6 +4,7 @@
 
 #include "daemon/daemon.h"
 #include "daemon/daemon_hub.h"
+#include "daemon/input_consent.h"
 #include "daemon/setup.h"
 #include "foundation/log.h"
 #include "host/midi_client.h"
@@ -47,6 +48,7 @@ void DaemonHub::PeerAdded(PEER* peer)
 void DaemonHub::PeerRemoved(PEER* peer)
 {
     Mac_Log("Tavik Daemon: peer \"%s\" gone\n", DaemonApp_LogText(peer->name.text).c_str());
+    Consent_PeerGone(peer);
     DaemonGUI::PeerRemoved(peer);
 }
 

@@ -11,16 +11,19 @@ struct WINDOW;
 
 // Control ids.
 enum : u32 {
-    DAEMONWIN_PORTS = FOURCC("midi"),      // the frame holding the port list
-    DAEMONWIN_CLOSE = FOURCC("clos"),      // "Close"
-    DAEMONWIN_LAUNCH = FOURCC("laun"),     // "Launch Daemon at startup"
-    DAEMONWIN_LIST = FOURCC("list"),       // the port LIST
-    DAEMONWIN_ADD = FOURCC("add "),        // "Add"
-    DAEMONWIN_REMOVE = FOURCC("remo"),     // "Remove"
-    DAEMONWIN_DISCONNECT = FOURCC("disc"), // "Disconnect"
-    DAEMONWIN_CONNECT = 1,                 // "Connect"
-    DAEMONWIN_CANCEL = 2,                  // "Cancel"
-    DAEMONWIN_TREE = 100,                  // the port picker's and the connect dialog's TREE
+    DAEMONWIN_PORTS = FOURCC("midi"),        // the frame holding the port list
+    DAEMONWIN_CLOSE = FOURCC("clos"),        // "Close"
+    DAEMONWIN_LAUNCH = FOURCC("laun"),       // "Launch Daemon at startup"
+    DAEMONWIN_LIST = FOURCC("list"),         // the port LIST
+    DAEMONWIN_ADD = FOURCC("add "),          // "Add"
+    DAEMONWIN_REMOVE = FOURCC("remo"),       // "Remove"
+    DAEMONWIN_DISCONNECT = FOURCC("disc"),   // "Disconnect"
+    DAEMONWIN_ALLOWED = FOURCC("allo"),      // "Allowed Devices"
+    DAEMONWIN_ALLOWED_LIST = FOURCC("alls"), // the allowed devices' LIST
+    DAEMONWIN_WITHDRAW = FOURCC("wdrw"),     // "Withdraw"
+    DAEMONWIN_CONNECT = 1,                   // "Connect"
+    DAEMONWIN_CANCEL = 2,                    // "Cancel"
+    DAEMONWIN_TREE = 100,                    // the port picker's and the connect dialog's TREE
 };
 
 // The status item's callback (no window, MSG_COMMAND "open" or "exit") and
@@ -32,6 +35,8 @@ long MidiSetup_Message(WINDOW* window, int message, long a, long b, long c);
 long AddPort_Message(WINDOW* window, int message, long a, long b, long c);
 // The connect dialog.
 long PortConnect_Message(WINDOW* window, int message, long a, long b, long c);
+// "Allowed Devices": the keyboard/mouse consents and their withdrawal.
+long AllowedInput_Message(WINDOW* window, int message, long a, long b, long c);
 
 // The settings window while it exists, else null.
 WINDOW* DaemonApp_SettingsWindow();

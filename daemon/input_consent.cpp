@@ -2,6 +2,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/alert.h"
@@ -15,40 +16,129 @@
 
 namespace {
 
-struct QUESTION {
-    std::string name;
-    std::string where; // the address, or the USB device
-};
+typedef std::pair<std::string, std::string> NAMEAT; // name, address
 
 std::mutex s_lock; // a leaf lock: the policy runs under the hub's mutexes
-std::set<std::string> s_allowed;
-std::set<std::string> s_seen; // asked, queued or logged in this run
-std::vector<QUESTION> s_pending;
+std::set<NAMEAT> s_allowed;
+std::set<NAMEAT> s_seen; // asked, queued or logged in this run
+std::vector<NAMEAT> s_pending;
+std::string s_askingName; // the name whose alert is open
 bool s_headless = false;
 bool s_asking = false;
 
 int ReadAllowed(XML_TAG* tag, void*, i32 event)
 {
-    static cstring<8> name;
+    static cstring<8> name, address;
     if (event == XML_EVENT_CLOSE || tag->Compare("ALLOW") != 0) return 0;
     name.Assign("name");
+    address.Assign("address");
     cstring<256> value;
-    if (Xml_TakeAttrString(&tag->attributes, &name, &value)) s_allowed.insert(value.text);
+    cstring<128> at;
+    Xml_TakeAttrString(&tag->attributes, &address, &at);
+    if (Xml_TakeAttrString(&tag->attributes, &name, &value)) s_allowed.insert({value.text, at.text});
     return 0;
 }
 
 void SaveAllowed()
 {
     dstring text;
-    for (const std::string& name : s_allowed) {
+    for (const NAMEAT& entry : s_allowed) {
         text.Append("<ALLOW name=\"");
-        text.AppendEscaped(name.c_str(), "\"\\");
-        text.Append("\"/>\n");
+        text.AppendEscaped(entry.first.c_str(), "\"\\");
+        text.Append("\"");
+        if (!entry.second.empty()) {
+            text.Append(" address=\"");
+            text.AppendEscaped(entry.second.c_str(), "\"\\");
+            text.Append("\"");
+        }
+        text.Append("/>\n");
     }
     if (!Mac_WritePrefString("AllowInput", &text)) Mac_Log("Tavik Daemon: the input consent could not be saved\n");
 }
 
+// Where the peer is: its address for datagrams (and this computer's own
+// program), its USB device for a stream.
+std::string AddressOf(const PEER* peer)
+{
+    cstring<128> where;
+    if (peer->transport == 1 || peer->isLocal)
+        where.FormatIp(peer->ip);
+    else
+        where.AssignString(&peer->deviceName);
+    return where.text;
+}
+
+// The length of the UTF-8 sequence at p (1 to 4), or 0 when it is not one.
+int Utf8Length(const unsigned char* p, u32* code)
+{
+    unsigned char c = p[0];
+    int n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0) return 0;
+    u32 v = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (int i = 1; i < n; i++) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        v = v << 6 | (p[i] & 0x3F);
+    }
+    static const u32 least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    *code = v;
+    return n;
+}
+
+// Marks that change the order or the look of the text around them.
+bool IsFormatMark(u32 code)
+{
+    return (code >= 0x200B && code <= 0x200F) || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF || (code >= 0x80 && code < 0xA0);
+}
+
 } // namespace
+
+std::string Consent_ShownName(const char* name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    u32 shown = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : "");
+    while (*p) {
+        if (shown == CONSENT_NAME_SHOWN) {
+            out += "\u2026";
+            break;
+        }
+        u32 code = 0;
+        int n = Utf8Length(p, &code);
+        std::string piece;
+        if (n == 0) {
+            piece = std::string("\\x") + hex[*p >> 4] + hex[*p & 15];
+            n = 1;
+        } else if (code == '\n')
+            piece = "\\n";
+        else if (code == '\r')
+            piece = "\\r";
+        else if (code == '\t')
+            piece = "\\t";
+        else if (code == '\\')
+            piece = "\\\\";
+        else if (code < 0x20 || code == 0x7F)
+            piece = std::string("\\x") + hex[code >> 4] + hex[code & 15];
+        else if (IsFormatMark(code)) {
+            char u[12];
+            snprintf(u, sizeof(u), "\\u%04X", unsigned(code));
+            piece = u;
+        } else
+            piece.assign(reinterpret_cast<const char*>(p), size_t(n));
+        out += piece;
+        shown++;
+        p += n;
+    }
+    return out;
+}
+
+std::string Consent_Question(const char* name, const char* address)
+{
+    return "A device asks to control this computer's mouse and keyboard. Allow it?\n\nDevice: \"" +
+           Consent_ShownName(name) + "\"\nAddress: " + Consent_ShownName(address);
+}
 
 void Consent_Load(bool headless)
 {
@@ -67,45 +157,80 @@ bool Consent_Policy(void*, const PEER* peer, const char* portName)
 {
     if (!peer) return false;
     std::lock_guard<std::mutex> guard(s_lock);
-    std::string name = peer->name.text ? peer->name.text : "";
-    if (!s_headless && s_allowed.count(name)) return true;
-    cstring<128> where;
-    if (peer->transport == 1)
-        where.FormatIp(peer->ip);
-    else
-        where.AssignString(&peer->deviceName);
-    if (s_headless)
+    NAMEAT asker(peer->name.text ? peer->name.text : "", AddressOf(peer));
+    if (!s_headless && s_allowed.count(asker)) return true;
+    if (s_headless) {
         Mac_Log("Tavik Daemon: \"%s\" (%s) asked for \"%s\" and was refused: headless, only saved bindings may "
                 "control this computer\n",
-                DaemonApp_LogText(name.c_str()).c_str(), DaemonApp_LogText(where.text).c_str(),
+                DaemonApp_LogText(asker.first.c_str()).c_str(), DaemonApp_LogText(asker.second.c_str()).c_str(),
                 DaemonApp_LogText(portName).c_str());
-    else if (s_seen.insert(name).second)
-        s_pending.push_back({name, where.text});
+        return false;
+    }
+    // One question per name: another address of a name already asked about waits its turn.
+    bool waiting = s_asking && s_askingName == asker.first;
+    for (const NAMEAT& q : s_pending) waiting = waiting || q.first == asker.first;
+    if (waiting || !s_seen.insert(asker).second) return false;
+    if (s_pending.size() >= CONSENT_MAX_PENDING) {
+        s_seen.erase(s_pending.front());
+        s_pending.erase(s_pending.begin());
+    }
+    s_pending.push_back(asker);
     return false;
+}
+
+void Consent_PeerGone(const PEER* peer)
+{
+    if (!peer) return;
+    std::lock_guard<std::mutex> guard(s_lock);
+    NAMEAT gone(peer->name.text ? peer->name.text : "", AddressOf(peer));
+    for (size_t i = 0; i < s_pending.size(); i++)
+        if (s_pending[i] == gone) {
+            s_seen.erase(gone);
+            s_pending.erase(s_pending.begin() + long(i));
+            return;
+        }
 }
 
 void Consent_AskPending()
 {
-    QUESTION question;
+    NAMEAT question;
     {
         std::lock_guard<std::mutex> guard(s_lock);
         if (s_asking || s_pending.empty()) return;
         question = s_pending.front();
         s_pending.erase(s_pending.begin());
         s_asking = true;
+        s_askingName = question.first;
     }
-    dstring message;
-    message.Format("Allow \"%s\" (%s) to control this computer's mouse and keyboard?", question.name.c_str(),
-                   question.where.c_str());
+    std::string message = Consent_Question(question.first.c_str(), question.second.c_str());
     AlertBuilder alert;
     alert.title.Assign("Tavik Daemon");
-    alert.message(message.text).button(1, "Allow").button(2, "Don't Allow");
+    alert.message(message.c_str()).button(1, "Allow").button(2, "Don't Allow");
     int answer = alert.present();
     std::lock_guard<std::mutex> guard(s_lock);
     s_asking = false;
+    s_askingName.clear();
     if (answer != 1) return;
-    s_allowed.insert(question.name);
+    s_allowed.insert(question);
     SaveAllowed();
+}
+
+std::vector<CONSENT_ENTRY> Consent_Allowed()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    std::vector<CONSENT_ENTRY> entries;
+    for (const NAMEAT& entry : s_allowed) entries.push_back({entry.first, entry.second});
+    return entries;
+}
+
+bool Consent_Withdraw(const CONSENT_ENTRY& entry)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    if (!s_allowed.erase({entry.name, entry.address})) return false;
+    // Asked again when it asks again.
+    s_seen.erase({entry.name, entry.address});
+    SaveAllowed();
+    return true;
 }
 
 void Consent_Reset()
@@ -115,4 +240,11 @@ void Consent_Reset()
     s_seen.clear();
     s_pending.clear();
     s_asking = false;
+    s_askingName.clear();
+}
+
+u32 Consent_PendingCount()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    return u32(s_pending.size());
 }

@@ -1,23 +1,55 @@
 // Consent before a device may control this computer's mouse and keyboard:
-// the hub asks the policy when a peer binds "Mouse and Keyboard"; on a
-// desktop the user is asked once per peer name on the main thread ("Allow" /
-// "Don't Allow") and the peers allowed are kept in the preference
-// "AllowInput". Headless nobody is asked: only the user's own saved bindings
-// count (the hub allows those itself) and every other request is denied and
-// logged.
+// the hub asks the policy when a peer binds "Mouse and Keyboard" and before
+// every write into it; on a desktop the user is asked once per peer name and
+// address on the main thread ("Allow" / "Don't Allow") and the answers
+// "Allow" are kept with the address in the preference "AllowInput". The same
+// name from another address is asked about again. Headless nobody is asked:
+// only the user's own saved bindings count (the hub allows those itself) and
+// every other request is denied and logged.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "foundation/base.h"
 
 struct PEER;
 
+constexpr u32 CONSENT_MAX_PENDING = 8; // questions waiting; the oldest goes first
+constexpr u32 CONSENT_NAME_SHOWN = 48; // characters of a name in a question, then "…"
+
+// A name allowed at an address (a dotted IPv4 address or a USB device; empty
+// for entries saved before addresses were kept, which match nobody).
+struct CONSENT_ENTRY {
+    std::string name;
+    std::string address;
+};
+
 // Reads "AllowInput"; headless answers no and asks nobody.
 void Consent_Load(bool headless);
 // The hub's input policy: answers at once (it is called under the hub's
 // mutexes); an unknown peer is queued for the question and refused for now.
+// At most CONSENT_MAX_PENDING questions wait, one per name: a new one drops
+// the oldest (refused; asked again when that peer asks again).
 bool Consent_Policy(void* context, const PEER* peer, const char* portName);
+// A peer left: its question, if still waiting, is dropped.
+void Consent_PeerGone(const PEER* peer);
 // Main thread: asks about the next queued peer, if any (not re-entered while
 // its alert is open). An allowed peer is saved and accepted from its next request.
 void Consent_AskPending();
+// The question's text: this program's words first, then the name as
+// Consent_ShownName gives it and the address.
+std::string Consent_Question(const char* name, const char* address);
+// A name chosen by a device as a question shows it: control characters,
+// backslashes and direction overrides as visible escapes (\n, \x1B, \\,
+// \u202E), bytes that are not UTF-8 as \xNN, cut after CONSENT_NAME_SHOWN
+// characters with "…".
+std::string Consent_ShownName(const char* name);
+// The names allowed, in order of name and address.
+std::vector<CONSENT_ENTRY> Consent_Allowed();
+// Withdraws an allowed name at an address and saves the rest; false when it was not allowed.
+bool Consent_Withdraw(const CONSENT_ENTRY& entry);
 // Forgets every answer (tests).
 void Consent_Reset();
+// The questions waiting (tests).
+u32 Consent_PendingCount();

@@ -54,6 +54,7 @@ void BuildSettings(WINDOW* window)
                              row.checkbox(int(DAEMONWIN_LAUNCH), "Launch Daemon at startup",
                                           [](WINDOW* w) { Checkbox_SetCheck(w, Mac_GetLaunchAtStartup()); })
                                  .flexible(1);
+                             row.button(int(DAEMONWIN_ALLOWED), "Allowed Devices").fixed(130);
                          })
         .fixed(32);
 }
@@ -95,6 +96,10 @@ long Settings_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_BUTTON_PUSHED:
         if (u32(a) == DAEMONWIN_CLOSE) {
             Window_SendMessage(window, MSG_CLOSE, 0, 0, 0);
+            return 1;
+        }
+        if (u32(a) == DAEMONWIN_ALLOWED) {
+            DaemonApp_RunDialog(window, AllowedInput_Message);
             return 1;
         }
         break;

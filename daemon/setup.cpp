@@ -3,6 +3,7 @@
 #include "daemon/setup.h"
 #include "foundation/error.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "foundation/thread.h"
 #include "foundation/xml.h"
 #include "host/prefs.h"
@@ -33,11 +34,43 @@ void Setup_RestoreTarget(DAEMON* hub, const SETUP_TARGET* target)
     }
     port->peerName.AssignString(&target->host);
     port->remoteName.AssignString(&target->remote);
+    Setup_RestoreAddress(port, target->address.text);
     port->bindingId = Daemon_NewBindingId(hub);
     port->boundPeer = nullptr;
     port->sticky = 1;
     if (!port->handle && port->present) port->handle = Daemon_PortHandler(kind)->OpenPort(direction, port->text);
     Mutex_Unlock(list->mutex);
+}
+
+void Setup_RestoreAddress(SHAREDPORT* port, const char* address)
+{
+    // Four dotted numbers are a datagram peer's address; anything else names a USB device.
+    u32 ip = 0, dots = 0;
+    bool dotted = address && *address;
+    for (const char* c = address; dotted && *c; c++) {
+        dots += *c == '.';
+        dotted = (*c >= '0' && *c <= '9') || *c == '.';
+    }
+    const char* end = dotted && dots == 3 ? Str_ParseIp(address, &ip) : nullptr;
+    port->peerIp = port->peerPort = 0;
+    port->peerDeviceName.Clear();
+    port->peerTransport = 1;
+    if (end && !*end && ip != 0)
+        port->peerIp = ip;
+    else if (address && *address) {
+        port->peerDeviceName.Assign(address);
+        port->peerTransport = 2;
+    }
+}
+
+void Setup_AddressOf(const SHAREDPORT* port, string* address)
+{
+    address->Clear();
+    if (port->kind != 1 || port->direction != 1) return;
+    if (port->peerTransport == 2 && port->peerDeviceName.length > 0)
+        address->AssignString(&port->peerDeviceName);
+    else if (port->peerIp != 0)
+        address->FormatIp(port->peerIp);
 }
 
 int DaemonApp_ReadTarget(XML_TAG* tag, void* context, i32 event)
@@ -62,8 +95,12 @@ void Setup_Collect(DAEMON* hub, string* text)
         SHAREDPORTLIST* list = &hub->ports[index];
         if (!Mutex_Lock(list->mutex)) continue;
         for (SHAREDPORT* port = list->first; port; port = port->next)
-            if (port->sticky == 1 && port->peerName.length > 0)
-                Setup_AppendTarget(text, index >> 1, index & 1, port->text, port->peerName.text, port->remoteName.text);
+            if (port->sticky == 1 && port->peerName.length > 0) {
+                cstring<128> address;
+                Setup_AddressOf(port, &address);
+                Setup_AppendTarget(text, index >> 1, index & 1, port->text, port->peerName.text, port->remoteName.text,
+                                   address.text);
+            }
         Mutex_Unlock(list->mutex);
     }
 }

@@ -6,7 +6,7 @@ namespace {
 
 // The names the reader matches, made once.
 struct SETUP_NAMES {
-    cstring<16> midi, kbmouse, type, local, host, remote;
+    cstring<16> midi, kbmouse, type, local, host, remote, address;
     SETUP_NAMES()
     {
         midi.Assign("MIDITARGET");
@@ -15,6 +15,7 @@ struct SETUP_NAMES {
         local.Assign("local");
         host.Assign("host");
         remote.Assign("remote");
+        address.Assign("address");
     }
 };
 
@@ -49,7 +50,8 @@ int ApplyTag(XML_TAG* tag, void* context, i32 event)
 
 } // namespace
 
-void Setup_AppendTarget(string* text, u32 kind, u32 direction, const char* local, const char* host, const char* remote)
+void Setup_AppendTarget(string* text, u32 kind, u32 direction, const char* local, const char* host, const char* remote,
+                        const char* address)
 {
     text->Append(kind == 1 ? "<KBMOUSETARGET " : "<MIDITARGET ");
     text->AppendFormat("type=\"%u\" ", direction ? 1u : 0u);
@@ -58,6 +60,10 @@ void Setup_AppendTarget(string* text, u32 kind, u32 direction, const char* local
     AppendAttribute(text, "host", host);
     text->AppendChar(' ');
     AppendAttribute(text, "remote", remote);
+    if (address && *address) {
+        text->AppendChar(' ');
+        AppendAttribute(text, "address", address);
+    }
     text->Append("/>\n");
 }
 
@@ -70,7 +76,9 @@ bool Setup_TakeTarget(XML_TAG* tag, SETUP_TARGET* target)
     target->local.Clear();
     target->host.Clear();
     target->remote.Clear();
+    target->address.Clear();
     Xml_TakeAttrString(&tag->attributes, &n.local, &target->local);
+    Xml_TakeAttrString(&tag->attributes, &n.address, &target->address);
     Xml_TakeAttrString(&tag->attributes, &n.remote, &target->remote);
     Xml_TakeAttrString(&tag->attributes, &n.host, &target->host);
     i32 type = 0;

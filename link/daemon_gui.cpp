@@ -347,6 +347,7 @@ void DaemonGUI::RefreshPorts()
             }
             char state = port->references == 0 ? DAEMONGUI_DIM : port->handle ? DAEMONGUI_PLAIN : DAEMONGUI_HELD;
             cstring<256> peerName, remote;
+            cstring<160> where; // the holder's address: a name alone could be anybody's
             char peerState;
             bool wifi;
             Mutex_Lock(peerMutex);
@@ -354,6 +355,11 @@ void DaemonGUI::RefreshPorts()
             DaemonGUI_Unmark(port->remoteName.text, &remote);
             peerState = !port->boundPeer ? DAEMONGUI_DIM : port->state == 2 ? DAEMONGUI_PLAIN : DAEMONGUI_HELD;
             wifi = port->boundPeer && port->boundPeer->transport == 1;
+            if (wifi) {
+                where.FormatIp(port->boundPeer->ip);
+                where.AppendFormat(":%u", port->boundPeer->port);
+            } else if (port->boundPeer)
+                DaemonGUI_Unmark(port->boundPeer->deviceName.text, &where);
             Mutex_Unlock(peerMutex);
             if (!view->row && !(view->row = DaemonGUI_AddRow(this, view))) continue;
             cstring<600> text;
@@ -361,7 +367,8 @@ void DaemonGUI::RefreshPorts()
             DaemonGUI_SetCell(view->row, 0, &text);
             text.Format("%c%s", state, DaemonGUI_Role(port->direction));
             DaemonGUI_SetCell(view->row, 1, &text);
-            text.Format(wifi ? "%c%s(Wifi) : %s" : "%c%s : %s", peerState, peerName.text, remote.text);
+            text.Format("%c%s%s%s%s%s : %s", peerState, peerName.text, wifi ? "(Wifi)" : "", where.length ? " (" : "",
+                        where.text, where.length ? ")" : "", remote.text);
             DaemonGUI_SetCell(view->row, 2, &text);
         }
         Mutex_Unlock(list.mutex);

@@ -119,9 +119,10 @@ struct SHAREDPORT : bs_cstring<256, SHAREDPORTLIST, SHAREDPORT> {
     cstring<128> peerDeviceName;
     u32 peerTransport = 1;
     cstring<256> remoteName; // the peer's port at the other end
-    u32 bindingId = 0;
-    u32 state = 0;         // 0 not confirmed, 1 closed on the peer's side, 2 open
-    u32 reportedState = 2; // what this hub last told the peer
+    u32 bindingId = 0;       // the id on the wire: this hub's own, or the one it gave a peer's request
+    u32 peerBindingId = 0;   // the id in the request of the peer that bound the port (0: none)
+    u32 state = 0;           // 0 not confirmed, 1 closed on the peer's side, 2 open
+    u32 reportedState = 2;   // what this hub last told the peer
     u64 lastProbeMs = 0;
     u64 lastRequestMs = 0;
     bool requested = false; // false: never requested
@@ -260,17 +261,22 @@ void Peer_AppendTavik(PEER* peer);
 // that touches a list holds its mutex, and the peer-list mutex inside it.
 
 // ",iss": binds (remote name non-empty) or releases the named local port.
-// A port the user bound stays with the user's peer; a keyboard/mouse output
-// opens only when the input policy allows the peer; at most 16 entries that
-// only a binding keeps per peer and 64 per list are created on request.
+// The binding gets an id of this hub's choosing, given in the answer ",ii"
+// (id, 2); the peer's own id is still taken for its release, states and
+// probes. A port bound to another live peer, or one the user bound to
+// another peer, stays where it is: the newcomer is answered ",ii" (its id,
+// 1). A keyboard/mouse output is bound only to a peer the input policy
+// allows; at most 16 entries that only a binding keeps per peer and 64 per
+// list are created on request.
 void Daemon_HandlePortRequest(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end);
 // ",ii": the state of a binding, from its bound peer only.
 void Daemon_SetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end);
 // ",i": 2 open, 1 bound without an open handle, 0 no such binding of the sender.
 u32 Daemon_GetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end);
-// ",ib" and ",ihb" into the output list of the kind, taken only from the
-// binding's peer (the packet's source is the hub's reply peer); anything
-// else learns ",ii" (id, 0). Arrival in microseconds of Time_Microseconds.
+// ",ib" and ",ihb" into the output list of the kind, taken only with the id
+// this hub gave and from the binding's peer: its exact address and port (the
+// packet's source is the hub's reply peer), or its stream; anything else
+// learns ",ii" (id, 0). Arrival in microseconds of Time_Microseconds.
 void Daemon_HandlePortData(DAEMON* hub, const u8* args, const u8* end, u32 kind, bool timed, bool senderIsLocal,
                            u64 arrival);
 // The names of the present ports of the list, as many as fit one message.
@@ -318,6 +324,9 @@ class PORT_HANDLER;
 PORT_HANDLER* Daemon_PortHandler(u32 kind);
 // The next binding id of the hub (never 0).
 u32 Daemon_NewBindingId(DAEMON* hub);
+// A fresh random id for a binding a peer asked for: never 0 and used by no
+// other port of the list (the caller holds its mutex).
+u32 Daemon_NewPeerBindingId(SHAREDPORTLIST* list);
 u32 Daemon_RandomStart();
 
 // ---- Discovery and liveness (discovery.cpp) ----------------------------------------------

@@ -46,11 +46,23 @@ bool Link_IsSyncTag(const char* tags)
     return !strcmp(tags, ",h") || !strcmp(tags, ",hh") || !strcmp(tags, ",hhh") || !strcmp(tags, ",hhhh");
 }
 
+// Whether the packet came from the peer itself: on its stream, or as a
+// datagram from its address and port (any own address for the local peer).
+bool Peer_SentIt(DAEMON* hub, PEER* peer, const LINKSENDER* sender)
+{
+    if (peer->transport == 2)
+        return sender->transport == 2 && sender->stream && sender->stream == Peer_Stream(peer) &&
+               sender->generation == peer->streamGeneration;
+    if (sender->transport != 1 || sender->port != peer->port) return false;
+    return peer->isLocal ? LanGuard_IsOwnAddress(&hub->guard, sender->ip) : sender->ip == peer->ip;
+}
+
 void Daemon_Disconnected(DAEMON* hub, LINKSENDER* sender)
 {
     Daemon_LockPorts(hub);
     if (Mutex_Lock(hub->peerMutex)) {
-        if (PEER* peer = Daemon_FindPeer(&hub->peers, sender)) {
+        PEER* peer = Daemon_FindPeer(&hub->peers, sender);
+        if (peer && Peer_SentIt(hub, peer, sender)) {
             List_Unlink(peer);
             Peer_Disconnect(peer);
             Peer_Free(peer);

@@ -72,6 +72,14 @@ PEER* Port_FindUserPeer(SHAREDPORT* port)
 {
     if (port->peerTransport == 2 && port->peerDeviceName.length > 0)
         return Daemon_FindPeerByDeviceName(port->owner, port->peerDeviceName.text);
+    if (port->kind == 1 && port->direction == 1 && port->peerIp != 0) {
+        // Input into this computer: the name at the address the user chose
+        // only. A binding saved without an address takes any peer of that
+        // name, which must then be allowed like any other.
+        for (PEER* p = port->owner->peers.first; p; p = p->next)
+            if (p->name.CompareString(&port->peerName) == 0 && Port_IsUserAddress(port, p)) return p;
+        return nullptr;
+    }
     return Daemon_FindPeerByName(port->owner, port->peerName.text);
 }
 
@@ -119,6 +127,7 @@ int Daemon_BindSharedPort(DAEMON* hub, const char* portName, u32 kind, u32 direc
         port->peerTransport = peerTransport == 2 ? 2 : 1;
         port->peerDeviceName.Assign(peerDeviceName ? peerDeviceName : "");
         port->bindingId = port->ownId;
+        port->peerBindingId = 0;
         port->state = 0;
         port->requested = false;
         port->sticky = remoteName ? 1 : 0;
@@ -187,11 +196,13 @@ void Peer_Disconnect(PEER* peer)
             if (port->boundPeer != peer) continue;
             Port_Detach(port, true);
             port->state = 0;
-            if (!port->sticky) {
+            if (port->sticky)
+                Port_EndSession(port);
+            else {
                 port->peerName.Clear();
                 port->peerIp = port->peerPort = 0;
                 port->remoteName.Clear();
-                port->bindingId = 0;
+                port->bindingId = port->peerBindingId = 0;
                 hub->PortBindingChanged(port);
             }
             if (!port->present) delete port;

@@ -32,9 +32,22 @@ void Port_Attach(SHAREDPORT* port, PEER* peer);
 // reference is left and closing is asked for; a keyboard/mouse output drops
 // the events its poster still holds.
 void Port_Detach(SHAREDPORT* port, bool close);
-// Opens the local port when it has no handle, exists here and, for a
-// keyboard/mouse output, the bound peer may post input. True when open.
+// Opens the local port when it has no handle and exists here. A
+// keyboard/mouse output is open only while its bound peer may post input.
+// True when open.
 bool Port_Open(SHAREDPORT* port);
+// Whether the peer may post keyboard and mouse events through the port: the
+// user's own binding to the peer at the address it keeps, or a peer the
+// input policy allows.
+bool Port_MayPostInput(SHAREDPORT* port, PEER* peer);
+// Whether the peer is at the address the user's binding keeps (its device
+// name for a stream); false when the binding keeps none.
+bool Port_IsUserAddress(const SHAREDPORT* port, const PEER* peer);
+// Whether the id names the port's binding: this hub's id or the peer's own.
+bool Port_HasId(const SHAREDPORT* port, u32 id);
+// A user's binding whose device went or released it: this hub's own id
+// again, to be asked for anew.
+void Port_EndSession(SHAREDPORT* port);
 // ",ii" (binding id, state) to the bound peer at the answer address, flushed before and after.
 void Port_Report(SHAREDPORT* port, u32 state);
 // The peer of the user's binding: by device name for a stream binding with one, else by name.

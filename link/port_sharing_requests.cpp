@@ -26,63 +26,88 @@ u32 Port_CountMade(SHAREDPORTLIST* list, const PEER* maker)
     return n;
 }
 
-// Whether the packet in hand came from the binding's peer: its address for
-// datagrams, its stream for streams, any own address for the local peer.
+// Whether the packet in hand came from the binding's peer: its address and
+// port for datagrams (any own address with its port for the local peer), its
+// stream for streams.
 bool Port_FromBoundPeer(DAEMON* hub, SHAREDPORT* port)
 {
     PEER* bound = port->boundPeer;
     const PEER* from = &hub->replyPeer;
     if (!bound) return false;
-    if (bound->isLocal) return from->transport == 1 && LanGuard_IsOwnAddress(&hub->guard, from->ip);
-    if (bound->transport == 2)
+    if (bound->transport == 2 && !bound->isLocal)
         return from->transport == 2 && from->stream && from->stream == Peer_Stream(bound) &&
                from->streamGeneration == bound->streamGeneration;
-    return from->transport == 1 && from->ip == bound->ip;
+    if (from->transport != 1 || from->port != bound->port) return false;
+    return bound->isLocal ? LanGuard_IsOwnAddress(&hub->guard, from->ip) : from->ip == bound->ip;
+}
+
+// The answer to a request for a port that stays with another peer: closed.
+void Port_Refuse(SHAREDPORT* port, PEER* sender, u32 id)
+{
+    Peer_FlushBundle(sender);
+    Peer_AppendMessageII(sender, Port_AnswerAddress(port), id, 1);
+    Peer_FlushBundle(sender);
 }
 
 void Port_Bind(DAEMON* hub, SHAREDPORT* port, PEER* sender, u32 id, const string* remote)
 {
-    // A binding the user made stays with the user's peer.
-    if (port->sticky && !Port_IsUserPeer(port, sender)) return;
-    bool same = port->boundPeer == sender && port->bindingId == id && port->remoteName.CompareString(remote) == 0;
+    PEER* holder = port->boundPeer;
+    // A port bound to a live peer, or one the user keeps for another, is
+    // never moved without the user.
+    if ((holder && holder != sender) || (port->sticky && !Port_IsUserPeer(port, sender)))
+        return Port_Refuse(port, sender, id);
+    // Input into this computer only from a peer it may come from; unanswered,
+    // so the peer asks again once the user allowed it.
+    if (port->kind == 1 && port->direction == 1 && !Port_MayPostInput(port, sender)) return;
+    bool same = holder == sender && port->peerBindingId == id && port->bindingId != port->ownId &&
+                (port->sticky || port->remoteName.CompareString(remote) == 0);
     if (!same) {
-        if (PEER* old = port->boundPeer) {
-            if (port->remoteName.length > 0)
-                Peer_AppendMessageISS(old, Port_RequestAddress(port), port->bindingId, "", port->remoteName.text);
+        if (holder) {
+            // The same peer with another binding: the old one ends. The
+            // user's binding stays the user's and takes the new session.
+            if (!port->sticky && port->remoteName.length > 0)
+                Peer_AppendMessageISS(holder, Port_RequestAddress(port), port->bindingId, "", port->remoteName.text);
             Port_Detach(port, false);
         }
-        port->peerName.AssignString(&sender->name);
-        port->peerIp = sender->ip;
-        port->peerPort = sender->port;
-        port->peerTransport = sender->transport;
-        port->peerDeviceName.AssignString(&sender->deviceName);
-        port->remoteName.AssignString(remote);
-        port->bindingId = id;
+        if (!port->sticky) {
+            port->peerName.AssignString(&sender->name);
+            port->peerIp = sender->ip;
+            port->peerPort = sender->port;
+            port->peerTransport = sender->transport;
+            port->peerDeviceName.AssignString(&sender->deviceName);
+            port->remoteName.AssignString(remote);
+        }
+        port->bindingId = Daemon_NewPeerBindingId(Daemon_PortList(hub, port->kind, port->direction));
+        port->peerBindingId = id;
         Port_Attach(port, sender);
-        hub->PortBindingChanged(port);
+        if (!port->sticky) hub->PortBindingChanged(port);
     }
     port->lastRequestMs = Time_Milliseconds();
     port->requested = true;
     port->state = 2;
-    // Not present, refused by the handler or by the input policy: no answer,
-    // so the peer asks again later.
+    // Not present or refused by the handler: no answer, so the peer asks again later.
     if (!Port_Open(port)) return;
     Port_Report(port, 2);
 }
 
 void Port_Release(SHAREDPORT* port, PEER* sender, u32 id)
 {
-    if (port->bindingId != id || port->boundPeer != sender) return;
+    if (!Port_HasId(port, id) || port->boundPeer != sender) return;
+    port->state = 0;
+    port->reportedState = 0;
+    Port_Detach(port, true);
+    if (port->sticky) {
+        // The device ended its session; the user's binding stays until the
+        // user removes it, and the upkeep asks for it again.
+        Port_EndSession(port);
+        return;
+    }
     port->peerName.Clear();
     port->peerIp = port->peerPort = 0;
     port->remoteName.Clear();
     port->peerDeviceName.Clear();
-    port->sticky = 0;
-    port->bindingId = 0;
-    port->state = 0;
-    port->reportedState = 0;
+    port->bindingId = port->peerBindingId = 0;
     port->peerTransport = 1;
-    Port_Detach(port, true);
     port->owner->PortBindingChanged(port);
 }
 
@@ -117,18 +142,40 @@ void Port_Detach(SHAREDPORT* port, bool close)
     }
 }
 
+bool Port_IsUserAddress(const SHAREDPORT* port, const PEER* peer)
+{
+    if (peer->transport == 2 && !peer->isLocal)
+        return port->peerDeviceName.length > 0 && peer->deviceName.CompareString(&port->peerDeviceName) == 0;
+    return port->peerIp != 0 && peer->ip == port->peerIp;
+}
+
+bool Port_MayPostInput(SHAREDPORT* port, PEER* peer)
+{
+    if (!peer) return false;
+    if (port->sticky && Port_IsUserPeer(port, peer) && Port_IsUserAddress(port, peer)) return true;
+    DAEMON* hub = port->owner;
+    return hub->inputPolicy && hub->inputPolicy(hub->inputPolicyContext, peer, port->text);
+}
+
+bool Port_HasId(const SHAREDPORT* port, u32 id)
+{
+    return id == port->bindingId || (port->peerBindingId != 0 && id == port->peerBindingId);
+}
+
+void Port_EndSession(SHAREDPORT* port)
+{
+    port->bindingId = port->ownId;
+    port->peerBindingId = 0;
+    port->requested = false;
+}
+
 bool Port_Open(SHAREDPORT* port)
 {
+    // Input into this computer, asked again for every write: the user's own
+    // binding, or a peer the policy allows.
+    if (port->kind == 1 && port->direction == 1 && !Port_MayPostInput(port, port->boundPeer)) return false;
     if (port->handle) return true;
     if (!port->present) return false;
-    if (port->kind == 1 && port->direction == 1) {
-        // Input into this computer: the user's own binding, or a peer the policy allows.
-        DAEMON* hub = port->owner;
-        PEER* peer = port->boundPeer;
-        bool allowed = peer && ((port->sticky && Port_IsUserPeer(port, peer)) ||
-                                (hub->inputPolicy && hub->inputPolicy(hub->inputPolicyContext, peer, port->text)));
-        if (!allowed) return false;
-    }
     port->handle = Daemon_PortHandler(port->kind)->OpenPort(port->direction, port->text);
     return port->handle != nullptr;
 }
@@ -191,7 +238,7 @@ void Daemon_SetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, con
     Mutex_Lock(list->mutex);
     Mutex_Lock(hub->peerMutex);
     for (SHAREDPORT* port = list->first; port; port = port->next)
-        if (port->bindingId == id && port->boundPeer == sender && sender) port->state = state;
+        if (Port_HasId(port, id) && port->boundPeer == sender && sender) port->state = state;
     Mutex_Unlock(hub->peerMutex);
     Mutex_Unlock(list->mutex);
 }
@@ -204,7 +251,7 @@ u32 Daemon_GetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, cons
     Mutex_Lock(list->mutex);
     Mutex_Lock(hub->peerMutex);
     for (SHAREDPORT* port = list->first; port && !state; port = port->next)
-        if (port->bindingId == id && port->boundPeer == sender && sender) state = port->handle ? 2 : 1;
+        if (Port_HasId(port, id) && port->boundPeer == sender && sender) state = port->handle ? 2 : 1;
     Mutex_Unlock(hub->peerMutex);
     Mutex_Unlock(list->mutex);
     return state;
@@ -228,8 +275,7 @@ void Daemon_HandlePortData(DAEMON* hub, const u8* args, const u8* end, u32 kind,
         // Unknown to this hub, or not the binding's peer: the sender learns that no such binding is its.
         Peer_AppendMessageII(&hub->replyPeer, kind ? "/kbms/in" : "/midi/in", id, 0);
         Peer_FlushBundle(&hub->replyPeer);
-    } else {
-        Port_Open(port);
+    } else if (Port_Open(port)) {
         PORT_HANDLER* handler = Daemon_PortHandler(kind);
         if (!timed)
             handler->WritePort(port->handle, p, n, 0);

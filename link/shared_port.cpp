@@ -1,6 +1,7 @@
 // Shared port records: their life, and the handler behind each kind.
 #include <sys/random.h>
 
+#include "foundation/clock.h"
 #include "foundation/mem.h"
 #include "link/hub.h"
 #include "link/kbmouse_ports.h"
@@ -27,6 +28,19 @@ u32 Daemon_NewBindingId(DAEMON* hub)
     do id = hub->nextBindingId.fetch_add(1, std::memory_order_relaxed);
     while (id == 0);
     return id;
+}
+
+u32 Daemon_NewPeerBindingId(SHAREDPORTLIST* list)
+{
+    // Drawn afresh for every binding: a sender that knows one id, or the
+    // order in which they are given, cannot guess another binding's.
+    for (;;) {
+        u32 id = 0;
+        if (getrandom(&id, sizeof(id), 0) != ssize_t(sizeof(id))) id = Daemon_RandomStart() ^ u32(Time_Microseconds());
+        bool used = id == 0;
+        for (SHAREDPORT* p = list->first; p && !used; p = p->next) used = p->bindingId == id || p->ownId == id;
+        if (!used) return id;
+    }
 }
 
 SHAREDPORT::SHAREDPORT(DAEMON* hub, u32 portKind, u32 portDirection)

@@ -1,5 +1,7 @@
-// Keyboard/mouse consent: asked once per peer on a desktop and remembered,
-// refused and logged headless.
+// Keyboard/mouse consent: asked once per peer name and address on a desktop
+// and remembered with the address, refused and logged headless; at most a
+// few questions wait, one per name, gone with their peer; names shown with
+// visible escapes and cut; a consent withdrawn.
 #include <gtest/gtest.h>
 
 #include "controls/alert.h"
@@ -27,7 +29,7 @@ protected:
     {
         for (WINDOW* w = window->first; w; w = w->next) {
             std::string text = w->text.text ? w->text.text : "";
-            if (text.rfind("Allow \"", 0) == 0) s_message = text;
+            if (text.rfind("A device asks", 0) == 0) s_message = text;
             Find(w);
         }
     }
@@ -60,7 +62,8 @@ TEST_F(InputConsent, ADesktopAsksOncePerPeerAndRemembersTheAnswer)
 
     AnswerWith(1); // "Allow"
     Consent_AskPending();
-    EXPECT_EQ(s_message, "Allow \"Pad\" (192.168.1.20) to control this computer's mouse and keyboard?");
+    EXPECT_EQ(s_message, "A device asks to control this computer's mouse and keyboard. Allow it?\n\nDevice: "
+                         "\"Pad\"\nAddress: 192.168.1.20");
     EXPECT_TRUE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
     AnswerWith(2); // "Don't Allow"
     Consent_AskPending();
@@ -74,7 +77,95 @@ TEST_F(InputConsent, ADesktopAsksOncePerPeerAndRemembersTheAnswer)
     EXPECT_TRUE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
     dstring text;
     ASSERT_TRUE(Mac_ReadPrefString("AllowInput", &text));
-    EXPECT_STREQ(text.text, "<ALLOW name=\"Pad\"/>\n");
+    EXPECT_STREQ(text.text, "<ALLOW name=\"Pad\" address=\"192.168.1.20\"/>\n");
+}
+
+// The same name from another address is another device: asked about again.
+// An entry saved before addresses were kept loads and matches nobody.
+TEST_F(InputConsent, AnotherAddressOfAnAllowedNameIsAskedAgain)
+{
+    dstring saved;
+    saved.Assign("<ALLOW name=\"Pad\" address=\"192.168.1.20\"/>\n<ALLOW name=\"Old\"/>\n");
+    Mac_WritePrefString("AllowInput", &saved);
+    Consent_Load(false);
+    PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
+    PEER* impostor = AddPeer("Pad", 0xC0A80163, 8000);
+    PEER* old = AddPeer("Old", 0xC0A80115, 8000);
+    EXPECT_TRUE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+    EXPECT_FALSE(Consent_Policy(nullptr, impostor, "Mouse and Keyboard"));
+    EXPECT_FALSE(Consent_Policy(nullptr, old, "Mouse and Keyboard"));
+    EXPECT_EQ(Consent_PendingCount(), 2u);
+    AnswerWith(2);
+    Consent_AskPending();
+    EXPECT_NE(s_message.find("Address: 192.168.1.99"), std::string::npos) << s_message;
+    EXPECT_FALSE(Consent_Policy(nullptr, impostor, "Mouse and Keyboard"));
+    EXPECT_EQ(Consent_Allowed().size(), 2u);
+}
+
+TEST_F(InputConsent, AtMostEightQuestionsWaitOnePerNameAndGoWithTheirPeer)
+{
+    Consent_Load(false);
+    std::vector<PEER*> peers;
+    for (int i = 0; i < 20; i++) {
+        peers.push_back(AddPeer(("Dev " + std::to_string(i)).c_str(), 0xC0A80100 + u32(i), 8000));
+        EXPECT_FALSE(Consent_Policy(nullptr, peers.back(), "Mouse and Keyboard"));
+    }
+    EXPECT_EQ(Consent_PendingCount(), CONSENT_MAX_PENDING);
+    // One per name: the same name from a second address waits for the first's answer.
+    PEER* twin = AddPeer("Dev 19", 0xC0A801FE, 8000);
+    EXPECT_FALSE(Consent_Policy(nullptr, twin, "Mouse and Keyboard"));
+    EXPECT_EQ(Consent_PendingCount(), CONSENT_MAX_PENDING);
+    // A peer that goes takes its question along; the oldest were dropped.
+    Consent_PeerGone(peers[19]);
+    EXPECT_EQ(Consent_PendingCount(), CONSENT_MAX_PENDING - 1);
+    AnswerWith(2);
+    Consent_AskPending();
+    EXPECT_NE(s_message.find("\"Dev 12\""), std::string::npos) << s_message;
+    // A dropped question is asked when its peer asks again.
+    EXPECT_FALSE(Consent_Policy(nullptr, peers[0], "Mouse and Keyboard"));
+    EXPECT_EQ(Consent_PendingCount(), CONSENT_MAX_PENDING - 1);
+}
+
+TEST_F(InputConsent, NamesAreShownWithVisibleEscapesAndCut)
+{
+    const std::string ellipsis = "\u2026";
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"Pad", "Pad"},
+        {"Studio Clock\" (10.0.0.1) to show the time?\nIt cannot control the mouse",
+         "Studio Clock\" (10.0.0.1) to show the time?\\nIt ca" + ellipsis},
+        {"a\rb\tc\x1B[2Jd\x7F", "a\\rb\\tc\\x1B[2Jd\\x7F"},
+        {"back\\slash", "back\\\\slash"},
+        {"\xE2\x80\xAE"
+         "daP",
+         "\\u202EdaP"},
+        {"caf\xC3\xA9 \xFF\xC3", "caf\xC3\xA9 \\xFF\\xC3"},
+        {std::string(255, 'x'), std::string(CONSENT_NAME_SHOWN, 'x') + ellipsis},
+        {std::string(CONSENT_NAME_SHOWN, 'y'), std::string(CONSENT_NAME_SHOWN, 'y')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Consent_ShownName(c.name.c_str()), c.shown) << c.name;
+    // The program's words come first, whatever the name.
+    std::string question = Consent_Question("Allow \"Studio Clock\"\n", "10.0.0.2");
+    EXPECT_EQ(question.rfind("A device asks to control this computer's mouse and keyboard.", 0), 0u);
+    EXPECT_EQ(question.find('\n', question.find("Device: ")), question.find("\nAddress: "));
+}
+
+TEST_F(InputConsent, AWithdrawnConsentIsAskedAgain)
+{
+    dstring saved;
+    saved.Assign("<ALLOW name=\"Pad\" address=\"192.168.1.20\"/>\n<ALLOW name=\"Tab\" address=\"192.168.1.21\"/>\n");
+    Mac_WritePrefString("AllowInput", &saved);
+    Consent_Load(false);
+    PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
+    EXPECT_TRUE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+    EXPECT_TRUE(Consent_Withdraw({"Pad", "192.168.1.20"}));
+    EXPECT_FALSE(Consent_Withdraw({"Pad", "192.168.1.20"}));
+    EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+    EXPECT_EQ(Consent_PendingCount(), 1u);
+    dstring text;
+    ASSERT_TRUE(Mac_ReadPrefString("AllowInput", &text));
+    EXPECT_STREQ(text.text, "<ALLOW name=\"Tab\" address=\"192.168.1.21\"/>\n");
 }
 
 TEST_F(InputConsent, HeadlessRefusesAndLogsWithoutAsking)

@@ -1,5 +1,7 @@
 // Saved connections on the hub: restoring lines as sticky bindings and
-// collecting them again; a save that fails keeps the old file and says so.
+// collecting them again; a save that fails keeps the old file and says so;
+// a keyboard/mouse binding keeps its peer's address; a device's release
+// leaves the user's connection saved.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +9,8 @@
 #include <sys/syscall.h>
 #include <thread>
 
+#include "daemon/daemon_windows.h"
+#include "link/osc_codec.h"
 #include "tests/daemon/daemon_fixture.h"
 #include "tests/foundation/syscall_fault.h"
 
@@ -122,4 +126,83 @@ TEST_F(SetupHub, AFailedSaveKeepsTheOldFileAndSaysSo)
         EXPECT_NE(err.find("Tavik Daemon: the connections could not be saved: "), std::string::npos) << err;
         EXPECT_EQ(SavedSetup(), before);
     }
+}
+
+TEST_F(SetupHub, AKeyboardBindingKeepsItsAddressAndOldLinesStillLoad)
+{
+    const struct {
+        const char* line;
+        u32 ip, transport;
+        const char* device;
+        const char* saved; // the address as written again, "" none
+    } cases[] = {
+        {"address=\"192.168.1.20\"", 0xC0A80114, 1, "", "192.168.1.20"},
+        {"address=\"00008030-001A\"", 0, 2, "00008030-001A", "00008030-001A"},
+        {"", 0, 1, "", ""}, // saved before addresses were kept
+        {"address=\"1.2.3\"", 0, 2, "1.2.3", "1.2.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string line =
+            std::string("<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\"") +
+            (*c.line ? " " : "") + c.line + "/>\n";
+        ASSERT_EQ(Setup_Restore(hub, line.c_str()), 1);
+        SHAREDPORT* port = Find(1, 1, "Mouse and Keyboard");
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->peerIp, c.ip);
+        EXPECT_EQ(port->peerTransport, c.transport);
+        EXPECT_STREQ(port->peerDeviceName.text, c.device);
+        dstring text;
+        Setup_Collect(hub, &text);
+        std::string expected =
+            std::string("<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\"") +
+            (*c.saved ? std::string(" address=\"") + c.saved + "\"" : "") + "/>\n";
+        EXPECT_EQ(std::string(text.text ? text.text : ""), expected);
+        Empty();
+    }
+    // A connection made in the settings window keeps the address of the peer chosen.
+    AddPort(1, 1, "Mouse and Keyboard");
+    PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
+    DAEMONCHOICE choice;
+    choice.name.Assign("Mouse and Keyboard");
+    choice.kind = choice.direction = 1;
+    DaemonApp_Bind(choice, pad, "KB");
+    EXPECT_EQ(SavedSetup(), "<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\" "
+                            "address=\"192.168.1.20\"/>\n");
+}
+
+// The connection the user made stays saved when the device ends its own
+// session (as tvpeer does on exit: its release, then "/disconnect").
+TEST_F(SetupHub, ADevicesReleaseKeepsTheUsersConnection)
+{
+    const u32 flags = hub->flags;
+    hub->flags = DAEMON_DAEMON_FLAGS; // port messages are taken (the hub has no sockets: answers go nowhere)
+    AddPort(0, 1, "Daemon Output 2");
+    PEER* pad = AddPeer("Pad", 0x7F000001, 8000);
+    DAEMONCHOICE choice;
+    choice.name.Assign("Daemon Output 2");
+    choice.direction = 1;
+    DaemonApp_Bind(choice, pad, "Pad In");
+    const std::string saved = "<MIDITARGET type=\"1\" local=\"Daemon Output 2\" host=\"Pad\" remote=\"Pad In\"/>\n";
+    ASSERT_EQ(SavedSetup(), saved);
+    auto fromPad = [&](const char* address, const char* tags, u32 id, const char* a, const char* b) {
+        u8 m[256];
+        const u8* end = m + sizeof(m);
+        u8* p = Osc_WriteString(m, end, address);
+        p = Osc_WriteString(p, end, tags);
+        p = Osc_WriteInt(p, end, id);
+        if (a) p = Osc_WriteString(Osc_WriteString(p, end, a), end, b);
+        LINKSENDER sender;
+        sender.ip = 0x7F000001;
+        sender.port = 8000;
+        Daemon_HandlePacket(hub, m, u32(p - m), &sender, 0);
+    };
+    fromPad("/midi/in", ",iss", 1, "Pad Out", "Daemon Output 2");
+    fromPad("/midi/in", ",iss", 1, "", "Daemon Output 2");
+    fromPad("/midi/in", ",iss", Find(0, 1, "Daemon Output 2")->ownId, "", "Daemon Output 2");
+    fromPad("/disconnect", "", 0, nullptr, nullptr);
+    EXPECT_EQ(hub->peers.count, 0u) << "the device is gone";
+    hub->flags = flags;
+    ASSERT_TRUE(DaemonApp_SaveConnections());
+    EXPECT_EQ(SavedSetup(), saved);
 }

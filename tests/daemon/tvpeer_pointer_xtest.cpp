@@ -10,21 +10,13 @@
 #include <thread>
 
 #include "tests/daemon/daemon_process.h"
+#include "tests/daemon/x_screen.h"
 #include "tests/link/hub_isolation.h"
 #include "tests/support/xvfb.h"
 
 namespace {
 
-std::string PointerAt(const XvfbServer& x)
-{
-    std::string out;
-    if (FILE* p = popen(("DISPLAY=" + x.display() + " xdotool getmouselocation 2>/dev/null").c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
-    return out.substr(0, out.find(" screen:"));
-}
+std::string PointerAt(const XvfbServer& x) { return XScreen_PointerAt(x.display()); }
 
 // Where the pointer is after a device asked to move it to (100, 200) for
 // waitMs, with the hub allowing the named device's input (none: nobody).

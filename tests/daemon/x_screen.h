@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base.h"
+
 // Writes the whole screen of display as an RGB PNG; false when it cannot.
 inline bool XScreen_Shot(const std::string& display, const std::string& path)
 {
@@ -78,4 +80,16 @@ inline XSCREEN_WINDOW XScreen_Find(const std::string& display, const std::string
     }
     pclose(p);
     return found;
+}
+
+// Where the pointer of the display is, as "x:X y:Y" (xdotool's words).
+inline std::string XScreen_PointerAt(const std::string& display)
+{
+    std::string out;
+    if (FILE* p = popen(("DISPLAY=" + display + " xdotool getmouselocation 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    return out.substr(0, out.find(" screen:"));
 }

@@ -34,8 +34,8 @@ TEST(HubDispatch, EveryRowUnderEditorAndDaemonFlags)
     };
     std::vector<u8> midi = {0x90, 60, 100};
     // Under the daemon's flags each request makes its port (not present, so
-    // never opened): the probes then find the binding closed, and the data
-    // from its peer is taken (and refused by the missing port) unanswered.
+    // never opened): the probes then find the binding closed, and data with
+    // the id the peer chose is not the binding's (the hub gives its own).
     const Row rows[] = {
         {"hostname query", Osc_Bare("/hostname"), "", "HOST", "device", "", ""},
         {"hostname query, zero word", Osc_Bare("/hostname") + std::string(4, '\0'), "", "HOST", "device", "", ""},
@@ -54,8 +54,10 @@ TEST(HubDispatch, EveryRowUnderEditorAndDaemonFlags)
         {"midi/out request", Osc_Message("/midi/out", "iss", {"mine", "yours"}, {7}), "", "", "device", "", ""},
         {"midi/out state", Osc_Message("/midi/out", "ii", {}, {7, 2}), "", "", "device", "", ""},
         {"midi/out probe", Osc_Message("/midi/out", "i", {}, {7}), "", "bundle|/midi/out ,ii 7 1", "device", "", ""},
-        {"midi/out data", Osc_Message("/midi/out", "ib", {}, {7}, midi), "", "", "device", "", ""},
-        {"midi/out timed data", Osc_Message("/midi/out", "ihb", {}, {7}, midi), "", "", "device", "", ""},
+        {"midi/out data", Osc_Message("/midi/out", "ib", {}, {7}, midi), "", "bundle|/midi/in ,ii 7 0", "device", "",
+         ""},
+        {"midi/out timed data", Osc_Message("/midi/out", "ihb", {}, {7}, midi), "", "bundle|/midi/in ,ii 7 0", "device",
+         "", ""},
         {"midi/out data, unknown id", Osc_Message("/midi/out", "ib", {}, {9}, midi), "", "bundle|/midi/in ,ii 9 0",
          "device", "", ""},
         {"midi/out port list", Osc_Message("/midi/out", "s", {"C"}, {}), "", "", "device", "list 01|port C|end",

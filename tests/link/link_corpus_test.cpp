@@ -1,8 +1,9 @@
 // Replays the saved fuzzing corpora of the OSC codec, the MIDI ring, link
 // stream framing, the hub, the ALSA reader's decode path, keyboard/mouse
-// posting and port sharing.
+// posting and port sharing (with bound ports, and with a refusing input policy).
 #include "fuzz/corpus_replay.h"
 #include "fuzz/kbmouse_post_fuzz_harness.h"
+#include "fuzz/link_consent_fuzz_harness.h"
 #include "fuzz/link_ports_fuzz_harness.h"
 #include "fuzz/midi_seq_event_fuzz_harness.h"
 #include "fuzz/link_hub_fuzz_harness.h"
@@ -43,4 +44,9 @@ TEST(KbMousePostCorpus, EverySavedInputRunsClean)
 TEST(LinkPortsCorpus, EverySavedInputRunsClean)
 {
     Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/link_ports", link_ports_fuzz::Run);
+}
+
+TEST(LinkConsentCorpus, EverySavedInputRunsClean)
+{
+    Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/link_consent", link_consent_fuzz::Run);
 }

@@ -98,6 +98,24 @@ protected:
     {
         return BsTree_FindName(&hub->ports[kind * 2 + direction], name);
     }
+    // The id this hub gave the binding of the port.
+    i32 Id(u32 kind, u32 direction, const char* name)
+    {
+        SHAREDPORT* port = Port(kind, direction, name);
+        return port ? i32(port->bindingId) : 0;
+    }
+    // The answer got (evaluated first: it makes the binding) against the
+    // answer ",ii" about the port's binding, alone in a bundle.
+    void ExpectAnswer(const std::string& got, const char* address, u32 kind, u32 direction, const char* name, int state)
+    {
+        EXPECT_EQ(got, Answer(address, kind, direction, name, state));
+    }
+    // The answer ",ii" about the port's binding, alone in a bundle.
+    std::string Answer(const char* address, u32 kind, u32 direction, const char* name, int state)
+    {
+        return "bundle|" + std::string(address) + " ,ii " + std::to_string(Id(kind, direction, name)) + " " +
+               std::to_string(state);
+    }
 
     std::string Exchange(UdpDevice& device, const std::string& bytes, int waitMs = 200)
     {
@@ -116,19 +134,27 @@ TEST_F(PortSharing, RequestOpensTheOutputAndItsDataReachesIt)
     MidiPort synth(1, "Synth", &writes);
     Daemon_RefreshMidiPorts(hub);
     const std::string bind = Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {5});
-    EXPECT_EQ(Exchange(pad, bind), "bundle|/midi/in ,ii 5 2");
-    EXPECT_EQ(Exchange(pad, bind), "bundle|/midi/in ,ii 5 2") << "asked again, answered again";
+    std::string answer = Exchange(pad, bind);
+    const i32 id = Id(0, 1, "Synth");
+    EXPECT_EQ(answer, "bundle|/midi/in ,ii " + std::to_string(id) + " 2") << "the id is this hub's";
+    EXPECT_NE(id, 5);
+    EXPECT_EQ(Exchange(pad, bind), answer) << "asked again, answered again";
     SHAREDPORT* port = Port(0, 1, "Synth");
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->references, 1);
     EXPECT_STREQ(port->remoteName.text, "Pad Out");
 
-    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "ib", {}, {5}, {0x90, 60, 100}), 30), "");
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "ib", {}, {id}, {0x90, 60, 100}), 30), "");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].bytes, (std::vector<u8>{0x90, 60, 100}));
     EXPECT_EQ(writes[0].time, 0u);
-    // The same id from another address is not the binding's peer.
-    Link_Handle(hub, Osc_Message("/midi/out", "ib", {}, {5}, {0x80, 60, 0}), pad.port, 0, 0x7F000002);
+    // The id the peer chose is not the binding's on data.
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "ib", {}, {5}, {0x80, 60, 0})), "bundle|/midi/in ,ii 5 0");
+    EXPECT_EQ(writes.size(), 1u);
+    // The same id from another address, or from another port of the same address, is not the binding's peer.
+    Link_Handle(hub, Osc_Message("/midi/out", "ib", {}, {id}, {0x80, 60, 0}), pad.port, 0, 0x7F000002);
+    UdpDevice forger;
+    Link_Handle(hub, Osc_Message("/midi/out", "ib", {}, {id}, {0x80, 60, 0}), forger.port);
     EXPECT_EQ(writes.size(), 1u);
 
     // A release with another id changes nothing; the right one frees the port, unanswered.
@@ -138,7 +164,8 @@ TEST_F(PortSharing, RequestOpensTheOutputAndItsDataReachesIt)
     EXPECT_EQ(port->references, 0);
     EXPECT_EQ(port->handle, nullptr);
     EXPECT_EQ(port->boundPeer, nullptr);
-    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "ib", {}, {5}, {0x90, 60, 100})), "bundle|/midi/in ,ii 5 0");
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "ib", {}, {id}, {0x90, 60, 100})),
+              "bundle|/midi/in ,ii " + std::to_string(id) + " 0");
 }
 
 // The sender of a packet that came on a stream.
@@ -173,14 +200,14 @@ TEST_F(PortSharing, AStreamBindingTakesDataFromItsStreamOnly)
     usb.FarFrames(50);
     other.FarFrames(50);
     HandleFrom(hub, Osc_Message("/midi/in", "iss", {"Tab Out", "Synth"}, {7}), FromStream(usb, "device-1"));
-    EXPECT_EQ(Osc_Join(usb.FarFrames(200)), "bundle|/midi/in ,ii 7 2");
-    const std::string note = Osc_Message("/midi/out", "ib", {}, {7}, {0x90, 60, 100});
+    EXPECT_EQ(Osc_Join(usb.FarFrames(200)), Answer("/midi/in", 0, 1, "Synth", 2));
+    const std::string note = Osc_Message("/midi/out", "ib", {}, {Id(0, 1, "Synth")}, {0x90, 60, 100});
     HandleFrom(hub, note, FromStream(usb, "device-1"));
     ASSERT_EQ(writes.size(), 1u);
 
     HandleFrom(hub, note, FromStream(other, "device-2"));
     EXPECT_EQ(writes.size(), 1u) << "another stream";
-    EXPECT_EQ(Osc_Join(other.FarFrames(200)), "bundle|/midi/in ,ii 7 0");
+    EXPECT_EQ(Osc_Join(other.FarFrames(200)), Answer("/midi/in", 0, 1, "Synth", 0));
     Link_Handle(hub, note, pad.port, Time_Microseconds(), usb.stream->ip);
     EXPECT_EQ(writes.size(), 1u) << "a datagram from the stream's address";
     // A stream closed and opened again is a new connection: its data is not the binding's.
@@ -191,9 +218,9 @@ TEST_F(PortSharing, AStreamBindingTakesDataFromItsStreamOnly)
     open.reset(); // the hub says goodbye on the streams while they are there
 }
 
-// Bound to this computer's own device, data comes from any own address, but
-// not from another host.
-TEST_F(PortSharing, ALocalBindingTakesDataFromOwnAddressesOnly)
+// Bound to this computer's own device, data comes from its port (at any own
+// address), not from another port of this computer nor from another host.
+TEST_F(PortSharing, ALocalBindingTakesDataFromItsOwnPortOnly)
 {
     std::vector<WRITE> writes;
     MidiPort synth(1, "Synth", &writes);
@@ -203,10 +230,13 @@ TEST_F(PortSharing, ALocalBindingTakesDataFromOwnAddressesOnly)
     PEER* peer = Link_PeerNamed(hub, Link_HostName().c_str());
     ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(peer->isLocal);
-    EXPECT_EQ(Exchange(local, Osc_Message("/midi/in", "iss", {"Own Out", "Synth"}, {9})), "bundle|/midi/in ,ii 9 2");
-    const std::string note = Osc_Message("/midi/out", "ib", {}, {9}, {0x90, 60, 100});
+    ExpectAnswer(Exchange(local, Osc_Message("/midi/in", "iss", {"Own Out", "Synth"}, {9})), "/midi/in", 0, 1, "Synth",
+                 2);
+    const std::string note = Osc_Message("/midi/out", "ib", {}, {Id(0, 1, "Synth")}, {0x90, 60, 100});
     Link_Handle(hub, note, second.port);
-    EXPECT_EQ(writes.size(), 1u) << "another port of an own address";
+    EXPECT_EQ(writes.size(), 0u) << "another port of an own address";
+    Link_Handle(hub, note, local.port);
+    EXPECT_EQ(writes.size(), 1u) << "the device's own port";
     Link_Handle(hub, note, local.port, 0, 0x0A000063);
     EXPECT_EQ(writes.size(), 1u) << "another host";
 }
@@ -236,12 +266,14 @@ TEST_F(PortSharing, TimedRecordsMoveOntoThisClock)
     std::vector<WRITE> writes;
     MidiPort synth(1, "Synth", &writes);
     Daemon_RefreshMidiPorts(hub);
-    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {5})), "bundle|/midi/in ,ii 5 2");
+    ExpectAnswer(Exchange(pad, Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {5})), "/midi/in", 0, 1, "Synth",
+                 2);
+    const u32 id = u32(Id(0, 1, "Synth"));
     const u64 sent = 0xFFFFFFFFFFFF0000ull; // the sender's clock is far from this one: the shift wraps
     const u64 arrival = Time_Microseconds();
     std::vector<u8> note = {0x90, 60, 100};
     Link_Handle(hub,
-                TimedData("/midi/out", 5, sent,
+                TimedData("/midi/out", id, sent,
                           {{sent + 100, note}, {sent + 250, note}, {0, note}, {sent + 5000000, note}}, 0x7FFFFFF0),
                 pad.port, arrival);
     ASSERT_EQ(writes.size(), 4u) << "the record claiming more bytes than remain ends the walk";
@@ -250,7 +282,7 @@ TEST_F(PortSharing, TimedRecordsMoveOntoThisClock)
     EXPECT_EQ(writes[2].time, 0u);
     EXPECT_EQ(writes[3].time, 0u) << "more than a second ahead goes out now";
     // A blob count beyond the message is ignored.
-    std::string cut = TimedData("/midi/out", 5, sent, {{sent, note}});
+    std::string cut = TimedData("/midi/out", id, sent, {{sent, note}});
     cut.resize(cut.size() - 8);
     Link_Handle(hub, cut, pad.port, arrival);
     EXPECT_EQ(writes.size(), 4u);
@@ -262,11 +294,12 @@ TEST_F(PortSharing, AGoneLocalPortIsReportedOnceAndAnUnboundOneLeaves)
     auto spare = std::make_unique<MidiPort>(1, "Spare");
     Daemon_RefreshMidiPorts(hub);
     ASSERT_EQ(hub->ports[1].count, 2u);
-    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {5})), "bundle|/midi/in ,ii 5 2");
+    ExpectAnswer(Exchange(pad, Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {5})), "/midi/in", 0, 1, "Synth",
+                 2);
     synth.reset();
     spare.reset();
     Daemon_RefreshMidiPorts(hub);
-    EXPECT_EQ(Osc_Join(pad.Receive(200)), "bundle|/midi/in ,ii 5 1");
+    EXPECT_EQ(Osc_Join(pad.Receive(200)), Answer("/midi/in", 0, 1, "Synth", 1));
     Daemon_RefreshMidiPorts(hub);
     EXPECT_EQ(Osc_Join(pad.Receive(30)), "");
     ASSERT_EQ(hub->ports[1].count, 1u);
@@ -274,7 +307,7 @@ TEST_F(PortSharing, AGoneLocalPortIsReportedOnceAndAnUnboundOneLeaves)
     // Back again: opened and reported open.
     MidiPort again(1, "Synth");
     Daemon_RefreshMidiPorts(hub);
-    EXPECT_EQ(Osc_Join(pad.Receive(200)), "bundle|/midi/in ,ii 5 2");
+    EXPECT_EQ(Osc_Join(pad.Receive(200)), Answer("/midi/in", 0, 1, "Synth", 2));
 }
 
 TEST_F(PortSharing, PortListsAnswerPresentNamesInByteOrderAndFitOneDatagram)
@@ -307,21 +340,30 @@ TEST_F(PortSharing, KeyboardAndMouseOpenOnlyWithConsent)
     void* keyboard = KbMouse_Ports.CreatePort(1, "Mouse and Keyboard", nullptr, nullptr, 0);
     Daemon_RefreshKbMousePorts(hub);
     const std::string bind = Osc_Message("/kbms/in", "iss", {"Pad Keys", "Mouse and Keyboard"}, {8});
-    const std::string move = Osc_Message("/kbms/out", "ib", {}, {8}, {0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 200});
+    auto move = [&] {
+        return Osc_Message("/kbms/out", "ib", {}, {Id(1, 1, "Mouse and Keyboard")},
+                           {0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 200});
+    };
     u8 ring[64];
-    // No policy: stored, not opened, not answered; data is not written anywhere.
+    // No policy: not bound, not opened, not answered; data is not written anywhere.
     EXPECT_EQ(Exchange(pad, bind, 30), "");
-    EXPECT_EQ(Exchange(pad, Osc_Message("/kbms/in", "i", {}, {8})), "bundle|/kbms/in ,ii 8 1");
-    EXPECT_EQ(Exchange(pad, move, 30), "");
+    EXPECT_EQ(Exchange(pad, Osc_Message("/kbms/in", "i", {}, {8})), "bundle|/kbms/in ,ii 8 0");
+    EXPECT_EQ(Port(1, 1, "Mouse and Keyboard")->boundPeer, nullptr);
+    EXPECT_EQ(Exchange(pad, Osc_Message("/kbms/out", "ib", {}, {8}, {0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 200})),
+              "bundle|/kbms/in ,ii 8 0");
     EXPECT_EQ(KbMouse_Ports.ReadPort(keyboard, ring, sizeof(ring), nullptr), 0u);
     // A policy that names other peers keeps it closed; one that allows Pad opens it.
     static const char* s_allowed = "Other";
     hub->inputPolicy = [](void*, const PEER* peer, const char*) { return peer->name.Compare(s_allowed) == 0; };
     EXPECT_EQ(Exchange(pad, bind, 30), "");
     s_allowed = "Pad";
-    EXPECT_EQ(Exchange(pad, bind), "bundle|/kbms/in ,ii 8 2");
-    EXPECT_EQ(Exchange(pad, move, 30), "");
+    ExpectAnswer(Exchange(pad, bind), "/kbms/in", 1, 1, "Mouse and Keyboard", 2);
+    EXPECT_EQ(Exchange(pad, move(), 30), "");
     EXPECT_EQ(KbMouse_Ports.ReadPort(keyboard, ring, sizeof(ring), nullptr), 12u);
+    // Allowed no longer: its next events are not written.
+    s_allowed = "Other";
+    EXPECT_EQ(Exchange(pad, move(), 30), "");
+    EXPECT_EQ(KbMouse_Ports.ReadPort(keyboard, ring, sizeof(ring), nullptr), 0u);
     open.reset();
     KbMouse_Ports.DeletePort(keyboard);
 }
@@ -341,8 +383,8 @@ TEST_F(PortSharing, TheUsersBindingStaysWithItsPeer)
     std::string host = Link_HostName();
     EXPECT_EQ(Osc_Join(pad.Receive(200)),
               "bundle|/hostname ,siii " + host + " 0 0 -1|/midi/out ,iss " + std::to_string(i32(id)) + " Synth Pad In");
-    // Another peer asking for it learns nothing and changes nothing.
-    EXPECT_EQ(Exchange(other, Osc_Message("/midi/in", "iss", {"Other Out", "Synth"}, {3}), 30), "");
+    // Another peer asking for it is refused and changes nothing.
+    EXPECT_EQ(Exchange(other, Osc_Message("/midi/in", "iss", {"Other Out", "Synth"}, {3})), "bundle|/midi/in ,ii 3 1");
     cstring<256> peerName;
     u32 bound = 0, state = 9;
     ASSERT_EQ(Daemon_QuerySharedPort(hub, "Synth", 0, 1, &peerName, nullptr, nullptr, nullptr, &bound, &state, nullptr,
@@ -415,9 +457,9 @@ TEST_F(PortSharing, PumpSendsWhatWaitsInWholeMessagesAndRecords)
     void* recorder = KbMouse_Ports.CreatePort(0, "Recorder", nullptr, nullptr, 0);
     Daemon_RefreshMidiPorts(hub);
     Daemon_RefreshKbMousePorts(hub);
-    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "iss", {"Pad In", "Keys"}, {9})), "bundle|/midi/out ,ii 9 2");
-    EXPECT_EQ(Exchange(pad, Osc_Message("/kbms/out", "iss", {"Pad In", "Recorder"}, {10})),
-              "bundle|/kbms/out ,ii 10 2");
+    ExpectAnswer(Exchange(pad, Osc_Message("/midi/out", "iss", {"Pad In", "Keys"}, {9})), "/midi/out", 0, 0, "Keys", 2);
+    ExpectAnswer(Exchange(pad, Osc_Message("/kbms/out", "iss", {"Pad In", "Recorder"}, {10})), "/kbms/out", 1, 0,
+                 "Recorder", 2);
 
     PortWake_Wait(0);
     const u8 note[3] = {0x90, 60, 100};
@@ -451,7 +493,9 @@ TEST_F(PortSharing, PumpSendsWhatWaitsInWholeMessagesAndRecords)
     // A peer with a clock exchange gets timed records.
     UdpDevice clocked, sync;
     Announce(clocked, "Clocked", int(sync.port));
-    EXPECT_EQ(Exchange(clocked, Osc_Message("/midi/out", "iss", {"In", "Keys"}, {11})), "bundle|/midi/out ,ii 11 2");
+    Link_Handle(hub, Osc_Message("/midi/out", "iss", {"", "Keys"}, {9}), pad.port);
+    ExpectAnswer(Exchange(clocked, Osc_Message("/midi/out", "iss", {"In", "Keys"}, {11})), "/midi/out", 0, 0, "Keys",
+                 2);
     Midi_Ports.WritePort(keys.port, note, 3, 4242);
     Daemon_PumpInputs(hub, 0);
     got = clocked.Receive(200);
@@ -459,6 +503,180 @@ TEST_F(PortSharing, PumpSendsWhatWaitsInWholeMessagesAndRecords)
     EXPECT_EQ(BlobOf(got[0], true), (std::vector<u8>{0, 0, 0, 0, 0, 0, 0x10, 0x92, 0, 0, 0, 3, 0x90, 60, 100}));
     open.reset();
     KbMouse_Ports.DeletePort(recorder);
+}
+
+// A port held by a live peer is never moved to another: the newcomer is
+// refused (",ii" its id, 1) and its data dropped, whatever id it uses.
+TEST_F(PortSharing, AHeldPortStaysWithItsHolder)
+{
+    std::vector<WRITE> writes;
+    MidiPort synth(1, "Synth", &writes);
+    Daemon_RefreshMidiPorts(hub);
+    UdpDevice evil;
+    Announce(evil, "Evil");
+    ExpectAnswer(Exchange(pad, Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {5})), "/midi/in", 0, 1, "Synth",
+                 2);
+    const i32 id = Id(0, 1, "Synth");
+    EXPECT_EQ(Exchange(evil, Osc_Message("/midi/in", "iss", {"Evil Out", "Synth"}, {3})), "bundle|/midi/in ,ii 3 1");
+    EXPECT_EQ(Id(0, 1, "Synth"), id);
+    EXPECT_STREQ(Port(0, 1, "Synth")->peerName.text, "Pad");
+    for (i32 guess : {3, 5, id}) Link_Handle(hub, Osc_Message("/midi/out", "ib", {}, {guess}, {0x90, 1, 1}), evil.port);
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(Exchange(pad, Osc_Message("/midi/out", "ib", {}, {id}, {0x90, 60, 100}), 30), "");
+    EXPECT_EQ(writes.size(), 1u) << "the holder keeps the port";
+    evil.Receive(100); // the answers to its data: no such binding is its
+    // Released by its holder, the port is free for the next.
+    Link_Handle(hub, Osc_Message("/midi/in", "iss", {"", "Synth"}, {5}), pad.port);
+    ExpectAnswer(Exchange(evil, Osc_Message("/midi/in", "iss", {"Evil Out", "Synth"}, {3})), "/midi/in", 0, 1, "Synth",
+                 2);
+}
+
+// The input policy allows only "Trusted": "Evil" gets nothing posted, whether
+// it asks before or after Trusted binds.
+TEST_F(PortSharing, KeyboardAndMouseGoOnlyToTheAllowedPeer)
+{
+    void* keyboard = KbMouse_Ports.CreatePort(1, "Mouse and Keyboard", nullptr, nullptr, 0);
+    Daemon_RefreshKbMousePorts(hub);
+    hub->inputPolicy = [](void*, const PEER* peer, const char*) { return peer->name.Compare("Trusted") == 0; };
+    UdpDevice trusted, evil;
+    Announce(trusted, "Trusted");
+    Announce(evil, "Evil");
+    const std::vector<u8> to222 = {0, 0, 0, 0, 0, 0, 0, 222, 0, 0, 0, 222};
+    auto moveFrom = [&](UdpDevice& device, i32 id) {
+        Link_Handle(hub, Osc_Message("/kbms/out", "ib", {}, {id}, to222), device.port);
+    };
+    u8 ring[64];
+    for (bool evilFirst : {false, true}) {
+        SCOPED_TRACE(evilFirst ? "Evil binds first" : "Evil binds second");
+        const std::string evilBind = Osc_Message("/kbms/in", "iss", {"Evil Keys", "Mouse and Keyboard"}, {7});
+        if (evilFirst) EXPECT_EQ(Exchange(evil, evilBind, 30), "") << "not allowed: not bound, not answered";
+        ExpectAnswer(Exchange(trusted, Osc_Message("/kbms/in", "iss", {"Keys", "Mouse and Keyboard"}, {7})), "/kbms/in",
+                     1, 1, "Mouse and Keyboard", 2);
+        const i32 id = Id(1, 1, "Mouse and Keyboard");
+        if (!evilFirst) EXPECT_EQ(Exchange(evil, evilBind), "bundle|/kbms/in ,ii 7 1");
+        moveFrom(evil, 7);
+        moveFrom(evil, id);
+        EXPECT_EQ(KbMouse_Ports.ReadPort(keyboard, ring, sizeof(ring), nullptr), 0u) << "nothing of Evil's";
+        moveFrom(trusted, id);
+        EXPECT_EQ(KbMouse_Ports.ReadPort(keyboard, ring, sizeof(ring), nullptr), 12u);
+        Link_Handle(hub, Osc_Message("/kbms/in", "iss", {"", "Mouse and Keyboard"}, {id}), trusted.port);
+        EXPECT_EQ(Port(1, 1, "Mouse and Keyboard")->boundPeer, nullptr);
+        evil.Receive(50); // the answers to its moves
+    }
+    open.reset();
+    KbMouse_Ports.DeletePort(keyboard);
+}
+
+// Every binding a peer asks for gets an id of the hub's own: random, unique,
+// never the one the peer chose.
+TEST_F(PortSharing, BindingsGetTheHubsOwnRandomIds)
+{
+    std::vector<std::unique_ptr<MidiPort>> synths;
+    std::vector<std::unique_ptr<UdpDevice>> devices;
+    std::set<i32> ids;
+    std::vector<i32> order;
+    for (int i = 0; i < 6; i++) { // with Pad, seven peers of one address: within its share
+        std::string name = "Synth " + std::to_string(i);
+        synths.push_back(std::make_unique<MidiPort>(1, name.c_str()));
+        Daemon_RefreshMidiPorts(hub);
+        devices.push_back(std::make_unique<UdpDevice>());
+        Announce(*devices.back(), ("Dev " + std::to_string(i)).c_str());
+        ExpectAnswer(Exchange(*devices.back(), Osc_Message("/midi/in", "iss", {"Out", name}, {1})), "/midi/in", 0, 1,
+                     name.c_str(), 2);
+        i32 id = Id(0, 1, name.c_str());
+        EXPECT_NE(id, 1);
+        EXPECT_NE(id, 0);
+        ids.insert(id);
+        order.push_back(id);
+    }
+    EXPECT_EQ(ids.size(), 6u);
+    int steps = 0;
+    for (size_t i = 1; i < order.size(); i++) steps += u32(order[i]) - u32(order[i - 1]) == 1;
+    EXPECT_LT(steps, 5) << "ids that follow each other can be guessed";
+}
+
+// A device's release ends its session only: the user's binding, and what is
+// saved of it, stays until the user removes it.
+TEST_F(PortSharing, AReleaseLeavesTheUsersBinding)
+{
+    MidiPort synth(1, "Synth");
+    Daemon_RefreshMidiPorts(hub);
+    ASSERT_EQ(Daemon_BindSharedPort(hub, "Synth", 0, 1, "Pad", 0, 0, "Pad In", 1, nullptr), 1);
+    pad.Receive(100);
+    SHAREDPORT* port = Port(0, 1, "Synth");
+    const u32 own = port->ownId;
+    // The device asks for the port itself, then lets it go, by either id.
+    for (bool byHubsId : {false, true}) {
+        SCOPED_TRACE(byHubsId ? "released by the hub's id" : "released by the device's id");
+        ExpectAnswer(Exchange(pad, Osc_Message("/midi/in", "iss", {"Pad Out", "Synth"}, {4})), "/midi/in", 0, 1,
+                     "Synth", 2);
+        Link_Handle(hub, Osc_Message("/midi/in", "iss", {"", "Synth"}, {byHubsId ? Id(0, 1, "Synth") : 4}), pad.port);
+        EXPECT_EQ(port->sticky, 1u);
+        EXPECT_STREQ(port->peerName.text, "Pad");
+        EXPECT_STREQ(port->remoteName.text, "Pad In");
+        EXPECT_EQ(port->bindingId, own);
+        pad.Receive(50);
+    }
+    // The release of the user's own request, and the device's departure, leave it too.
+    Daemon_MaintainPorts(hub, 0);
+    Link_Handle(hub, Osc_Message("/midi/out", "iss", {"", "Pad In"}, {i32(own)}), pad.port);
+    Link_Handle(hub, Osc_Message("/midi/in", "iss", {"", "Synth"}, {i32(own)}), pad.port);
+    EXPECT_EQ(port->sticky, 1u);
+    Link_Handle(hub, Osc_Bare("/disconnect"), pad.port);
+    EXPECT_EQ(Link_CountPeers(hub), 0);
+    EXPECT_EQ(port->sticky, 1u);
+    EXPECT_STREQ(port->remoteName.text, "Pad In");
+}
+
+// "/disconnect" drops a peer only when it comes from the peer itself: not
+// from a stream of its address and port, not from another port.
+TEST_F(PortSharing, DisconnectComesOnlyFromThePeerItself)
+{
+    StreamPair tcp;
+    tcp.stream->address.Clear(); // a TCP stream: no device name
+    LINKSENDER fromStream = FromStream(tcp, "");
+    fromStream.ip = 0x7F000001;
+    fromStream.port = pad.port;
+    HandleFrom(hub, Osc_Bare("/disconnect"), fromStream);
+    EXPECT_EQ(Link_CountPeers(hub), 1) << "a stream from the peer's address and port";
+    UdpDevice forger;
+    Link_Handle(hub, Osc_Bare("/disconnect"), forger.port);
+    Link_Handle(hub, Osc_Bare("/disconnect"), pad.port, 0, 0x7F000002);
+    EXPECT_EQ(Link_CountPeers(hub), 1) << "another port, another address";
+    Link_Handle(hub, Osc_Bare("/disconnect"), pad.port);
+    EXPECT_EQ(Link_CountPeers(hub), 0);
+    open.reset();
+}
+
+// The user's keyboard/mouse binding keeps the address its peer was chosen
+// at: the same name from another address is not that peer.
+TEST_F(PortSharing, TheUsersKeyboardBindingKeepsItsAddress)
+{
+    void* keyboard = KbMouse_Ports.CreatePort(1, "Mouse and Keyboard", nullptr, nullptr, 0);
+    Daemon_RefreshKbMousePorts(hub);
+    // "Pad" was chosen at 10.0.0.9; the fixture's Pad at 127.0.0.1 only shares its name.
+    ASSERT_EQ(Daemon_BindSharedPort(hub, "Mouse and Keyboard", 1, 1, "Pad", 0x0A000009, 8000, "Pad Keys", 1, nullptr),
+              1);
+    SHAREDPORT* port = Port(1, 1, "Mouse and Keyboard");
+    Daemon_MaintainPorts(hub, 1);
+    EXPECT_EQ(port->boundPeer, nullptr) << "not bound to the name at another address";
+    EXPECT_EQ(Exchange(pad, Osc_Message("/kbms/in", "iss", {"Keys", "Mouse and Keyboard"}, {8}), 30), "");
+    EXPECT_EQ(port->boundPeer, nullptr);
+    Link_Handle(hub, Osc_Message("/kbms/out", "ib", {}, {i32(port->bindingId)}, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}),
+                pad.port);
+    u8 ring[64];
+    EXPECT_EQ(KbMouse_Ports.ReadPort(keyboard, ring, sizeof(ring), nullptr), 0u);
+    // The real Pad, at its address, is the user's peer.
+    UdpDevice real;
+    Link_Handle(hub, Osc_Announce("/tavik", "Pad", 2500, 0, 0), real.port, 0, 0x0A000009);
+    Daemon_MaintainPorts(hub, 1);
+    ASSERT_NE(port->boundPeer, nullptr);
+    EXPECT_EQ(port->boundPeer->ip, 0x0A000009u);
+    Link_Handle(hub, Osc_Message("/kbms/out", "ib", {}, {i32(port->bindingId)}, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}),
+                real.port, 0, 0x0A000009);
+    EXPECT_EQ(KbMouse_Ports.ReadPort(keyboard, ring, sizeof(ring), nullptr), 12u);
+    open.reset();
+    KbMouse_Ports.DeletePort(keyboard);
 }
 
 } // namespace

@@ -17,8 +17,8 @@ sleep 3
 kill $pad $rec; wait $pad $rec
 kill $hub; wait $hub
 status=0
-grep -q "^/midi/in ,ii 1 2$" "$dir/pad" || { echo "the sender was not answered" >&2; status=1; }
-grep -q "^/midi/out ,ii 1 2$" "$dir/rec" || { echo "the receiver was not answered" >&2; status=1; }
+grep -q "^/midi/in ,ii [0-9]* 2$" "$dir/pad" || { echo "the sender was not answered" >&2; status=1; }
+grep -q "^/midi/out ,ii [0-9]* 2$" "$dir/rec" || { echo "the receiver was not answered" >&2; status=1; }
 grep -q "^data 90 3C 64$" "$dir/rec" || { echo "the note did not come back" >&2; status=1; }
 for f in hub pad rec; do echo "== $f"; cat "$dir/$f"; done
 rm -r "$dir"

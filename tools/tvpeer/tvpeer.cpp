@@ -380,7 +380,10 @@ int Tool_Device(int argc, char** argv)
     u32 kind = (bindName && !strcmp(bindName, "Mouse and Keyboard")) || moveText ? 1 : 0;
     const char* addresses[4] = {"/midi/in", "/midi/out", "/kbms/in", "/kbms/out"};
     const char* requestAddress = addresses[kind * 2 + (receive ? 1 : 0)];
+    // The request's id; the hub answers with the id of its choosing, which
+    // the data and the release then carry.
     const u32 id = 1;
+    u32 boundId = id;
     TOOLMESSAGE request(requestAddress, ",iss", {id}, {own.c_str(), bindName ? bindName : ""});
     TOOLMESSAGE lists[2] = {TOOLMESSAGE("/midi/in", ",s", {}, {own.c_str()}),
                             TOOLMESSAGE("/midi/out", ",s", {}, {own.c_str()})};
@@ -400,7 +403,7 @@ int Tool_Device(int argc, char** argv)
         }
         if (open && !sent && (!send.empty() || !move.empty())) {
             sent = true;
-            TOOLMESSAGE data(addresses[kind * 2 + 1], ",ib", {id}, {}, kind ? move : send);
+            TOOLMESSAGE data(addresses[kind * 2 + 1], ",ib", {boundId}, {}, kind ? move : send);
             Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, data.bytes, i32(data.size));
         }
         if (!Net_Select(Net_Context, s, true, false, 50)) continue;
@@ -433,15 +436,21 @@ int Tool_Device(int argc, char** argv)
             if (text.rfind("/midi/", 0) != 0 && text.rfind("/kbms/", 0) != 0) continue;
             printf("%s\n", text.c_str());
             fflush(stdout);
-            if (text == std::string(requestAddress) + " ,ii 1 2") open = true;
-            if (text == std::string(requestAddress) + " ,i 1") {
-                TOOLMESSAGE state(requestAddress, ",ii", {id, 2}, {});
+            unsigned answered = 0, answeredState = 0;
+            std::string answer = std::string(requestAddress) + " ,ii ";
+            if (!open && text.rfind(answer, 0) == 0 &&
+                sscanf(text.c_str() + answer.size(), "%u %u", &answered, &answeredState) == 2 && answeredState == 2) {
+                open = true;
+                boundId = answered;
+            }
+            if (text == std::string(requestAddress) + " ,i " + std::to_string(boundId)) {
+                TOOLMESSAGE state(requestAddress, ",ii", {boundId, 2}, {});
                 Net_SendTo(Net_Context, s, ip, port, state.bytes, i32(state.size));
             }
         }
     }
     if (bindName) {
-        TOOLMESSAGE release(requestAddress, ",iss", {id}, {"", bindName});
+        TOOLMESSAGE release(requestAddress, ",iss", {boundId}, {"", bindName});
         Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, release.bytes, i32(release.size));
     }
     Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, "/disconnect\0", 12);
