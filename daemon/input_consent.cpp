@@ -74,7 +74,7 @@ bool Consent_Policy(void*, const PEER* peer, const char* portName)
         where.FormatIp(peer->ip);
     else
         where.AssignString(&peer->deviceName);
-    if (s_headless)
+    if (s_headless && DaemonApp_LogDue(name + '\n' + where.text))
         Mac_Log("Tavik Daemon: \"%s\" (%s) asked for \"%s\" and was refused: headless, only saved bindings may "
                 "control this computer\n",
                 DaemonApp_LogText(name.c_str()).c_str(), DaemonApp_LogText(where.text).c_str(),
@@ -101,6 +101,9 @@ void Consent_AskPending()
     alert.title.Assign("Tavik Daemon");
     alert.message(message.text).button(1, "Allow").button(2, "Don't Allow");
     int answer = alert.present();
+    Mac_Log("Tavik Daemon: the user %s \"%s\" (%s) to control this computer's mouse and keyboard\n",
+            answer == 1 ? "allowed" : "did not allow", DaemonApp_LogText(question.name.c_str()).c_str(),
+            DaemonApp_LogText(question.where.c_str()).c_str());
     std::lock_guard<std::mutex> guard(s_lock);
     s_asking = false;
     if (answer != 1) return;
@@ -115,4 +118,5 @@ void Consent_Reset()
     s_seen.clear();
     s_pending.clear();
     s_asking = false;
+    DaemonApp_ForgetLogLines();
 }
