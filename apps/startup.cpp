@@ -66,6 +66,17 @@ static void OnQuitSignal(int) { Mac_RequestQuit(); }
 
 static bool s_server = false;
 
+// A server outlives its terminal and its readers: a hang-up quits it in order
+// like SIGTERM, and a closed standard error (or socket) is an error of the
+// write, not the end of the program.
+static void InstallServerSignals()
+{
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
+    std::signal(SIGHUP, OnQuitSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 void App_SetServer(bool server) { s_server = server; }
 
 // TAVIK_MIDI=memory or memory-loop asks for the in-memory MIDI backend; a
@@ -95,9 +106,13 @@ bool App_HeadlessAsked(int* argc, char** argv)
     bool asked = false;
     const char* env = getenv("TAVIK_HEADLESS");
     if (env && strcmp(env, "1") == 0) asked = true;
+    // Options end at "--", which is taken out too.
     int out = 1;
+    bool options = true;
     for (int i = 1; i < *argc; i++) {
-        if (strcmp(argv[i], "--headless") == 0)
+        if (options && strcmp(argv[i], "--") == 0)
+            options = false;
+        else if (options && strcmp(argv[i], "--headless") == 0)
             asked = true;
         else
             argv[out++] = argv[i];
@@ -134,10 +149,7 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         if (!Prefs_UseConfigFolder(file.c_str())) Prefs_UseTemporaryFolder(file.c_str());
         // A server has no main window to close: SIGINT and SIGTERM quit it
         // directly, in place of the quit event SDL would make of them.
-        if (s_server) {
-            std::signal(SIGINT, OnQuitSignal);
-            std::signal(SIGTERM, OnQuitSignal);
-        }
+        if (s_server) InstallServerSignals();
     } else {
         // A server keeps its connections where a desktop run does; other
         // headless runs forget theirs.
@@ -147,7 +159,10 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         // SDL turns these signals into a quit event itself; headless, they quit at once.
         std::signal(SIGINT, OnQuitSignal);
         std::signal(SIGTERM, OnQuitSignal);
+        if (s_server) InstallServerSignals();
     }
+    // What a damaged preferences file holds is kept before anything writes it.
+    Prefs_KeepIfDamaged();
     Host_SetBackend(backend);
     // Panels and the status menu come from the desktop's toolkit; headless
     // they answer from scripts and records.

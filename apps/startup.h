@@ -8,7 +8,8 @@
 // the resource manager, and installs the USB transport of the device link.
 void App_InstallLayers();
 // True when the program is to run without a display: "--headless" among the
-// arguments (which is taken out of them) or TAVIK_HEADLESS=1.
+// options (which is taken out of them) or TAVIK_HEADLESS=1. The options end
+// at "--", which is taken out as well.
 bool App_HeadlessAsked(int* argc, char** argv);
 // A server program (the daemon) runs headless when no display answers, and
 // headless it keeps its preferences in the configuration folder and uses the

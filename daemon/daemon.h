@@ -34,5 +34,12 @@ bool DaemonApp_SaveConnections();
 
 // A name for a log line: devices choose their own names and their ports', so
 // control characters (a newline would start a forged line in the log and in
-// syslog) are written as \xNN; every other byte, UTF-8 included, stays.
+// syslog) and bytes that are not well-formed UTF-8 are written as \xNN;
+// printable ASCII and well-formed UTF-8 stay.
 std::string DaemonApp_LogText(const char* text);
+// True when a line about key (a refused peer, say) may be written now: at
+// most one per key a minute, so that a device that keeps asking cannot fill
+// the log. Any thread.
+bool DaemonApp_LogDue(const std::string& key);
+// Forgets which lines were written (tests, and a new run of consent).
+void DaemonApp_ForgetLogLines();

@@ -13,7 +13,10 @@ namespace {
 
 const char* PortWord(const SHAREDPORT* port)
 {
-    static const char* const words[4] = {"MIDI input", "MIDI output", "keyboard/mouse input", "keyboard/mouse output"};
+    // The settings window's words: a port of direction 0 sends to its peer's
+    // destination, one of direction 1 receives from its peer's source.
+    static const char* const words[4] = {"MIDI source", "MIDI destination", "keyboard/mouse source",
+                                         "keyboard/mouse destination"};
     return words[(port->kind & 1) * 2 + (port->direction & 1)];
 }
 

@@ -1,24 +1,31 @@
 // The daemon's main and its five workers.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 
 #include "daemon/daemon.h"
 #include "daemon/daemon_hub.h"
 #include "daemon/daemon_windows.h"
 #include "daemon/input_consent.h"
+#include "daemon/own_ports.h"
 #include "daemon/setup.h"
 #include "foundation/error.h"
 #include "foundation/file.h"
 #include "foundation/log.h"
+#include "foundation/socket.h"
 #include "foundation/start.h"
 #include "foundation/thread.h"
 #include "host/backend.h"
 #include "host/bundle_fonts.h"
 #include "host/entry.h"
+#include "host/lost_display.h"
 #include "host/prefs.h"
+#include "host/pump.h"
 #include "host/status.h"
 #include "host/status_menu.h"
 #include "host/window_frame.h"
@@ -41,17 +48,23 @@ struct WORKER {
 };
 WORKER s_workers[WORKER_COUNT];
 
-// The longest a worker sleeps before it looks at its flag again.
-constexpr int WORKER_SLICE_MS = 100;
+// How long the workers that wait for events sleep at most when none comes:
+// a stop request wakes them at once, so this only bounds how long data that
+// came without a wake-up (an input bound after it was written) may wait.
+constexpr int INPUT_IDLE_MS = 1000;
+constexpr int DATAGRAM_IDLE_MS = 5000;
+// Headless, the main thread has nothing to draw: it sleeps between pumps
+// until woken (a quit request) or this long, to hand the hub's changes over.
+constexpr int MAIN_IDLE_MS = 1000;
+
+// Pauses end early when the main thread asks a worker to stop.
+std::mutex s_pauseLock;
+std::condition_variable s_pauseWake;
 
 const MENU STATUS_ENTRIES[] = {
     {"Setup Tavik Daemon", 0, FOURCC("open")},
     {"Quit", 0, FOURCC("exit")},
 };
-
-// The ports the daemon publishes, deleted again at exit.
-void* s_ownPorts[17];
-int s_ownPortCount = 0;
 
 bool Asked(int worker) { return s_workers[worker].stop.load(std::memory_order_acquire) != 0; }
 
@@ -61,14 +74,28 @@ void* Acknowledge(int worker)
     return nullptr;
 }
 
-// Sleeps ms in slices; false as soon as the worker is asked to stop.
+// Sleeps ms; false as soon as the worker is asked to stop.
 bool Pause(int worker, int ms)
 {
-    for (int slept = 0; slept < ms; slept += WORKER_SLICE_MS) {
-        if (Asked(worker)) return false;
-        Thread_Sleep(ms - slept < WORKER_SLICE_MS ? ms - slept : WORKER_SLICE_MS);
+    std::unique_lock<std::mutex> hold(s_pauseLock);
+    return !s_pauseWake.wait_for(hold, std::chrono::milliseconds(ms), [worker] { return Asked(worker); });
+}
+
+// Wakes the workers that sleep in a wait of their own: the input thread on
+// the ports' wake-up, the datagram thread on the hub's socket (an empty
+// datagram from loopback, which the hub reads as nothing).
+void WakeWorkers()
+{
+    {
+        std::lock_guard<std::mutex> hold(s_pauseLock);
     }
-    return !Asked(worker);
+    s_pauseWake.notify_all();
+    PortWake_Signal();
+    DAEMON* hub = DaemonApp_Hub();
+    if (SOCKET* s = Net_Create(Net_Context, SOCKET_UDP, 0, 0)) {
+        Net_SendTo(Net_Context, s, LINK_LOOPBACK, Net_GetLocalPort(Net_Context, hub->udp), "", 0);
+        Net_Close(Net_Context, s);
+    }
 }
 
 bool Headless() { return Host_GetBackend() == Host_HeadlessBackend(); }
@@ -90,18 +117,23 @@ void StartWorker(int worker, THREAD_START start)
     s_workers[worker].thread = Thread_Create(start, nullptr);
 }
 
-// Asks every started worker to stop, pumps until each has acknowledged, then
-// joins them, so none runs on the hub after this.
-void StopWorkers()
+// Asks every started worker to stop, pumps (unless the display is gone)
+// until each has acknowledged, then joins them, so none runs on the hub
+// after this.
+void StopWorkers(bool pump = true)
 {
     for (WORKER& w : s_workers)
         if (w.thread) w.stop.store(1, std::memory_order_release);
+    WakeWorkers();
     for (;;) {
         bool waiting = false;
         for (WORKER& w : s_workers)
             if (w.thread && w.stop.load(std::memory_order_acquire)) waiting = true;
         if (!waiting) break;
-        Sys_Pump();
+        if (pump)
+            Sys_Pump();
+        else
+            Thread_Sleep(1);
     }
     for (WORKER& w : s_workers) {
         if (w.thread) Thread_Join(w.thread);
@@ -109,41 +141,13 @@ void StopWorkers()
     }
 }
 
-void PublishPorts()
+// The X server went away: the end of the main loop without the windows,
+// which are gone with it.
+void EndWithoutDisplay()
 {
-    cstring<64> name;
-    for (int n = 0; n < 8; n++) {
-        name.Format("Daemon Input %d", n);
-        if (void* port = Midi_Ports.CreatePort(0, name.text, nullptr, nullptr, 1))
-            s_ownPorts[s_ownPortCount++] = port;
-        else
-            Mac_Log("Tavik Daemon: no MIDI port \"%s\": %s\n", name.text, Sys_GetLastError() ? Sys_GetLastError() : "");
-        name.Format("Daemon Output %d", n);
-        if (void* port = Midi_Ports.CreatePort(1, name.text, nullptr, nullptr, 1))
-            s_ownPorts[s_ownPortCount++] = port;
-        else
-            Mac_Log("Tavik Daemon: no MIDI port \"%s\": %s\n", name.text, Sys_GetLastError() ? Sys_GetLastError() : "");
-    }
-    if (getenv("TAVIK_MIDI") && strcmp(getenv("TAVIK_MIDI"), "memory-loop") == 0) DaemonApp_JoinMemoryCables();
-    // Events from peers are posted to this computer: that needs an X display.
-    if (void* port = KbMouse_Ports.CreatePort(1, "Mouse and Keyboard", nullptr, nullptr, 1))
-        s_ownPorts[s_ownPortCount++] = port;
-    else
-        Mac_Log("Tavik Daemon: no \"Mouse and Keyboard\" port: %s\n",
-                Sys_GetLastError() ? Sys_GetLastError() : "no input poster");
-}
-
-void DeletePorts()
-{
-    for (int i = 0; i < s_ownPortCount; i++) {
-        // The last one is the keyboard/mouse port when it was made.
-        bool kbmouse = i == 16;
-        if (kbmouse)
-            KbMouse_Ports.DeletePort(s_ownPorts[i]);
-        else
-            Midi_Ports.DeletePort(s_ownPorts[i]);
-    }
-    s_ownPortCount = 0;
+    StopWorkers(false);
+    DaemonApp_SaveConnections();
+    Daemon_DisconnectAll(DaemonApp_Hub());
 }
 
 // The main thread's share of the hub's work, also under dialogs.
@@ -175,8 +179,12 @@ void* DaemonApp_PeerThread(void*)
 
 void* DaemonApp_DatagramThread(void*)
 {
-    // The socket waits at most 100 ms per receive, so the flag is seen.
-    while (!Asked(WORKER_DATAGRAM)) Daemon_ReadDatagrams(DaemonApp_Hub());
+    DAEMON* hub = DaemonApp_Hub();
+    // Sleeps until a datagram waits (a stop request sends one), then reads
+    // all that wait.
+    while (!Asked(WORKER_DATAGRAM))
+        if (Net_Select(Net_Context, hub->udp, true, false, DATAGRAM_IDLE_MS) && !Asked(WORKER_DATAGRAM))
+            Daemon_ReadDatagrams(hub);
     return Acknowledge(WORKER_DATAGRAM);
 }
 
@@ -200,8 +208,8 @@ void* DaemonApp_InputThread(void*)
 {
     while (!Asked(WORKER_INPUT)) {
         Daemon_PumpInputs(DaemonApp_Hub(), 0);
-        // A write into a port's ring ends the pause early.
-        PortWake_Wait(10);
+        // Every write into a port's ring (and a stop request) ends the wait.
+        PortWake_Wait(INPUT_IDLE_MS);
     }
     return Acknowledge(WORKER_INPUT);
 }
@@ -237,7 +245,9 @@ int DaemonApp_Main(int argc, char** argv)
     StatusIconPath(&icon);
     Mac_SetStatusMenu(Settings_Message, STATUS_ENTRIES, 2, icon.text);
     DaemonApp_RestoreConnections();
-    PublishPorts();
+    DaemonApp_PublishPorts();
+    // The toolkits have their connections now: a lost server ends the daemon in order.
+    if (!Headless()) HostDisplay_OnLostServer("Tavik Daemon", EndWithoutDisplay);
 
     StartWorker(WORKER_INPUT, DaemonApp_InputThread);
     StartWorker(WORKER_PEER, DaemonApp_PeerThread);
@@ -249,7 +259,13 @@ int DaemonApp_Main(int argc, char** argv)
     Daemon_RefreshKbMousePorts(hub);
 
     Window_SetIdleHook(ApplyHubChanges, nullptr);
-    while (Sys_Pump()) Window_RunIdleHook(nullptr);
+    // Headless there is nothing to draw and nobody to ask: between pumps the
+    // main thread sleeps until a quit request or the next hand-over.
+    bool idle = Headless();
+    while (Sys_Pump()) {
+        Window_RunIdleHook(nullptr);
+        if (idle) HostPump_WaitIdle(MAIN_IDLE_MS);
+    }
 
     if (WINDOW* settings = DaemonApp_SettingsWindow(); settings && settings->osWindow)
         Mac_SaveWindowFrame(settings->osWindow);
@@ -257,7 +273,7 @@ int DaemonApp_Main(int argc, char** argv)
     Window_SetIdleHook(nullptr, nullptr);
     DaemonApp_SaveConnections();
     Daemon_DisconnectAll(hub);
-    DeletePorts();
+    DaemonApp_DeletePorts();
     DaemonApp_ForgetWindows();
     Mac_SetStatusMenu(nullptr, nullptr, 0, nullptr);
     return 0;

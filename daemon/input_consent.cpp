@@ -160,10 +160,11 @@ bool Consent_Policy(void*, const PEER* peer, const char* portName)
     NAMEAT asker(peer->name.text ? peer->name.text : "", AddressOf(peer));
     if (!s_headless && s_allowed.count(asker)) return true;
     if (s_headless) {
-        Mac_Log("Tavik Daemon: \"%s\" (%s) asked for \"%s\" and was refused: headless, only saved bindings may "
-                "control this computer\n",
-                DaemonApp_LogText(asker.first.c_str()).c_str(), DaemonApp_LogText(asker.second.c_str()).c_str(),
-                DaemonApp_LogText(portName).c_str());
+        if (DaemonApp_LogDue(asker.first + '\n' + asker.second))
+            Mac_Log("Tavik Daemon: \"%s\" (%s) asked for \"%s\" and was refused: headless, only saved bindings may "
+                    "control this computer\n",
+                    DaemonApp_LogText(asker.first.c_str()).c_str(), DaemonApp_LogText(asker.second.c_str()).c_str(),
+                    DaemonApp_LogText(portName).c_str());
         return false;
     }
     // One question per name: another address of a name already asked about waits its turn.
@@ -207,6 +208,9 @@ void Consent_AskPending()
     alert.title.Assign("Tavik Daemon");
     alert.message(message.c_str()).button(1, "Allow").button(2, "Don't Allow");
     int answer = alert.present();
+    Mac_Log("Tavik Daemon: the user %s \"%s\" (%s) to control this computer's mouse and keyboard\n",
+            answer == 1 ? "allowed" : "did not allow", DaemonApp_LogText(question.first.c_str()).c_str(),
+            DaemonApp_LogText(question.second.c_str()).c_str());
     std::lock_guard<std::mutex> guard(s_lock);
     s_asking = false;
     s_askingName.clear();

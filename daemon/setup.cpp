@@ -1,5 +1,6 @@
 // The saved port connections on the hub: restoring a line as a sticky
 // binding, and collecting the bindings for the preference "Setup".
+#include "daemon/daemon.h"
 #include "daemon/setup.h"
 #include "foundation/error.h"
 #include "foundation/log.h"
@@ -40,6 +41,9 @@ void Setup_RestoreTarget(DAEMON* hub, const SETUP_TARGET* target)
     port->sticky = 1;
     if (!port->handle && port->present) port->handle = Daemon_PortHandler(kind)->OpenPort(direction, port->text);
     Mutex_Unlock(list->mutex);
+    Mac_Log("Tavik Daemon: saved connection of \"%s\" to \"%s\" of \"%s\" restored\n",
+            DaemonApp_LogText(target->local.text).c_str(), DaemonApp_LogText(target->remote.text).c_str(),
+            DaemonApp_LogText(target->host.text).c_str());
 }
 
 void Setup_RestoreAddress(SHAREDPORT* port, const char* address)
@@ -119,7 +123,10 @@ bool Setup_Load(DAEMON* hub)
 {
     dstring text;
     if (!Mac_ReadPrefString("Setup", &text)) return false;
-    if (!Setup_Restore(hub, text.text ? text.text : ""))
+    const char* setup = text.text ? text.text : "";
+    // The save at exit writes only what was restored: keep the rest first.
+    if (!Setup_IsWhole(setup)) Prefs_KeepAsBad("the saved connections \"Setup\" are damaged");
+    if (!Setup_Restore(hub, setup))
         Mac_Log("Tavik Daemon: the saved connections stop at an error: %s\n",
                 Sys_GetLastError() ? Sys_GetLastError() : "");
     return true;

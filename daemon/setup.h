@@ -36,6 +36,11 @@ bool Setup_TakeTarget(XML_TAG* tag, SETUP_TARGET* target);
 // the reason is in the last error).
 int Setup_Parse(const char* text, void (*apply)(const SETUP_TARGET* target, void* context), void* context);
 
+// True when the text is exactly what the writer makes of the lines it holds:
+// false for a parse error, a cut line, junk between the lines or a value the
+// writer never writes.
+bool Setup_IsWhole(const char* text);
+
 // ---- The hub's side ------------------------------------------------------------------------
 
 // The tag callback of the restore: restores one binding on the hub given as
@@ -60,5 +65,7 @@ void Setup_Collect(DAEMON* hub, string* text);
 // written; then "Tavik Daemon: the connections could not be saved: <reason>"
 // is logged.
 bool Setup_Save(DAEMON* hub);
-// Reads the preference "Setup" whole and restores it; false when there is none.
+// Reads the preference "Setup" and restores what it can; false when there is
+// none. A text that is not whole has its preferences file kept as ".bad"
+// first, with a line that says so.
 bool Setup_Load(DAEMON* hub);

@@ -1,5 +1,7 @@
 // Writing and reading the lines of the "Setup" text.
 #include "daemon/setup.h"
+#include <cstring>
+
 #include "foundation/xml.h"
 
 namespace {
@@ -94,4 +96,18 @@ int Setup_Parse(const char* text, void (*apply)(const SETUP_TARGET* target, void
     int ok = Xml_Parse(&document, text ? text : "", ApplyTag, &parse);
     while (XML_TAG* tag = document.first) delete tag;
     return ok;
+}
+
+bool Setup_IsWhole(const char* text)
+{
+    // The writer's lines read back and written again give the same text;
+    // anything else (a cut line, junk between lines, a tag or value it never
+    // writes) was not written by it whole.
+    dstring again;
+    auto append = [](const SETUP_TARGET* t, void* out) {
+        Setup_AppendTarget(static_cast<string*>(out), t->kind, t->direction, t->local.text, t->host.text,
+                           t->remote.text);
+    };
+    if (!Setup_Parse(text ? text : "", append, &again)) return false;
+    return strcmp(again.text ? again.text : "", text ? text : "") == 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,35 +81,89 @@ void Prefs_RemoveTemporaryFolder()
 
 const char* Prefs_GetPath() { return s_path.c_str(); }
 
-// The stored entries; false when the file exists but was not read whole (the
-// damaged bytes are then in *raw).
-static bool Load(std::vector<PREF_ENTRY>* entries, std::string* raw)
+enum PREFS_READ { PREFS_WHOLE, PREFS_DAMAGED, PREFS_TOO_LARGE };
+
+// The stored entries. A damaged file leaves its bytes in *raw; a file too
+// large to read leaves no entries.
+static PREFS_READ Load(std::vector<PREF_ENTRY>* entries, std::string* raw)
 {
     entries->clear();
     raw->clear();
-    if (s_path.empty()) return true;
+    if (s_path.empty()) return PREFS_WHOLE;
     FILE* f = fopen(s_path.c_str(), "rb");
-    if (!f) return true;
+    if (!f) return PREFS_WHOLE;
+    struct stat info;
+    if (fstat(fileno(f), &info) == 0 && info.st_size > PREFS_MAX_FILE_BYTES) {
+        fclose(f);
+        return PREFS_TOO_LARGE;
+    }
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) raw->append(buffer, n);
+    // Read at most one byte past the limit: a file that grows while it is
+    // read stays bounded too.
+    while (raw->size() <= size_t(PREFS_MAX_FILE_BYTES) && (n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        raw->append(buffer, n);
     bool readFailed = ferror(f) != 0;
     fclose(f);
-    return Prefs_Parse(raw->data(), raw->size(), entries) && !readFailed;
+    if (raw->size() > size_t(PREFS_MAX_FILE_BYTES)) {
+        raw->clear();
+        return PREFS_TOO_LARGE;
+    }
+    return Prefs_Parse(raw->data(), raw->size(), entries) && !readFailed ? PREFS_WHOLE : PREFS_DAMAGED;
 }
 
-static bool Save(const std::vector<PREF_ENTRY>& entries, bool damaged, const std::string& raw)
+// The damaged bytes last kept, so that the same damage is kept and told once.
+static size_t s_keptHash = 0;
+
+// Keeps what could not be read beside the file rather than losing it.
+static void KeepDamaged(PREFS_READ read, const std::string& raw, const char* why)
+{
+    std::string keep = s_path + ".bad";
+    if (read == PREFS_TOO_LARGE) {
+        if (rename(s_path.c_str(), keep.c_str()) != 0) unlink(s_path.c_str());
+        Mac_Log("preferences: %s is larger than %lld MiB and was not read; it is kept as %s and the defaults are "
+                "used\n",
+                s_path.c_str(), PREFS_MAX_FILE_BYTES >> 20, keep.c_str());
+        return;
+    }
+    std::hash<std::string> h;
+    size_t hash = h(raw) ^ h(why) * 31 ^ h(s_path) * 961;
+    if (hash == s_keptHash) return;
+    if (File_SaveAtomic(keep.c_str(), raw.data(), i64(raw.size())) != 1) {
+        Mac_Log("preferences: %s could not be read whole (%s) and could not be kept as %s: %s\n", s_path.c_str(), why,
+                keep.c_str(), strerror(errno));
+        return;
+    }
+    s_keptHash = hash;
+    Mac_Log("preferences: %s could not be read whole (%s); the old file is kept as %s\n", s_path.c_str(), why,
+            keep.c_str());
+}
+
+bool Prefs_KeepIfDamaged()
+{
+    std::vector<PREF_ENTRY> entries;
+    std::string raw;
+    PREFS_READ read = Load(&entries, &raw);
+    if (read != PREFS_WHOLE) KeepDamaged(read, raw, "lines that cannot be read, or cut short");
+    return read == PREFS_WHOLE;
+}
+
+void Prefs_KeepAsBad(const char* why)
+{
+    std::vector<PREF_ENTRY> entries;
+    std::string raw;
+    PREFS_READ read = Load(&entries, &raw);
+    if (read == PREFS_DAMAGED) why = "lines that cannot be read, or cut short";
+    KeepDamaged(read == PREFS_TOO_LARGE ? read : PREFS_DAMAGED, raw, why);
+}
+
+static bool Save(const std::vector<PREF_ENTRY>& entries, PREFS_READ read, const std::string& raw)
 {
     if (s_path.empty()) {
         Sys_SetLastError("no preferences file is in use");
         return false;
     }
-    if (damaged) {
-        // What could not be read is kept beside the file rather than lost.
-        std::string keep = s_path + ".bad";
-        File_SaveAtomic(keep.c_str(), raw.data(), i64(raw.size()));
-        Mac_Log("preferences: %s could not be read whole; the old file is kept as %s\n", s_path.c_str(), keep.c_str());
-    }
+    if (read != PREFS_WHOLE) KeepDamaged(read, raw, "lines that cannot be read, or cut short");
     std::string bytes = Prefs_Format(entries);
     if (File_SaveAtomic(s_path.c_str(), bytes.data(), i64(bytes.size())) == 1) return true;
     Sys_SetLastError("%s: %s", s_path.c_str(), strerror(errno));
@@ -130,7 +185,7 @@ static bool Write(const char* key, char type, const char* bytes, size_t n)
     }
     std::vector<PREF_ENTRY> entries;
     std::string raw;
-    bool damaged = !Load(&entries, &raw);
+    PREFS_READ read = Load(&entries, &raw);
     PREF_ENTRY* found = nullptr;
     for (PREF_ENTRY& e : entries)
         if (e.key == key) found = &e;
@@ -145,7 +200,7 @@ static bool Write(const char* key, char type, const char* bytes, size_t n)
     }
     found->type = type;
     found->value.assign(bytes, n);
-    return Save(entries, damaged, raw);
+    return Save(entries, read, raw);
 }
 
 void Mac_WritePrefData(const char* key, const void* data, int length)
@@ -188,9 +243,9 @@ void Mac_ClearPreferences()
 {
     std::vector<PREF_ENTRY> entries;
     std::string raw;
-    bool damaged = !Load(&entries, &raw);
-    if (s_path.empty() || (raw.empty() && !damaged)) return;
-    Save({}, damaged, raw);
+    PREFS_READ read = Load(&entries, &raw);
+    if (s_path.empty() || (raw.empty() && read == PREFS_WHOLE)) return;
+    Save({}, read, raw);
 }
 
 void Sys_ResetPreferences() { Mac_ClearPreferences(); }

@@ -26,6 +26,19 @@ void Prefs_RemoveTemporaryFolder();
 // The file in use, "" before either call.
 const char* Prefs_GetPath();
 
+// A file larger than this is never read: it is damaged, or not ours.
+constexpr long long PREFS_MAX_FILE_BYTES = 16LL << 20;
+
+// Run at start, before anything is written: a file that cannot be read whole
+// is kept as "<file>.bad" and a line says so. A file over
+// PREFS_MAX_FILE_BYTES is moved there unread and the defaults are used;
+// otherwise the file stays and what could be read of it is used. True when
+// the file was whole (or there is none).
+bool Prefs_KeepIfDamaged();
+// The same for a value that its reader found damaged although the file read
+// whole: the file is kept as "<file>.bad" with the reason in the line.
+void Prefs_KeepAsBad(const char* why);
+
 // ---- The stored values -------------------------------------------------------------
 
 // Stores the bytes as a data value; nothing for a null or empty key, null data
@@ -58,7 +71,8 @@ struct PREF_ENTRY {
 };
 
 // Reads a preferences file. Lines that cannot be read are skipped and make the
-// result false (the entries read are kept).
+// result false (the entries read are kept), as does a last line without its
+// line feed (a cut file).
 bool Prefs_Parse(const char* bytes, size_t n, std::vector<PREF_ENTRY>* entries);
 // Writes the entries in the format Prefs_Parse reads.
 std::string Prefs_Format(const std::vector<PREF_ENTRY>& entries);

@@ -92,6 +92,9 @@ bool Prefs_Parse(const char* bytes, size_t n, std::vector<PREF_ENTRY>* entries)
         const char* nl = static_cast<const char*>(memchr(start, '\n', n - pos));
         size_t len = nl ? size_t(nl - start) : n - pos;
         pos += len + (nl ? 1 : 0);
+        // Every line is written with its line feed: a last line without one
+        // was cut, however well it reads.
+        if (!nl) ok = false;
         if (line++ == 0) {
             if (len != sizeof HEADER - 1 || memcmp(start, HEADER, len) != 0) ok = false;
             continue;

@@ -25,7 +25,11 @@ void HostPump_SetDispatch(HOSTPUMP_DISPATCH dispatch) { s_dispatch = dispatch; }
 
 HOSTPUMP_DISPATCH HostPump_GetDispatch() { return s_dispatch; }
 
-void Mac_RequestQuit() { s_quit = true; }
+void Mac_RequestQuit()
+{
+    s_quit = true;
+    HostPump_Wake();
+}
 
 bool Mac_IsQuitRequested() { return s_quit; }
 

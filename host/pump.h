@@ -47,9 +47,17 @@ i64 HostPump_NextDeadline();
 // Processes platform events until the next frame deadline: 0 once quit has
 // been requested, else 1.
 int Mac_PumpEvents();
-// Asks the program to quit: every later pump returns 0.
+// Asks the program to quit: every later pump returns 0, and an idle wait
+// ends. Safe in a signal handler.
 void Mac_RequestQuit();
 bool Mac_IsQuitRequested();
+
+// A program with nothing to draw may sleep between pumps instead of pumping
+// every frame: HostPump_WaitIdle waits on the main thread until
+// HostPump_Wake (any thread, or a signal handler), a quit request or ms
+// milliseconds; true when woken.
+bool HostPump_WaitIdle(int ms);
+void HostPump_Wake();
 
 // ---- The headless backend -------------------------------------------------------
 

@@ -52,18 +52,6 @@ void Daemon_DropPeer(DAEMON* hub, PEER* peer)
     Peer_Free(peer);
 }
 
-// With the table full, the peer silent longest among those without bound
-// ports gives way; false when every peer has bound ports.
-bool Daemon_MakeRoom(DAEMON* hub)
-{
-    PEER* oldest = nullptr;
-    for (PEER* p = hub->peers.first; p; p = p->next)
-        if (p->boundPorts == 0 && (!oldest || p->lastSeenMs <= oldest->lastSeenMs)) oldest = p; // ties: the earliest
-    if (!oldest) return false;
-    Daemon_DropPeer(hub, oldest);
-    return true;
-}
-
 u32 Daemon_PeersAt(DAEMON* hub, u32 ip)
 {
     u32 n = 0;
@@ -136,10 +124,12 @@ void Daemon_HandlePeerAnnounce(DAEMON* hub, const u8* typeTag, const u8* end, LI
                 if (q->name.CompareString(&name) == 0 && !q->isLocal) peer = q;
     }
     if (!peer) {
-        // One host must not fill the table; a full table makes room for the newcomer.
+        // One host must not fill the table. A full table keeps the peers it
+        // has and turns newcomers away until one goes silent: giving way to
+        // them would let a crowd churn it forever.
         bool allowed =
-            isSelf || sender->deviceName.length > 0 || Daemon_PeersAt(hub, sender->ip) < LINK_PEERS_PER_ADDRESS;
-        if (allowed && hub->peers.count >= LINK_MAX_PEERS) allowed = Daemon_MakeRoom(hub);
+            (isSelf || sender->deviceName.length > 0 || Daemon_PeersAt(hub, sender->ip) < LINK_PEERS_PER_ADDRESS) &&
+            hub->peers.count < LINK_MAX_PEERS;
         if (allowed && (peer = Peer_New(hub))) {
             peer->name.AssignString(&name);
             peer->deviceName.AssignString(&sender->deviceName);

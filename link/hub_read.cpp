@@ -34,6 +34,10 @@ void Daemon_ReadDatagrams(DAEMON* hub)
         i32 n = Net_RecvFromTimed(Net_Context, udp, &ip, &port, hub->datagram, i32(sizeof(hub->datagram)), &time);
         if (n <= 0) return;
         if (u32(n) > LINK_DATAGRAM_MAX || !LanGuard_IsLocalSource(&hub->guard, ip)) continue;
+        // A program on this computer reaches the hub from loopback and, by
+        // its broadcasts coming back, from each interface's address: all of
+        // them are the one sender at 127.0.0.1, where the answers reach it.
+        if ((ip >> 24) != 127 && LanGuard_IsOwnAddress(&hub->guard, ip)) ip = LINK_LOOPBACK;
         LINKSENDER sender;
         sender.transport = 1;
         sender.ip = ip;

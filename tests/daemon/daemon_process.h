@@ -77,6 +77,13 @@ public:
         }
     }
     void Signal(int signal) { kill(pid, signal); }
+    // Closes the read end of standard error: the program's next line meets a
+    // pipe nobody reads.
+    void CloseOutput()
+    {
+        if (err >= 0) close(err);
+        err = -1;
+    }
 
     pid_t pid = -1;
     bool exited = false;
@@ -86,6 +93,10 @@ public:
 private:
     bool ReadSome(int ms)
     {
+        if (err < 0) {
+            poll(nullptr, 0, ms); // nothing to read: only the wait
+            return false;
+        }
         pollfd p = {err, POLLIN, 0};
         if (poll(&p, 1, ms) <= 0) return false;
         char buffer[4096];

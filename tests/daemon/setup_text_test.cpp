@@ -134,3 +134,21 @@ TEST(SetupText, EverySavedFuzzInputRunsClean)
 {
     Corpus_Replay(TAVIK_SOURCE_DIR "/fuzz/corpus/daemon_setup", daemon_setup_fuzz::Run);
 }
+
+TEST(SetupText, OnlyWhatTheWriterWritesIsWhole)
+{
+    dstring two;
+    Setup_AppendTarget(&two, 0, 1, "Daemon Input 0", "Pad \"2\"", "Port\\1");
+    Setup_AppendTarget(&two, 1, 0, "Mouse and Keyboard", "Pad", "Keys");
+    std::string text = two.text;
+    EXPECT_TRUE(Setup_IsWhole(""));
+    EXPECT_TRUE(Setup_IsWhole(text.c_str()));
+    const std::string damaged[] = {
+        text.substr(0, text.size() - 20),                                              // cut inside the last line
+        text.substr(0, text.size() / 2) + "\x01junk\n" + text.substr(text.size() / 2), // junk inside a line
+        text + "junk\n",                                                               // junk between lines
+        text + "<OTHER a=\"1\"/>\n",                                                   // a tag it never writes
+        "<MIDITARGET type=\"7\" local=\"a\" host=\"b\" remote=\"c\"/>\n",              // a value it never writes
+    };
+    for (const std::string& d : damaged) EXPECT_FALSE(Setup_IsWhole(d.c_str())) << d;
+}

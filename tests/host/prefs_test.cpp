@@ -210,6 +210,49 @@ TEST(PrefsFormat, ParsesWhatItWritesAndRefusesBadLines)
                          "tavik-preferences 1\nD k 123\n",
                          "tavik-preferences 1\nT k \\q\n",
                          "tavik-preferences 1\nT k \\x4\n",
-                         "tavik-preferences 1\nD  00\n"};
+                         "tavik-preferences 1\nD  00\n",
+                         "tavik-preferences 1\nT k cut short"};
     for (const char* b : bad) EXPECT_FALSE(Prefs_Parse(b, strlen(b), &back)) << b;
+}
+
+// A file cut short (here inside its last value) reads as far as it goes, but
+// it is not whole: it is kept as ".bad" at start, before anything writes.
+TEST_F(Prefs, ACutFileIsKeptAtStartBeforeAnyWrite)
+{
+    std::string whole = Prefs_Format({{"Setup", PREF_TEXT, "<MIDITARGET type=\"1\" local=\"Daemon Input 0\"/>\n"}});
+    std::string cut = whole.substr(0, whole.size() - 12);
+    std::ofstream(Prefs_GetPath(), std::ios::binary) << cut;
+    EXPECT_FALSE(Prefs_KeepIfDamaged());
+    EXPECT_EQ(Read(std::string(Prefs_GetPath()) + ".bad"), cut);
+    EXPECT_EQ(Read(Prefs_GetPath()), cut); // still there for what can be read
+    std::ofstream(Prefs_GetPath(), std::ios::binary) << whole;
+    fs::remove(std::string(Prefs_GetPath()) + ".bad");
+    EXPECT_TRUE(Prefs_KeepIfDamaged());
+    EXPECT_FALSE(fs::exists(std::string(Prefs_GetPath()) + ".bad"));
+}
+
+// A value its reader finds damaged keeps the file too, whole as it was.
+TEST_F(Prefs, AValueFoundDamagedKeepsTheFile)
+{
+    std::string bytes = Prefs_Format({{"Setup", PREF_TEXT, "junk"}});
+    std::ofstream(Prefs_GetPath(), std::ios::binary) << bytes;
+    Prefs_KeepAsBad("the value is damaged");
+    EXPECT_EQ(Read(std::string(Prefs_GetPath()) + ".bad"), bytes);
+}
+
+// A file over the limit is never read into memory: it is moved aside unread
+// and the defaults are used.
+TEST_F(Prefs, AFileOverTheLimitIsMovedAsideUnread)
+{
+    std::string head = Prefs_Format({{"Setup", PREF_TEXT, "x"}});
+    std::ofstream(Prefs_GetPath(), std::ios::binary) << head;
+    fs::resize_file(Prefs_GetPath(), uintmax_t(PREFS_MAX_FILE_BYTES) + 1); // sparse: no disk used
+    dstring value;
+    EXPECT_FALSE(Mac_ReadPrefString("Setup", &value));
+    EXPECT_FALSE(Prefs_KeepIfDamaged());
+    EXPECT_FALSE(fs::exists(Prefs_GetPath()));
+    EXPECT_EQ(fs::file_size(std::string(Prefs_GetPath()) + ".bad"), uintmax_t(PREFS_MAX_FILE_BYTES) + 1);
+    EXPECT_TRUE(Prefs_KeepIfDamaged());
+    Mac_WritePrefData("Other", "x", 1);
+    EXPECT_EQ(Read(Prefs_GetPath()), Prefs_Format({{"Other", PREF_DATA, "x"}}));
 }

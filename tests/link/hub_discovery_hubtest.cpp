@@ -113,21 +113,25 @@ TEST(HubDiscovery, PerAddressCapAndFullTable)
     EXPECT_EQ(Link_CountPeers(c.hub.get()), int(LINK_PEERS_PER_ADDRESS));
     EXPECT_EQ(Link_PeerNamed(c.hub.get(), "Port9"), nullptr);
 
-    // Fill the table from other addresses; the first of them is silent longest.
+    // Fill the table from other addresses.
     for (u32 i = 0; Link_CountPeers(c.hub.get()) < int(LINK_MAX_PEERS); i++) {
         FakeClock_AdvanceMs(1);
         c.Announce("Host" + std::to_string(i), 100 + i % 8, 0x0A010210 + i / 8);
     }
-    PEER* oldest = Link_PeerNamed(c.hub.get(), "Port1");
-    ASSERT_NE(oldest, nullptr);
-    oldest->boundPorts = 1; // a peer with bound ports stays
-    FakeClock_AdvanceMs(1);
-    c.Announce("Device", 7000, 0x0A010250);
+    // A full table keeps its peers: newcomers are turned away, however
+    // many, and none of the owners is pushed out (no churn).
+    for (u32 i = 0; i < 40; i++) {
+        FakeClock_AdvanceMs(1);
+        c.Announce("Newcomer" + std::to_string(i), 7000 + i, 0x0A010250 + i / 8);
+    }
     EXPECT_EQ(Link_CountPeers(c.hub.get()), int(LINK_MAX_PEERS));
-    EXPECT_NE(Link_PeerNamed(c.hub.get(), "Device"), nullptr);
+    EXPECT_EQ(Link_PeerNamed(c.hub.get(), "Newcomer0"), nullptr);
     EXPECT_NE(Link_PeerNamed(c.hub.get(), "Port1"), nullptr);
-    EXPECT_EQ(Link_PeerNamed(c.hub.get(), "Port2"), nullptr);
-    oldest->boundPorts = 0;
+    EXPECT_NE(Link_PeerNamed(c.hub.get(), "Port2"), nullptr);
+    // Once owners go silent, newcomers get their places.
+    c.After(4100);
+    c.Announce("Device", 7000, 0x0A010250);
+    EXPECT_NE(Link_PeerNamed(c.hub.get(), "Device"), nullptr);
 }
 
 TEST(HubLiveness, DatagramPeerDropLimits)

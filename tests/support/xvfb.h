@@ -49,6 +49,14 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     const std::string& display() const { return name; }
+    // Ends the server as a crash would: its clients lose their connections.
+    void Kill()
+    {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
     // Runs a command with this display, quietly; its exit status.
     int Run(const std::string& command) const
     {

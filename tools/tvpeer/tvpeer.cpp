@@ -10,10 +10,12 @@
 //       --allow-input lets the peer of that name post keyboard and mouse events.
 //   tvpeer query HOST [--port P] [--tavik]
 //       sends the bare "/hostname" (or "/tavik") query to HOST:P (8001) and
-//       prints every message of the answers for a second, one a line.
+//       prints every message of the answers for a second, one a line;
+//       status 1 when nothing answered.
 //   tvpeer device --name NAME [--port P] [--bind PORT [--recv] [--send HEX,..] [--move X,Y]]
 //       answers queries like a device on UDP port P and announces itself to
 //       127.0.0.1:8001 and by broadcast every second, with its port lists.
+//       NAME is at most 255 bytes (an announcement holds no more).
 //       --bind asks the hub for its port PORT ("Mouse and Keyboard" is a
 //       keyboard/mouse port) every second until it opens, printing each state;
 //       then --send sends the MIDI bytes and --move the pointer to (X, Y) once.
@@ -46,6 +48,9 @@
 namespace {
 
 volatile sig_atomic_t s_stop = 0;
+
+// The longest name in bytes that a device's announcement carries.
+constexpr u32 TOOL_NAME_MAX = 255;
 
 void Tool_Stop(int) { s_stop = 1; }
 
@@ -259,13 +264,18 @@ int Tool_Query(int argc, char** argv)
     Net_SendTo(Net_Context, s, ip, port, query, tavik ? 8 : 12);
     u64 end = Time_Milliseconds() + 1000;
     u8 buffer[LINK_DATAGRAM_MAX + 1];
+    int answers = 0;
     while (Time_Milliseconds() < end && !s_stop) {
         if (!Net_Select(Net_Context, s, true, false, 50)) continue;
         i32 n = Net_RecvFrom(Net_Context, s, nullptr, nullptr, buffer, i32(sizeof(buffer)));
-        if (n > 0) Tool_PrintPacket(buffer, u32(n));
+        if (n > 0) {
+            Tool_PrintPacket(buffer, u32(n));
+            answers++;
+        }
     }
     Net_Close(Net_Context, s);
-    return 0;
+    if (answers == 0) fprintf(stderr, "tvpeer: no answer from %s:%u within a second\n", argv[2], port);
+    return answers > 0 ? 0 : 1;
 }
 
 // "/tavik ,siii NAME 1000 0 -1": a device that measures its clock on this port.
@@ -365,6 +375,12 @@ int Tool_Device(int argc, char** argv)
     if (!name || (sendText && !Tool_ParseBytes(sendText, &send)) ||
         (moveText && sscanf(moveText, "%d,%d", &x, &y) != 2) || ((sendText || moveText || receive) && !bindName))
         return Tool_Usage();
+    // The hub reads at most this much of a name; a longer one would not be the name it lists.
+    if (strlen(name) > TOOL_NAME_MAX) {
+        fprintf(stderr, "tvpeer: the name is %zu bytes long; an announcement holds at most %u\n", strlen(name),
+                TOOL_NAME_MAX);
+        return 2;
+    }
     if (moveText) {
         Tool_PutWord(&move, 0);
         Tool_PutWord(&move, u32(x));

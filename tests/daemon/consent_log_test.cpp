@@ -1,0 +1,73 @@
+// Headless refusals of keyboard/mouse requests: a device that keeps asking
+// gets one log line a minute, not one per request.
+#include <gtest/gtest.h>
+
+#include "daemon/daemon.h"
+#include "daemon/input_consent.h"
+#include "tests/daemon/daemon_fixture.h"
+#include "tests/support/fake_clock.h"
+
+namespace {
+
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+class ConsentLog : public DaemonTest {
+protected:
+    void SetUp() override
+    {
+        DaemonTest::SetUp();
+        FakeClock_Install(i64(1000) * 1000000);
+        Consent_Reset();
+        Consent_Load(true);
+    }
+    void TearDown() override
+    {
+        Consent_Reset();
+        FakeClock_Remove();
+        DaemonTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(ConsentLog, OneLinePerRefusedPeerAMinute)
+{
+    PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
+    PEER* other = AddPeer("Other", 0xC0A80115, 8000);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2000; i++) {
+        EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+        if (i % 100 == 0) FakeClock_AdvanceMs(100);
+    }
+    EXPECT_FALSE(Consent_Policy(nullptr, other, "Mouse and Keyboard"));
+    FakeClock_AdvanceMs(60000);
+    EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(err, "\"Pad\" (192.168.1.20) asked for \"Mouse and Keyboard\" and was refused"), 2) << err;
+    EXPECT_EQ(Count(err, "\"Other\" (192.168.1.21) asked"), 1) << err;
+}
+
+TEST(DaemonLogDue, AKeyIsDueOnceAMinuteAndACrowdIsNotLogged)
+{
+    FakeClock_Install(i64(1000) * 1000000);
+    DaemonApp_ForgetLogLines();
+    EXPECT_TRUE(DaemonApp_LogDue("a"));
+    EXPECT_FALSE(DaemonApp_LogDue("a"));
+    FakeClock_AdvanceMs(59999);
+    EXPECT_FALSE(DaemonApp_LogDue("a"));
+    FakeClock_AdvanceMs(1);
+    EXPECT_TRUE(DaemonApp_LogDue("a"));
+    // A crowd of new keys: the table stays bounded and the rest are not logged.
+    int logged = 0;
+    for (int i = 0; i < 5000; i++) logged += DaemonApp_LogDue("peer " + std::to_string(i));
+    EXPECT_EQ(logged, 1023);
+    FakeClock_AdvanceMs(60000);
+    EXPECT_TRUE(DaemonApp_LogDue("peer 4999"));
+    DaemonApp_ForgetLogLines();
+    FakeClock_Remove();
+}
