@@ -18,7 +18,7 @@
 //       NAME is at most 255 bytes (an announcement holds no more).
 //       --bind asks the hub for its port PORT ("Mouse and Keyboard" is a
 //       keyboard/mouse port) every second until it opens, printing each state;
-//       then --send sends the MIDI bytes and --move the pointer to (X, Y) once.
+//       then --send sends the MIDI bytes (in pieces of 1024) and --move the pointer to (X, Y) once.
 //       --recv binds to a port the hub reads and prints the data it forwards.
 //   tvpeer sync HOST [--port P] [--count N]
 //       announces itself to HOST:P (8001) and runs N (8) "/sync" exchanges,
@@ -30,6 +30,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,6 +292,8 @@ u32 Tool_Announcement(u8* out, u32 size, const char* address, const char* name)
     return p ? u32(p - out) : 0;
 }
 
+constexpr size_t TOOL_PIECE = 1024; // data bytes per datagram
+
 // Comma-separated hexadecimal bytes ("90,3C,64"); false on anything else.
 bool Tool_ParseBytes(const char* text, std::vector<u8>* bytes)
 {
@@ -419,8 +422,14 @@ int Tool_Device(int argc, char** argv)
         }
         if (open && !sent && (!send.empty() || !move.empty())) {
             sent = true;
-            TOOLMESSAGE data(addresses[kind * 2 + 1], ",ib", {boundId}, {}, kind ? move : send);
-            Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, data.bytes, i32(data.size));
+            // A long SysEx goes in pieces, as a device sends it: one datagram holds at most 1472 bytes.
+            const std::vector<u8>& bytes = kind ? move : send;
+            for (size_t at = 0; at < bytes.size(); at += TOOL_PIECE) {
+                std::vector<u8> piece(bytes.begin() + long(at),
+                                      bytes.begin() + long(std::min(bytes.size(), at + TOOL_PIECE)));
+                TOOLMESSAGE data(addresses[kind * 2 + 1], ",ib", {boundId}, {}, piece);
+                Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, data.bytes, i32(data.size));
+            }
         }
         if (!Net_Select(Net_Context, s, true, false, 50)) continue;
         u32 ip = 0, port = 0;
