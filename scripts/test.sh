@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer + UndefinedBehaviorSanitizer and runs every test.
+# Builds everything with AddressSanitizer + UndefinedBehaviorSanitizer and runs every
+# test. clang builds the tests and the libFuzzer targets from the same libraries, so
+# one build also replays every saved fuzzing corpus through its target
+# (TAVIK_COMPILER=gcc builds with GCC, without the fuzz targets).
+# TAVIK_FULL_TESTS=1 runs the long property tests and the harness replays at full size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh" "$root/scripts/packages.txt"
 build=${TAVIK_TEST_BUILD:-$root/build/test}
 jobs=${TAVIK_JOBS:-$(nproc)}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_TESTS=ON
+if [ "${TAVIK_COMPILER:-clang}" = gcc ]; then
+  compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTAVIK_FUZZ=OFF)
+else
+  compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVIK_FUZZ=ON)
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_TESTS=ON "${compilers[@]}"
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 # Mesa's driver threads leave dynamic-TLS records the leak checker cannot walk

@@ -10,6 +10,7 @@
 #include "editor/module_clipboard.h"
 #include "host/clipboard.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/test_size.h"
 
 namespace {
 
@@ -176,8 +177,9 @@ TEST_F(UndoPropertyTest, RandomEditsWithPastesUndoAndRedoByteForByte) { RunSeeds
 
 void UndoPropertyTest::RunSeeds(bool pastes)
 {
-    // TAVIK_UNDO_SEEDS and TAVIK_UNDO_STEPS make longer runs.
-    int seeds = 200, steps = 300;
+    // 200 seeds at full size (TAVIK_FULL_TESTS=1); TAVIK_UNDO_SEEDS and
+    // TAVIK_UNDO_STEPS make longer runs.
+    int seeds = Test_Size(25, 200), steps = 300;
     if (const char* s = std::getenv("TAVIK_UNDO_SEEDS")) seeds = std::atoi(s);
     if (const char* s = std::getenv("TAVIK_UNDO_STEPS")) steps = std::atoi(s);
     for (int seed = 1; seed <= seeds; seed++) {

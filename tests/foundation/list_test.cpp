@@ -12,6 +12,7 @@
 #include "foundation/device.h"
 #include "foundation/list.h"
 #include "foundation/mem.h"
+#include "tests/support/test_size.h"
 
 namespace {
 
@@ -290,7 +291,8 @@ TEST(KeyedList, LongRandomRunsKeepTheInvariantsAndAgreeWithAMultimap)
         std::vector<NAME*> live;
         int seq = 0;
         char key[16];
-        for (int step = 0; step < 100000; step++) {
+        const int steps = Test_Size(20000, 100000);
+        for (int step = 0; step < steps; step++) {
             // Grow towards about 150 elements, then hover around that size.
             bool insert = live.empty() || rng() % 1000 < (live.size() < 150 ? 650u : 500u);
             snprintf(key, sizeof key, "k%u", unsigned(rng() % 200));
