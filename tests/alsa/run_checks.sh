@@ -47,8 +47,8 @@ address() {
     /^ +[0-9]+ '\''/ { n = $1; name = $0; sub(/^ *[0-9]+ '\''/, "", name); sub(/ *'\'' *$/, "", name)
                     if (name == want) { print c ":" n; exit } }'
 }
-# Comma-separated bytes of a SysEx of $1 bytes in all (F0, data, F7).
-sysex() { awk -v n="$1" 'BEGIN { s = "F0"; for (i = 1; i < n - 1; i++) s = s sprintf(",%02X", i % 128); if (n > 1) s = s ",F7"; print s }'; }
+# Comma-separated bytes of a SysEx with $1 data bytes (between F0 and F7).
+sysex() { awk -v n="$1" 'BEGIN { s = "F0"; for (i = 1; i <= n; i++) s = s sprintf(",%02X", i % 128); print s ",F7" }'; }
 # The bytes of a tvpeer --recv or alsa_probe recv output, one stream.
 bytes_of() { sed -n 's/^data \(.*\)$/\1/p' "$1" | sed 's/ at [0-9]*$//' | tr ' ' '\n' | grep -v '^$' | paste -sd, -; }
 # The bytes of $1 that came after those of its earlier copy $2.
