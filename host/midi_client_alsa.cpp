@@ -56,8 +56,21 @@ std::atomic<u64> s_dropped;
 struct CODER {
     std::mutex lock;
     snd_midi_event_t* encoder = nullptr;
-    size_t size = 0; // grows to the longest write, so that a SysEx is coded whole
+    size_t size = 0;      // grows to the longest write, so that a SysEx is coded whole
+    bool inSysEx = false; // the last write left a SysEx open
 };
+
+// Whether a SysEx is still open after these bytes (a status byte other than
+// a real-time one ends it).
+bool SysExOpen(bool open, const u8* bytes, u32 count)
+{
+    for (u32 i = 0; i < count; i++)
+        if (bytes[i] == 0xF0)
+            open = true;
+        else if (bytes[i] >= 0x80 && bytes[i] < 0xF8)
+            open = false;
+    return open;
+}
 std::mutex s_codersLock;
 std::map<u64, std::unique_ptr<CODER>> s_coders; // by subscribers << 32 | address
 
@@ -204,11 +217,16 @@ bool Send(int fromPort, bool subscribers, u32 destination, const u8* bytes, u32 
     CODER* coder = Coder(subscribers, subscribers ? u32(fromPort) : destination);
     std::lock_guard<std::mutex> lock(coder->lock);
     if (!coder->encoder) return false;
-    if (count + 1 > coder->size) {
-        if (snd_midi_event_resize_buffer(coder->encoder, count + 1) < 0) return false;
-        coder->size = count + 1;
+    // A long SysEx comes in several writes (a device sends it in pieces):
+    // the coder keeps what it holds of it, and sends it on in chunks.
+    if (!coder->inSysEx || bytes[0] >= 0x80) {
+        if (count + 1 > coder->size) {
+            if (snd_midi_event_resize_buffer(coder->encoder, count + 1) < 0) return false;
+            coder->size = count + 1;
+        }
+        snd_midi_event_reset_encode(coder->encoder);
     }
-    snd_midi_event_reset_encode(coder->encoder);
+    coder->inSysEx = SysExOpen(coder->inSysEx, bytes, count);
     u64 now = Time_Microseconds();
     bool all = true;
     for (u32 at = 0; at < count;) {

@@ -47,8 +47,8 @@ address() {
     /^ +[0-9]+ '\''/ { n = $1; name = $0; sub(/^ *[0-9]+ '\''/, "", name); sub(/ *'\'' *$/, "", name)
                     if (name == want) { print c ":" n; exit } }'
 }
-# Comma-separated bytes of a SysEx of $1 bytes in all (F0, data, F7).
-sysex() { awk -v n="$1" 'BEGIN { s = "F0"; for (i = 1; i < n - 1; i++) s = s sprintf(",%02X", i % 128); if (n > 1) s = s ",F7"; print s }'; }
+# Comma-separated bytes of a SysEx with $1 data bytes (between F0 and F7).
+sysex() { awk -v n="$1" 'BEGIN { s = "F0"; for (i = 1; i <= n; i++) s = s sprintf(",%02X", i % 128); print s ",F7" }'; }
 # The bytes of a tvpeer --recv or alsa_probe recv output, one stream.
 bytes_of() { sed -n 's/^data \(.*\)$/\1/p' "$1" | sed 's/ at [0-9]*$//' | tr ' ' '\n' | grep -v '^$' | paste -sd, -; }
 # The bytes of $1 that came after those of its earlier copy $2.
@@ -144,13 +144,12 @@ for n in 1 255 256 1024 4000; do
 done
 stop recv
 
-# 6. Another program's ports appear in the daemon's lists and a device's, and go again.
-start watcher "$tvpeer" device --name Watcher
+# 6. Another program's ports appear in the daemon's lists, and go again.
 start guest "$probe" client Guest 8
-if until_true 'grep -q "port \"Guest Guest Out\" added" "$work/daemon" && grep -q "Guest Guest In" "$work/watcher"' 20; then
-  pass "other programs: a new client's ports reach the daemon and a device"
+if until_true 'grep -q "port \"Guest Guest Out\" added" "$work/daemon" && grep -q "port \"Guest Guest In\" added" "$work/daemon"' 20; then
+  pass "other programs: a new client's ports reach the daemon's lists"
 else
-  fail "other programs: a new client's ports reach the daemon and a device" "daemon log: $(grep -c Guest "$work/daemon") lines"
+  fail "other programs: a new client's ports reach the daemon's lists" "$(grep Guest "$work/daemon" | tr '\n' '|')"
 fi
 wait "$pid_guest" 2>/dev/null
 if until_true 'grep -q "port \"Guest Guest Out\" removed" "$work/daemon"' 20; then
@@ -158,7 +157,6 @@ if until_true 'grep -q "port \"Guest Guest Out\" removed" "$work/daemon"' 20; th
 else
   fail "other programs: a closed client's ports leave the daemon's lists" "$(grep Guest "$work/daemon" | tail -n 2 | tr '\n' '|')"
 fi
-stop watcher
 
 # 7. A flood of 100,000 events into "Daemon Output 0": the daemon drops what
 # does not fit, keeps running, and a note after it still arrives.

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -341,6 +342,27 @@ TEST_F(MidiClientAlsa, SendsGoDirectOrOnTheQueueAndAFullPoolDrops)
     standin.outputResult = -EAGAIN;
     EXPECT_FALSE(MidiClient_SendTo(20 << 8, note, 3, 0));
     EXPECT_EQ(MidiClient_AlsaDropped(), dropped + 1);
+}
+
+// A device sends a SysEx longer than a datagram in pieces; each piece is a
+// write of its own, and the sequencer gets every byte in order.
+TEST_F(MidiClientAlsa, ASysExWrittenInPiecesGoesOutWhole)
+{
+    std::vector<u8> sysex(4002);
+    for (size_t i = 0; i < sysex.size(); i++) sysex[i] = u8(i % 128);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    for (size_t at = 0; at < sysex.size(); at += 1024)
+        MidiClient_Publish(SELF << 8 | 5, sysex.data() + at, u32(std::min<size_t>(1024, sysex.size() - at)), 0);
+    const u8 note[3] = {0x90, 0x3C, 0x64};
+    ASSERT_TRUE(MidiClient_Publish(SELF << 8 | 5, note, 3, 0));
+    std::vector<u8> out;
+    for (size_t i = 0; i < standin.output.size(); i++)
+        if (standin.output[i].type == SND_SEQ_EVENT_SYSEX)
+            out.insert(out.end(), standin.outputData[i].begin(), standin.outputData[i].end());
+    EXPECT_EQ(out, sysex);
+    ASSERT_FALSE(standin.output.empty());
+    EXPECT_EQ(standin.output.back().type, SND_SEQ_EVENT_NOTEON) << "a new status starts afresh";
 }
 
 TEST_F(MidiClientAlsa, TheReaderDeliversWholeMessagesWithTheirStatus)
