@@ -7,7 +7,6 @@
 // project opened; after every frame the two pictures must be identical. The
 // toolbar, with Undo enabled and Redo disabled, is held against its golden
 // (tests/apps/golden; TAVIK_UPDATE_GOLDENS=1 rewrites it).
-#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -216,27 +215,6 @@ bool OscSend(const std::string& address, float value)
     return system(command.c_str()) == 0;
 }
 
-// Puts the test's thread (and what it starts) into a network namespace of its
-// own with only loopback up, so that port 8003 is this editor's alone.
-struct ISOLATED {
-    Namespace ns{"redraw"};
-    int home = -1;
-    bool inside = false;
-    ISOLATED()
-    {
-        if (!ns.made || !ns.Do("link set lo up")) return;
-        home = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-        int fd = open(("/var/run/netns/" + ns.name).c_str(), O_RDONLY | O_CLOEXEC);
-        inside = home >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
-        if (fd >= 0) close(fd);
-    }
-    ~ISOLATED()
-    {
-        if (inside) setns(home, CLONE_NEWNET);
-        if (home >= 0) close(home);
-    }
-};
-
 class EditorFramesTest : public ShellTest {
 protected:
     void SetUp() override
@@ -261,7 +239,7 @@ protected:
 
 TEST_F(EditorFramesTest, PartialRepaintsEqualAFullRedraw)
 {
-    ISOLATED isolated;
+    IsolatedThread isolated("redraw");
     if (!isolated.inside) GTEST_SKIP() << "no network namespace here";
     EDITOR_DOCUMENT* d = &Editor_Document;
     std::string small = folder + "/two-faders.vdml", large = folder + "/large.vdml";

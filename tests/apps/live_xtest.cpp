@@ -78,28 +78,6 @@ struct OSCDUMP {
     ~OSCDUMP() { Stop(); }
 };
 
-// Puts the calling thread (and what it starts) into a namespace of its own
-// with only loopback up, so that ports 8003 and 9000 are this test's alone;
-// X is still reached through its socket file. Back home when it goes.
-struct ISOLATED {
-    Namespace ns{"live"};
-    int home = -1;
-    bool inside = false;
-    ISOLATED()
-    {
-        if (!ns.made || !ns.Do("link set lo up")) return;
-        home = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-        int fd = open(("/var/run/netns/" + ns.name).c_str(), O_RDONLY | O_CLOEXEC);
-        inside = home >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
-        if (fd >= 0) close(fd);
-    }
-    ~ISOLATED()
-    {
-        if (inside) setns(home, CLONE_NEWNET);
-        if (home >= 0) close(home);
-    }
-};
-
 } // namespace
 
 TEST_F(EditorX, TheLiveCheck)
@@ -110,7 +88,7 @@ TEST_F(EditorX, TheLiveCheck)
         std::ofstream out(path);
         out << LiveProject;
     }
-    ISOLATED isolated;
+    IsolatedThread isolated("live");
     if (!isolated.inside) GTEST_SKIP() << "no network namespace here";
     OSCDUMP dump;
     ASSERT_TRUE(dump.Start(folder + "/oscdump.txt"));

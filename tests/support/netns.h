@@ -44,3 +44,25 @@ public:
     std::string name;
     bool made;
 };
+
+// Puts the calling thread (and what it starts) into a namespace of its own
+// with only loopback up, so that the ports it binds are its alone; X is still
+// reached through its socket file. Back home when it goes.
+struct IsolatedThread {
+    Namespace ns;
+    int home = -1;
+    bool inside = false;
+    explicit IsolatedThread(const char* role) : ns(role)
+    {
+        if (!ns.made || !ns.Do("link set lo up")) return;
+        home = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        int fd = open(("/var/run/netns/" + ns.name).c_str(), O_RDONLY | O_CLOEXEC);
+        inside = home >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0) close(fd);
+    }
+    ~IsolatedThread()
+    {
+        if (inside) setns(home, CLONE_NEWNET);
+        if (home >= 0) close(home);
+    }
+};
