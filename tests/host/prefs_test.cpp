@@ -162,13 +162,17 @@ TEST_F(Prefs, WritingAStoredValueAgainLeavesTheFileAlone)
     text.Assign("layout");
     Mac_WritePrefData("EditorFlags", "\1\0\0\0", 4);
     Mac_WritePrefString("DockLayoutV2", &text);
-    struct stat before;
-    ASSERT_EQ(stat(Prefs_GetPath(), &before), 0);
+    // A second name keeps the file's inode alive, so that a replacement can
+    // never be given the same number.
+    std::string held = folder + "/held";
+    ASSERT_EQ(link(Prefs_GetPath(), held.c_str()), 0);
+    auto same = [&] {
+        struct stat a, b;
+        return stat(Prefs_GetPath(), &a) == 0 && stat(held.c_str(), &b) == 0 && a.st_ino == b.st_ino;
+    };
     Mac_WritePrefData("EditorFlags", "\1\0\0\0", 4);
     Mac_WritePrefString("DockLayoutV2", &text);
-    struct stat after;
-    ASSERT_EQ(stat(Prefs_GetPath(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_TRUE(same()) << "the file was replaced";
     // A changed value, size or type is written.
     struct CASE {
         const char* what;
@@ -180,11 +184,10 @@ TEST_F(Prefs, WritingAStoredValueAgainLeavesTheFileAlone)
         {"new key", [] { Mac_WritePrefData("lastFile", "", 1); }},
     };
     for (const CASE& c : cases) {
-        struct stat was, now;
-        ASSERT_EQ(stat(Prefs_GetPath(), &was), 0);
+        unlink(held.c_str());
+        ASSERT_EQ(link(Prefs_GetPath(), held.c_str()), 0);
         c.write();
-        ASSERT_EQ(stat(Prefs_GetPath(), &now), 0);
-        EXPECT_NE(now.st_ino, was.st_ino) << c.what;
+        EXPECT_FALSE(same()) << c.what;
     }
     char flags[3];
     EXPECT_EQ(Mac_ReadPrefData("EditorFlags", flags, 3), 1);
