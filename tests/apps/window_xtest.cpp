@@ -165,8 +165,10 @@ void EditorWindowX::SizeByTheBorder()
     MARGINS margins = {};
     std::vector<STEP> steps = {{"the first frame", [&] {
                                     if (!Settled(first) || !Editor_Document.mainWindow->osWindow->shown) return false;
+                                    if (g_width != first.width) return false; // a frame drawn at it
                                     MeasureOffset();
                                     margins = Margins();
+                                    Shot("editor-first-frame.png");
                                     return true;
                                 }}};
     for (const SIZING& s : sizings) {
