@@ -77,9 +77,11 @@ void Editor_WriteCustomColors()
 
 WINDOW* Editor_CreateMainFrame()
 {
+    // The saved frame, else the display's work area less a small margin: the
+    // page and the panels beside it need room. The minimum keeps the panels
+    // usable when the user sizes the window down.
     WINDOWLAYOUT frame;
-    if (!Mac_GetInitialWindowFrame(&frame, 700, 400, 1, 1)) return nullptr;
-    frame.minWidth = frame.minHeight = 0;
+    if (!Mac_GetInitialWindowFrame(&frame, 0, 0, EDITOR_MIN_WIDTH, EDITOR_MIN_HEIGHT)) return nullptr;
     frame.maxWidth = frame.maxHeight = 2147483647;
     WINDOW* main = Window_Create("FRAME", "Tavik Editor", nullptr, 0, nullptr, frame);
     if (main) Editor_Document.mainWindow = main;

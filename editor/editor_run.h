@@ -10,8 +10,11 @@ struct WINDOW;
 // everything torn down. 0 after a normal quit; 1 with a line on standard
 // error when the start failed (start check, main frame, a plug-in's start).
 int Editor_Run(int argc, char** argv);
-// The top-level "Tavik Editor" frame at the initial frame (700 x 400 by
-// default); it becomes the document's main window. Null when it cannot be made.
+// The top-level "Tavik Editor" frame at the initial frame (the saved one, by
+// default the display's work area less a margin), never smaller than
+// EDITOR_MIN_WIDTH x EDITOR_MIN_HEIGHT (cut to the work area); it becomes the
+// document's main window. Null when it cannot be made.
+constexpr int EDITOR_MIN_WIDTH = 640, EDITOR_MIN_HEIGHT = 400;
 WINDOW* Editor_CreateMainFrame();
 // Loads the editor's bitmaps; each missing one is logged and skipped. The
 // number loaded.

@@ -132,6 +132,56 @@ void Mac_SaveWindowFrame(OSWindow* window)
     Mac_WritePrefData(KEY, &frame, sizeof frame);
 }
 
+int WindowFrame_EdgesAt(i32 width, i32 height, i32 x, i32 y)
+{
+    if (width < 1 || height < 1 || x < 0 || y < 0 || x >= width || y >= height) return 0;
+    // Each axis grabs the edge it is nearer to, so that a small window's
+    // bands never overlap.
+    auto side = [](i32 at, i32 size, i32 band, int low, int high) {
+        if (at < size - 1 - at) return at < band ? low : 0;
+        return at >= size - band ? high : 0;
+    };
+    int h = side(x, width, WINDOWFRAME_BORDER, WINDOWFRAME_LEFT, WINDOWFRAME_RIGHT);
+    int v = side(y, height, WINDOWFRAME_BORDER, WINDOWFRAME_TOP, WINDOWFRAME_BOTTOM);
+    if (!h && !v) return 0;
+    if (!v) v = side(y, height, WINDOWFRAME_CORNER, WINDOWFRAME_TOP, WINDOWFRAME_BOTTOM);
+    if (!h) h = side(x, width, WINDOWFRAME_CORNER, WINDOWFRAME_LEFT, WINDOWFRAME_RIGHT);
+    return h | v;
+}
+
+// One axis: the start (position, size) with its low or high edge moved by d.
+static void SizeAxis(i64 pos, i64 size, bool low, bool high, i64 d, i64 minimum, i32* outPos, i32* outSize)
+{
+    i64 p = pos, s = size;
+    if (low) {
+        s = std::max(size - d, minimum);
+        p = pos + size - s;
+    } else if (high) {
+        s = std::max(size + d, minimum);
+    }
+    *outPos = i32(std::clamp<i64>(p, INT_MIN, INT_MAX));
+    *outSize = i32(std::min<i64>(s, INT_MAX));
+}
+
+GFXRECT WindowFrame_Sized(GFXRECT start, int edges, i32 dx, i32 dy, i32 minWidth, i32 minHeight)
+{
+    GFXRECT r = start;
+    SizeAxis(start.x, start.width, edges & WINDOWFRAME_LEFT, edges & WINDOWFRAME_RIGHT, dx, std::max(minWidth, 1), &r.x,
+             &r.width);
+    SizeAxis(start.y, start.height, edges & WINDOWFRAME_TOP, edges & WINDOWFRAME_BOTTOM, dy, std::max(minHeight, 1),
+             &r.y, &r.height);
+    return r;
+}
+
+int WindowFrame_EdgeCursor(int edges)
+{
+    bool h = edges & (WINDOWFRAME_LEFT | WINDOWFRAME_RIGHT), v = edges & (WINDOWFRAME_TOP | WINDOWFRAME_BOTTOM);
+    if (h && v) return ((edges & WINDOWFRAME_LEFT) != 0) == ((edges & WINDOWFRAME_TOP) != 0) ? 5 : 6;
+    if (h) return 2;
+    if (v) return 3;
+    return -1;
+}
+
 static float s_backingScale = 1.0f;
 static void (*s_scaleChanged)(float scale);
 

@@ -40,6 +40,26 @@ void Mac_InitBackingScale();
 void HostWindow_BackingScaleSeen(OSWindow* window, float scale);
 void HostWindow_SetBackingScaleHook(void (*changed)(float scale));
 
+// Sizing a window by its border: the edges a point of the window (its own
+// coordinates) grabs, as a set of bits; 0 off the border or outside. The
+// border is WINDOWFRAME_BORDER pixels wide, and near a corner (within
+// WINDOWFRAME_CORNER pixels of it) both of the corner's edges are grabbed.
+enum : int {
+    WINDOWFRAME_LEFT = 1,
+    WINDOWFRAME_RIGHT = 2,
+    WINDOWFRAME_TOP = 4,
+    WINDOWFRAME_BOTTOM = 8,
+    WINDOWFRAME_BORDER = 6,
+    WINDOWFRAME_CORNER = 16,
+};
+int WindowFrame_EdgesAt(i32 width, i32 height, i32 x, i32 y);
+// The frame after the pointer moved (dx, dy) since the press that grabbed
+// these edges of the start frame: the grabbed edges follow it, the others
+// stay, and the size never goes below the minimum (the far edge stays put).
+GFXRECT WindowFrame_Sized(GFXRECT start, int edges, i32 dx, i32 dy, i32 minWidth, i32 minHeight);
+// The cursor shape (Mac_SetCursorShape) that shows the edges; -1 for none.
+int WindowFrame_EdgeCursor(int edges);
+
 // The display that shows the largest part of the rectangle, else the main
 // one: its index in the host's display list, -1 when there is none.
 int WindowFrame_DisplayOf(i32 x, i32 y, i32 width, i32 height);

@@ -66,6 +66,7 @@ void Sdl2_Stop()
 {
     if (!s_started) return;
     Sdl2_ResetEvents();
+    Sdl2_ResetClipboard();
     Sdl2_FreeCursors();
     Sdl2Gl_DestroyMaster();
     GlContext_SetBackend(nullptr);

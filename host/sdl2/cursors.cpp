@@ -8,6 +8,8 @@
 
 static SDL_Cursor* s_cursors[CURSOR_SHAPE_BUSY + 1];
 static int s_shown = -1;
+static int s_asked = -1;    // the window system's shape
+static int s_override = -1; // the host's own while the pointer is on a window's border
 
 // 16 x 16, hot spot (8, 8): '#' outline, '.' fill.
 static const char* const HAND[16] = {
@@ -69,7 +71,7 @@ void Mac_InitCursors()
         Mac_MakeCursor(7, hand16, hand32);
     }
     if (!s_cursors[CURSOR_SHAPE_BUSY]) s_cursors[CURSOR_SHAPE_BUSY] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-    s_shown = -1;
+    s_shown = s_override = -1;
     Sdl2_SetCursorShape(0);
 }
 
@@ -79,13 +81,27 @@ void Sdl2_FreeCursors()
         if (c) SDL_FreeCursor(c);
         c = nullptr;
     }
-    s_shown = -1;
+    s_shown = s_asked = s_override = -1;
 }
 
-void Sdl2_SetCursorShape(int shape)
+static void Show(int shape)
 {
     // An empty slot changes nothing, and the index shown stays.
     if (shape < 0 || shape > CURSOR_SHAPE_BUSY || shape == s_shown || !s_cursors[shape]) return;
     SDL_SetCursor(s_cursors[shape]);
     s_shown = shape;
+}
+
+void Sdl2_SetCursorShape(int shape)
+{
+    if (shape < 0 || shape > 7 || !s_cursors[shape]) return;
+    s_asked = shape;
+    if (s_override < 0) Show(shape);
+}
+
+void Sdl2_OverrideCursor(int shape)
+{
+    if (shape == s_override) return;
+    s_override = shape >= 0 && shape <= 7 ? shape : -1;
+    Show(s_override >= 0 ? s_override : s_asked);
 }

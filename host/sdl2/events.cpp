@@ -7,6 +7,7 @@
 #include "foundation/clock.h"
 #include "host/display.h"
 #include "host/sdl2/event_map.h"
+#include "host/sdl2/frame_drag.h"
 #include "host/sdl2/sdl2_local.h"
 #include "host/window_frame.h"
 
@@ -77,6 +78,7 @@ void WindowEvent(const SDL_WindowEvent& e, std::vector<SDL2_MESSAGE>* out)
 
 void Translate(const SDL_Event& e, std::vector<SDL2_MESSAGE>* out)
 {
+    if (Sdl2Frame_Event(e)) return;
     if (e.type == SDL_WINDOWEVENT) return WindowEvent(e.window, out);
     if (e.type == SDL_DISPLAYEVENT) {
         // The screens changed: the main window is fitted again, then told.
@@ -107,6 +109,7 @@ bool TakePending(HOSTEVENT* event)
 
 bool Next(i64 deadline, HOSTEVENT* event)
 {
+    Sdl2_ForgetClipboardRead();
     for (;;) {
         if (TakePending(event)) return true;
         i64 left = deadline - Mac_GetMicroseconds();
@@ -128,8 +131,16 @@ bool Next(i64 deadline, HOSTEVENT* event)
 
 } // namespace
 
+void Sdl2_ReportGeometry(OSWindow* w)
+{
+    std::vector<SDL2_MESSAGE> out;
+    Geometry(w, &out);
+    for (auto& m : out) s_pending.push_back(std::move(m));
+}
+
 void Sdl2_ResetEvents()
 {
+    Sdl2Frame_Forget(nullptr);
     s_pending.clear();
     s_current = SDL2_MESSAGE();
     s_input = SDL2_INPUT();

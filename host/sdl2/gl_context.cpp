@@ -60,6 +60,8 @@ void Sdl2Gl_DestroyMaster()
 
 bool Sdl2Gl_HasMaster() { return s_master != nullptr; }
 
+SDL_Window* Sdl2Gl_MasterWindow() { return s_masterWindow; }
+
 GLSURFACE* Sdl2Gl_CreateChild(SDL_Window* window)
 {
     if (!s_master || !window) return nullptr;

@@ -14,6 +14,8 @@ struct SDL_Window;
 bool Sdl2Gl_CreateMaster();
 void Sdl2Gl_DestroyMaster();
 bool Sdl2Gl_HasMaster();
+// The master context's hidden window, null before the master exists.
+SDL_Window* Sdl2Gl_MasterWindow();
 // A context for the window sharing the master's objects; null on failure.
 // It is current on return. The window stays the caller's.
 GLSURFACE* Sdl2Gl_CreateChild(SDL_Window* window);

@@ -14,8 +14,18 @@ extern const HOSTCLIPBOARD_BACKEND Sdl2_Clipboard;
 
 // The OS window of an SDL window id, null for none.
 OSWindow* Sdl2_WindowFromId(u32 id);
+// Tells the window system of the window's frame with the next event: SDL
+// reports no move that it made itself.
+void Sdl2_ReportGeometry(OSWindow* window);
 // Reports the window's drawable size / window size as its backing scale.
 void Sdl2_ReportScale(OSWindow* window);
+// SDL's connection to the X server, null on another video driver.
+struct _XDisplay;
+_XDisplay* Sdl2_X11Display();
+// The clipboard's text read for the event being handled is read again for
+// the next one; the reset also forgets SDL's own ownership (SDL stops).
+void Sdl2_ForgetClipboardRead();
+void Sdl2_ResetClipboard();
 // Fills the cursor table (the backend's start).
 void Mac_InitCursors();
 // Builds cursor slot 0-7 from a 16 x 16 and a 32 x 32 image (8-bit samples,
@@ -25,3 +35,5 @@ void Mac_InitCursors();
 bool Mac_MakeCursor(int slot, const u8* image16, const u8* image32);
 void Sdl2_FreeCursors();
 void Sdl2_SetCursorShape(int shape);
+// A shape the host shows over the window system's (-1 gives it back).
+void Sdl2_OverrideCursor(int shape);

@@ -11,6 +11,7 @@
 #include "host/display.h"
 #include "host/entry.h"
 #include "host/oswindow.h"
+#include "host/sdl2/frame_drag.h"
 #include "host/sdl2/gl_context.h"
 #include "host/sdl2/sdl2.h"
 #include "host/sdl2/sdl2_local.h"
@@ -76,6 +77,7 @@ void Sdl2_ReportScale(OSWindow* w)
 static void Destroy(GFX_DRIVER*, OSWindow* w)
 {
     if (!w) return;
+    Sdl2Frame_Forget(w);
     bool focused = Native(w) && SDL_GetKeyboardFocus() == Native(w);
     Gles_DestroyContext(w->gles);
     Sdl2Gl_DestroyChild(Surface(w));
@@ -129,9 +131,9 @@ static void Resize(GFX_DRIVER*, OSWindow* w, int width, int height)
     SDL_SetWindowSize(Native(w), std::max(width, 1), std::max(height, 1));
 }
 
-// SDL cannot start a move part-way through a press: the window system moves
-// the window itself (Mac_MoveOSWindow).
-static int BeginDrag(GFX_DRIVER*, OSWindow*) { return 0; }
+// The host moves the window with the pointer from the press on (see
+// host/sdl2/frame_drag.h); without a press in it the window system moves it.
+static int BeginDrag(GFX_DRIVER*, OSWindow* w) { return Sdl2Frame_BeginMove(w) ? 1 : 0; }
 
 static void SetMouseCapture(GFX_DRIVER*, OSWindow*) {}
 
@@ -185,8 +187,9 @@ static bool LeftButtonIn(OSWindow* w)
 static bool MayRender(GFX_DRIVER*, OSWindow* w)
 {
     if (!w) return false;
-    // A window resized while the button is held waits for the release.
-    if (!LeftButtonIn(w)) {
+    // A window resized while the button is held waits for the release; one
+    // that the user sizes by its border is drawn at every size it takes.
+    if (!LeftButtonIn(w) || Sdl2Frame_Sizing(w)) {
         w->resized = 0;
         return true;
     }

@@ -7,10 +7,12 @@
 #include <SDL2/SDL_opengl.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -25,6 +27,9 @@
 #include "host/window_frame.h"
 #include "tests/support/xvfb.h"
 #include "windows/window_msg.h"
+
+// Last: Xlib's macros (None, Status, ...) stay out of the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -413,4 +418,114 @@ TEST_P(SdlInput, MovesOfTheMainWindowAreReportedAndOthersOnlyRecorded)
     for (const Msg& m : g_got)
         if (m.code == MSG_OSWINDOW_MESSAGE && m.p1 != 2) EXPECT_EQ(m.p1, 1);
     EXPECT_FALSE(Only({MSG_OSWINDOW_MESSAGE}).empty());
+}
+
+namespace {
+
+// A text of this size with a line number every 64 bytes.
+std::string Text(size_t size)
+{
+    std::string text;
+    text.reserve(size + 64);
+    for (size_t line = 0; text.size() < size; line++) {
+        char row[65];
+        snprintf(row, sizeof row, "%010zu the quick brown fox jumps over the lazy dog, grüße\n", line);
+        text += row;
+    }
+    text.resize(size);
+    return text;
+}
+
+// Waits up to ten seconds for the child to end: true when it has.
+bool Ends(pid_t pid)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
+// Who owns the clipboard, asked on a connection of the test's own.
+unsigned long ClipboardOwner(Display* display)
+{
+    return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+}
+
+} // namespace
+
+// xclip gives up to about a megabyte in one piece and more in the X
+// incremental transfer: each size is read whole within a second, and xclip,
+// told to serve one request, is gone after it.
+TEST_P(SdlInput, LargeClipboardTextsOfAnotherProgramArePastedWhole)
+{
+    OSWindow* w = Window(0, 0, 32, 32);
+    ASSERT_NE(w, nullptr);
+    Display* x = XOpenDisplay(g_server->display().c_str());
+    ASSERT_NE(x, nullptr);
+    char folder[] = "/tmp/tavik-clip-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    for (size_t size : {size_t(700) << 10, size_t(1536) << 10, size_t(10) << 20}) {
+        SCOPED_TRACE(size);
+        std::string text = Text(size), path = std::string(folder) + "/text";
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+        Mac_SetClipboardText("ours", 4); // so that xclip's ownership can be told
+        unsigned long before = ClipboardOwner(x);
+        pid_t xclip = fork();
+        if (xclip == 0) {
+            execlp("xclip", "xclip", "-quiet", "-loops", "1", "-selection", "clipboard", "-i", path.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(xclip, 0);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ClipboardOwner(x) == before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(ClipboardOwner(x), before) << "xclip did not take the clipboard";
+        Mac_PumpEvents(); // a new event: the clipboard is read afresh
+
+        auto start = std::chrono::steady_clock::now();
+        int length = Mac_GetClipboardTextLength();
+        std::vector<char> buffer(size_t(std::max(length, 0)) + 1);
+        int got = Mac_GetClipboardText(buffer.data(), int(buffer.size()));
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(length, int(size));
+        EXPECT_EQ(got, int(size));
+        EXPECT_TRUE(got == int(size) && memcmp(buffer.data(), text.data(), size) == 0);
+        // Well within a second on an idle machine; the bound leaves room for
+        // the sanitizers on a loaded one, and is far from a hang.
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_TRUE(Ends(xclip)) << "xclip still waits";
+    }
+    // Our own copy is read back after another program's.
+    Mac_SetClipboardText("ours again", 10);
+    char buffer[16];
+    EXPECT_EQ(Mac_GetClipboardText(buffer, sizeof buffer), 10);
+    EXPECT_STREQ(buffer, "ours again");
+    std::filesystem::remove_all(folder);
+    XCloseDisplay(x);
+}
+
+// An owner that never answers: no text, within about a second.
+TEST_P(SdlInput, AClipboardOwnerThatDoesNotAnswerIsGivenUp)
+{
+    OSWindow* w = Window(0, 0, 32, 32);
+    ASSERT_NE(w, nullptr);
+    Display* x = XOpenDisplay(g_server->display().c_str());
+    ASSERT_NE(x, nullptr);
+    ::Window mute = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False), mute, CurrentTime);
+    XSync(x, False);
+    Mac_PumpEvents();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Mac_GetClipboardTextLength(), 0);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    XCloseDisplay(x);
 }

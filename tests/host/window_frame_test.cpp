@@ -300,3 +300,67 @@ TEST_F(WindowFrame, DesktopIsTheUnionOfTheDisplays)
     ASSERT_TRUE(HostDisplay_GetDesktopRect(&r));
     EXPECT_EQ(r.width, 4160);
 }
+
+// The border a press grabs on a 400 x 300 window: 6 pixels wide, both edges
+// within 16 pixels of a corner, the nearer edge in a window too small for both.
+TEST(WindowFrameEdges, APressGrabsTheEdgesItIsOn)
+{
+    constexpr int L = WINDOWFRAME_LEFT, R = WINDOWFRAME_RIGHT, T = WINDOWFRAME_TOP, B = WINDOWFRAME_BOTTOM;
+    struct {
+        i32 width, height, x, y;
+        int edges, cursor;
+    } cases[] = {
+        {400, 300, 200, 150, 0, -1},                                                            // inside
+        {400, 300, 0, 150, L, 2},                                                               // left edge
+        {400, 300, 5, 150, L, 2},                                                               // its band's last pixel
+        {400, 300, 6, 150, 0, -1},                                                              // past the band
+        {400, 300, 399, 150, R, 2},                                                             // right edge
+        {400, 300, 394, 150, R, 2},     {400, 300, 393, 150, 0, -1},  {400, 300, 200, 0, T, 3}, // top
+        {400, 300, 200, 299, B, 3},                                                             // bottom
+        {400, 300, 0, 0, L | T, 5},                                                             // corners
+        {400, 300, 399, 299, R | B, 5}, {400, 300, 399, 0, R | T, 6}, {400, 300, 0, 299, L | B, 6},
+        {400, 300, 15, 2, L | T, 5},                                // along the top, near the left corner
+        {400, 300, 16, 2, T, 3},                                    // past the corner
+        {400, 300, 398, 284, R | B, 5},                             // along the right, near the bottom corner
+        {400, 300, 398, 283, R, 2},     {400, 300, -1, 150, 0, -1}, // outside
+        {400, 300, 400, 150, 0, -1},    {8, 8, 3, 3, L | T, 5},     // too small for both bands: the nearer
+        {8, 8, 4, 4, R | B, 5},         {0, 0, 0, 0, 0, -1},
+    };
+    for (auto& c : cases) {
+        int edges = WindowFrame_EdgesAt(c.width, c.height, c.x, c.y);
+        EXPECT_EQ(edges, c.edges) << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+        EXPECT_EQ(WindowFrame_EdgeCursor(edges), c.cursor) << c.x << "," << c.y;
+    }
+}
+
+// The grabbed edges follow the pointer; the far edge stays put at the minimum.
+TEST(WindowFrameEdges, SizingMovesOnlyTheGrabbedEdges)
+{
+    constexpr int L = WINDOWFRAME_LEFT, R = WINDOWFRAME_RIGHT, T = WINDOWFRAME_TOP, B = WINDOWFRAME_BOTTOM;
+    const GFXRECT start = {100, 50, 800, 600};
+    struct {
+        int edges;
+        i32 dx, dy;
+        GFXRECT want;
+    } cases[] = {
+        {R | B, -200, -150, {100, 50, 600, 450}},
+        {R | B, 300, 100, {100, 50, 1100, 700}},
+        {L, 100, 40, {200, 50, 700, 600}}, // one edge: the other axis stays
+        {T, 0, -50, {100, 0, 800, 650}},
+        {L | T, -20, -30, {80, 20, 820, 630}},
+        {R | T, 50, 60, {100, 110, 850, 540}},
+        {L | B, 700, 0, {500, 50, 400, 600}}, // at the minimum width the right edge stays
+        {R | B, -900, -900, {100, 50, 400, 300}},
+        {T, 0, 10000, {100, 350, 800, 300}},
+        {0, 100, 100, {100, 50, 800, 600}}, // nothing grabbed
+    };
+    for (auto& c : cases) {
+        GFXRECT r = WindowFrame_Sized(start, c.edges, c.dx, c.dy, 400, 300);
+        EXPECT_EQ((std::vector<i32>{r.x, r.y, r.width, r.height}),
+                  (std::vector<i32>{c.want.x, c.want.y, c.want.width, c.want.height}))
+            << "edges " << c.edges << " by " << c.dx << "," << c.dy;
+    }
+    // Far-off pointers do not overflow.
+    GFXRECT far = WindowFrame_Sized({INT_MAX - 10, 0, 5, 5}, R | B, INT_MAX, INT_MAX, 1, 1);
+    EXPECT_EQ(far.width, INT_MAX);
+}

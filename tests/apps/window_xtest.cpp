@@ -1,0 +1,216 @@
+// The main window in a user's hands, bare on X and under a window manager
+// (openbox): it opens over the display's work area, is sized from its edges
+// and corners and moved by its title with the pointer, its panels follow, a
+// drag above the screen is brought back, each drag's frame is saved at once,
+// and the next start opens at the last frame.
+#include "tests/apps/editor_x.h"
+
+#include "host/window_frame.h"
+
+namespace {
+
+// openbox on the tests' X server for the life of the object.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        pid = fork();
+        if (pid == 0) {
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // It is in charge once it names its check window on the root.
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pid > 0 && std::chrono::steady_clock::now() < end) {
+            if (g_server->Run("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0) {
+                ready = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~WindowManager()
+    {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    bool ready = false;
+
+private:
+    pid_t pid = -1;
+};
+
+struct FRAMERECT {
+    int x, y, width, height;
+    bool operator==(const FRAMERECT& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+std::ostream& operator<<(std::ostream& os, const FRAMERECT& r)
+{
+    return os << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
+
+FRAMERECT MainFrame()
+{
+    const WINDOWRECT& r = Editor_Document.mainWindow->rect;
+    return {r.x, r.y, r.width, r.height};
+}
+
+// The OS window agrees with the window system.
+bool Settled(const FRAMERECT& want)
+{
+    OSWindow* os = Editor_Document.mainWindow->osWindow;
+    return MainFrame() == want && os && FRAMERECT{os->x, os->y, os->width, os->height} == want;
+}
+
+// Where panels sit against the window's right and bottom edges.
+struct MARGINS {
+    int projectRight, scriptBottom;
+    bool operator==(const MARGINS& o) const { return projectRight == o.projectRight && scriptBottom == o.scriptBottom; }
+};
+MARGINS Margins()
+{
+    WINDOWRECT main = ScreenRect(Editor_Document.mainWindow);
+    WINDOWRECT project = ScreenRect(Find("PROJECT")), script = ScreenRect(Find("SCRIPT"));
+    return {main.x + main.width - (project.x + project.width), main.y + main.height - (script.y + script.height)};
+}
+
+// A drag of the pointer from a point of the frame by (dx, dy), and the frame
+// it leaves.
+struct SIZING {
+    const char* name;
+    POINT (*grab)(const FRAMERECT& r);
+    int dx, dy;
+    FRAMERECT want;
+};
+
+} // namespace
+
+class EditorWindowX : public EditorX {
+protected:
+    void SizeByTheBorder();
+};
+
+void EditorWindowX::SizeByTheBorder()
+{
+    // Xvfb's screen is 1280 x 800, all of it the work area: less 16 pixels a side.
+    const FRAMERECT first = {16, 16, 1248, 768};
+    const SIZING sizings[] = {
+        {"the bottom-right corner",
+         [](const FRAMERECT& r) {
+             return POINT{r.x + r.width - 2, r.y + r.height - 2};
+         },
+         -300,
+         -200,
+         {16, 16, 948, 568}},
+        {"the left edge",
+         [](const FRAMERECT& r) {
+             return POINT{r.x + 1, r.y + r.height / 2};
+         },
+         100,
+         0,
+         {116, 16, 848, 568}},
+        {"the top edge",
+         [](const FRAMERECT& r) {
+             return POINT{r.x + r.width / 2, r.y + 2};
+         },
+         0,
+         60,
+         {116, 76, 848, 508}},
+        {"the top-right corner",
+         [](const FRAMERECT& r) {
+             return POINT{r.x + r.width - 3, r.y + 1};
+         },
+         150,
+         -40,
+         {116, 36, 998, 548}},
+        {"the right edge",
+         [](const FRAMERECT& r) {
+             return POINT{r.x + r.width - 1, r.y + r.height / 3};
+         },
+         50,
+         0,
+         {116, 36, 1048, 548}},
+        {"the bottom-left corner",
+         [](const FRAMERECT& r) {
+             return POINT{r.x + 4, r.y + r.height - 4};
+         },
+         -40,
+         90,
+         {76, 36, 1088, 638}},
+        {"the bottom edge",
+         [](const FRAMERECT& r) {
+             return POINT{r.x + r.width / 2, r.y + r.height - 3};
+         },
+         0,
+         -30,
+         {76, 36, 1088, 608}},
+        {"the title, moved",
+         [](const FRAMERECT& r) {
+             return POINT{r.x + r.width / 2, r.y + 12};
+         },
+         -60,
+         40,
+         {16, 76, 1088, 608}},
+        // Let go above the screen's top: the frame comes back to it.
+        {"the title, above the screen",
+         [](const FRAMERECT& r) {
+             return POINT{r.x + r.width / 2, r.y + 12};
+         },
+         0,
+         -88,
+         {16, 0, 1088, 608}},
+    };
+
+    MARGINS margins = {};
+    std::vector<STEP> steps = {{"the first frame", [&] {
+                                    if (!Settled(first) || !Editor_Document.mainWindow->osWindow->shown) return false;
+                                    if (g_width != first.width) return false; // a frame drawn at it
+                                    MeasureOffset();
+                                    margins = Margins();
+                                    Shot("editor-first-frame.png");
+                                    return true;
+                                }}};
+    for (const SIZING& s : sizings) {
+        steps.push_back({std::string("drag ") + s.name, [&s] {
+                             POINT from = s.grab(MainFrame());
+                             Xdo(Drag(from, {from.x + s.dx, from.y + s.dy}));
+                             return true;
+                         }});
+        steps.push_back({std::string("sized by ") + s.name, [&s, &margins] {
+                             if (!Settled(s.want)) return false;
+                             EXPECT_EQ(Margins(), margins) << s.name << ": the panels keep to the edges";
+                             WINDOWFRAME saved;
+                             EXPECT_EQ(Mac_ReadPrefData("WindowV2", &saved, sizeof saved), 1);
+                             EXPECT_EQ((FRAMERECT{saved.x, saved.y, saved.width, saved.height}), s.want)
+                                 << s.name << ": saved at the release";
+                             return true;
+                         }});
+    }
+    steps.push_back({"quit", [] {
+                         Xdo("mousemove --sync " + At(300, 300) + " key ctrl+q");
+                         return true;
+                     }});
+    EXPECT_EQ(Run(steps), 0);
+    if (HasFailure()) return;
+
+    const FRAMERECT last = sizings[std::size(sizings) - 1].want;
+    EXPECT_EQ(Run({{"the last frame again",
+                    [&] {
+                        if (!Editor_Document.mainWindow->osWindow->shown) return false;
+                        EXPECT_EQ(MainFrame(), last);
+                        EXPECT_EQ(Margins(), margins);
+                        Xdo("mousemove --sync " + At(300, 300) + " key ctrl+q");
+                        return true;
+                    }}}),
+              0);
+}
+
+TEST_F(EditorWindowX, SizedFromEveryEdgeAndCornerWithoutAWindowManager) { SizeByTheBorder(); }
+
+TEST_F(EditorWindowX, SizedFromEveryEdgeAndCornerUnderOpenbox)
+{
+    WindowManager openbox;
+    ASSERT_TRUE(openbox.ready) << "openbox did not start";
+    SizeByTheBorder();
+}
