@@ -94,7 +94,7 @@ static void Show(int shape)
 
 void Sdl2_SetCursorShape(int shape)
 {
-    if (shape < 0 || shape > 7 || !s_cursors[shape]) return;
+    if (shape < 0 || shape > CURSOR_SHAPE_BUSY || !s_cursors[shape]) return;
     s_asked = shape;
     if (s_override < 0) Show(shape);
 }
