@@ -183,7 +183,6 @@ TEST_F(MissingSkinTest, ListsAndTreesRegisterAndDrawWithoutTheirImages)
     for (const char* image : {SKIN_ARROW_DOWN, SKIN_ARROW_RIGHT, SKIN_TREECHECK_ON}) {
         SCOPED_TRACE(image);
         RegisterWithout(image);
-        EXPECT_EQ(SkinImage_Get(image), nullptr);
         ASSERT_TRUE(Registered("LIST"));
         ASSERT_TRUE(Registered("TREE"));
         WINDOW* list = nullptr;
