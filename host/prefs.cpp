@@ -191,7 +191,7 @@ static bool Write(const char* key, char type, const char* bytes, size_t n)
         if (e.key == key) found = &e;
     // A value written as it is stored leaves the file alone: a quit writes
     // every preference, and each replacement waits for the disk twice.
-    if (found && !damaged && found->type == type && found->value.size() == n &&
+    if (found && read == PREFS_WHOLE && found->type == type && found->value.size() == n &&
         (n == 0 || std::memcmp(found->value.data(), bytes, n) == 0))
         return true;
     if (!found) {
