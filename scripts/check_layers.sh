@@ -26,11 +26,14 @@ declare -A below=(
 )
 
 status=0
+include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^/"]+)/'
 for folder in "${!below[@]}"; do
   [ -d "$root/$folder" ] || continue
   allowed=" $folder ${below[$folder]} "
   while IFS=: read -r file line text; do
-    target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^/"]+)\/.*/\1/' <<<"$text")
+    # bash's own match: a process per include line made the check take minutes.
+    [[ $text =~ $include ]] || continue
+    target=${BASH_REMATCH[1]}
     [ -n "${below[$target]+x}" ] || continue # not a project folder
     if [[ "$allowed" != *" $target "* ]]; then
       echo "${file#"$root"/}:$line: $folder may not include $target (${text//[[:space:]]+/ })"
