@@ -101,6 +101,7 @@ TEST_F(CreateTest, PlainWindowsAndTopLevelWindows)
 
     Mac_Headless.createFails = 1;
     EXPECT_EQ(Window_Create(nullptr, "NoOS", nullptr, 0, WINDOW_INIT(), L(0, 0, 10, 10)), nullptr);
+    Mac_Headless.createFails = 0; // the tests after this one in the process create windows again
     EXPECT_EQ(root->last, top);
 }
 
