@@ -11,28 +11,34 @@ function(tavik_library name)
   set_property(GLOBAL APPEND PROPERTY TAVIK_LIBS ${name})
 endfunction()
 
-# tavik_test(name SOURCES file... DEPS lib... [RESOURCE_LOCK lock...])
+# tavik_test(name SOURCES file... DEPS lib... [RESOURCE_LOCK lock...] [EACH])
 # One GoogleTest executable; every test in it is registered with CTest.
 # Tests that bind fixed ports pass RESOURCE_LOCK so CTest never runs them in parallel.
 function(tavik_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "" "SOURCES;DEPS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE TAVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  tavik_add_tests(${name} RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  set(each "")
+  if(ARG_EACH)
+    set(each EACH)
+  endif()
+  tavik_add_tests(${name} RESOURCE_LOCK ${ARG_RESOURCE_LOCK} ${each})
 endfunction()
 
 option(TAVIK_TEST_EACH "Register every GoogleTest case as a CTest test of its own (one process each)" OFF)
 set(TAVIK_TESTS_PER_SHARD 12 CACHE STRING "About how many GoogleTest cases one CTest shard runs")
 
-# tavik_add_tests(target [RESOURCE_LOCK lock...] [ENVIRONMENT var=value...] [TEST_PREFIX prefix])
+# tavik_add_tests(target [RESOURCE_LOCK lock...] [ENVIRONMENT var=value...] [TEST_PREFIX prefix] [EACH])
 # Registers a GoogleTest program with CTest. Starting a sanitized program costs
 # more than most of its tests, so by default the program runs as a few shards
 # (GTEST_TOTAL_SHARDS), each a process running about TAVIK_TESTS_PER_SHARD cases;
-# TAVIK_TEST_EACH=ON registers every case as a process of its own instead.
+# TAVIK_TEST_EACH=ON registers every case as a process of its own instead, and
+# EACH does so for one program (the X checks: each case starts its own X server
+# and program, so a process more costs them nothing).
 function(tavik_add_tests name)
-  cmake_parse_arguments(ARG "" "TEST_PREFIX" "RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
-  if(TAVIK_TEST_EACH)
+  cmake_parse_arguments(ARG "EACH" "TEST_PREFIX" "RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+  if(TAVIK_TEST_EACH OR ARG_EACH)
     set(props "")
     if(ARG_RESOURCE_LOCK)
       list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
