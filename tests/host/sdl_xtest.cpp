@@ -371,14 +371,14 @@ INSTANTIATE_TEST_SUITE_P(X11, SdlInput, ::testing::Values("x11"));
 TEST_P(SdlInput, EveryCursorShapeHasACursor)
 {
     std::vector<SDL_Cursor*> seen;
-    for (int shape = 0; shape < 8; shape++) {
+    for (int shape = 0; shape <= CURSOR_SHAPE_BUSY; shape++) {
         Mac_SetCursorShape(shape);
         SDL_Cursor* c = SDL_GetCursor();
         ASSERT_NE(c, nullptr) << shape;
         for (SDL_Cursor* other : seen) EXPECT_NE(c, other) << shape;
         seen.push_back(c);
     }
-    Mac_SetCursorShape(8); // out of range: unchanged
+    Mac_SetCursorShape(CURSOR_SHAPE_BUSY + 1); // out of range: unchanged
     EXPECT_EQ(SDL_GetCursor(), seen.back());
     Mac_SetCursorShape(0);
     EXPECT_EQ(SDL_GetCursor(), seen.front());
