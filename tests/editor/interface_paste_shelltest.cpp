@@ -45,8 +45,8 @@ void ExpectSaveOpenSaveIdentical(const std::string& path)
 
 // Disabled while two faults stay open: in the running editor a pasted or
 // imported interface is not made the shown one, and a new project saved with
-// osc_target="-1" and kbmouse_target="-1" saves "-2" after it is reopened (the
-// header is read before the root object exists). Each fails here.
+// osc_target="-1" and kbmouse_target="-1" saves "-2" after it is reopened.
+// Each fails here.
 TEST_F(ShellTest, DISABLED_APastedInterfaceStaysShownAfterSaveAndOpen)
 {
     std::string path = folder + "/pasted.vdml";
