@@ -24,10 +24,8 @@ u32 Daemon_NewBindingId(DAEMON* hub)
 {
     // Ids follow each other from a random start, so no two ports of a hub
     // share one and nothing about the process shows on the wire.
-    // Kept below 2^31: the wire carries them as signed 32-bit numbers, and a
-    // device should never see a negative one.
     u32 id;
-    do id = hub->nextBindingId.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu;
+    do id = hub->nextBindingId.fetch_add(1, std::memory_order_relaxed);
     while (id == 0);
     return id;
 }
@@ -39,7 +37,9 @@ u32 Daemon_NewPeerBindingId(SHAREDPORTLIST* list)
     for (;;) {
         u32 id = 0;
         if (getrandom(&id, sizeof(id), 0) != ssize_t(sizeof(id))) id = Daemon_RandomStart() ^ u32(Time_Microseconds());
-        id &= 0x7FFFFFFFu; // positive on the wire, as above
+        // Kept below 2^31: the answer carries it as a signed 32-bit number,
+        // and a device should never read a negative one.
+        id &= 0x7FFFFFFFu;
         bool used = id == 0;
         for (SHAREDPORT* p = list->first; p && !used; p = p->next) used = p->bindingId == id || p->ownId == id;
         if (!used) return id;
