@@ -212,6 +212,14 @@ int Probe_Receive(int argc, char** argv)
     return 0;
 }
 
+// Sleeps for a number of seconds given as text ("1.5").
+static void Probe_Sleep(const char* seconds)
+{
+    long long ms = (long long)(atof(seconds) * 1000);
+    struct timespec wait = {time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    nanosleep(&wait, nullptr);
+}
+
 int Probe_Client(int argc, char** argv)
 {
     if (argc < 4) return Probe_Usage();
@@ -223,9 +231,7 @@ int Probe_Client(int argc, char** argv)
                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     printf("client %d\n", snd_seq_client_id(s_seq));
     fflush(stdout);
-    long long ms = (long long)(atof(argv[3]) * 1000);
-    struct timespec wait = {time_t(ms / 1000), long(ms % 1000) * 1000000L};
-    nanosleep(&wait, nullptr);
+    Probe_Sleep(argv[3]);
     snd_seq_close(s_seq);
     return 0;
 }
@@ -265,9 +271,7 @@ int Probe_Stall(int argc, char** argv)
     if (snd_seq_connect_from(s_seq, port, from.client, from.port) < 0) return 1;
     printf("ready\n");
     fflush(stdout);
-    long long ms = (long long)(atof(argv[3]) * 1000);
-    struct timespec wait = {time_t(ms / 1000), long(ms % 1000) * 1000000L};
-    nanosleep(&wait, nullptr);
+    Probe_Sleep(argv[3]);
     snd_seq_close(s_seq);
     return 0;
 }
