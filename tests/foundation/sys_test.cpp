@@ -154,7 +154,9 @@ TEST(LastError, KeepsAtMost255CharactersAndEmptiesOnNull)
 
 TEST(LastError, ReadersOnOtherThreadsNeverSeeATornText)
 {
-    // Each message is one letter repeated; a torn read would mix letters.
+    // Each message is one letter repeated; a torn read would mix letters. An
+    // error an earlier test of this process left would read as torn: clear it.
+    Sys_SetLastError(nullptr);
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
     std::vector<std::thread> threads;
