@@ -50,6 +50,9 @@ int s_outPort = -1, s_inPort = -1, s_queue = -1;
 std::thread s_reader;
 std::atomic<bool> s_stop;
 std::atomic<u64> s_dropped;
+// When the last line about dropped events was written (ms; 0: none since open).
+std::atomic<u64> s_dropLogged;
+constexpr u64 DROP_LOG_MS = 60000;
 // One encoder per port written to (a destination, or an own source for its
 // subscribers), each under its own lock: writers to different ports never
 // wait for each other and never share a coder's state.
@@ -84,6 +87,19 @@ CODER* Coder(bool subscribers, u32 address)
         if (snd_midi_event_new(coder->size, &coder->encoder) < 0) coder->encoder = nullptr;
     }
     return coder.get();
+}
+
+// A full pool drops the event. The first drop since the client opened is
+// logged at once, later ones at most once a minute with the count: a flood
+// must not flood the log as well.
+void Dropped()
+{
+    u64 total = ++s_dropped;
+    u64 now = Time_Milliseconds();
+    u64 last = s_dropLogged.load();
+    if (last != 0 && now - last < DROP_LOG_MS) return;
+    if (!s_dropLogged.compare_exchange_strong(last, now ? now : 1)) return;
+    Mac_Log("MIDI: the ALSA sequencer's pool is full: events are dropped (%llu so far).\n", (unsigned long long)total);
 }
 
 constexpr u64 MAX_AHEAD = 1000000; // µs; later times go out now so that the queue cannot fill
@@ -162,6 +178,7 @@ void Close()
     }
     s_seq = nullptr;
     s_inPort = s_outPort = s_queue = -1;
+    s_dropLogged = 0;
 }
 
 void List(int direction, std::vector<MIDIENDPOINT>* endpoints)
@@ -251,7 +268,7 @@ bool Send(int fromPort, bool subscribers, u32 destination, const u8* bytes, u32 
         }
         // Non-blocking: a full pool drops the event.
         if (S()->eventOutputDirect(s_seq, &ev) < 0) {
-            s_dropped++;
+            Dropped();
             all = false;
         }
     }

@@ -344,6 +344,28 @@ TEST_F(MidiClientAlsa, SendsGoDirectOrOnTheQueueAndAFullPoolDrops)
     EXPECT_EQ(MidiClient_AlsaDropped(), dropped + 1);
 }
 
+// A flood into a full pool: every event is counted, one line is logged at
+// once, and the next flood after the client opened again is logged anew.
+TEST_F(MidiClientAlsa, AFullPoolIsCountedAndLoggedOnceNotPerEvent)
+{
+    const u8 note[3] = {0x90, 0x3C, 0x64};
+    for (int open = 0; open < 2; open++) {
+        u64 dropped = MidiClient_AlsaDropped();
+        standin.outputResult = -EAGAIN;
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 1000; i++) MidiClient_SendTo(20 << 8, note, 3, 0);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(MidiClient_AlsaDropped(), dropped + 1000);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("pool is full"), std::string::npos) << log;
+        standin.outputResult = 0;
+        EXPECT_TRUE(MidiClient_SendTo(20 << 8, note, 3, 0)) << "sends again once the pool has room";
+        MidiClient_Stop();
+        MidiClient_Start();
+        ASSERT_TRUE(MidiClient_IsOpen());
+    }
+}
+
 // A device sends a SysEx longer than a datagram in pieces; each piece is a
 // write of its own, and the sequencer gets every byte in order.
 TEST_F(MidiClientAlsa, ASysExWrittenInPiecesGoesOutWhole)
