@@ -5,6 +5,10 @@
 #
 #   scripts/alsa_checks.sh BUILD_DIR
 #
+# ALSA_CHECKS_SOAK, ALSA_LATENCY_NOTES, ALSA_PORTS_WITHIN and
+# ALSA_CHECKS_VERBOSE are passed on to the checks (see run_checks.sh);
+# ALSA_CHECKS_TIMEOUT bounds the whole guest run (900 s).
+#
 # Prints one line per check and "N passed, N failed"; exits 0 when all
 # passed, 1 when any failed or the guest broke down, and 77 when qemu cannot
 # start on this machine (CI skips the checks then, with one line).
@@ -15,8 +19,14 @@ root=$(dirname "$here")
 build=$(cd "$1" && pwd)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+# The guest starts with a clean environment: the checks' own settings go along.
+settings=()
+for v in ALSA_CHECKS_VERBOSE ALSA_CHECKS_SOAK ALSA_LATENCY_NOTES ALSA_PORTS_WITHIN; do
+  [ -n "${!v:-}" ] && settings+=("$v=${!v}")
+done
 set +e
-bash "$here/alsa_vm.sh" --timeout "${ALSA_CHECKS_TIMEOUT:-900}" -- bash "$root/tests/alsa/run_checks.sh" "$build" >"$log" 2>&1
+bash "$here/alsa_vm.sh" --timeout "${ALSA_CHECKS_TIMEOUT:-900}" -- \
+  env "${settings[@]}" bash "$root/tests/alsa/run_checks.sh" "$build" >"$log" 2>&1
 rc=$?
 set -e
 if [ "$rc" -eq 77 ]; then

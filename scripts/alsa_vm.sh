@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one command where the ALSA sequencer exists: containers have no
 # /dev/snd/seq, so a qemu guest (software CPU; KVM is not needed) boots
-# Debian's kernel, loads snd-seq, snd-seq-dummy and snd-virmidi (four virtual
+# Debian's kernel, loads snd-seq, snd-seq-dummy, snd-hrtimer and snd-virmidi (four virtual
 # raw MIDI ports), mounts this machine's root read-only over 9p and runs the
 # command chrooted into it. Writable there: tmpfs at /run and /tmp; HOME,
 # XDG_CONFIG_HOME and TMPDIR point under /run. Build on this machine first:
@@ -54,7 +54,9 @@ mkdir -p "$root"/{bin,mods,proc,sys,dev,host}
 cp "$(command -v busybox)" "$root/bin/"
 for applet in sh mount insmod echo cat chroot poweroff mkdir; do ln -s busybox "$root/bin/$applet"; done
 # In load order: each module after those it needs.
-mods="soundcore snd snd-timer snd-seq-device snd-rawmidi snd-seq snd-seq-midi-event snd-seq-dummy
+# snd-hrtimer: the sequencer's queues tick on it (without it they fall back to
+# the 4 ms system tick, and timed events leave late).
+mods="soundcore snd snd-timer snd-hrtimer snd-seq-device snd-rawmidi snd-seq snd-seq-midi-event snd-seq-dummy
       snd-seq-virmidi snd-virmidi virtio_ring virtio virtio_pci_legacy_dev virtio_pci_modern_dev
       virtio_pci netfs fscache 9pnet 9pnet_virtio 9p"
 for m in $mods; do
@@ -70,7 +72,11 @@ cat >"$root/init" <<INIT
 mount -t proc proc /proc; mount -t sysfs sys /sys; mount -t devtmpfs dev /dev
 echo "alsa-vm: guest up"
 for m in $(echo $mods); do insmod /mods/\$m.ko 2>/dev/null || echo "alsa-vm: insmod \$m failed"; done
-mount -t 9p -o trans=virtio,version=9p2000.L,ro host /host || echo "alsa-vm: 9p mount failed"
+# The root is read-only and nothing changes it while the guest runs: the
+# guest caches what it reads (uncached, loading a program's hundred shared
+# libraries and the daemon's skins took 4-15 s on the emulated CPU).
+mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=524288 host /host ||
+  mount -t 9p -o trans=virtio,version=9p2000.L,ro host /host || echo "alsa-vm: 9p mount failed"
 mount -t proc proc /host/proc; mount -t sysfs sys /host/sys; mount -t devtmpfs dev /host/dev
 mkdir -p /host/dev/shm; mount -t tmpfs shm /host/dev/shm
 mount -t tmpfs run /host/run; mount -t tmpfs tmp /host/tmp
@@ -91,7 +97,9 @@ timeout "$timeout_s" qemu-system-x86_64 -m "$mem" -smp "$cpus" -nographic -no-re
   tee "$work/console"
 rc=${PIPESTATUS[0]}
 set -e
-grep -q '^alsa-vm: guest up$' "$work/console" || cannot "the guest never came up (qemu status $rc)"
+# Kernel messages may share the marker's line on the console.
+grep -q 'alsa-vm: guest up' "$work/console" || grep -q '^alsa-vm: exit status [0-9]*$' "$work/console" ||
+  cannot "the guest never came up (qemu status $rc)"
 if [ "$rc" -eq 124 ]; then
   echo "alsa-vm: the guest did not finish within $timeout_s s" >&2
   exit 124

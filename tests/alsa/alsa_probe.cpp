@@ -6,7 +6,8 @@
 //       sends the bytes as one write, coded whole, to PORT (queued MS ahead).
 //   alsa_probe recv PORT SECONDS [--count N] [--quiet]
 //       prints "data HH HH .." for each event PORT sends (decoded without
-//       running status) with its arrival in µs after the start, until
+//       running status) with its arrival in µs of CLOCK_MONOTONIC (the
+//       programs' own clock), until
 //       SECONDS pass or N events came; --quiet prints only "events N".
 //   alsa_probe client NAME SECONDS
 //       a client NAME with a source "NAME Out" and a destination "NAME In",
@@ -191,7 +192,7 @@ int Probe_Receive(int argc, char** argv)
         poll(fds.data(), fds.size(), 20);
         snd_seq_event_t* ev = nullptr;
         while (count != want && snd_seq_event_input(s_seq, &ev) >= 0 && ev) {
-            long long now = Probe_Micros() - start;
+            long long now = Probe_Micros();
             size_t size = snd_seq_ev_is_variable(ev) ? ev->data.ext.len + 16 : 16;
             bytes.resize(size);
             snd_midi_event_resize_buffer(coder, size);

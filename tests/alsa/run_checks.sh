@@ -7,7 +7,11 @@
 #   run_checks.sh BUILD_DIR
 #
 # Prints one line per check ("PASS name" or "FAIL name: why"), then
-# "N passed, N failed"; exits 1 when any failed.
+# "N passed, N failed"; exits 1 when any failed. Settings:
+#   ALSA_PORTS_WITHIN=S    the daemon's ports must be listed S s after its start (8)
+#   ALSA_LATENCY_NOTES=N   notes of the round-trip measure (500)
+#   ALSA_CHECKS_SOAK=S     adds the soak, S seconds long (off by default)
+#   ALSA_CHECKS_VERBOSE=1  prints the programs' output too
 set -uo pipefail
 build=$(cd "${1:?usage: run_checks.sh BUILD_DIR}" && pwd)
 daemon=$build/apps/tavik-daemon
@@ -47,6 +51,30 @@ address() {
     /^ +[0-9]+ '\''/ { n = $1; name = $0; sub(/^ *[0-9]+ '\''/, "", name); sub(/ *'\'' *$/, "", name)
                     if (name == want) { print c ":" n; exit } }'
 }
+# The arrival time of every Note On in a "data .. at T" file, one a line (the
+# daemon forwards the notes that wait together in one message).
+arrivals() { awk '/^data .* at [0-9]+$/ { for (i = 2; i < NF - 1; i++) if ($i == "90") print $NF }' "$1"; }
+# p50 and p99 in µs of the round trips: the i-th "sent T" of file $1 against
+# the i-th note's arrival in file $2.
+round_trips() {
+  paste <(sed -n 's/^sent \([0-9]*\)$/\1/p' "$1") <(arrivals "$2") |
+    awk 'NF == 2 { print $2 - $1 }' | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR) printf "p50 %.1f us, p99 %.1f us (%d notes)", v[int(NR * 0.5) + 1], v[int(NR * 0.99) + 1 > NR ? NR : int(NR * 0.99) + 1], NR }'
+}
+# Notes sent every MS ms from a device into "Daemon Input 0", looped back by
+# ALSA into "Daemon Output 0" and received by a second device, for N notes:
+# loop_notes N MS. The sender's output is $work/there, the receiver's $work/back.
+loop_notes() {
+  aconnect "$in0" "$out0"
+  start back "$tvpeer" device --name Back --bind "Daemon Output 0" --recv --stamp
+  until_true 'grep -q ",ii [0-9-]* 2" "$work/back"' 30
+  start there "$tvpeer" device --name There --bind "Daemon Input 0" --send 90,3C,64 --repeat "$1" --interval "$2"
+  until_true '[ "$(grep -c "^sent" "$work/there")" -ge '"$1"' ] && [ "$(arrivals "$work/back" | wc -l)" -ge '"$1"' ]' \
+    $(($1 * $2 / 1000 + 60))
+  sleep 0.5
+  stop there; stop back
+  aconnect -d "$in0" "$out0"
+}
 # Comma-separated bytes of a SysEx with $1 data bytes (between F0 and F7).
 sysex() { awk -v n="$1" 'BEGIN { s = "F0"; for (i = 1; i <= n; i++) s = s sprintf(",%02X", i % 128); print s ",F7" }'; }
 # The bytes of a tvpeer --recv or alsa_probe recv output, one stream.
@@ -63,9 +91,18 @@ for f in "$daemon" "$tvpeer" "$probe"; do
 done
 [ -e /dev/snd/seq ] || { echo "run_checks: no ALSA sequencer (/dev/snd/seq)"; exit 1; }
 
+# 0. The daemon's ports exist within a few seconds of its start (the guest's
+# CPU is emulated, so the bound is generous; 15 s once found none).
+PORTS_WITHIN=${ALSA_PORTS_WITHIN:-8}
+started=$(date +%s%N)
 start daemon "$daemon" --headless
-if until_true '[ "$(aconnect -o | grep -c "Daemon Output")" -ge 8 ]' 60; then :; fi
-sleep 1
+until_true '[ "$(aconnect -i | grep -c "Daemon Input")" -ge 8 ] && [ "$(aconnect -o | grep -c "Daemon Output")" -ge 8 ]' 60
+took=$((($(date +%s%N) - started) / 1000000))
+if [ "$took" -le $((PORTS_WITHIN * 1000)) ]; then
+  pass "ports listed by aconnect ${took} ms after the daemon started (bound ${PORTS_WITHIN} s)"
+else
+  fail "ports listed by aconnect within ${PORTS_WITHIN} s of the start" "took ${took} ms"
+fi
 
 # 1. The 16 ports under "VondEditor", by name; "Mouse and Keyboard" is no ALSA port.
 inputs=$(aconnect -i); outputs=$(aconnect -o)
@@ -91,7 +128,7 @@ if until_true 'grep -q "Note on  *0, note 60, velocity 100" "$work/seqdump"' 30;
 else
   fail "note: device -> Daemon Input 0 -> aseqdump" "aseqdump printed: $(tail -n 3 "$work/seqdump" | tr '\n' '|')"
 fi
-stop pad
+stop pad; stop seqdump
 
 # 3. A Note On amidi sends through virmidi into "Daemon Output 0" reaches the bound device.
 virmidi_card=$(amidi -l | awk '/Virtual Raw MIDI/ { print $2; exit }')
@@ -123,6 +160,36 @@ until_true '[ "$(grep -c ^data "$work/seqdump2")" -ge 2 ]' 30
   fail "running status: device -> ALSA" "got $(bytes_of "$work/seqdump2")"
 stop pad; stop seqdump2
 
+# Timed events from the local peer (a device named as this computer: its
+# record times are on the daemon's own clock). Records due 100 ms after they
+# were sent leave within their millisecond (the median of 5: the emulated
+# CPU wakes the reader late now and then); one due 2 s ahead leaves at once.
+# The queue adds a relative time to its last tick (1 ms apart), so a record
+# may leave up to a tick before its time, never a whole one.
+for ahead in 100 2000; do
+  copies=$([ "$ahead" -le 1000 ] && echo 5 || echo 1)
+  start timed "$probe" recv "$in0" 15 --count "$copies"
+  until_true 'grep -q ready "$work/timed"' 10
+  start pad "$tvpeer" device --name "$(hostname)" --bind "Daemon Input 0" --send 90,3C,64 --ahead "$ahead" \
+    --repeat "$copies" --interval 300
+  until_true '[ "$(grep -c "^data" "$work/timed")" -ge '"$copies"' ]' 20
+  stop pad; stop timed
+  lateness=$(paste <(sed -n 's/^due \([0-9]*\)$/\1/p' "$work/pad") <(arrivals "$work/timed") |
+    awk -v ahead="$ahead" 'NF == 2 { print $2 - $1 + (ahead > 1000 ? ahead * 1000 : 0) }' | sort -n)
+  n=$(grep -c . <<<"$lateness")
+  median=$(sed -n "$(((n + 1) / 2))p" <<<"$lateness")
+  if [ "$n" -lt "$copies" ]; then
+    fail "timed $ahead ms ahead" "$n of $copies records arrived"
+  elif [ "$ahead" -le 1000 ]; then
+    [ "$median" -gt -1000 ] && [ "$median" -lt 1000 ] &&
+      pass "timed: records $ahead ms ahead leave within their millisecond (median $median us, all: $(echo $lateness))" ||
+      fail "timed: records $ahead ms ahead leave within their millisecond" "median $median us after their time (all: $(echo $lateness))"
+  else
+    [ "$median" -lt 250000 ] && pass "timed: a record $ahead ms ahead leaves at once ($median us after sending)" ||
+      fail "timed: a record $ahead ms ahead leaves at once" "it arrived $median us after sending"
+  fi
+done
+
 # 5. SysEx of 1, 255, 256, 1024 and 4000 bytes both ways, byte for byte.
 start recv "$tvpeer" device --name Pad --bind "Daemon Output 0" --recv
 until_true 'grep -q ",ii 1 2" "$work/recv"' 30
@@ -144,19 +211,40 @@ for n in 1 255 256 1024 4000; do
 done
 stop recv
 
-# 6. Another program's ports appear in the daemon's lists, and go again.
+# 6. Another program's ports appear in the daemon's lists and in what a
+# peer is told of them, and go again.
+start lister "$tvpeer" device --name Lister --lists
+until_true 'grep -q "^/midi/in ," "$work/lister"' 20
 start guest "$probe" client Guest 8
 if until_true 'grep -q "port \"Guest Guest Out\" added" "$work/daemon" && grep -q "port \"Guest Guest In\" added" "$work/daemon"' 20; then
   pass "other programs: a new client's ports reach the daemon's lists"
 else
   fail "other programs: a new client's ports reach the daemon's lists" "$(grep Guest "$work/daemon" | tr '\n' '|')"
 fi
+if until_true 'grep -q "^/midi/in ,.* Guest Guest Out" "$work/lister" && grep -q "^/midi/out ,.* Guest Guest In" "$work/lister"' 20; then
+  pass "other programs: a new client's ports reach a peer's port lists"
+else
+  fail "other programs: a new client's ports reach a peer's port lists" "$(tail -n 2 "$work/lister" | tr '\n' '|')"
+fi
 wait "$pid_guest" 2>/dev/null
+cp "$work/lister" "$work/lister.before"
 if until_true 'grep -q "port \"Guest Guest Out\" removed" "$work/daemon"' 20; then
   pass "other programs: a closed client's ports leave the daemon's lists"
 else
   fail "other programs: a closed client's ports leave the daemon's lists" "$(grep Guest "$work/daemon" | tail -n 2 | tr '\n' '|')"
 fi
+# Answers that came after the client closed, none naming it.
+gone_from_lists() {
+  local fresh
+  fresh=$(tail -n +"$(($(wc -l <"$work/lister.before") + 1))" "$work/lister" | grep "^/midi/")
+  [ "$(grep -c "^/midi/in ," <<<"$fresh")" -ge 2 ] && ! grep -q "Guest" <<<"$fresh"
+}
+if until_true gone_from_lists 20; then
+  pass "other programs: a closed client's ports leave a peer's port lists"
+else
+  fail "other programs: a closed client's ports leave a peer's port lists" "$(tail -n 2 "$work/lister" | tr '\n' '|')"
+fi
+stop lister
 
 # 7. A flood of 100,000 events into "Daemon Output 0": the daemon drops what
 # does not fit, keeps running, and a note after it still arrives.
@@ -172,6 +260,60 @@ else
   fail "flood" "$(cat "$work/flood"); daemon alive: $(kill -0 "$pid_daemon" 2>/dev/null && echo yes || echo no)"
 fi
 stop recv
+
+# 7b. The daemon's own sends refused: a client subscribed to "Daemon Input 0"
+# that never reads fills up, and a device floods the port with 100,000 notes.
+# The daemon drops, counts and logs one line (not one per event), and a note
+# after the reader went still arrives.
+start stall "$probe" stall "$in0" 60
+until_true 'grep -q ready "$work/stall"' 10
+start pad "$tvpeer" device --name Pad --bind "Daemon Input 0" --send 90,3C,64 --repeat 100000
+until_true 'grep -q "pool is full" "$work/daemon"' 30
+sleep 2
+lines=$(grep -c "pool is full" "$work/daemon")
+stop pad; stop stall
+start after "$probe" recv "$in0" 30 --count 1
+until_true 'grep -q ready "$work/after"' 10
+start pad "$tvpeer" device --name Pad2 --bind "Daemon Input 0" --send 80,3C,00
+until_true 'grep -q "^data 80 3C 00" "$work/after"' 30
+if [ "$lines" -eq 1 ] && grep -q "^data 80 3C 00" "$work/after" && kill -0 "$pid_daemon" 2>/dev/null; then
+  pass "flood into a reader that never reads: the daemon drops, logs one line and recovers ($(grep "pool is full" "$work/daemon" | head -n 1))"
+else
+  fail "flood into a reader that never reads" "$lines log lines; after it: $(tail -n 1 "$work/after"); daemon alive: $(kill -0 "$pid_daemon" 2>/dev/null && echo yes || echo no)"
+fi
+stop pad; stop after
+
+# 9. A note's round trip through the daemon with ALSA in the path (device ->
+# "Daemon Input 0" -> an ALSA subscription -> "Daemon Output 0" -> device),
+# against a bare ALSA loop in the same run.
+notes=${ALSA_LATENCY_NOTES:-500}
+loop_notes "$notes" 5
+came=$(arrivals "$work/back" | wc -l)
+bare=$("$probe" loop 2000 2>&1)
+if [ "$came" -eq "$notes" ]; then
+  pass "latency: through the daemon and an ALSA loop $(round_trips "$work/there" "$work/back"); ${bare:-bare ALSA loop failed}"
+else
+  fail "latency: every note comes back" "$came of $notes"
+fi
+
+# 10. The soak, only when asked (ALSA_CHECKS_SOAK=SECONDS): notes both ways
+# every 2 ms while another program's client comes and goes every second;
+# every note comes back and the daemon's memory stays flat.
+if [ -n "${ALSA_CHECKS_SOAK:-}" ]; then
+  soak_notes=$((ALSA_CHECKS_SOAK * 500))
+  ( end=$((SECONDS + ALSA_CHECKS_SOAK)); while [ $SECONDS -lt $end ]; do "$probe" client Churn 0.5 >/dev/null; sleep 0.5; done ) &
+  churn=$!
+  rss_start=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid_daemon/status")
+  loop_notes "$soak_notes" 2
+  wait "$churn"
+  rss_end=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid_daemon/status" 2>/dev/null)
+  came=$(arrivals "$work/back" | wc -l)
+  if [ "$came" -eq "$soak_notes" ] && [ -n "$rss_end" ] && [ "$rss_end" -le $((rss_start + rss_start / 5 + 2048)) ]; then
+    pass "soak ${ALSA_CHECKS_SOAK} s: $came notes back, $(round_trips "$work/there" "$work/back"), RSS ${rss_start} -> ${rss_end} kB"
+  else
+    fail "soak ${ALSA_CHECKS_SOAK} s" "$came of $soak_notes notes back; RSS ${rss_start} -> ${rss_end:-gone} kB"
+  fi
+fi
 
 # 8. Issue 36's hand checks: a hub with the daemon's ports lists them in
 # aconnect -l, and a device's Note On into "Daemon Input 0" reaches aseqdump.

@@ -12,14 +12,23 @@
 //       sends the bare "/hostname" (or "/tavik") query to HOST:P (8001) and
 //       prints every message of the answers for a second, one a line;
 //       status 1 when nothing answered.
-//   tvpeer device --name NAME [--port P] [--bind PORT [--recv] [--send HEX,..] [--move X,Y]]
+//   tvpeer device --name NAME [--port P] [--bind PORT [--recv] [--send HEX,.. [--repeat N] [--ahead MS] [--interval MS]] [--move X,Y] [--stamp]] [--lists]
 //       answers queries like a device on UDP port P and announces itself to
 //       127.0.0.1:8001 and by broadcast every second, with its port lists.
 //       NAME is at most 255 bytes (an announcement holds no more).
 //       --bind asks the hub for its port PORT ("Mouse and Keyboard" is a
 //       keyboard/mouse port) every second until it opens, printing each state;
 //       then --send sends the MIDI bytes (in pieces of 1024) and --move the pointer to (X, Y) once.
-//       --recv binds to a port the hub reads and prints the data it forwards.
+//       --repeat sends the bytes N times over (each piece holds whole copies);
+//       --ahead sends each copy as one timed record due MS ms after sending and
+//       prints "due T", T in microseconds of this computer's monotonic clock.
+//       --lists asks for the hub's MIDI port lists every second and prints
+//       each answer ("/midi/in ,ss.. NAME NAME ..").
+//       --recv binds to a port the hub reads and prints the data it forwards
+//       ("data HH HH .."; with --stamp each line ends "at T", its arrival in
+//       microseconds of the monotonic clock). With --interval MS, --repeat
+//       sends each copy in a datagram of its own, MS ms apart, and prints
+//       "sent T" (or with --ahead "due T") before each.
 //   tvpeer sync HOST [--port P] [--count N]
 //       announces itself to HOST:P (8001) and runs N (8) "/sync" exchanges,
 //       printing each round trip and the clock offset it gives.
@@ -57,11 +66,14 @@ void Tool_Stop(int) { s_stop = 1; }
 
 int Tool_Usage()
 {
-    fprintf(stderr, "usage: tvpeer hub [--flags FLAGS] [--announce MS] [--daemon-ports [--memory-cable]] "
-                    "[--allow-input NAME]\n"
-                    "       tvpeer query HOST [--port P] [--tavik]\n"
-                    "       tvpeer device --name NAME [--port P] [--bind PORT [--recv] [--send HEX,..] [--move X,Y]]\n"
-                    "       tvpeer sync HOST [--port P] [--count N]\n");
+    fprintf(
+        stderr,
+        "usage: tvpeer hub [--flags FLAGS] [--announce MS] [--daemon-ports [--memory-cable]] "
+        "[--allow-input NAME]\n"
+        "       tvpeer query HOST [--port P] [--tavik]\n"
+        "       tvpeer device --name NAME [--port P] [--bind PORT [--recv] [--send HEX,.. [--repeat N] [--ahead MS] "
+        "[--interval MS]] [--move X,Y] [--stamp]] [--lists]\n"
+        "       tvpeer sync HOST [--port P] [--count N]\n");
     return 2;
 }
 
@@ -94,7 +106,7 @@ std::string Tool_Describe(const u8* p, const u8* end)
     const u8* q = Osc_ReadStringBuf(p, end, text, sizeof(text));
     if (!q) return "(cut message)";
     std::string out = text;
-    char tags[64] = {};
+    char tags[260] = {}; // a port list answer holds up to 254 names
     if (q == end || !(q = Osc_ReadStringBuf(q, end, tags, sizeof(tags)))) return out;
     out += std::string(" ") + tags;
     for (const char* t = tags + 1; *t && q; t++) {
@@ -320,6 +332,8 @@ struct TOOLMESSAGE {
         size_t i = 0, s = 0;
         for (const char* t = tags + 1; *t; t++) {
             if (*t == 'i') p = Osc_WriteInt(p, end, ints[i++]);
+            // A 64-bit integer takes two of the ints, high word first.
+            if (*t == 'h') p = Osc_WriteInt(Osc_WriteInt(p, end, ints[i]), end, ints[i + 1]), i += 2;
             if (*t == 's') p = Osc_WriteString(p, end, strings[s++]);
             if (*t == 'b') p = Osc_WriteBlob(p, end, blob.data(), u32(blob.size()));
         }
@@ -332,8 +346,9 @@ void Tool_PutWord(std::vector<u8>* out, u32 v)
     for (int s = 24; s >= 0; s -= 8) out->push_back(u8(v >> s));
 }
 
-// Prints the data of a ",ib" or ",ihb" message in hexadecimal.
-void Tool_PrintData(const u8* p, const u8* end)
+// Prints the data of a ",ib" or ",ihb" message in hexadecimal, with its
+// arrival time unless that is 0.
+void Tool_PrintData(const u8* p, const u8* end, u64 arrival)
 {
     char tags[8] = {};
     const u8* q = Osc_ReadStringBuf(Osc_SkipString(p, end), end, tags, sizeof(tags));
@@ -361,6 +376,7 @@ void Tool_PrintData(const u8* p, const u8* end)
             add(q + at + 12, u32(length));
             at += 12 + length;
         }
+    if (arrival) text += " at " + std::to_string(arrival);
     printf("%s\n", text.c_str());
     fflush(stdout);
 }
@@ -372,11 +388,21 @@ int Tool_Device(int argc, char** argv)
     const char* bindName = Tool_Option(argc, argv, "--bind");
     const char* sendText = Tool_Option(argc, argv, "--send");
     const char* moveText = Tool_Option(argc, argv, "--move");
+    const char* repeatText = Tool_Option(argc, argv, "--repeat");
+    const char* aheadText = Tool_Option(argc, argv, "--ahead");
+    const char* intervalText = Tool_Option(argc, argv, "--interval");
     bool receive = Tool_Flag(argc, argv, "--recv");
+    bool stamp = Tool_Flag(argc, argv, "--stamp");
+    bool askLists = Tool_Flag(argc, argv, "--lists");
     std::vector<u8> send, move;
     int x = 0, y = 0;
-    if (!name || (sendText && !Tool_ParseBytes(sendText, &send)) ||
-        (moveText && sscanf(moveText, "%d,%d", &x, &y) != 2) || ((sendText || moveText || receive) && !bindName))
+    long repeat = repeatText ? atol(repeatText) : 1;
+    long ahead = aheadText ? atol(aheadText) : -1;
+    long interval = intervalText ? atol(intervalText) : -1;
+    if ((intervalText && (interval < 0 || !sendText)) || !name || (sendText && !Tool_ParseBytes(sendText, &send)) ||
+        repeat < 1 || repeat > 1000000 || (aheadText && (ahead < 0 || !sendText)) ||
+        ((repeatText || aheadText) && !sendText) || (moveText && sscanf(moveText, "%d,%d", &x, &y) != 2) ||
+        ((sendText || moveText || receive) && !bindName))
         return Tool_Usage();
     // The hub reads at most this much of a name; a longer one would not be the name it lists.
     if (strlen(name) > TOOL_NAME_MAX) {
@@ -408,6 +434,8 @@ int Tool_Device(int argc, char** argv)
                             TOOLMESSAGE("/midi/out", ",s", {}, {own.c_str()})};
     u64 last = 0;
     bool announced = false, open = false, sent = false;
+    long copies = 0;
+    u64 nextCopy = 0; // µs, with --interval
     while (!s_stop) {
         u64 now = Time_Milliseconds();
         if (!announced || now - last >= 1000) {
@@ -417,23 +445,69 @@ int Tool_Device(int argc, char** argv)
             Net_SendTo(Net_Context, s, LINK_BROADCAST, LINK_UDP_PORT, tavik, i32(tavikSize));
             for (const TOOLMESSAGE& m : lists)
                 Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, m.bytes, i32(m.size));
+            // A bare address asks for the hub's list of that direction.
+            if (askLists)
+                for (const char* query : {"/midi/in\0\0\0\0", "/midi/out\0\0\0"})
+                    Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, query, 12);
             if (bindName && !open)
                 Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, request.bytes, i32(request.size));
         }
-        if (open && !sent && (!send.empty() || !move.empty())) {
+        // One copy in a datagram of its own: untimed ("sent T"), or as one
+        // timed record due ahead ms after sending ("due T").
+        auto sendCopy = [&](const std::vector<u8>& bytes, u64 at) {
+            if (ahead < 0) {
+                printf("sent %llu\n", (unsigned long long)at);
+                fflush(stdout);
+                TOOLMESSAGE data(addresses[kind * 2 + 1], ",ib", {boundId}, {}, bytes);
+                Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, data.bytes, i32(data.size));
+                return;
+            }
+            // The record: time (8 bytes), length, the message.
+            u64 due = at + u64(ahead) * 1000;
+            std::vector<u8> record;
+            Tool_PutWord(&record, u32(due >> 32));
+            Tool_PutWord(&record, u32(due));
+            Tool_PutWord(&record, u32(bytes.size()));
+            record.insert(record.end(), bytes.begin(), bytes.end());
+            TOOLMESSAGE data(addresses[kind * 2 + 1], ",ihb", {boundId, u32(at >> 32), u32(at)}, {}, record);
+            printf("due %llu\n", (unsigned long long)due);
+            fflush(stdout);
+            Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, data.bytes, i32(data.size));
+        };
+        if (open && !sent && interval >= 0) {
+            // One copy a datagram, interval ms apart.
+            u64 at = Time_Microseconds();
+            if (at >= nextCopy) {
+                sendCopy(send, at);
+                nextCopy = at + u64(interval) * 1000;
+                sent = ++copies >= repeat;
+            }
+        } else if (open && !sent && (!send.empty() || !move.empty())) {
             sent = true;
             // A long SysEx goes in pieces, as a device sends it: one datagram holds at most 1472 bytes.
             const std::vector<u8>& bytes = kind ? move : send;
-            for (size_t at = 0; at < bytes.size(); at += TOOL_PIECE) {
-                std::vector<u8> piece(bytes.begin() + long(at),
-                                      bytes.begin() + long(std::min(bytes.size(), at + TOOL_PIECE)));
+            if (ahead >= 0)
+                for (long r = 0; r < repeat; r++) sendCopy(bytes, Time_Microseconds());
+            // Repeated bytes go whole copies to a piece, so that no message is cut.
+            size_t pieceSize = repeat > 1 ? std::max<size_t>(1, TOOL_PIECE / bytes.size()) * bytes.size() : TOOL_PIECE;
+            std::vector<u8> all;
+            for (long r = 0; r < (ahead >= 0 ? 0 : repeat); r++) all.insert(all.end(), bytes.begin(), bytes.end());
+            for (size_t at = 0; at < all.size(); at += pieceSize) {
+                std::vector<u8> piece(all.begin() + long(at), all.begin() + long(std::min(all.size(), at + pieceSize)));
                 TOOLMESSAGE data(addresses[kind * 2 + 1], ",ib", {boundId}, {}, piece);
                 Net_SendTo(Net_Context, s, LINK_LOOPBACK, LINK_UDP_PORT, data.bytes, i32(data.size));
             }
         }
-        if (!Net_Select(Net_Context, s, true, false, 50)) continue;
+        int wait = 50;
+        if (open && !sent && interval >= 0) {
+            u64 at = Time_Microseconds();
+            // Net_Select waits for ever on 0.
+            wait = nextCopy > at ? int(std::clamp<u64>((nextCopy - at) / 1000, 1, 50)) : 1;
+        }
+        if (!Net_Select(Net_Context, s, true, false, wait)) continue;
         u32 ip = 0, port = 0;
         i32 n = Net_RecvFrom(Net_Context, s, &ip, &port, buffer, i32(sizeof(buffer)));
+        u64 arrival = Time_Microseconds();
         if (n <= 0) continue;
         if (n == 8 && !memcmp(buffer, "/tavik\0\0", 8)) Net_SendTo(Net_Context, s, ip, port, tavik, i32(tavikSize));
         if (n == 12 && !memcmp(buffer, "/hostname\0\0\0", 12))
@@ -455,7 +529,7 @@ int Tool_Device(int argc, char** argv)
         for (auto& m : messages) {
             std::string text = Tool_Describe(m.first, m.second);
             if (text.find(" ,ib ") != std::string::npos || text.find(" ,ihb ") != std::string::npos) {
-                if (receive) Tool_PrintData(m.first, m.second);
+                if (receive) Tool_PrintData(m.first, m.second, stamp ? arrival : 0);
                 continue;
             }
             if (text.rfind("/midi/", 0) != 0 && text.rfind("/kbms/", 0) != 0) continue;
