@@ -6,8 +6,8 @@
 //       sends the bytes as one write, coded whole, to PORT (queued MS ahead).
 //   alsa_probe recv PORT SECONDS [--count N] [--quiet]
 //       prints "data HH HH .." for each event PORT sends (decoded without
-//       running status) with its arrival in µs of CLOCK_MONOTONIC (the
-//       programs' own clock), until
+//       running status) with the time the sequencer delivered it, in µs of
+//       CLOCK_MONOTONIC (the programs' own clock), until
 //       SECONDS pass or N events came; --quiet prints only "events N".
 //   alsa_probe client NAME SECONDS
 //       a client NAME with a source "NAME Out" and a destination "NAME In",
@@ -172,7 +172,30 @@ int Probe_Receive(int argc, char** argv)
     snd_seq_addr_t from;
     if (!Probe_Open("alsa_probe") || !Probe_Port(argv[2], &from)) return 1;
     int port = snd_seq_create_simple_port(s_seq, "recv", SND_SEQ_PORT_CAP_WRITE, SND_SEQ_PORT_TYPE_APPLICATION);
-    if (snd_seq_connect_from(s_seq, port, from.client, from.port) < 0) {
+    // The sequencer stamps each event with the time it delivers it, on a
+    // real-time queue of ours whose start is known on CLOCK_MONOTONIC: the
+    // stamp says when the event left, however late this program wakes.
+    int queue = snd_seq_alloc_queue(s_seq);
+    long long offset = -1;
+    if (queue >= 0 && snd_seq_start_queue(s_seq, queue, nullptr) >= 0 && snd_seq_drain_output(s_seq) >= 0) {
+        snd_seq_queue_status_t* status;
+        snd_seq_queue_status_alloca(&status);
+        if (snd_seq_get_queue_status(s_seq, queue, status) >= 0) {
+            const snd_seq_real_time_t* t = snd_seq_queue_status_get_real_time(status);
+            offset = Probe_Micros() - ((long long)t->tv_sec * 1000000 + t->tv_nsec / 1000);
+        }
+    }
+    snd_seq_port_subscribe_t* subscription;
+    snd_seq_port_subscribe_alloca(&subscription);
+    snd_seq_addr_t self = {(unsigned char)snd_seq_client_id(s_seq), (unsigned char)port};
+    snd_seq_port_subscribe_set_sender(subscription, &from);
+    snd_seq_port_subscribe_set_dest(subscription, &self);
+    if (offset >= 0) {
+        snd_seq_port_subscribe_set_queue(subscription, queue);
+        snd_seq_port_subscribe_set_time_update(subscription, 1);
+        snd_seq_port_subscribe_set_time_real(subscription, 1);
+    }
+    if (snd_seq_subscribe_port(s_seq, subscription) < 0) {
         fprintf(stderr, "alsa_probe: cannot subscribe to %s\n", argv[2]);
         return 1;
     }
@@ -193,6 +216,8 @@ int Probe_Receive(int argc, char** argv)
         snd_seq_event_t* ev = nullptr;
         while (count != want && snd_seq_event_input(s_seq, &ev) >= 0 && ev) {
             long long now = Probe_Micros();
+            if (offset >= 0 && (ev->flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL)
+                now = offset + (long long)ev->time.time.tv_sec * 1000000 + ev->time.time.tv_nsec / 1000;
             size_t size = snd_seq_ev_is_variable(ev) ? ev->data.ext.len + 16 : 16;
             bytes.resize(size);
             snd_midi_event_resize_buffer(coder, size);

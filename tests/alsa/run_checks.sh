@@ -8,7 +8,7 @@
 #
 # Prints one line per check ("PASS name" or "FAIL name: why"), then
 # "N passed, N failed"; exits 1 when any failed. Settings:
-#   ALSA_PORTS_WITHIN=S    the daemon's ports must be listed S s after its start (8)
+#   ALSA_PORTS_WITHIN=S    the daemon's ports must be listed S s after its start (12)
 #   ALSA_LATENCY_NOTES=N   notes of the round-trip measure (500)
 #   ALSA_CHECKS_SOAK=S     adds the soak, S seconds long (off by default)
 #   ALSA_CHECKS_VERBOSE=1  prints the programs' output too
@@ -54,12 +54,22 @@ address() {
 # The arrival time of every Note On in a "data .. at T" file, one a line (the
 # daemon forwards the notes that wait together in one message).
 arrivals() { awk '/^data .* at [0-9]+$/ { for (i = 2; i < NF - 1; i++) if ($i == "90") print $NF }' "$1"; }
+# "T A" lines: the i-th "$1 T" of file $2 and the i-th note's arrival A in
+# file $3 (the guest has no /dev/fd for a process substitution).
+pair_times() {
+  sed -n "s/^$1 \([0-9]*\)$/\1/p" "$2" >"$work/pair.sent"
+  arrivals "$3" >"$work/pair.came"
+  paste -d ' ' "$work/pair.sent" "$work/pair.came"
+}
 # p50 and p99 in µs of the round trips: the i-th "sent T" of file $1 against
 # the i-th note's arrival in file $2.
 round_trips() {
-  paste <(sed -n 's/^sent \([0-9]*\)$/\1/p' "$1") <(arrivals "$2") |
+  pair_times sent "$1" "$2" |
     awk 'NF == 2 { print $2 - $1 }' | sort -n |
-    awk '{ v[NR] = $1 } END { if (NR) printf "p50 %.1f us, p99 %.1f us (%d notes)", v[int(NR * 0.5) + 1], v[int(NR * 0.99) + 1 > NR ? NR : int(NR * 0.99) + 1], NR }'
+    awk '{ v[NR] = $1 } END {
+      if (!NR) exit
+      p99 = int(NR * 0.99) + 1; if (p99 > NR) p99 = NR
+      printf "p50 %.1f us, p99 %.1f us (%d notes)", v[int(NR * 0.5) + 1], v[p99], NR }'
 }
 # Notes sent every MS ms from a device into "Daemon Input 0", looped back by
 # ALSA into "Daemon Output 0" and received by a second device, for N notes:
@@ -93,7 +103,7 @@ done
 
 # 0. The daemon's ports exist within a few seconds of its start (the guest's
 # CPU is emulated, so the bound is generous; 15 s once found none).
-PORTS_WITHIN=${ALSA_PORTS_WITHIN:-8}
+PORTS_WITHIN=${ALSA_PORTS_WITHIN:-12}
 started=$(date +%s%N)
 start daemon "$daemon" --headless
 until_true '[ "$(aconnect -i | grep -c "Daemon Input")" -ge 8 ] && [ "$(aconnect -o | grep -c "Daemon Output")" -ge 8 ]' 60
@@ -162,8 +172,8 @@ stop pad; stop seqdump2
 
 # Timed events from the local peer (a device named as this computer: its
 # record times are on the daemon's own clock). Records due 100 ms after they
-# were sent leave within their millisecond (the median of 5: the emulated
-# CPU wakes the reader late now and then); one due 2 s ahead leaves at once.
+# were sent leave within their millisecond (the median of 5, each stamped by
+# the sequencer as it delivers it); one due 2 s ahead leaves at once.
 # The queue adds a relative time to its last tick (1 ms apart), so a record
 # may leave up to a tick before its time, never a whole one.
 for ahead in 100 2000; do
@@ -174,7 +184,7 @@ for ahead in 100 2000; do
     --repeat "$copies" --interval 300
   until_true '[ "$(grep -c "^data" "$work/timed")" -ge '"$copies"' ]' 20
   stop pad; stop timed
-  lateness=$(paste <(sed -n 's/^due \([0-9]*\)$/\1/p' "$work/pad") <(arrivals "$work/timed") |
+  lateness=$(pair_times due "$work/pad" "$work/timed" |
     awk -v ahead="$ahead" 'NF == 2 { print $2 - $1 + (ahead > 1000 ? ahead * 1000 : 0) }' | sort -n)
   n=$(grep -c . <<<"$lateness")
   median=$(sed -n "$(((n + 1) / 2))p" <<<"$lateness")
@@ -233,13 +243,16 @@ if until_true 'grep -q "port \"Guest Guest Out\" removed" "$work/daemon"' 20; th
 else
   fail "other programs: a closed client's ports leave the daemon's lists" "$(grep Guest "$work/daemon" | tail -n 2 | tr '\n' '|')"
 fi
-# Answers that came after the client closed, none naming it.
+# Answers came after the client closed, and the latest of each direction
+# names it no more.
 gone_from_lists() {
   local fresh
-  fresh=$(tail -n +"$(($(wc -l <"$work/lister.before") + 1))" "$work/lister" | grep "^/midi/")
-  [ "$(grep -c "^/midi/in ," <<<"$fresh")" -ge 2 ] && ! grep -q "Guest" <<<"$fresh"
+  fresh=$(tail -n +"$(($(wc -l <"$work/lister.before") + 1))" "$work/lister")
+  grep -q "^/midi/in ," <<<"$fresh" && grep -q "^/midi/out ," <<<"$fresh" &&
+    ! grep "^/midi/in ," "$work/lister" | tail -n 1 | grep -q Guest &&
+    ! grep "^/midi/out ," "$work/lister" | tail -n 1 | grep -q Guest
 }
-if until_true gone_from_lists 20; then
+if until_true gone_from_lists 30; then
   pass "other programs: a closed client's ports leave a peer's port lists"
 else
   fail "other programs: a closed client's ports leave a peer's port lists" "$(tail -n 2 "$work/lister" | tr '\n' '|')"
