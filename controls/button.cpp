@@ -231,7 +231,8 @@ int Button_Redraw(WINDOW* window, int width, int height)
 
 void Button_Register()
 {
-    if (!ControlSkin_Acquire(s_skins, kSkinNames, 3)) return;
+    // A missing image is drawn as nothing: the button still registers.
+    ControlSkin_AcquireEach(s_skins, kSkinNames, 3);
     Control_RegisterPrototype(&Button_Prototype, "BUTTON", BUTTON_TAG, Button_New, Button_Delete, Button_Message,
                               Button_Redraw);
 }

@@ -118,7 +118,8 @@ int Checkbox_Redraw(WINDOW* window, int width, int height)
 
 void Checkbox_Register()
 {
-    if (!ControlSkin_Acquire(s_skins, kSkinNames, 3)) return;
+    // A missing image is drawn as nothing: the checkbox still registers.
+    ControlSkin_AcquireEach(s_skins, kSkinNames, 3);
     Control_RegisterPrototype(&Checkbox_Prototype, "CHECKBOX", CHECKBOX_TAG, Checkbox_New, Checkbox_Delete,
                               Checkbox_Message, Checkbox_Redraw);
 }

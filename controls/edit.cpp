@@ -699,7 +699,8 @@ int Edit_Redraw(WINDOW* window, int w, int h)
 void Edit_Register()
 {
     const char* names[] = {Skin_EditCorner.name};
-    if (!ControlSkin_Acquire(&Edit_Corner, names, 1)) return;
+    // Without its corner the field is drawn without a border.
+    ControlSkin_AcquireEach(&Edit_Corner, names, 1);
     Control_RegisterPrototype(&Edit_Prototype, "EDIT", FOURCC("_WED"), NewEdit, Control_DeletePlain, Edit_Message,
                               Edit_Redraw);
 }

@@ -303,7 +303,9 @@ void Frame_Register()
 {
     const char* names[SKIN_COUNT];
     for (int i = 0; i < SKIN_COUNT; i++) names[i] = Skin_FrameImages[i].name;
-    if (!ControlSkin_Acquire(Skins, names, SKIN_COUNT)) return;
+    // A missing image is drawn as nothing (a body as the plain background):
+    // the frame still registers, so a window that holds one still opens.
+    ControlSkin_AcquireEach(Skins, names, SKIN_COUNT);
     Control_RegisterPrototype(&Frame_Prototype, "FRAME", FRAME_TAG, Frame_New, Frame_Delete, Frame_Message,
                               Frame_Redraw);
 }
@@ -432,17 +434,23 @@ int Frame_Redraw(WINDOW* window, int width, int height)
         f->title.draw(0, 0);
         T = TH;
     }
+    // A skinned body whose images are missing is filled as a plain one.
+    BITMAP* topCorner = ControlSkin_Bitmap(Skins[TOP_CORNER]);
+    BITMAP* topBorder = ControlSkin_Bitmap(Skins[TOP_BORDER]);
+    BITMAP* bottomCorner = ControlSkin_Bitmap(Skins[BOTTOM_CORNER]);
+    bool skinned = false;
     if (f->state & STYLE_SKIN_TOP) {
-        gfx->DrawBitmapTiled(0, T, ControlSkin_Bitmap(Skins[TOP_CORNER]), W, H - T, 0x808080,
-                             GFX_MIRROR_X | GFX_MIRROR_Y);
+        skinned = topCorner != nullptr;
+        if (skinned) gfx->DrawBitmapTiled(0, T, topCorner, W, H - T, 0x808080, GFX_MIRROR_X | GFX_MIRROR_Y);
     } else if (f->state & STYLE_SKIN_BORDER) {
+        skinned = topBorder && bottomCorner;
         int bh = ControlSkin_Height(Skins[BOTTOM_CORNER]);
-        gfx->DrawBitmapTiled(0, T, ControlSkin_Bitmap(Skins[TOP_BORDER]), W, H - T - bh, 0x808080,
-                             GFX_MIRROR_X | GFX_CLAMP_Y);
-        gfx->DrawBitmapTiled(0, H - bh, ControlSkin_Bitmap(Skins[BOTTOM_CORNER]), W, bh, 0x808080, GFX_MIRROR_X);
-    } else {
-        Window_FillRect(f, 0, T, W, H - T, (f->state & STYLE_BLACK) ? 0 : f->background);
+        if (skinned) {
+            gfx->DrawBitmapTiled(0, T, topBorder, W, H - T - bh, 0x808080, GFX_MIRROR_X | GFX_CLAMP_Y);
+            gfx->DrawBitmapTiled(0, H - bh, bottomCorner, W, bh, 0x808080, GFX_MIRROR_X);
+        }
     }
+    if (!skinned) Window_FillRect(f, 0, T, W, H - T, (f->state & STYLE_BLACK) ? 0 : f->background);
     if (f->state & STYLE_RESIZABLE) {
         BITMAP* grip = ControlSkin_Bitmap(Skins[GRIP]);
         if (grip)

@@ -60,7 +60,8 @@ void KeyRec_Delete(WINDOW* window)
 void KeyRec_Register()
 {
     const char* names[] = {Skin_EditCorner.name};
-    if (!ControlSkin_Acquire(&EditCorner, names, 1)) return;
+    // Without its corner the recorder is drawn with square ends.
+    ControlSkin_AcquireEach(&EditCorner, names, 1);
     Control_RegisterPrototype(&KeyRec_Prototype, "KEYREC", KEYREC_TAG, KeyRec_New, KeyRec_Delete, KeyRec_Message,
                               KeyRec_Redraw);
 }

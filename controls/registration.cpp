@@ -12,6 +12,7 @@
 #include "controls/progress.h"
 #include "controls/rgb_color.h"
 #include "controls/scrollbar.h"
+#include "controls/skin_images.h"
 #include "controls/static.h"
 #include "controls/table_view.h"
 #include "controls/text_area.h"
@@ -50,28 +51,47 @@ void ReleaseAllSkins()
 
 } // namespace
 
-bool ControlSkin_Acquire(RESOURCE_ENTRY** slots, const char* const* names, int count)
+namespace {
+
+// Puts the named bitmap in the slot; false (the slot empty) when it is
+// missing or has no pixels.
+bool AcquireOne(RESOURCE_ENTRY** slot, const char* name)
 {
     // The list exists before the exit handler is installed, so it is still
     // there when the handler runs.
     std::vector<RESOURCE_ENTRY**>& known = SkinSlots();
     static bool releasedAtExit = (std::atexit(ReleaseAllSkins), true);
     (void)releasedAtExit;
-    for (int i = 0; i < count; i++) ReleaseSlot(&slots[i]);
-    for (int i = 0; i < count; i++) {
-        RESOURCE_ENTRY* entry = Resource_GetBitmap(&Resource_Manager, names[i]);
-        if (!entry) return false;
-        BITMAP* bitmap = static_cast<BITMAP*>(entry->data);
-        if (!bitmap || !bitmap->width || !bitmap->height) {
-            Resource_Release(&Resource_Manager, entry);
-            return false;
-        }
-        slots[i] = entry;
-        bool seen = false;
-        for (RESOURCE_ENTRY** slot : known) seen = seen || slot == &slots[i];
-        if (!seen) known.push_back(&slots[i]);
+    RESOURCE_ENTRY* entry = Resource_GetBitmap(&Resource_Manager, name);
+    if (!entry) return false;
+    BITMAP* bitmap = static_cast<BITMAP*>(entry->data);
+    if (!bitmap || !bitmap->width || !bitmap->height) {
+        Resource_Release(&Resource_Manager, entry);
+        return false;
     }
+    *slot = entry;
+    bool seen = false;
+    for (RESOURCE_ENTRY** s : known) seen = seen || s == slot;
+    if (!seen) known.push_back(slot);
     return true;
+}
+
+} // namespace
+
+bool ControlSkin_Acquire(RESOURCE_ENTRY** slots, const char* const* names, int count)
+{
+    for (int i = 0; i < count; i++) ReleaseSlot(&slots[i]);
+    for (int i = 0; i < count; i++)
+        if (!AcquireOne(&slots[i], names[i])) return false;
+    return true;
+}
+
+int ControlSkin_AcquireEach(RESOURCE_ENTRY** slots, const char* const* names, int count)
+{
+    for (int i = 0; i < count; i++) ReleaseSlot(&slots[i]);
+    int held = 0;
+    for (int i = 0; i < count; i++) held += AcquireOne(&slots[i], names[i]) ? 1 : 0;
+    return held;
 }
 
 BITMAP* ControlSkin_Bitmap(const RESOURCE_ENTRY* skin) { return skin ? static_cast<BITMAP*>(skin->data) : nullptr; }
@@ -192,6 +212,8 @@ void Control_DrawCaption(WINDOW* window, zvOskelBridge::LabelView& label, i32 x,
 
 int Controls_RegisterClasses()
 {
+    // A registration again takes the images of the folders known now.
+    SkinImages_Release();
     ScrollBar_LoadSkins();
     Frame_Register();
     Static_Register();

@@ -71,6 +71,10 @@ void Control_DrawCaption(WINDOW* window, zvOskelBridge::LabelView& label, i32 x,
 // first one missing or without pixels (false). References the slots held
 // from an earlier registration are released first; all are released at exit.
 bool ControlSkin_Acquire(RESOURCE_ENTRY** slots, const char* const* names, int count);
+// The same for images that only decorate a control: every image is tried,
+// one missing leaves its slot empty and the control draws without it. The
+// number of slots filled.
+int ControlSkin_AcquireEach(RESOURCE_ENTRY** slots, const char* const* names, int count);
 // The skin's bitmap; null when the slot is empty.
 BITMAP* ControlSkin_Bitmap(const RESOURCE_ENTRY* skin);
 // Logical size: pixels shifted right by the bitmap's scale shift; 0 when

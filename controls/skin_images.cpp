@@ -23,3 +23,11 @@ int SkinImage_Width(const char* name)
     BITMAP* b = SkinImage_Get(name);
     return b ? b->width >> b->scaleShift : 0;
 }
+
+void SkinImages_Release()
+{
+    for (RESOURCE_ENTRY*& entry : g_entries) {
+        if (entry) Resource_Release(&Resource_Manager, entry);
+        entry = nullptr;
+    }
+}

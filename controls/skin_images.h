@@ -25,3 +25,6 @@ inline constexpr int SkinImages_Count = int(sizeof(Skin_ListTreeDockImages) / si
 BITMAP* SkinImage_Get(const char* name);
 // Its logical width (pixels >> scale shift), 0 when missing.
 int SkinImage_Width(const char* name);
+// Lets every fetched image go, missing ones too: the next lookup fetches it
+// again from the resource folders of that time (a registration again).
+void SkinImages_Release();

@@ -224,10 +224,15 @@ void Editor_PasteModule(const char* label, const char* text)
     if (!Module_HasWindows(text)) {
         target = anchor ? anchor->window : d->rootDesign;
     } else {
-        if (anchor)
+        // Interfaces live only in the root design window: pasted into the
+        // selected interface, the runtime moved them out while the paste was
+        // read and the paste could not be undone, so it was refused.
+        if (Module_PastesInterfaces(text))
+            target = d->rootDesign;
+        else if (anchor)
             target = Module_Container(anchor->window);
         else
-            target = Module_PastesInterfaces(text) ? d->rootDesign : Module_ShownInterface();
+            target = Module_ShownInterface();
         if (Object_FindTopmostMarked(target)) {
             Editor_Alert("Locked Container", "Unlock the container before adding objects.", ALERT_OK);
             return;

@@ -75,6 +75,18 @@ public:
     }
 };
 
+// The product plug-in's interface hook: an interface gets its link record as
+// it is created, before its attributes are read (the first one of a project
+// being opened is selected then, and so shown), and a new interface is shown
+// except while a project is opened, where the file says which one it showed.
+inline void InterfaceHook(WINDOW* window, void* context, long removed, ENGINE* engine)
+{
+    EditorWindowHandle* h = Editor_GetHandle(window);
+    if (removed || h || !Window_IsWindow(window)) return;
+    if (!EditorWindowHandle_New(&Editor_Document, window, static_cast<EditorObject*>(context), nullptr, 0)) return;
+    if (Editor_Document.loadMode != 2) Engine_ShowInterface(engine, window);
+}
+
 struct WORLD {
     editor_fuzz::WORLD base;
     RuntimePlugin runtime;
@@ -82,6 +94,8 @@ struct WORLD {
 
     WORLD()
     {
+        base.engine->context = &interfaceKind;
+        base.engine->onInterfaceNameChanged = InterfaceHook;
         RegisterObjectClasses(base.engine);
         if (const ENGINE_CLASSES* table = Objects_EngineClasses(); table->registerCanvasBuiltins)
             table->registerCanvasBuiltins(base.engine);
@@ -97,6 +111,7 @@ struct WORLD {
         // The windows go while their kinds are still known.
         Editor_ClearSelection();
         Window_DestroyChildren(base.host);
+        base.engine->onInterfaceNameChanged = nullptr;
         EditorPlugin_Unlink(&runtime);
         if (interfaceKind.owner) List_UnlinkNode<EditorObjectList, EditorObject>(&interfaceKind);
     }

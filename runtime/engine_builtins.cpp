@@ -29,6 +29,11 @@ void Engine_RegisterBuiltins(ENGINE* engine)
     if (OBJECT* root = engine->rootObject) {
         root->midiTarget = 0;
         root->midiTargetResolved = 0;
+        // The root has no parent to inherit from, and a project header stores
+        // only -1 to 7 there: a new project starts with no OSC and no
+        // keyboard/mouse target, so that its saved file reads back as written.
+        root->oscTarget = root->oscTargetResolved = TARGET_NONE;
+        root->kbMouseTarget = root->kbMouseTargetResolved = TARGET_NONE;
     }
     // 5, 6, 7.
     Parser_ClearBuiltins(vm);

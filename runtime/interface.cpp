@@ -91,7 +91,9 @@ static int Interface_MakeUnique(WINDOW* host, WINDOW* window, string* name)
 {
     for (i32 i = 0; i <= OBJECT_NAME_TRIES; i++) {
         if (!Engine_FindInterface(nullptr, host, name->text, window)) return 1;
-        Object_IncrementNameSuffix(name, 1);
+        // An empty name becomes "2", not " 2": a name is read back without
+        // its leading blanks, and " 2" would reopen as another name.
+        Object_IncrementNameSuffix(name, name->length ? 1 : 0);
     }
     Sys_SetLastError("Name already exist");
     return 0;

@@ -181,7 +181,9 @@ void ContainerHook(WINDOW* window, long removed, ENGINE* engine, bool isInterfac
         DeleteItem(item);
         return;
     }
-    if (isInterface && engine) Engine_ShowInterface(engine, window);
+    // A new interface is shown, but not while a project is opened: the file
+    // says which interface it showed, and the last one read would take over.
+    if (isInterface && engine && d->loadMode != 2) Engine_ShowInterface(engine, window);
 }
 
 bool Compiles(const CODE_BLOCK* code) { return Parser_CodeIsValid(code); }

@@ -2,6 +2,8 @@
 #include <unistd.h>
 #include <string>
 
+#include "controls/button.h"
+#include "controls/checkbox.h"
 #include "controls/frame.h"
 #include "controls/keyrec.h"
 #include "controls/list.h"
@@ -15,6 +17,7 @@
 #include "render/resources/resource_manager.h"
 #include "tests/support/control_stand_in.h"
 #include "tests/support/panel_fixture.h"
+#include "tests/support/recording_driver.h"
 #include "windows/builder.h"
 
 namespace {
@@ -124,6 +127,7 @@ protected:
         for (WINDOW* p = Window_ClassList.first; p; p = p->next) saved.push_back(p);
         for (WINDOW* p : saved) Window_Unlink(p);
         Controls_RegisterClasses();
+        KeyRec_Register(); // as the editor does after the others
     }
     void TearDown() override
     {
@@ -158,42 +162,38 @@ protected:
     static inline int counter = 0;
 };
 
-// Without one of its images a class stays unregistered and the others work.
-TEST_F(MissingSkinTest, OnlyTheClassOfAMissingImageFails)
+// The images of the classes only decorate: without any one of them every
+// class still registers and draws the rest, so a dialog that holds the
+// control opens (a missing list image used to abort the editor). Registering
+// again lets the images fetched before go, so the folder without the image is
+// the one read.
+TEST_F(MissingSkinTest, ControlsRegisterAndDrawWithoutTheirImages)
 {
-    struct Case {
-        const char* image;
-        const char* fails;
-    };
-    for (Case c : {Case{"api/frame_icon_close_on", "FRAME"}, Case{"api/frame_bottomcorner", "FRAME"},
-                   Case{"api/button_top", "BUTTON"}}) {
-        SCOPED_TRACE(c.image);
-        RegisterWithout(c.image);
-        for (const char* cls : {"FRAME", "STATIC", "BUTTON", "CHECKBOX", "PROGRESS", "LIST", "TREE", "DOCK"})
-            EXPECT_EQ(Registered(cls), std::string(cls) != c.fails) << cls;
-        TearDown();
-        SetUp();
-    }
-}
-
-// The list and tree images only decorate: without them both classes still
-// register and draw, so a dialog that holds a list opens (it used to abort).
-TEST_F(MissingSkinTest, ListsAndTreesRegisterAndDrawWithoutTheirImages)
-{
-    for (const char* image : {SKIN_ARROW_DOWN, SKIN_ARROW_RIGHT, SKIN_TREECHECK_ON}) {
+    const char* images[] = {SKIN_ARROW_DOWN,           SKIN_ARROW_RIGHT,      SKIN_TREECHECK_ON,
+                            "api/frame_icon_close_on", "api/frame_topcorner", "api/frame_bottomcorner",
+                            "api/button_top",          "api/checkbox_tick",   "api/checkbox_small_tick",
+                            Skin_EditCorner.name};
+    for (const char* image : images) {
         SCOPED_TRACE(image);
         RegisterWithout(image);
-        ASSERT_TRUE(Registered("LIST"));
-        ASSERT_TRUE(Registered("TREE"));
-        WINDOW* list = nullptr;
-        WINDOW* tree = nullptr;
+        for (const char* cls :
+             {"FRAME", "STATIC", "EDIT", "KEYREC", "BUTTON", "CHECKBOX", "PROGRESS", "LIST", "TREE", "DOCK"})
+            ASSERT_TRUE(Registered(cls)) << cls;
+        WINDOW *list = nullptr, *tree = nullptr, *skinTop = nullptr, *skinBorder = nullptr, *button = nullptr,
+               *small = nullptr, *large = nullptr, *edit = nullptr, *keyrec = nullptr;
         {
-            StackBuilder b = StackBuilder::vertical(root, 0, Window_MakeLayout(0, 0, 300, 400, 0));
+            StackBuilder b = StackBuilder::vertical(root, 0, Window_MakeLayout(0, 0, 300, 900, 0));
             b.control("LIST", 1).capture(&list).fixed(200);
             b.control("TREE", 2).capture(&tree).fixed(200);
+            b.control("FRAME", 3).capture(&skinTop).fixed(100);
+            b.control("FRAME", 4).capture(&skinBorder).fixed(100);
+            b.control("BUTTON", 5).capture(&button).fixed(30);
+            b.control("CHECKBOX", 6).capture(&small).fixed(14);
+            b.control("CHECKBOX", 7).capture(&large).fixed(20);
+            b.control("EDIT", 8).capture(&edit).fixed(20);
+            b.control("KEYREC", 9).capture(&keyrec).fixed(20);
         }
-        ASSERT_NE(list, nullptr);
-        ASSERT_NE(tree, nullptr);
+        for (WINDOW* w : {list, tree, skinTop, skinBorder, button, small, large, edit, keyrec}) ASSERT_NE(w, nullptr);
         ListBox_AddColumn(list, "Name", nullptr, 0, 0, nullptr);
         ListBox_AddRow(list, "b", nullptr, 0, 0, nullptr);
         ListBox_AddRow(list, "a", nullptr, 0, 0, nullptr);
@@ -201,8 +201,32 @@ TEST_F(MissingSkinTest, ListsAndTreesRegisterAndDrawWithoutTheirImages)
         TreeView_SetStyle(tree, TREE_STYLE_ARROWS | TREE_STYLE_CHECKBOXES);
         TREEITEM* parent = TreeView_AddItem(tree, "parent", nullptr, nullptr, nullptr, 0, 0);
         TreeView_AddItem(tree, "child", nullptr, nullptr, parent, 0, 0);
-        Window_CallClassRedraw(list, 300, 200);
-        Window_CallClassRedraw(tree, 300, 200);
+        Frame_SetStyle(skinTop, 0x129);    // title, icons, grip, skinned body
+        Frame_SetStyle(skinBorder, 0x209); // title, grip, skinned border
+        Button_SetStyle(button, BUTTON_STYLE_SKIN);
+        for (WINDOW* box : {small, large}) {
+            Checkbox_SetStyle(box, CHECKBOX_STYLE_BOX);
+            Checkbox_SetCheck(box, 1);
+        }
+        KeyRec_SetKey(keyrec, 65);
+        RecordingDriver_Clear();
+        struct SIZED {
+            WINDOW* window;
+            int height;
+        };
+        for (SIZED w : {SIZED{list, 200},
+                        {tree, 200},
+                        {skinTop, 100},
+                        {skinBorder, 100},
+                        {button, 30},
+                        {small, 14},
+                        {large, 20},
+                        {edit, 20},
+                        {keyrec, 20}})
+            Window_CallClassRedraw(w.window, 300, w.height);
+        // What is missing is left out, never handed to the driver.
+        for (const std::string& call : RecordingDriver_Log())
+            EXPECT_TRUE(call.find("Bitmap") == std::string::npos || call.find("(nil)") == std::string::npos) << call;
         TearDown();
         SetUp();
     }

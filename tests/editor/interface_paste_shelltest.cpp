@@ -43,11 +43,9 @@ void ExpectSaveOpenSaveIdentical(const std::string& path)
 
 } // namespace
 
-// Disabled while two faults stay open: in the running editor a pasted or
-// imported interface is not made the shown one, and a new project saved with
-// osc_target="-1" and kbmouse_target="-1" saves "-2" after it is reopened.
-// Each fails here.
-TEST_F(ShellTest, DISABLED_APastedInterfaceStaysShownAfterSaveAndOpen)
+// The second interface is pasted while the first is selected; a new
+// project's header (no OSC or keyboard/mouse target) reads back as written.
+TEST_F(ShellTest, APastedInterfaceStaysShownAfterSaveAndOpen)
 {
     std::string path = folder + "/pasted.vdml";
     Run({[&] {
@@ -62,7 +60,7 @@ TEST_F(ShellTest, DISABLED_APastedInterfaceStaysShownAfterSaveAndOpen)
     for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
 }
 
-TEST_F(ShellTest, DISABLED_AnImportedInterfaceStaysShownAfterSaveAndOpen)
+TEST_F(ShellTest, AnImportedInterfaceStaysShownAfterSaveAndOpen)
 {
     std::string path = folder + "/imported.vdml";
     std::string module = folder + "/page.vdlib";
@@ -73,10 +71,13 @@ TEST_F(ShellTest, DISABLED_AnImportedInterfaceStaysShownAfterSaveAndOpen)
         ASSERT_EQ(Window_SendMessage(Editor_Document.mainWindow, MSG_DOCUMENT_DROP, long(module.c_str()), 0, 0), 1);
         EXPECT_EQ(ShownInterface(), "Page");
         ExpectSaveOpenSaveIdentical(path);
-        // The other way round: the first interface shown.
+        // The other way round: the first interface shown, chosen as a click
+        // on its row of the project tree chooses it.
         WINDOW* main = FindText("Main", Editor_Document.rootDesign);
         ASSERT_NE(main, nullptr);
-        Editor_Select(main, 1);
+        EditorWindowHandle* h = Editor_GetHandle(main);
+        ASSERT_TRUE(h && h->kind);
+        h->kind->OnSelect(h, 1);
         EXPECT_EQ(ShownInterface(), "Main");
         ExpectSaveOpenSaveIdentical(path);
     }});

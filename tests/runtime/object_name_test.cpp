@@ -113,6 +113,28 @@ TEST_F(ObjectNameTest, RenameRebuildsDefaultAddressesOfTheProject)
     EXPECT_EQ(Str(&other->text), "Crate2");
 }
 
+// Interfaces without a name: the second one's number is a name that reads
+// back as itself (a reader skips leading blanks).
+TEST_F(ObjectNameTest, InterfacesWithoutANameReadBackWithTheirNames)
+{
+    auto make = [&](const std::string& text) {
+        return Window_Create("VONDINTERFACE", text.c_str(), host, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 0, 0, 0));
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; i++) {
+        WINDOW* w = make("");
+        ASSERT_NE(w, nullptr);
+        names.push_back(Str(&w->text));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"", "2", "3"}));
+    Window_DestroyChildren(host);
+    for (const std::string& name : names) {
+        WINDOW* w = make(name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Str(&w->text), name);
+    }
+}
+
 TEST_F(ObjectNameTest, InterfaceNames)
 {
     WINDOW* a = Window_Create("VONDINTERFACE", "Page", host, 0, WINDOW_INIT(), Window_MakeLayout(0, 0, 0, 0, 0));

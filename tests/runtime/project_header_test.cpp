@@ -139,6 +139,23 @@ TEST_F(ProjectHeaderTest, RootTargetsReResolveTheTree)
     EXPECT_EQ(o->kbMouseTargetResolved, 2);
 }
 
+// A new project (the reset that New and Open both run) has no OSC and no
+// keyboard/mouse target at its root: its header reads back as it was written,
+// and a file without these attributes does not keep the last project's.
+TEST_F(ProjectHeaderTest, ANewProjectsHeaderReadsBackAsWritten)
+{
+    ASSERT_EQ(ReadHost("<PROJECT osc_target=\"4\" midi_target=\"3\" kbmouse_target=\"2\"/>"), 1);
+    Engine_RegisterBuiltins(engine);
+    std::string written = WriteProject();
+    EXPECT_NE(written.find(" osc_target=\"-1\" midi_target=\"0\" kbmouse_target=\"-1\""), std::string::npos) << written;
+    ASSERT_EQ(ReadHost(written), 1);
+    EXPECT_EQ(WriteProject(), written);
+    ASSERT_EQ(ReadHost("<PROJECT osc_target=\"4\" kbmouse_target=\"2\"/>"), 1);
+    Engine_RegisterBuiltins(engine);
+    ASSERT_EQ(ReadHost("<PROJECT version=\"5800\"/>"), 1);
+    EXPECT_EQ(WriteProject(), written);
+}
+
 TEST_F(ProjectHeaderTest, StretchScalesTheLayoutBelowTheInterfaces)
 {
     ASSERT_EQ(ReadHost("<WINDOW class=\"VONDINTERFACE\" text=\"P\" x=\"0\" y=\"0\" width=\"1000\" height=\"800\">"
