@@ -116,6 +116,23 @@ protected:
         }
         return false;
     }
+    // Clicks a point of the window until the strip there shows a row (or,
+    // shown false, none): a click the program was not ready for is made
+    // again, but only after the last one had time to be drawn.
+    bool ClickUntilRow(const XSCREEN_WINDOW& w, int px, int py, int clicks, int rx, int ry, int width,
+                       bool shown = true) const
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS);
+        while (std::chrono::steady_clock::now() < end) {
+            Click(w.x + px, w.y + py, clicks);
+            auto drawn = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS / 4);
+            while (std::chrono::steady_clock::now() < drawn) {
+                if (RowShown(w, rx, ry, width) == shown) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        }
+        return false;
+    }
     // Clicks the status item's button until the settings window shows.
     XSCREEN_WINDOW OpenSettings(const XSCREEN_WINDOW& status) const
     {
@@ -156,15 +173,16 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
     // "Setup Tavik Daemon" (the first button) opens the settings window.
     XSCREEN_WINDOW settings = OpenSettings(status);
     ASSERT_FALSE(settings.id.empty()) << daemon.output;
+    EXPECT_TRUE(WaitForRow(settings, ADD_X - 20, ADD_Y, 40)) << "its buttons";
     EXPECT_TRUE(WaitForDrawn(settings));
     Shot("1-settings.png");
 
-    // "Add" opens the port picker over it.
-    EXPECT_TRUE(ClickAndWait(settings, ADD_X, ADD_Y));
+    // "Add" opens the port picker over it (its roots show where the list is empty).
+    EXPECT_TRUE(ClickUntilRow(settings, ADD_X, ADD_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140));
     Shot("2-picker.png");
     // Its "Cancel" closes it again (while it is open, "Close" is out of
     // reach); then "Close" saves the frame and closes the window.
-    EXPECT_TRUE(ClickAndWait(settings, CANCEL_X, CANCEL_Y));
+    EXPECT_TRUE(ClickUntilRow(settings, CANCEL_X, CANCEL_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140, false));
     Shot("3-picker-closed.png");
     Click(settings.x + 48, settings.y + 334);
     EXPECT_TRUE(WaitForWindow("Tavik Daemon 5.8.0", STEP_MS, false).id.empty());
@@ -242,15 +260,16 @@ TEST_F(DaemonDesktop, ConnectAPortToADeviceAndFindItAgainAfterARestart)
             EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
             break;
         }
-        ASSERT_TRUE(ClickAndWait(settings, ADD_X, ADD_Y)) << "the picker";
-        ASSERT_TRUE(WaitForRow(settings, MIDI_OUT_X + 20, MIDI_OUT_Y, 200)) << "the picker's roots";
-        ASSERT_TRUE(ClickAndWait(settings, MIDI_OUT_X, MIDI_OUT_Y)) << "\"Daemon MIDI Out\" opened";
-        ASSERT_TRUE(WaitForRow(settings, INPUT0_X - 50, INPUT0_Y, 200)) << "its ports";
-        ASSERT_TRUE(ClickAndWait(settings, INPUT0_X, INPUT0_Y)) << "\"Daemon Input 0\" selected";
+        // The picker's roots, where the settings window's list is empty;
+        // "Daemon MIDI Out" opened; "Daemon Input 0" selected (for the
+        // picture) and opened: the connect dialog has no row where it was.
+        ASSERT_TRUE(WaitForRow(settings, ADD_X - 20, ADD_Y, 40)) << "the settings window's buttons";
+        ASSERT_TRUE(ClickUntilRow(settings, ADD_X, ADD_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140)) << "the picker";
+        ASSERT_TRUE(ClickUntilRow(settings, MIDI_OUT_X, MIDI_OUT_Y, 1, INPUT0_X - 50, INPUT0_Y, 140)) << "its ports";
+        ClickAndWait(settings, INPUT0_X, INPUT0_Y, 1, 5000);
         Shot("connect-0-picker-selected.png");
-        Click(settings.x + INPUT0_X, settings.y + INPUT0_Y, 2);
-        // The connect dialog over the picker: nothing where its ports were.
-        ASSERT_TRUE(WaitForRow(settings, INPUT0_X - 50, INPUT0_Y, 200, false)) << "the connect dialog";
+        ASSERT_TRUE(ClickUntilRow(settings, INPUT0_X, INPUT0_Y, 2, INPUT0_X - 50, INPUT0_Y, 140, false))
+            << "the connect dialog";
         // The dialog lists the device once its timer asked the peers, and
         // the device's port under it once the device answered; it builds its
         // tree again on every tick. Until the binding is saved: open the

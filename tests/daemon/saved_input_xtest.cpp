@@ -24,18 +24,6 @@ std::string ReadAll(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Polls the pointer until it is at where or ms pass; where it is then.
-std::string PointerReaches(const XvfbServer& x, const std::string& where, int ms)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::string at = XScreen_PointerAt(x.display());
-    while (at != where && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        at = XScreen_PointerAt(x.display());
-    }
-    return at;
-}
-
 } // namespace
 
 TEST(DaemonSavedInput, AnOldKeyboardLineIsRefusedWithWhatToDoAndKeptAsSaved)
@@ -65,9 +53,9 @@ TEST(DaemonSavedInput, AnOldKeyboardLineIsRefusedWithWhatToDoAndKeptAsSaved)
             ASSERT_TRUE(daemon.WaitFor(told)) << daemon.output;
             EXPECT_NE(daemon.output.find("or connect it again in the settings window on a desktop"), std::string::npos);
             // The device asks again and again: it is refused each time, one line a minute.
-            EXPECT_EQ(PointerReaches(x, "x:100 y:200", 3000), "x:5 y:5");
+            EXPECT_EQ(XScreen_PointerReaches(x.display(), "x:100 y:200", 3000), "x:5 y:5");
         } else {
-            EXPECT_EQ(PointerReaches(x, "x:100 y:200", 60000), "x:100 y:200") << daemon.output;
+            EXPECT_EQ(XScreen_PointerReaches(x.display(), "x:100 y:200", 60000), "x:100 y:200") << daemon.output;
             EXPECT_EQ(daemon.output.find("was refused"), std::string::npos) << daemon.output;
         }
         pad.Signal(SIGTERM);

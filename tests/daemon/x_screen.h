@@ -6,8 +6,10 @@
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/base.h"
@@ -110,4 +112,16 @@ inline std::string XScreen_PointerAt(const std::string& display)
         pclose(p);
     }
     return out.substr(0, out.find(" screen:"));
+}
+
+// Polls the pointer until it is at where or ms pass; where it is then.
+inline std::string XScreen_PointerReaches(const std::string& display, const std::string& where, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string at = XScreen_PointerAt(display);
+    while (at != where && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        at = XScreen_PointerAt(display);
+    }
+    return at;
 }
