@@ -20,7 +20,8 @@ typedef std::pair<std::string, std::string> NAMEAT; // name, address
 
 std::mutex s_lock; // a leaf lock: the policy runs under the hub's mutexes
 std::set<NAMEAT> s_allowed;
-std::set<NAMEAT> s_seen; // asked, queued or logged in this run
+std::set<NAMEAT> s_seen;                     // asked, queued or logged in this run
+std::set<std::string> s_savedWithoutAddress; // names of saved keyboard/mouse lines without one
 std::vector<NAMEAT> s_pending;
 std::string s_askingName; // the name whose alert is open
 bool s_headless = false;
@@ -92,6 +93,18 @@ bool IsFormatMark(u32 code)
            (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF || (code >= 0x80 && code < 0xA0);
 }
 
+// The user's saved line names the peer but no address, so it cannot tell
+// this peer from another host of that name: say what makes it count again.
+void LogUnaddressedRefusal(const NAMEAT& asker, const char* portName)
+{
+    std::string name = DaemonApp_LogText(asker.first.c_str()), at = DaemonApp_LogText(asker.second.c_str());
+    Mac_Log("Tavik Daemon: \"%s\" (%s) asked for \"%s\" and was refused: its saved connection in \"Setup\" has "
+            "no address, so any computer could use that name. To allow it, add address=\"%s\" at the end of its "
+            "KBMOUSETARGET line (before \"/>\") in %s, or connect it again in the settings window on a desktop\n",
+            name.c_str(), at.c_str(), DaemonApp_LogText(portName).c_str(), at.c_str(),
+            DaemonApp_LogText(Prefs_GetPath()).c_str());
+}
+
 } // namespace
 
 std::string Consent_ShownName(const char* name)
@@ -160,7 +173,10 @@ bool Consent_Policy(void*, const PEER* peer, const char* portName)
     NAMEAT asker(peer->name.text ? peer->name.text : "", AddressOf(peer));
     if (!s_headless && s_allowed.count(asker)) return true;
     if (s_headless) {
-        if (DaemonApp_LogDue(asker.first + '\n' + asker.second))
+        if (!DaemonApp_LogDue(asker.first + '\n' + asker.second)) return false;
+        if (s_savedWithoutAddress.count(asker.first))
+            LogUnaddressedRefusal(asker, portName);
+        else
             Mac_Log("Tavik Daemon: \"%s\" (%s) asked for \"%s\" and was refused: headless, only saved bindings may "
                     "control this computer\n",
                     DaemonApp_LogText(asker.first.c_str()).c_str(), DaemonApp_LogText(asker.second.c_str()).c_str(),
@@ -237,10 +253,17 @@ bool Consent_Withdraw(const CONSENT_ENTRY& entry)
     return true;
 }
 
+void Consent_NoteSavedWithoutAddress(const char* hostName)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    s_savedWithoutAddress.insert(hostName ? hostName : "");
+}
+
 void Consent_Reset()
 {
     std::lock_guard<std::mutex> guard(s_lock);
     s_allowed.clear();
+    s_savedWithoutAddress.clear();
     s_seen.clear();
     s_pending.clear();
     s_asking = false;

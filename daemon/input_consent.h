@@ -49,6 +49,10 @@ std::string Consent_ShownName(const char* name);
 std::vector<CONSENT_ENTRY> Consent_Allowed();
 // Withdraws an allowed name at an address and saves the rest; false when it was not allowed.
 bool Consent_Withdraw(const CONSENT_ENTRY& entry);
+// A saved keyboard/mouse connection of hostName has no address (a line
+// written before addresses were kept): headless, that peer's refusals say
+// how to allow it again.
+void Consent_NoteSavedWithoutAddress(const char* hostName);
 // Forgets every answer (tests).
 void Consent_Reset();
 // The questions waiting (tests).

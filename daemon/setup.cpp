@@ -1,6 +1,7 @@
 // The saved port connections on the hub: restoring a line as a sticky
 // binding, and collecting the bindings for the preference "Setup".
 #include "daemon/daemon.h"
+#include "daemon/input_consent.h"
 #include "daemon/setup.h"
 #include "foundation/error.h"
 #include "foundation/log.h"
@@ -36,6 +37,7 @@ void Setup_RestoreTarget(DAEMON* hub, const SETUP_TARGET* target)
     port->peerName.AssignString(&target->host);
     port->remoteName.AssignString(&target->remote);
     Setup_RestoreAddress(port, target->address.text);
+    if (kind == 1 && direction == 1 && target->address.length == 0) Consent_NoteSavedWithoutAddress(target->host.text);
     port->bindingId = Daemon_NewBindingId(hub);
     port->boundPeer = nullptr;
     port->sticky = 1;

@@ -106,7 +106,7 @@ bool Setup_IsWhole(const char* text)
     dstring again;
     auto append = [](const SETUP_TARGET* t, void* out) {
         Setup_AppendTarget(static_cast<string*>(out), t->kind, t->direction, t->local.text, t->host.text,
-                           t->remote.text);
+                           t->remote.text, t->address.text);
     };
     if (!Setup_Parse(text ? text : "", append, &again)) return false;
     return strcmp(again.text ? again.text : "", text ? text : "") == 0;

@@ -28,8 +28,13 @@ void Port_Probe(SHAREDPORT* port, u64 now)
 // Binds the user's port to its peer, now found, and asks the peer for it.
 void Port_Request(SHAREDPORT* port, PEER* peer, u64 now)
 {
-    port->peerIp = peer->ip;
-    port->peerPort = peer->port;
+    // Input into this computer keeps the address the user saved, none
+    // included: the peer found by name alone must still be allowed, and its
+    // address is not written into the user's line.
+    if (port->kind != 1 || port->direction != 1) {
+        port->peerIp = peer->ip;
+        port->peerPort = peer->port;
+    }
     Port_Attach(port, peer);
     Peer_FlushBundle(peer);
     Peer_AppendAnnouncements(peer);

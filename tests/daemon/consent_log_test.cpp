@@ -22,6 +22,7 @@ protected:
     {
         DaemonTest::SetUp();
         FakeClock_Install(i64(1000) * 1000000);
+        DaemonApp_ForgetLogLines();
         Consent_Reset();
         Consent_Load(true);
     }
@@ -70,4 +71,25 @@ TEST(DaemonLogDue, AKeyIsDueOnceAMinuteAndACrowdIsNotLogged)
     EXPECT_TRUE(DaemonApp_LogDue("peer 4999"));
     DaemonApp_ForgetLogLines();
     FakeClock_Remove();
+}
+
+// A keyboard/mouse line saved before addresses were kept: the refusal says
+// what lets that peer in again, the setting and the file included.
+TEST_F(ConsentLog, ARefusalOfAnOldSavedLineSaysHowToAllowIt)
+{
+    ASSERT_EQ(
+        Setup_Restore(hub, "<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\"/>\n"), 1);
+    PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
+    PEER* other = AddPeer("Other", 0xC0A80115, 8000);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+    EXPECT_FALSE(Consent_Policy(nullptr, other, "Mouse and Keyboard"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"Pad\" (192.168.1.20) asked for \"Mouse and Keyboard\" and was refused: its saved "
+                       "connection in \"Setup\" has no address, so any computer could use that name. To allow it, "
+                       "add address=\"192.168.1.20\" at the end of its KBMOUSETARGET line (before \"/>\") in " +
+                       std::string(Prefs_GetPath()) + ", or connect it again in the settings window on a desktop\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(Count(err, "add address="), 1) << "only the peer the line names\n" << err;
 }

@@ -17,7 +17,15 @@
 
 namespace {
 
-constexpr int CANCEL_X = 52, CANCEL_Y = 292;
+// Points inside the settings window (600 x 360): "Add", the picker's
+// "Cancel", the picker's tree with its three roots collapsed, its first child
+// once "Daemon MIDI Out" is open, the connect dialog's first peer and that
+// peer's first port, and "Connect".
+constexpr int ADD_X = 57, ADD_Y = 292, CANCEL_X = 52, CANCEL_Y = 292;
+constexpr int MIDI_OUT_X = 28, MIDI_OUT_Y = 116, INPUT0_X = 117, INPUT0_Y = 135;
+constexpr int PEER_X = 29, PEER_Y = 72, PEER_PORT_X = 120, PEER_PORT_Y = 91, CONNECT_X = 529, CONNECT_Y = 275;
+// How long one step may take under any load: every wait ends at its event.
+constexpr int STEP_MS = 60000;
 
 class DaemonDesktop : public ::testing::Test {
 protected:
@@ -65,7 +73,76 @@ protected:
     {
         EXPECT_TRUE(XScreen_Shot(x.display(), std::string(TAVIK_SHOTS) + "/" + name)) << name;
     }
-    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    typedef std::vector<unsigned long> PICTURE;
+    PICTURE Picture(const XSCREEN_WINDOW& w) const { return XScreen_Pixels(x.display(), w.x, w.y, w.width, w.height); }
+    // Waits until the window's picture is not before (empty: any picture)
+    // and holds still between two looks: the program has drawn what it was
+    // asked. False when that does not happen within ms.
+    bool WaitForDrawn(const XSCREEN_WINDOW& w, const PICTURE& before = {}, int ms = STEP_MS) const
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        PICTURE last;
+        while (std::chrono::steady_clock::now() < end) {
+            PICTURE now = Picture(w);
+            if (!now.empty() && now != before && now == last) return true;
+            last = std::move(now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+    // Clicks a point of the window and waits until it drew the answer.
+    bool ClickAndWait(const XSCREEN_WINDOW& w, int px, int py, int clicks = 1, int ms = STEP_MS) const
+    {
+        PICTURE before = Picture(w);
+        Click(w.x + px, w.y + py, clicks);
+        return WaitForDrawn(w, before, ms);
+    }
+    // Whether a strip of the window shows something (more than one colour):
+    // a row of a list or a tree is drawn there.
+    bool RowShown(const XSCREEN_WINDOW& w, int px, int py, int width) const
+    {
+        PICTURE strip = XScreen_Pixels(x.display(), w.x + px, w.y + py - 6, width, 12);
+        for (unsigned long pixel : strip)
+            if (pixel != strip[0]) return true;
+        return false;
+    }
+    // Waits until that strip shows a row (or, shown false, none).
+    bool WaitForRow(const XSCREEN_WINDOW& w, int px, int py, int width, bool shown = true) const
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS);
+        while (std::chrono::steady_clock::now() < end) {
+            if (RowShown(w, px, py, width) == shown) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+    // Clicks a point of the window until the strip there shows a row (or,
+    // shown false, none): a click the program was not ready for is made
+    // again, but only after the last one had time to be drawn.
+    bool ClickUntilRow(const XSCREEN_WINDOW& w, int px, int py, int clicks, int rx, int ry, int width,
+                       bool shown = true) const
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS);
+        while (std::chrono::steady_clock::now() < end) {
+            Click(w.x + px, w.y + py, clicks);
+            auto drawn = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS / 4);
+            while (std::chrono::steady_clock::now() < drawn) {
+                if (RowShown(w, rx, ry, width) == shown) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        }
+        return false;
+    }
+    // Clicks the status item's button until the settings window shows.
+    XSCREEN_WINDOW OpenSettings(const XSCREEN_WINDOW& status) const
+    {
+        XSCREEN_WINDOW settings;
+        for (int i = 0; i < 10 && settings.id.empty(); i++) {
+            Click(status.x + status.width / 2, status.y + 25);
+            settings = WaitForWindow("Tavik Daemon 5.8.0", STEP_MS / 10);
+        }
+        return settings;
+    }
 
     XvfbServer x;
     std::string config;
@@ -94,37 +171,23 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
     ASSERT_FALSE(status.id.empty()) << daemon.output;
 
     // "Setup Tavik Daemon" (the first button) opens the settings window.
-    XSCREEN_WINDOW settings;
-    for (int i = 0; i < 10 && settings.id.empty(); i++) {
-        Click(status.x + status.width / 2, status.y + 25);
-        settings = WaitForWindow("Tavik Daemon 5.8.0", 1500);
-    }
+    XSCREEN_WINDOW settings = OpenSettings(status);
     ASSERT_FALSE(settings.id.empty()) << daemon.output;
-    Pause(2500); // drawn, and the list refreshed by its first timer
+    EXPECT_TRUE(WaitForRow(settings, ADD_X - 20, ADD_Y, 40)) << "its buttons";
+    EXPECT_TRUE(WaitForDrawn(settings));
     Shot("1-settings.png");
 
-    // "Add" opens the port picker over it.
-    Click(settings.x + 57, settings.y + 292);
-    Pause(1500);
+    // "Add" opens the port picker over it (its roots show where the list is empty).
+    EXPECT_TRUE(ClickUntilRow(settings, ADD_X, ADD_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140));
     Shot("2-picker.png");
     // Its "Cancel" closes it again (while it is open, "Close" is out of
-    // reach); then "Close" saves the frame and closes the window. Clicks
-    // are repeated while the program is slow to take them.
-    bool closed = false;
-    for (int i = 0; i < 10 && !closed; i++) {
-        Click(settings.x + CANCEL_X, settings.y + CANCEL_Y);
-        Pause(600);
-        if (i == 0) Shot("3-picker-closed.png");
-        Click(settings.x + 48, settings.y + 334);
-        closed = WaitForWindow("Tavik Daemon 5.8.0", 1500, false).id.empty();
-    }
-    EXPECT_TRUE(closed);
+    // reach); then "Close" saves the frame and closes the window.
+    EXPECT_TRUE(ClickUntilRow(settings, CANCEL_X, CANCEL_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140, false));
+    Shot("3-picker-closed.png");
+    Click(settings.x + 48, settings.y + 334);
+    EXPECT_TRUE(WaitForWindow("Tavik Daemon 5.8.0", STEP_MS, false).id.empty());
     // Opening it again puts it where it was.
-    XSCREEN_WINDOW again;
-    for (int i = 0; i < 10 && again.id.empty(); i++) {
-        Click(status.x + status.width / 2, status.y + 25);
-        again = WaitForWindow("Tavik Daemon 5.8.0", 1500);
-    }
+    XSCREEN_WINDOW again = OpenSettings(status);
     ASSERT_FALSE(again.id.empty());
     EXPECT_EQ(again.x, settings.x);
     EXPECT_EQ(again.y, settings.y);
@@ -134,7 +197,7 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
     // "Quit" (the second button) ends the program in order, the settings
     // window still open.
     Click(status.x + status.width / 2, status.y + 62);
-    EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
+    EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
     std::vector<PREF_ENTRY> entries;
     std::string path = config + "/tavik/tavik-daemon.prefs";
     FILE* f = fopen(path.c_str(), "rb");
@@ -168,12 +231,6 @@ std::string ReadFile(const std::string& path)
     return bytes;
 }
 
-// Points inside the settings window (600 x 360): the picker's tree with its
-// three roots collapsed, its first child once "Daemon MIDI Out" is open, the
-// connect dialog's first peer and that peer's first port, and "Connect".
-constexpr int ADD_X = 57, ADD_Y = 292, MIDI_OUT_X = 28, MIDI_OUT_Y = 116, INPUT0_X = 117, INPUT0_Y = 135;
-constexpr int PEER_X = 29, PEER_Y = 72, PEER_PORT_X = 120, PEER_PORT_Y = 91, CONNECT_X = 529, CONNECT_Y = 275;
-
 } // namespace
 
 // A device on the network ("tvpeer device --name Pad"); Setup, Add, a double
@@ -188,52 +245,60 @@ TEST_F(DaemonDesktop, ConnectAPortToADeviceAndFindItAgainAfterARestart)
     const std::string saved = "local=\"Daemon Input 0\" host=\"Pad\" remote=\"Pad Port\"";
     for (int run = 0; run < 2; run++) {
         DaemonProcess daemon({TAVIK_DAEMON}, Env());
-        ASSERT_TRUE(daemon.WaitFor("\"Mouse and Keyboard\" added")) << daemon.output;
-        ASSERT_TRUE(daemon.WaitFor("peer \"Pad\" found")) << daemon.output;
+        ASSERT_TRUE(daemon.WaitFor("\"Mouse and Keyboard\" added", STEP_MS)) << daemon.output;
+        ASSERT_TRUE(daemon.WaitFor("peer \"Pad\" found", STEP_MS)) << daemon.output;
         XSCREEN_WINDOW status = WaitForWindow("Tavik");
         ASSERT_FALSE(status.id.empty()) << daemon.output;
-        XSCREEN_WINDOW settings;
-        for (int i = 0; i < 10 && settings.id.empty(); i++) {
-            Click(status.x + status.width / 2, status.y + 25);
-            settings = WaitForWindow("Tavik Daemon 5.8.0", 1500);
-        }
+        XSCREEN_WINDOW settings = OpenSettings(status);
         ASSERT_FALSE(settings.id.empty()) << daemon.output;
-        auto at = [&](int px, int py, int clicks = 1) { Click(settings.x + px, settings.y + py, clicks); };
-        Pause(2500);
+        EXPECT_TRUE(WaitForDrawn(settings));
         if (run == 1) {
             // The saved connection is the port list's row again.
             Shot("connect-3-restarted.png");
             EXPECT_NE(ReadFile(prefs).find(saved), std::string::npos) << ReadFile(prefs);
             Click(status.x + status.width / 2, status.y + 62);
-            EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
+            EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
             break;
         }
-        at(ADD_X, ADD_Y);
-        Pause(2000);
-        at(MIDI_OUT_X, MIDI_OUT_Y);
-        Pause(1000);
-        at(INPUT0_X, INPUT0_Y);
-        Pause(1000);
+        // The picker's roots, where the settings window's list is empty;
+        // "Daemon MIDI Out" opened; "Daemon Input 0" selected (for the
+        // picture) and opened: the connect dialog has no row where it was.
+        ASSERT_TRUE(WaitForRow(settings, ADD_X - 20, ADD_Y, 40)) << "the settings window's buttons";
+        ASSERT_TRUE(ClickUntilRow(settings, ADD_X, ADD_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140)) << "the picker";
+        ASSERT_TRUE(ClickUntilRow(settings, MIDI_OUT_X, MIDI_OUT_Y, 1, INPUT0_X - 50, INPUT0_Y, 140)) << "its ports";
+        ClickAndWait(settings, INPUT0_X, INPUT0_Y, 1, 5000);
         Shot("connect-0-picker-selected.png");
-        at(INPUT0_X, INPUT0_Y, 2);
-        Pause(2500); // the dialog's first timer asked the peers for their ports
-        at(PEER_X, PEER_Y);
-        Pause(1500);
-        at(PEER_PORT_X, PEER_PORT_Y);
-        Pause(1000);
-        Shot("connect-1-dialog.png");
-        at(CONNECT_X, CONNECT_Y);
-        // Saved with the binding, before any quit.
+        ASSERT_TRUE(ClickUntilRow(settings, INPUT0_X, INPUT0_Y, 2, INPUT0_X - 50, INPUT0_Y, 140, false))
+            << "the connect dialog";
+        // The dialog lists the device once its timer asked the peers, and
+        // the device's port under it once the device answered; it builds its
+        // tree again on every tick. Until the binding is saved: open the
+        // device when its port is not shown, select the port, "Connect".
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS);
         bool written = false;
-        for (int i = 0; i < 50 && !written; i++) {
-            written = ReadFile(prefs).find(saved) != std::string::npos;
-            if (!written) Pause(200);
+        while (!written && std::chrono::steady_clock::now() < end) {
+            if (!RowShown(settings, PEER_PORT_X - 40, PEER_PORT_Y, 200)) {
+                if (RowShown(settings, PEER_X + 20, PEER_Y, 200))
+                    ClickAndWait(settings, PEER_X, PEER_Y, 1, 3000);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                continue;
+            }
+            ClickAndWait(settings, PEER_PORT_X, PEER_PORT_Y, 1, 3000);
+            Shot("connect-1-dialog.png");
+            Click(settings.x + CONNECT_X, settings.y + CONNECT_Y);
+            // Saved with the binding, before any quit.
+            auto saving = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+            while (!written && std::chrono::steady_clock::now() < saving) {
+                written = ReadFile(prefs).find(saved) != std::string::npos;
+                if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
         }
         EXPECT_TRUE(written) << ReadFile(prefs) << daemon.output;
-        Pause(2000);
+        EXPECT_TRUE(WaitForDrawn(settings));
         Shot("connect-2-row.png");
         Click(status.x + status.width / 2, status.y + 62);
-        EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
+        EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
         EXPECT_NE(ReadFile(prefs).find(saved), std::string::npos) << ReadFile(prefs);
     }
     pad.Signal(SIGTERM);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -236,40 +238,137 @@ TEST_F(DaemonRun, ARestoredConnectionIsRequestedUntilAnsweredAndQuitSavesBeforeS
     EXPECT_EQ(daemon.Wait(), 0);
 }
 
-// The program killed (SIGKILL) at random moments while it ends and writes its
-// connections: the preference file always reads back whole, holding the
-// connections as they were read or as they are written (by kind, direction
-// and name), never a part. At most 200 kills, bounded in time.
+namespace {
+
+// Watches the preference folder for the steps of a save: the temporary file
+// made beside the preferences, and its rename over them.
+class SaveWatch {
+public:
+    explicit SaveWatch(const std::string& folder)
+    {
+        fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd >= 0) inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~SaveWatch()
+    {
+        if (fd >= 0) close(fd);
+    }
+    SaveWatch(const SaveWatch&) = delete;
+    SaveWatch& operator=(const SaveWatch&) = delete;
+    enum Step { NONE, TEMPORARY_MADE, RENAMED };
+    // Drops what was seen so far.
+    void Forget()
+    {
+        pending.clear();
+        while (Next(0) != NONE || pending.size()) {}
+    }
+    // Waits up to ms for the step; false when it did not come.
+    bool WaitFor(Step step, int ms)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            int left = int(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+            if (left < 0) return false;
+            Step seen = Next(left);
+            if (seen == step) return true;
+        }
+    }
+    int fd = -1;
+
+private:
+    // The next step within ms (NONE when nothing came).
+    Step Next(int ms)
+    {
+        if (pending.empty()) {
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, ms) <= 0) return NONE;
+            alignas(inotify_event) char buffer[4096];
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const inotify_event* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                std::string name = e->len ? e->name : "";
+                if ((e->mask & IN_CREATE) && name.rfind("tavik-daemon.prefs.tmp.", 0) == 0)
+                    pending.push_back(TEMPORARY_MADE);
+                if ((e->mask & IN_MOVED_TO) && name == "tavik-daemon.prefs") pending.push_back(RENAMED);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+            if (pending.empty()) return NONE;
+        }
+        Step s = pending.front();
+        pending.erase(pending.begin());
+        return s;
+    }
+    std::vector<Step> pending;
+};
+
+} // namespace
+
+// The program killed (SIGKILL) while it ends and writes its connections: the
+// preference file always reads back whole, holding the connections as they
+// were read or as they are written (by kind, direction and name), never a
+// part. Each kill is aimed at the save itself: from the moment the temporary
+// file is made, a random delay within the time a whole save takes; every
+// fourth kill comes right after the rename, so both versions are seen.
 TEST_F(DaemonRun, KilledWhileSavingTheFileIsAlwaysOldOrNewWhole)
 {
     const std::string b = "<MIDITARGET type=\"1\" local=\"Daemon Input 1\" host=\"Pad\" remote=\"Port 2\"/>\n";
     const std::string a = "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Port 1\"/>\n";
     const std::string old = b + a, rewritten = a + b;
+    constexpr int KILLS = 20;
+    constexpr int STEP_MS = 60000; // a start or a save under any load
     SaveSetup(old);
-    srand(unsigned(getpid()));
-    auto start = std::chrono::steady_clock::now();
-    int kills = 0, rewrites = 0;
-    while (kills < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(90)) {
+    SaveWatch watch(config + "/tavik");
+    ASSERT_GE(watch.fd, 0);
+    auto readBack = [this](std::vector<PREF_ENTRY>* entries) {
+        std::string bytes = PrefsBytes();
+        return Prefs_Parse(bytes.data(), bytes.size(), entries);
+    };
+
+    // One whole save first: how long it takes from the temporary file to the rename.
+    long spanUs = 0;
+    {
         DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
         ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
+        watch.Forget();
         daemon.Signal(SIGTERM);
-        std::this_thread::sleep_for(std::chrono::microseconds(rand() % 300000));
-        daemon.Signal(SIGKILL);
-        daemon.Wait();
-        kills++;
+        ASSERT_TRUE(watch.WaitFor(SaveWatch::TEMPORARY_MADE, STEP_MS)) << daemon.output;
+        auto made = std::chrono::steady_clock::now();
+        ASSERT_TRUE(watch.WaitFor(SaveWatch::RENAMED, STEP_MS)) << daemon.output;
+        spanUs = long(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - made).count());
+        EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
         std::vector<PREF_ENTRY> entries;
-        std::string bytes = PrefsBytes();
-        ASSERT_TRUE(Prefs_Parse(bytes.data(), bytes.size(), &entries)) << "after kill " << kills << ":\n" << bytes;
-        ASSERT_EQ(entries.size(), 1u) << bytes;
+        ASSERT_TRUE(readBack(&entries));
+        ASSERT_EQ(entries.size(), 1u);
+        ASSERT_EQ(entries[0].value, rewritten);
+        SaveSetup(old);
+    }
+
+    srand(unsigned(getpid()));
+    int rewrites = 0;
+    for (int kill = 1; kill <= KILLS; kill++) {
+        DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
+        ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
+        watch.Forget();
+        daemon.Signal(SIGTERM);
+        bool afterRename = kill % 4 == 0;
+        ASSERT_TRUE(watch.WaitFor(afterRename ? SaveWatch::RENAMED : SaveWatch::TEMPORARY_MADE, STEP_MS))
+            << "kill " << kill << "\n"
+            << daemon.output;
+        if (!afterRename) std::this_thread::sleep_for(std::chrono::microseconds(rand() % (spanUs * 3 / 2 + 1)));
+        daemon.Signal(SIGKILL);
+        daemon.Wait(STEP_MS);
+        std::vector<PREF_ENTRY> entries;
+        ASSERT_TRUE(readBack(&entries)) << "after kill " << kill << ":\n" << PrefsBytes();
+        ASSERT_EQ(entries.size(), 1u) << PrefsBytes();
         ASSERT_TRUE(entries[0].value == old || entries[0].value == rewritten) << entries[0].value;
         if (entries[0].value == rewritten) {
             rewrites++;
             SaveSetup(old);
         }
     }
-    EXPECT_GE(kills, 20);
-    // Some kills came after the save, so the check saw both versions.
-    EXPECT_GT(rewrites, 0) << kills << " kills";
+    EXPECT_GE(rewrites, KILLS / 4) << "the kills after the rename saw the new version";
     // What the killed saves left beside the file is gone after the next start.
     auto leftovers = [this] {
         int n = 0;
@@ -280,7 +379,7 @@ TEST_F(DaemonRun, KilledWhileSavingTheFileIsAlwaysOldOrNewWhole)
     int left = leftovers();
     DaemonProcess daemon({TAVIK_DAEMON, "--headless"}, Env());
     ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
-    EXPECT_EQ(leftovers(), 0) << left << " were left by " << kills << " kills";
+    EXPECT_EQ(leftovers(), 0) << left << " were left by " << KILLS << " kills";
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0) << daemon.output;
 }

@@ -15,18 +15,6 @@
 
 namespace {
 
-// Polls the pointer until it is at where or ms pass; where it is then.
-std::string PointerReaches(const XvfbServer& x, const std::string& where, int ms)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::string at = XScreen_PointerAt(x.display());
-    while (at != where && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        at = XScreen_PointerAt(x.display());
-    }
-    return at;
-}
-
 std::string MoveTo(u32 x, u32 y) { return Veth_Int(0) + Veth_Int(x) + Veth_Int(y); }
 
 } // namespace
@@ -45,7 +33,7 @@ TEST(LanPointer, TheAllowedHolderKeepsTheMouseAndKeyboard)
     DaemonProcess trusted(VethLan::In(lan.host, {TVPEER, "device", "--name", "Trusted", "--bind", "Mouse and Keyboard",
                                                  "--move", "100,200"}),
                           {});
-    ASSERT_EQ(PointerReaches(x, "x:100 y:200", 30000), "x:100 y:200") << trusted.output << hub.output;
+    ASSERT_EQ(XScreen_PointerReaches(x.display(), "x:100 y:200", 30000), "x:100 y:200") << trusted.output << hub.output;
 
     RawPeer evil(lan.lan, 5001);
     ASSERT_GE(evil.fd, 0);
@@ -65,7 +53,7 @@ TEST(LanPointer, TheAllowedHolderKeepsTheMouseAndKeyboard)
     if (opened) evil.Send(VETH_HOST_IP, Veth_Data("/kbms/out", opened, MoveTo(222, 222)));
     evil.Send(VETH_HOST_IP, Veth_Pad("/kbms/in") + Veth_Pad(",i") + Veth_Int(7));
     EXPECT_TRUE(evil.WaitFor(Veth_Answer("/kbms/in", 7, 0), 20000));
-    EXPECT_EQ(PointerReaches(x, "x:222 y:222", 1000), "x:100 y:200");
+    EXPECT_EQ(XScreen_PointerReaches(x.display(), "x:222 y:222", 1000), "x:100 y:200");
     EXPECT_EQ(trusted.output.find(" ,iss "), std::string::npos) << "Trusted was not cut off\n" << trusted.output;
     trusted.Signal(SIGTERM);
     trusted.Wait();

@@ -4,6 +4,7 @@
 // leaves the user's connection saved.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sys/syscall.h>
@@ -11,6 +12,7 @@
 
 #include "daemon/daemon_windows.h"
 #include "link/osc_codec.h"
+#include "link/port_sharing_local.h"
 #include "tests/daemon/daemon_fixture.h"
 #include "tests/foundation/syscall_fault.h"
 
@@ -169,6 +171,36 @@ TEST_F(SetupHub, AKeyboardBindingKeepsItsAddressAndOldLinesStillLoad)
     DaemonApp_Bind(choice, pad, "KB");
     EXPECT_EQ(SavedSetup(), "<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\" "
                             "address=\"192.168.1.20\"/>\n");
+}
+
+// A keyboard/mouse line saved before addresses were kept names its peer
+// only. Found by that name, the peer is asked for its port, but it must be
+// allowed like any other, and its address is not written into the user's
+// line. Before, the first peer of that name had its address taken as the
+// user's choice: it posted without a question and the line was rewritten.
+TEST_F(SetupHub, AKeyboardLineWithoutAnAddressStaysAsSavedAndItsPeerMustBeAllowed)
+{
+    const std::string line = "<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\"/>\n";
+    ASSERT_EQ(Setup_Restore(hub, line.c_str()), 1);
+    SHAREDPORT* port = Find(1, 1, "Mouse and Keyboard");
+    ASSERT_NE(port, nullptr);
+    PEER* pad = AddPeer("Pad", 0x7F000001, 9000);
+    static int asked = 0;
+    asked = 0;
+    DAEMON_INPUT_POLICY policy = hub->inputPolicy;
+    hub->inputPolicy = [](void*, const PEER* peer, const char*) {
+        asked += peer && peer->name.text && strcmp(peer->name.text, "Pad") == 0;
+        return false;
+    };
+    Daemon_MaintainPorts(hub, 1);
+    EXPECT_EQ(port->boundPeer, pad) << "asked for its port";
+    EXPECT_EQ(port->peerIp, 0u);
+    EXPECT_FALSE(Port_MayPostInput(port, pad));
+    EXPECT_GT(asked, 0);
+    dstring text;
+    Setup_Collect(hub, &text);
+    EXPECT_EQ(std::string(text.text ? text.text : ""), line);
+    hub->inputPolicy = policy;
 }
 
 // The connection the user made stays saved when the device ends its own

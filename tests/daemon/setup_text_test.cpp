@@ -141,6 +141,12 @@ TEST(SetupText, OnlyWhatTheWriterWritesIsWhole)
     Setup_AppendTarget(&two, 0, 1, "Daemon Input 0", "Pad \"2\"", "Port\\1");
     Setup_AppendTarget(&two, 1, 0, "Mouse and Keyboard", "Pad", "Keys");
     std::string text = two.text;
+    // A keyboard/mouse output keeps its peer's address: before, every file
+    // with one was taken for damaged and kept as ".bad" at each start.
+    dstring addressed;
+    Setup_AppendTarget(&addressed, 1, 1, "Mouse and Keyboard", "Pad", "KB", "192.168.1.20");
+    EXPECT_TRUE(Setup_IsWhole((text + addressed.text).c_str()));
+    EXPECT_FALSE(Setup_IsWhole((text + addressed.text).substr(0, text.size() + addressed.length - 8).c_str()));
     EXPECT_TRUE(Setup_IsWhole(""));
     EXPECT_TRUE(Setup_IsWhole(text.c_str()));
     const std::string damaged[] = {

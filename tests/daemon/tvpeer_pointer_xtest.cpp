@@ -29,7 +29,8 @@ std::string PointerAfterMove(const XvfbServer& x, const char* allowed, int waitM
         hubArgs.push_back(allowed);
     }
     DaemonProcess hub(hubArgs, {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY="});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The device asks for the port every second until the hub answers: no
+    // need to wait for the hub first.
     DaemonProcess pad({TVPEER, "device", "--name", "Pad", "--bind", "Mouse and Keyboard", "--move", "100,200"}, {});
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     std::string at = PointerAt(x);

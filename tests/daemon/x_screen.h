@@ -6,8 +6,10 @@
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/base.h"
@@ -52,6 +54,24 @@ inline bool XScreen_Shot(const std::string& display, const std::string& path)
     return ok;
 }
 
+// The pixels of a rectangle of the screen, row by row (0xRRGGBB); empty
+// when it cannot be read.
+inline std::vector<unsigned long> XScreen_Pixels(const std::string& display, int x, int y, int width, int height)
+{
+    std::vector<unsigned long> pixels;
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return pixels;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image) {
+        pixels.reserve(size_t(width) * size_t(height));
+        for (int row = 0; row < height; row++)
+            for (int column = 0; column < width; column++) pixels.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return pixels;
+}
+
 struct XSCREEN_WINDOW {
     std::string id; // as xdotool takes it
     int x, y, width, height;
@@ -92,4 +112,16 @@ inline std::string XScreen_PointerAt(const std::string& display)
         pclose(p);
     }
     return out.substr(0, out.find(" screen:"));
+}
+
+// Polls the pointer until it is at where or ms pass; where it is then.
+inline std::string XScreen_PointerReaches(const std::string& display, const std::string& where, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string at = XScreen_PointerAt(display);
+    while (at != where && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        at = XScreen_PointerAt(display);
+    }
+    return at;
 }
