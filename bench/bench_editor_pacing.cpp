@@ -231,7 +231,7 @@ void BM_EditorDragFramePacing(benchmark::State& state)
         HostPump_SetPoll(Poll);
         char program[] = "tavik-editor";
         char* argv[] = {program, project.data(), nullptr};
-        int status = App_Run("Tavik Editor", "Editor", false, Editor_Main, 2, argv, false);
+        int status = App_Run("Tavik Editor", "Editor", false, Editor_Main, 2, argv);
         HostPump_SetPoll(nullptr);
         if (s_child > 0) {
             kill(s_child, SIGTERM);

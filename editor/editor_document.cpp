@@ -41,9 +41,28 @@ void Editor_SetInspectors(const EDITOR_INSPECTORS* inspectors) { Editor_Inspecto
 void Editor_SetShell(const EDITOR_SHELL* shell) { Editor_ShellOps = shell; }
 const EDITOR_SHELL* Editor_GetShell() { return Editor_ShellOps; }
 
+static int InspectorHolds;
+static bool InspectorWanted;
+
 void Editor_RebuildInspector()
 {
+    if (InspectorHolds > 0) {
+        InspectorWanted = true;
+        return;
+    }
     if (Editor_InspectorOps && Editor_InspectorOps->rebuild) Editor_InspectorOps->rebuild(&Editor_Document);
+}
+
+void Editor_HoldInspector(bool hold)
+{
+    if (hold) {
+        InspectorHolds++;
+        return;
+    }
+    if (InspectorHolds > 0 && --InspectorHolds == 0 && InspectorWanted) {
+        InspectorWanted = false;
+        Editor_RebuildInspector();
+    }
 }
 
 void Editor_RefreshInspector()
