@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "apps/startup.h"
+#include "bench/editor_xvfb.h"
 #include "bench/fader_module.h"
 #include "editor/editor.h"
 #include "editor/editor_document.h"
@@ -31,7 +32,6 @@
 #include "host/pump.h"
 #include "runtime/afterload.h"
 #include "runtime/engine.h"
-#include "tests/support/xvfb.h"
 #include "windows/window.h"
 #include "windows/window_xml.h"
 
@@ -165,17 +165,9 @@ double Median(std::vector<double> v)
 
 void BM_EditorPaste400Into1000(benchmark::State& state)
 {
-    XvfbServer server("1280x800x24");
-    if (server.display().empty()) return state.SkipWithError("Xvfb did not start");
-    setenv("DISPLAY", server.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("TAVIK_MIDI", "memory", 1);
-    char tmpl[] = "/tmp/tavik-paste-XXXXXX";
-    if (!mkdtemp(tmpl)) return state.SkipWithError("no temporary folder");
-    std::string folder = tmpl;
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    std::string project = folder + "/faders.vdml";
+    EDITOR_XVFB x("paste");
+    if (!x.error.empty()) return state.SkipWithError(x.error.c_str());
+    std::string project = x.folder + "/faders.vdml";
     std::ofstream(project) << fader_module::ThousandFaderProject();
 
     for (auto _ : state) {
@@ -189,7 +181,6 @@ void BM_EditorPaste400Into1000(benchmark::State& state)
         HostPump_SetPoll(nullptr);
         if (status != 0 && s_failure.empty()) s_failure = "the editor exited with " + std::to_string(status);
     }
-    std::filesystem::remove_all(folder);
     if (!s_failure.empty()) return state.SkipWithError(s_failure.c_str());
     double floor = Median(s_floor);
     state.counters["floor_read_ms"] = floor;
