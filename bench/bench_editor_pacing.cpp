@@ -221,11 +221,7 @@ void BM_EditorDragFramePacing(benchmark::State& state)
         s_dragStart = s_dragEnd = s_waitUntil = s_xdoEnd = 0;
         s_failure.clear();
         BuildSteps();
-        HostPump_SetPoll(Poll);
-        char program[] = "tavik-editor";
-        char* argv[] = {program, project.data(), nullptr};
-        int status = App_Run("Tavik Editor", "Editor", false, Editor_Main, 2, argv);
-        HostPump_SetPoll(nullptr);
+        int status = EDITOR_XVFB::Run(project, Poll);
         if (s_child > 0) {
             kill(s_child, SIGTERM);
             waitpid(s_child, nullptr, 0);

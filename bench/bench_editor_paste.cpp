@@ -174,11 +174,7 @@ void BM_EditorPaste400Into1000(benchmark::State& state)
         s_step = 0;
         s_failure.clear();
         BuildSteps();
-        HostPump_SetPoll(Poll);
-        char program[] = "tavik-editor";
-        char* argv[] = {program, project.data(), nullptr};
-        int status = App_Run("Tavik Editor", "Editor", false, Editor_Main, 2, argv);
-        HostPump_SetPoll(nullptr);
+        int status = EDITOR_XVFB::Run(project, Poll);
         if (status != 0 && s_failure.empty()) s_failure = "the editor exited with " + std::to_string(status);
     }
     if (!s_failure.empty()) return state.SkipWithError(s_failure.c_str());

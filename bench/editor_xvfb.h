@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/startup.h"
+#include "editor/editor.h"
+#include "host/pump.h"
 #include "tests/support/xvfb.h"
 
 struct EDITOR_XVFB {
@@ -30,6 +33,17 @@ struct EDITOR_XVFB {
         }
         folder = pattern;
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    }
+    // Runs the editor program on the project, calling poll at the start of
+    // each main-loop step; its exit status.
+    static int Run(std::string project, void (*poll)())
+    {
+        HostPump_SetPoll(poll);
+        char program[] = "tavik-editor";
+        char* argv[] = {program, project.data(), nullptr};
+        int status = App_Run("Tavik Editor", "Editor", false, Editor_Main, 2, argv);
+        HostPump_SetPoll(nullptr);
+        return status;
     }
     ~EDITOR_XVFB()
     {
