@@ -286,6 +286,9 @@ TEST_F(EditorX, AFirstHourInOneRun)
                                      Seconds(start));
                          EXPECT_TRUE(Gone(xclip)) << "xclip still waits";
                          EXPECT_NE(Find("Pasted399", d->rootDesign), nullptr);
+                         // The mapping panels show the last Fader read, as they would after selecting each.
+                         VARIABLE* shown = Mapping_Selection.variable;
+                         EXPECT_TRUE(shown && shown->owner == Object_Cast(Find("Pasted399", d->rootDesign)));
                          shot("7-400-pasted");
                          start = std::chrono::steady_clock::now();
                          Xdo("key ctrl+z");
