@@ -24,11 +24,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 9>"$work/display"
-Xvfb -displayfd 9 -nolisten tcp -screen 0 1280x800x24 -noreset 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
+# A display number of its own, far from the ones desktops and other checks use.
+for n in $(seq 170 199); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -nolisten tcp -screen 0 1280x800x24 -noreset 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do
+    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb" 2>/dev/null
+  xvfb=
+done
+[ -n "$xvfb" ] || {
+  echo "quit_timing: no X display could be started" >&2
+  exit 1
+}
 export XDG_CONFIG_HOME=$work/config GSETTINGS_BACKEND=memory TAVIK_MIDI=memory
 unset WAYLAND_DISPLAY
 
