@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/editor_world.h"
+#include "bench/fader_module.h"
 #include "editor/edit_commit.h"
 #include "editor/editor_document.h"
 #include "editor/module_clipboard.h"
@@ -118,35 +119,12 @@ struct SCALE_WORLD : editor_world::EDITOR_WORLD {
     }
 };
 
-// Faders first..first+count-1 as a module body, each with a user expression
-// naming the Fader before it.
-std::string Faders(int first, int count, const char* prefix)
-{
-    std::string text;
-    char line[768];
-    for (int i = first; i < first + count; i++) {
-        std::snprintf(line, sizeof line,
-                      "<WINDOW class=\"Fader\" text=\"%s%d\" x=\"%d\" y=\"%d\" width=\"40\" height=\"200\" "
-                      "zoom=\"1\">\n"
-                      "<VARIABLE name=\"near=%s%d.x*2+x\" send=\"1\" osc_target=\"0\" osc_trigger=\"1\" "
-                      "osc_message=\"/%s%d/near\" midi_target=\"-1\" midi_trigger=\"1\" "
-                      "midi_message=\"0xB0,0xB0,1,1\" midi_scale=\"0,127\"/>\n"
-                      "</WINDOW>\n",
-                      prefix, i, (i % 25) * 40, (i / 25 % 4) * 200, prefix, i > first ? i - 1 : i, prefix, i);
-        text += line;
-    }
-    return text;
-}
-
 const std::string& ThousandFaderFile()
 {
     static std::string path;
     if (path.empty()) {
         path = editor_fuzz::ScratchPath("tavik-bench-edit-scale-1000");
-        std::string text = "<VDML>\n<PROJECT version=\"5800\" width=\"1000\" height=\"800\"/>\n"
-                           "<WINDOW class=\"VONDINTERFACE\" text=\"Page\" x=\"0\" y=\"0\" width=\"1000\" "
-                           "height=\"800\" state=\"1\">\n" +
-                           Faders(0, 1000, "Fader") + "</WINDOW>\n</VDML>\n";
+        std::string text = fader_module::ThousandFaderProject();
         File_SaveAtomic(path.c_str(), text.data(), i64(text.size()));
     }
     return path;
@@ -154,7 +132,7 @@ const std::string& ThousandFaderFile()
 
 const std::string& Module()
 {
-    static const std::string text = "<VDML>\n<MODULE version=\"5800\"/>\n" + Faders(0, 400, "Pasted") + "</VDML>\n";
+    static const std::string text = fader_module::Module400();
     return text;
 }
 
@@ -198,8 +176,7 @@ void BM_EditScale_Paste400Into1000(benchmark::State& state)
     world.Open(ThousandFaderFile());
     WINDOW* page = world.host->first;
     EDITOR_DOCUMENT* d = &Editor_Document;
-    std::string floorText = "<WINDOW class=\"VONDINTERFACE\" text=\"Page\">\n<COPY delta_x=\"0\" delta_y=\"0\">\n" +
-                            Module() + "</COPY>\n</WINDOW>\n";
+    std::string floorText = fader_module::FloorText400();
     std::vector<double> paste, undo, floor;
     u64 pasteNotified = 0, undoNotified = 0;
     for (auto _ : state) {

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "apps/startup.h"
+#include "bench/editor_xvfb.h"
 #include "editor/canvas.h"
 #include "editor/editor.h"
 #include "editor/editor_document.h"
 #include "foundation/clock.h"
 #include "host/pump.h"
-#include "tests/support/xvfb.h"
 #include "windows/window.h"
 
 namespace {
@@ -206,18 +206,11 @@ void BuildSteps()
 
 void BM_EditorDragFramePacing(benchmark::State& state)
 {
-    XvfbServer server("1280x800x24");
-    if (server.display().empty()) return state.SkipWithError("Xvfb did not start");
-    setenv("DISPLAY", server.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    char tmpl[] = "/tmp/tavik-pacing-XXXXXX";
-    if (!mkdtemp(tmpl)) return state.SkipWithError("no temporary folder");
-    std::string folder = tmpl;
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    EDITOR_XVFB x("pacing");
+    if (!x.error.empty()) return state.SkipWithError(x.error.c_str());
+    const std::string& folder = x.folder;
     std::string log = folder + "/frames.log", project = folder + "/pacing.vdml";
     setenv("TAVIK_FRAME_LOG", log.c_str(), 1);
-    setenv("TAVIK_MIDI", "memory", 1);
     std::ofstream(project) << Project();
 
     std::vector<double> periods;
@@ -228,11 +221,7 @@ void BM_EditorDragFramePacing(benchmark::State& state)
         s_dragStart = s_dragEnd = s_waitUntil = s_xdoEnd = 0;
         s_failure.clear();
         BuildSteps();
-        HostPump_SetPoll(Poll);
-        char program[] = "tavik-editor";
-        char* argv[] = {program, project.data(), nullptr};
-        int status = App_Run("Tavik Editor", "Editor", false, Editor_Main, 2, argv, false);
-        HostPump_SetPoll(nullptr);
+        int status = EDITOR_XVFB::Run(project, Poll);
         if (s_child > 0) {
             kill(s_child, SIGTERM);
             waitpid(s_child, nullptr, 0);
@@ -247,7 +236,6 @@ void BM_EditorDragFramePacing(benchmark::State& state)
             }
         }
     }
-    std::filesystem::remove_all(folder);
     unsetenv("TAVIK_FRAME_LOG");
     if (!s_failure.empty()) return state.SkipWithError(s_failure.c_str());
     if (periods.empty()) return state.SkipWithError("no frame was presented during the drag");

@@ -41,7 +41,10 @@ static void Editor_EditCallback(WINDOW* window, void* context, int phase)
 static int Editor_ReadText(EDITOR_DOCUMENT* d, const char* text, i32* version, string* undo)
 {
     Edited.clear();
-    return Window_ReadXml(d->rootDesign, text, Editor_EditCallback, version, undo, 0, 0, 0);
+    Editor_HoldInspector(true);
+    int read = Window_ReadXml(d->rootDesign, text, Editor_EditCallback, version, undo, 0, 0, 0);
+    Editor_HoldInspector(false);
+    return read;
 }
 
 // The plug-ins hear of the edit with the list of what it touched.

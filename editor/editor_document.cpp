@@ -2,7 +2,9 @@
 // and the static texts the commands share.
 #include "editor/editor_document.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "editor/editor_filters.h"
 #include "editor/mapping/mapping.h"
@@ -41,9 +43,42 @@ void Editor_SetInspectors(const EDITOR_INSPECTORS* inspectors) { Editor_Inspecto
 void Editor_SetShell(const EDITOR_SHELL* shell) { Editor_ShellOps = shell; }
 const EDITOR_SHELL* Editor_GetShell() { return Editor_ShellOps; }
 
+static int InspectorHolds;
+static bool InspectorWanted;
+static std::vector<void (*)()> InspectorAfterHold;
+
 void Editor_RebuildInspector()
 {
+    if (InspectorHolds > 0) {
+        InspectorWanted = true;
+        return;
+    }
     if (Editor_InspectorOps && Editor_InspectorOps->rebuild) Editor_InspectorOps->rebuild(&Editor_Document);
+}
+
+void Editor_HoldInspector(bool hold)
+{
+    if (hold) {
+        InspectorHolds++;
+        return;
+    }
+    if (InspectorHolds <= 0 || --InspectorHolds > 0) return;
+    if (InspectorWanted) {
+        InspectorWanted = false;
+        Editor_RebuildInspector();
+    }
+    std::vector<void (*)()> calls;
+    calls.swap(InspectorAfterHold);
+    for (void (*call)() : calls) call();
+}
+
+bool Editor_InspectorHeld() { return InspectorHolds > 0; }
+
+void Editor_AfterInspectorHold(void (*call)())
+{
+    if (InspectorHolds <= 0) return call();
+    if (std::find(InspectorAfterHold.begin(), InspectorAfterHold.end(), call) == InspectorAfterHold.end())
+        InspectorAfterHold.push_back(call);
 }
 
 void Editor_RefreshInspector()

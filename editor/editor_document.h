@@ -47,6 +47,14 @@ struct EDITOR_INSPECTORS {
 void Editor_SetInspectors(const EDITOR_INSPECTORS* inspectors);
 void Editor_RebuildInspector();
 void Editor_RefreshInspector();
+// While held (calls nest), rebuilds of the inspector are put off and made
+// once when the last hold ends: a read that selects or deletes hundreds of
+// windows would otherwise rebuild the pages of the whole selection for each.
+void Editor_HoldInspector(bool hold);
+bool Editor_InspectorHeld();
+// Calls the function once when the last hold ends, after the inspector's
+// rebuild (asked for twice, still once); at once when nothing holds it.
+void Editor_AfterInspectorHold(void (*call)());
 
 // What the later shell supplies: the dock groups and context menus. Null entries do nothing.
 struct EDITOR_SHELL {

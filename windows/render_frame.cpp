@@ -55,8 +55,9 @@ static int PaintTop(WINDOW* top, GFXRECT* region, GFXRECT clip, int force)
     int paintAll = force || Window_Globals.invalidateMode == 1;
     // The host's buffer still holds the last frame: cleared first, a window
     // that paints translucently (the frame's rounded title bar) gives the
-    // same pixels every time.
-    if (paintAll && Gfx_Driver.ClearRect) {
+    // same pixels every time. With full redraws a dirty top-level window is
+    // painted whole, so it is cleared whole as well.
+    if ((paintAll || (top->flags & WINDOW_DIRTY)) && Gfx_Driver.ClearRect) {
         Gfx_SetViewTransform(&Gfx_Driver, 1.0f, 0.0f, 0.0f);
         Gfx_SetOrigin(&Gfx_Driver, 0, 0);
         Gfx_Driver.ClearRect(clip.x, clip.y, clip.width, clip.height, 0);

@@ -194,6 +194,15 @@ static void Kind_ShowObjectMapping(OBJECT* object)
     if (shell && shell->showDockGroup) shell->showDockGroup(FOURCC("expr"));
 }
 
+static WINDOW* Kind_PendingMapping;
+
+static void Kind_ShowPendingMapping()
+{
+    WINDOW* w = Kind_PendingMapping;
+    Kind_PendingMapping = nullptr;
+    if (Window_IsWindow(w)) Kind_ShowObjectMapping(Object_Cast(w));
+}
+
 void TavikObject::OnSelect(void* item, int flag)
 {
     EditorWindowHandle* h = static_cast<EditorWindowHandle*>(item);
@@ -207,7 +216,14 @@ void TavikObject::OnSelect(void* item, int flag)
         if (Window_IsWindow(h->window)) TavikKinds_BringForward(h->window, 1);
         EditorObject::OnSelect(item, flag);
     }
-    if (Window_IsWindow(h->window) || Kind_IsProjectRoot(h->window)) Kind_ShowObjectMapping(Object_Cast(h->window));
+    if (Kind_IsProjectRoot(h->window)) {
+        Kind_ShowObjectMapping(Object_Cast(h->window));
+    } else if (Window_IsWindow(h->window)) {
+        // A paste selects each window it reads: the mapping panels show the
+        // last one once the read is done, not each in turn.
+        Kind_PendingMapping = h->window;
+        Editor_AfterInspectorHold(Kind_ShowPendingMapping);
+    }
 }
 
 int TavikKinds_ObjectMenu(WINDOW*, EDITOR_MENU_ENTRY* entries)

@@ -63,6 +63,28 @@ bool Settled(const FRAMERECT& want)
     return MainFrame() == want && os && FRAMERECT{os->x, os->y, os->width, os->height} == want;
 }
 
+// The main window's frame as X has it (xdotool), in the window system's
+// coordinates.
+FRAMERECT XFrame()
+{
+    FILE* p = popen(("DISPLAY=" + g_server->display() +
+                     " xdotool search --name '^Tavik Editor' getwindowgeometry --shell 2>/dev/null")
+                        .c_str(),
+                    "r");
+    FRAMERECT r = {};
+    char line[256];
+    while (p && fgets(line, sizeof line, p)) {
+        sscanf(line, "X=%d", &r.x);
+        sscanf(line, "Y=%d", &r.y);
+        sscanf(line, "WIDTH=%d", &r.width);
+        sscanf(line, "HEIGHT=%d", &r.height);
+    }
+    if (p) pclose(p);
+    int offsetX = 0, offsetY = 0;
+    sscanf(At(0, 0).c_str(), "%d %d", &offsetX, &offsetY);
+    return {r.x - offsetX, r.y - offsetY, r.width, r.height};
+}
+
 // Where panels sit against the window's right and bottom edges.
 struct MARGINS {
     int projectRight, scriptBottom;
@@ -171,10 +193,38 @@ void EditorWindowX::SizeByTheBorder()
                                     Shot("editor-first-frame.png");
                                     return true;
                                 }}};
+    // Each drag waits for the window to follow before it lets go: a host
+    // that sees the press late must still find the button held.
+    FRAMERECT during = {};
     for (const SIZING& s : sizings) {
-        steps.push_back({std::string("drag ") + s.name, [&s] {
+        steps.push_back({std::string("press on ") + s.name, [&s, &during] {
+                             FRAMERECT r = MainFrame();
+                             POINT from = s.grab(r);
+                             during = s.want;
+                             if (!WindowFrame_EdgesAt(r.width, r.height, from.x - r.x, from.y - r.y))
+                                 during = {r.x + s.dx, r.y + s.dy, r.width, r.height};
+                             Xdo("mousemove --sync " + At(from.x, from.y) + " mousedown 1");
+                             return true;
+                         }});
+        steps.push_back({std::string("pull ") + s.name, [&s] {
                              POINT from = s.grab(MainFrame());
-                             Xdo(Drag(from, {from.x + s.dx, from.y + s.dy}));
+                             std::string moves;
+                             for (int i = 1; i <= 10; i++)
+                                 moves += "mousemove --sync " + At(from.x + s.dx * i / 10, from.y + s.dy * i / 10) +
+                                          " sleep 0.05 ";
+                             Xdo(moves);
+                             return true;
+                         }});
+        steps.push_back({std::string("followed by ") + s.name, [&during] {
+                             OSWindow* os = Editor_Document.mainWindow->osWindow;
+                             if (!os) return false;
+                             // Above the screen's top the window may be kept at it until the release.
+                             FRAMERECT want = during;
+                             if (want.y < 0) want.y = std::min(0, os->y);
+                             if (!(FRAMERECT{os->x, os->y, os->width, os->height} == want)) return false;
+                             // X has it there too.
+                             if (want.y >= 0 && !(XFrame() == want)) return false;
+                             Xdo("mouseup 1");
                              return true;
                          }});
         steps.push_back({std::string("sized by ") + s.name, [&s, &margins] {

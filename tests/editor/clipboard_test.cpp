@@ -284,3 +284,34 @@ TEST_F(ClipboardTest, SelectionFollowsGroupsAndParents)
 }
 
 } // namespace
+
+// A paste selects each window it reads and its undo releases each again: the
+// inspector builds a page per selected window, so a rebuild per window cost
+// the square of the count (400 Faders took 20 s). It is rebuilt once the read
+// is done, for the whole selection.
+TEST_F(ClipboardTest, APasteAndItsUndoRebuildTheInspectorOnceForTheWholeSelection)
+{
+    static std::vector<u32> rebuilt; // the selection count at each rebuild
+    rebuilt.clear();
+    static const EDITOR_INSPECTORS counting = {[](EDITOR_DOCUMENT* d) { rebuilt.push_back(d->selectionCount); },
+                                               nullptr};
+    Editor_SetInspectors(&counting);
+    std::string module;
+    for (int i = 0; i < 50; i++)
+        module += "<WINDOW class=\"Fader\" text=\"p" + std::to_string(i) + "\" x=\"" + std::to_string(i * 4) +
+                  "\" y=\"0\" width=\"80\" height=\"200\" zoom=\"1\"></WINDOW>\n";
+    Editor_ClearSelection();
+    Paste(module);
+    EXPECT_EQ(LastAlert(), "");
+    EXPECT_EQ(Editor_Document.selectionCount, 50u);
+    ASSERT_FALSE(rebuilt.empty());
+    EXPECT_LE(rebuilt.size(), 3u) << "rebuilt " << rebuilt.size() << " times";
+    EXPECT_EQ(rebuilt.back(), 50u);
+    rebuilt.clear();
+    ASSERT_EQ(Editor_Undo(&Editor_Document), 1);
+    EXPECT_EQ(Find("p0"), nullptr);
+    ASSERT_FALSE(rebuilt.empty());
+    EXPECT_LE(rebuilt.size(), 3u) << "rebuilt " << rebuilt.size() << " times";
+    EXPECT_EQ(rebuilt.back(), 0u);
+    Editor_SetInspectors(nullptr);
+}

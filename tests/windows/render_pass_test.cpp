@@ -342,3 +342,32 @@ TEST_F(RenderTest, MovesMarkTheSiblingsAgainAfterEachFrame)
         RecordingDriver_Clear();
     }
 }
+
+// Whatever the mode, a frame clears what it repaints before painting it: the
+// host's buffer still holds the last frame, and a window painted
+// translucently over it would grow brighter with every frame. With full
+// redraws (mode 0) a change inside marks the top-level window, which is then
+// cleared and painted whole.
+TEST_F(RenderTest, WhatAFrameRepaintsIsClearedFirstInEitherMode)
+{
+    struct CASE {
+        u32 mode;
+        const char* clear;
+    } cases[] = {{1, "ClearRect(0,0,100,100,0x000000)"}, {0, "ClearRect(0,0,1920,1080,0x000000)"}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Window_SetInvalidateMode(c.mode);
+        WINDOW* top = Painted(nullptr, "T", 0, 0, 300, 300);
+        WINDOW* a = Painted(top, "A", 0, 0, 100, 100);
+        Settle();
+        Window_Invalidate(a);
+        Window_RenderFrame(0);
+        const auto& log = RecordingDriver_Log();
+        auto clear = std::find(log.begin(), log.end(), std::string(c.clear));
+        auto paint = std::find(log.begin(), log.end(), std::string("paint T"));
+        EXPECT_NE(clear, log.end()) << ::testing::PrintToString(log);
+        EXPECT_LT(clear, paint);
+        Window_Destroy(top);
+        Window_SetInvalidateMode(1);
+    }
+}
