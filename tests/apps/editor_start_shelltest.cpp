@@ -193,7 +193,9 @@ TEST_F(ShellTest, AFailedStartLeavesNoWindowBehindForTheNextRun)
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run({}), 1);
     testing::internal::GetCapturedStderr();
-    Engine_Stop(TavikPlugin_Engine());
+    // The product plug-in had started before the recorder refused; a real
+    // program ends here, a second run needs its link thread and runtime gone.
+    Tavik_Plugin.OnExit();
     EDITOR_DOCUMENT* d = &Editor_Document;
     EXPECT_EQ(d->panelCount, 0u);
     for (WINDOW* w : {d->mainWindow, d->mainDock, d->rootDesign, d->projectPanel, d->palettePanel})

@@ -128,16 +128,21 @@ void MeasureOffset()
 // A window-system screen point as xdotool's coordinates.
 std::string At(int x, int y) { return std::to_string(x + g_offsetX) + " " + std::to_string(y + g_offsetY); }
 
+std::string DragOn(POINT from, POINT to)
+{
+    std::string s;
+    for (int i = 1; i <= 10; i++)
+        s += "mousemove --sync " + At(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10) +
+             " sleep 0.05 ";
+    return s + "sleep 0.1 mouseup 1";
+}
+
 // Press, paced moves, release; modifiers held around it.
 std::string Drag(POINT from, POINT to, const std::string& held)
 {
     std::string s;
     if (!held.empty()) s += "keydown " + held + " ";
-    s += "mousemove --sync " + At(from.x, from.y) + " mousedown 1 sleep 0.1 ";
-    for (int i = 1; i <= 10; i++)
-        s += "mousemove --sync " + At(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10) +
-             " sleep 0.05 ";
-    s += "sleep 0.1 mouseup 1";
+    s += "mousemove --sync " + At(from.x, from.y) + " mousedown 1 sleep 0.1 " + DragOn(from, to);
     if (!held.empty()) s += " sleep 0.1 keyup " + held;
     return s;
 }
