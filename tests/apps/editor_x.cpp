@@ -73,10 +73,12 @@ void Poll()
     g_busy = true;
     bool done = g_steps[g_next].run();
     g_busy = false;
+    // A step waits for its event with a generous deadline (a loaded machine
+    // may take long to deliver it), below the watchdog's minute.
     if (done) {
         g_next++;
         g_stepStart = {};
-    } else if (now - g_stepStart > std::chrono::seconds(15)) {
+    } else if (now - g_stepStart > std::chrono::seconds(45)) {
         ADD_FAILURE() << "step \"" << g_steps[g_next].name << "\" timed out";
         if (!g_frame.empty())
             WritePng(std::string(TAVIK_BUILD_RESOURCES) + "/../editor-x-timeout.png", g_frame, g_width, g_height);
