@@ -32,7 +32,8 @@ set(TAVIK_TESTS_PER_SHARD 12 CACHE STRING "About how many GoogleTest cases one C
 # Test programs that bind the programs' fixed ports name the lock "net". Where
 # this user may make network namespaces, each such process runs in one of its
 # own (cmake/own_network.sh) and needs no lock, so CTest runs them side by
-# side; elsewhere they take the lock and run one at a time.
+# side; elsewhere they take the lock and run one at a time. SHARED_NETWORK
+# keeps a program under the lock in any case.
 if(NOT DEFINED TAVIK_OWN_NETWORK)
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/own_network.sh true RESULT_VARIABLE own_network
                   OUTPUT_QUIET ERROR_QUIET)
@@ -45,7 +46,8 @@ if(NOT DEFINED TAVIK_OWN_NETWORK)
       "Run the tests that bind fixed ports in network namespaces of their own instead of one at a time")
 endif()
 
-# tavik_add_tests(target [RESOURCE_LOCK lock...] [ENVIRONMENT var=value...] [TEST_PREFIX prefix] [EACH])
+# tavik_add_tests(target [RESOURCE_LOCK lock...] [ENVIRONMENT var=value...] [TEST_PREFIX prefix] [EACH]
+#                 [SHARED_NETWORK])
 # Registers a GoogleTest program with CTest. Starting a sanitized program costs
 # more than most of its tests, so by default the program runs as a few shards
 # (GTEST_TOTAL_SHARDS), each a process running about TAVIK_TESTS_PER_SHARD cases;
@@ -53,13 +55,13 @@ endif()
 # EACH does so for one program (the X checks: each case starts its own X server
 # and program, so a process more costs them nothing).
 function(tavik_add_tests name)
-  cmake_parse_arguments(ARG "EACH" "TEST_PREFIX" "RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "EACH;SHARED_NETWORK" "TEST_PREFIX" "RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
   if(TARGET tavik_test_pch)
     # The header is built with -pthread, as most programs are through their libraries.
     target_compile_options(${name} PRIVATE -pthread)
     target_precompile_headers(${name} REUSE_FROM tavik_test_pch)
   endif()
-  if(TAVIK_OWN_NETWORK AND "net" IN_LIST ARG_RESOURCE_LOCK)
+  if(TAVIK_OWN_NETWORK AND "net" IN_LIST ARG_RESOURCE_LOCK AND NOT ARG_SHARED_NETWORK)
     list(REMOVE_ITEM ARG_RESOURCE_LOCK net)
     # CTest (and the case discovery) start the program through this.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/own_network.sh)
