@@ -13,7 +13,7 @@ endfunction()
 
 # tavik_test(name SOURCES file... DEPS lib... [RESOURCE_LOCK lock...] [EACH])
 # One GoogleTest executable; every test in it is registered with CTest.
-# Tests that bind fixed ports pass RESOURCE_LOCK so CTest never runs them in parallel.
+# Tests that bind fixed ports pass RESOURCE_LOCK net: an own network namespace each, or one at a time.
 function(tavik_test name)
   cmake_parse_arguments(ARG "EACH" "" "SOURCES;DEPS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -29,7 +29,25 @@ endfunction()
 option(TAVIK_TEST_EACH "Register every GoogleTest case as a CTest test of its own (one process each)" OFF)
 set(TAVIK_TESTS_PER_SHARD 12 CACHE STRING "About how many GoogleTest cases one CTest shard runs")
 
-# tavik_add_tests(target [RESOURCE_LOCK lock...] [ENVIRONMENT var=value...] [TEST_PREFIX prefix] [EACH])
+# Test programs that bind the programs' fixed ports name the lock "net". Where
+# this user may make network namespaces, each such process runs in one of its
+# own (cmake/own_network.sh) and needs no lock, so CTest runs them side by
+# side; elsewhere they take the lock and run one at a time. SHARED_NETWORK
+# keeps a program under the lock in any case.
+if(NOT DEFINED TAVIK_OWN_NETWORK)
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/own_network.sh true RESULT_VARIABLE own_network
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(own_network EQUAL 0)
+    set(own_network ON)
+  else()
+    set(own_network OFF)
+  endif()
+  set(TAVIK_OWN_NETWORK ${own_network} CACHE BOOL
+      "Run the tests that bind fixed ports in network namespaces of their own instead of one at a time")
+endif()
+
+# tavik_add_tests(target [RESOURCE_LOCK lock...] [ENVIRONMENT var=value...] [TEST_PREFIX prefix] [EACH]
+#                 [SHARED_NETWORK])
 # Registers a GoogleTest program with CTest. Starting a sanitized program costs
 # more than most of its tests, so by default the program runs as a few shards
 # (GTEST_TOTAL_SHARDS), each a process running about TAVIK_TESTS_PER_SHARD cases;
@@ -37,18 +55,27 @@ set(TAVIK_TESTS_PER_SHARD 12 CACHE STRING "About how many GoogleTest cases one C
 # EACH does so for one program (the X checks: each case starts its own X server
 # and program, so a process more costs them nothing).
 function(tavik_add_tests name)
-  cmake_parse_arguments(ARG "EACH" "TEST_PREFIX" "RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "EACH;SHARED_NETWORK" "TEST_PREFIX" "RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+  if(TARGET tavik_test_pch)
+    # The header is built with -pthread, as most programs are through their libraries.
+    target_compile_options(${name} PRIVATE -pthread)
+    target_precompile_headers(${name} REUSE_FROM tavik_test_pch)
+  endif()
+  if(TAVIK_OWN_NETWORK AND "net" IN_LIST ARG_RESOURCE_LOCK AND NOT ARG_SHARED_NETWORK)
+    list(REMOVE_ITEM ARG_RESOURCE_LOCK net)
+    # CTest (and the case discovery) start the program through this.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/own_network.sh)
+  endif()
   if(TAVIK_TEST_EACH OR ARG_EACH)
-    set(props "")
+    # An X check drives a whole program: on a loaded machine it may take minutes.
+    set(props TIMEOUT 600)
     if(ARG_RESOURCE_LOCK)
       list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
     endif()
     if(ARG_ENVIRONMENT)
       list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
-    if(props)
-      set(props PROPERTIES ${props})
-    endif()
+    set(props PROPERTIES ${props})
     gtest_discover_tests(${name} TEST_PREFIX "${ARG_TEST_PREFIX}" DISCOVERY_TIMEOUT 60 ${props})
     return()
   endif()

@@ -118,6 +118,15 @@ static void AddBundleFolders()
     Resource_AddSourcePath(&Resource_Manager, bundle.c_str());
 }
 
+// The document forgets the windows of a run that ends: a later run in the
+// same process (the tests run many) must not reach them through its panels.
+static void ForgetWindows(EDITOR_DOCUMENT* d)
+{
+    d->rootDesign = nullptr;
+    d->mainWindow = d->mainDock = d->projectPanel = d->projectTree = d->palettePanel = d->creationTable = nullptr;
+    d->panelCount = 0;
+}
+
 static int Failed(const char* what)
 {
     const char* why = Sys_GetLastError();
@@ -167,8 +176,7 @@ int Editor_Run(int argc, char** argv)
         why.Assign(Sys_GetLastError() ? Sys_GetLastError() : "");
         Editor_ShowError(why.text);
         Window_Destroy(main);
-        d->mainWindow = nullptr;
-        d->rootDesign = nullptr;
+        ForgetWindows(d);
         Editor_ReleaseBitmaps();
         Sys_SetLastError("%s", why.text);
         return Failed("a plug-in did not start");
@@ -187,13 +195,11 @@ int Editor_Run(int argc, char** argv)
     // 5-8.
     Editor_ClearSelection();
     if (Window_IsWindow(d->rootDesign)) Window_Destroy(d->rootDesign);
-    d->rootDesign = nullptr;
     if (Window_IsWindow(main)) {
         if (main->osWindow) Mac_SaveWindowFrame(main->osWindow);
         Window_Destroy(main);
     }
-    d->mainWindow = d->mainDock = d->projectPanel = d->projectTree = d->palettePanel = d->creationTable = nullptr;
-    d->panelCount = 0;
+    ForgetWindows(d);
     Undo_Clear(&d->history, 0);
     Editor_ReleaseBitmaps();
     Editor_SetShell(nullptr);

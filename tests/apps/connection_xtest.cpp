@@ -97,12 +97,6 @@ bool ItemPoint(WINDOW* tree, TREEITEM* item, POINT* at)
     return false;
 }
 
-std::string Centre(WINDOW* w)
-{
-    WINDOWRECT r = ScreenRect(w);
-    return At(r.x + r.width / 2, r.y + r.height / 2);
-}
-
 const char* kStart = R"(<WINDOW class="VONDINTERFACE" text="Default" x="0" y="0" width="667" height="331">)"
                      R"(<WINDOW class="Fader" text="Mine" x="100" y="60" width="80" height="200" zoom="1">)"
                      R"(</WINDOW></WINDOW>)";
@@ -180,7 +174,7 @@ TEST_F(EditorX, TheDeviceConnection)
              EXPECT_TRUE(responder->bound);
              EXPECT_TRUE(showsImage("tavikplugin/connect_off"));
              EXPECT_NE(Combo_GetSelectedItem(Window_FindById(d->mainWindow, int(FOURCC("size")))), nullptr);
-             Xdo("mousemove --sync " + Centre(connButton()) + " click 1");
+             Xdo(ClickAt(Middle(connButton())));
              return true;
          }},
         {"the dialog lists both devices",
@@ -273,7 +267,7 @@ TEST_F(EditorX, TheDeviceConnection)
              UNDO_ENTRY* undone = d->history.redoList.last;
              if (!undone || wifi.Joined(before).find(undone->undo.text) == std::string::npos) return false;
              // The button now disconnects.
-             Xdo("mousemove --sync " + Centre(connButton()) + " click 1");
+             Xdo(ClickAt(Middle(connButton())));
              return true;
          }},
         {"disconnected",
@@ -281,7 +275,7 @@ TEST_F(EditorX, TheDeviceConnection)
              device();
              ENGINE* engine = Object_FindEngine(d->rootDesign);
              if (engine->link || !showsImage("tavikplugin/connect_off")) return false;
-             Xdo("mousemove --sync " + Centre(connButton()) + " click 1");
+             Xdo(ClickAt(Middle(connButton())));
              return true;
          }},
         {"the manual box",
@@ -289,22 +283,21 @@ TEST_F(EditorX, TheDeviceConnection)
              dialog = Find("Connection");
              WINDOW* box = dialog ? Window_FindById(dialog, int(CONNECT_MANUAL_ID)) : nullptr;
              if (!box) return false;
-             Xdo("mousemove --sync " + Centre(box) + " click 1");
+             Xdo(ClickAt(Middle(box)));
              return true;
          }},
         {"type the address",
          [&] {
              WINDOW* field = Window_FindById(dialog, int(CONNECT_ADDRESS_ID));
              if (!Window_IsEnabled(field)) return false;
-             Xdo("mousemove --sync " + Centre(field) +
-                 " click 1 sleep 0.2 key ctrl+a BackSpace type --delay 40 ' 127.0.0.1'");
+             Xdo(ClickAt(Middle(field)) + " sleep 0.2 key ctrl+a BackSpace type --delay 40 ' 127.0.0.1'");
              return true;
          }},
         {"Connect",
          [&] {
              WINDOW* field = Window_FindById(dialog, int(CONNECT_ADDRESS_ID));
              EXPECT_EQ(std::string(TextField_GetText(field)), " 127.0.0.1");
-             Xdo("mousemove --sync " + Centre(Window_FindById(dialog, int(CONNECT_CONNECT_ID))) + " click 1");
+             Xdo(ClickAt(Middle(Window_FindById(dialog, int(CONNECT_CONNECT_ID)))));
              return true;
          }},
         {"connected by address: the same upload",
@@ -315,14 +308,14 @@ TEST_F(EditorX, TheDeviceConnection)
              if (wifi.Joined().find("text=\"Mine\"") == std::string::npos) return false;
              checkUpload("typed address: ");
              if (!showsImage("tavikplugin/disconnect_off")) return false;
-             Xdo("mousemove --sync " + Centre(connButton()) + " click 1");
+             Xdo(ClickAt(Middle(connButton())));
              return true;
          }},
         {"disconnected again",
          [&] {
              device();
              if (Object_FindEngine(d->rootDesign)->link) return false;
-             Xdo("mousemove --sync " + Centre(connButton()) + " click 1");
+             Xdo(ClickAt(Middle(connButton())));
              return true;
          }},
         {"Download",
@@ -334,8 +327,7 @@ TEST_F(EditorX, TheDeviceConnection)
              WINDOW* box = Window_FindById(dialog, int(CONNECT_MANUAL_ID));
              WINDOW* field = Window_FindById(dialog, int(CONNECT_ADDRESS_ID));
              EXPECT_EQ(std::string(TextField_GetText(field)), "127.0.0.1");
-             Xdo("mousemove --sync " + Centre(box) + " click 1 sleep 0.3 mousemove --sync " + Centre(download) +
-                 " click 1");
+             Xdo(ClickAt(Middle(box)) + " sleep 0.3 " + ClickAt(Middle(download)));
              return true;
          }},
         {"the question",
@@ -344,7 +336,7 @@ TEST_F(EditorX, TheDeviceConnection)
              if (!yes) return false;
              if (!freshFrame()) return false;
              Shot("connection-download-question.png");
-             Xdo("mousemove --sync " + Centre(yes) + " click 1");
+             Xdo(ClickAt(Middle(yes)));
              return true;
          }},
         {"the device's project",

@@ -185,6 +185,32 @@ TEST_F(ShellTest, APluginThatFailsToStartEndsTheRunWithAnErrorAndStatusOne)
     Engine_Stop(TavikPlugin_Engine());
 }
 
+// The tests run the editor many times in one process: a start that failed
+// leaves the document naming none of its windows, and the next run works.
+TEST_F(ShellTest, AFailedStartLeavesNoWindowBehindForTheNextRun)
+{
+    recorder.initResult = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({}), 1);
+    testing::internal::GetCapturedStderr();
+    // The product plug-in had started before the recorder refused; a real
+    // program ends here, a second run needs its link thread and runtime gone.
+    Tavik_Plugin.OnExit();
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    EXPECT_EQ(d->panelCount, 0u);
+    for (WINDOW* w : {d->mainWindow, d->mainDock, d->rootDesign, d->projectPanel, d->palettePanel})
+        EXPECT_EQ(w, nullptr);
+
+    recorder.initResult = 1;
+    alerts.clear();
+    EXPECT_EQ(Run({[] { ASSERT_NE(PasteFader("After", 10, 10), nullptr); },
+                   [&] {
+                       EXPECT_EQ(d->panels[0], FindText("Properties"));
+                       EXPECT_TRUE(alerts.empty());
+                   }}),
+              0);
+}
+
 TEST_F(ShellTest, ResetPreferencesAskedRemovesEveryKeyAtExit)
 {
     Run({[] { Editor_ResetPreferencesAsked = 1; }});

@@ -73,10 +73,12 @@ void Poll()
     g_busy = true;
     bool done = g_steps[g_next].run();
     g_busy = false;
+    // A step waits for its event with a generous deadline (a loaded machine
+    // may take long to deliver it), below the watchdog's minute.
     if (done) {
         g_next++;
         g_stepStart = {};
-    } else if (now - g_stepStart > std::chrono::seconds(15)) {
+    } else if (now - g_stepStart > std::chrono::seconds(45)) {
         ADD_FAILURE() << "step \"" << g_steps[g_next].name << "\" timed out";
         if (!g_frame.empty())
             WritePng(std::string(TAVIK_BUILD_RESOURCES) + "/../editor-x-timeout.png", g_frame, g_width, g_height);
@@ -128,16 +130,21 @@ void MeasureOffset()
 // A window-system screen point as xdotool's coordinates.
 std::string At(int x, int y) { return std::to_string(x + g_offsetX) + " " + std::to_string(y + g_offsetY); }
 
+std::string DragOn(POINT from, POINT to)
+{
+    std::string s;
+    for (int i = 1; i <= 10; i++)
+        s += "mousemove --sync " + At(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10) +
+             " sleep 0.05 ";
+    return s + "sleep 0.1 mouseup 1";
+}
+
 // Press, paced moves, release; modifiers held around it.
 std::string Drag(POINT from, POINT to, const std::string& held)
 {
     std::string s;
     if (!held.empty()) s += "keydown " + held + " ";
-    s += "mousemove --sync " + At(from.x, from.y) + " mousedown 1 sleep 0.1 ";
-    for (int i = 1; i <= 10; i++)
-        s += "mousemove --sync " + At(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10) +
-             " sleep 0.05 ";
-    s += "sleep 0.1 mouseup 1";
+    s += "mousemove --sync " + At(from.x, from.y) + " mousedown 1 sleep 0.1 " + DragOn(from, to);
     if (!held.empty()) s += " sleep 0.1 keyup " + held;
     return s;
 }

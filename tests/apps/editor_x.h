@@ -83,6 +83,9 @@ void MeasureOffset();
 std::string At(int x, int y);
 // Press, paced moves, release; modifiers held around it.
 std::string Drag(POINT from, POINT to, const std::string& held = "");
+// The paced moves and the release of a drag whose press at `from` was sent
+// in an earlier step.
+std::string DragOn(POINT from, POINT to);
 // Xdo's arguments that wait for the GTK panel titled so, give it the keyboard,
 // press the keys and then Return (separately: "type" takes every argument
 // after it as text).

@@ -60,13 +60,7 @@ TEST_F(EditorX, TheUserCheck)
          }},
         {"pressed",
          [&] {
-             std::string section;
-             POINT row = Shell_PaletteRow("Fader", &section);
-             std::string s;
-             for (int i = 1; i <= 10; i++)
-                 s += "mousemove --sync " +
-                      At(row.x + (dropAt.x - row.x) * i / 10, row.y + (dropAt.y - row.y) * i / 10) + " sleep 0.05 ";
-             Xdo(s + "sleep 0.1 mouseup 1");
+             Xdo(DragOn(Shell_PaletteRow("Fader"), dropAt));
              return true;
          }},
         {"the first Fader",
@@ -294,12 +288,7 @@ TEST_F(EditorX, HandlesUnderThePointerAndCopyDrag)
          }},
         {"pressed on the palette",
          [&] {
-             POINT row = Shell_PaletteRow("Fader");
-             std::string s;
-             for (int i = 1; i <= 10; i++)
-                 s += "mousemove --sync " +
-                      At(row.x + (dropAt.x - row.x) * i / 10, row.y + (dropAt.y - row.y) * i / 10) + " sleep 0.05 ";
-             Xdo(s + "sleep 0.1 mouseup 1");
+             Xdo(DragOn(Shell_PaletteRow("Fader"), dropAt));
              return true;
          }},
         {"a new Fader",

@@ -76,6 +76,24 @@ struct OSCDUMP {
         pid = -1;
     }
     ~OSCDUMP() { Stop(); }
+    // Waits until its socket is bound in the calling thread's network namespace.
+    bool WaitBound(int port) const
+    {
+        char want[8];
+        snprintf(want, sizeof want, ":%04X", port);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
+            std::ifstream in("/proc/thread-self/net/udp");
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream fields(line);
+                std::string slot, local;
+                if (fields >> slot >> local && local.size() > 5 && local.compare(local.size() - 5, 5, want) == 0)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -92,7 +110,7 @@ TEST_F(EditorX, TheLiveCheck)
     if (!isolated.inside) GTEST_SKIP() << "no network namespace here";
     OSCDUMP dump;
     ASSERT_TRUE(dump.Start(folder + "/oscdump.txt"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // its socket bound
+    ASSERT_TRUE(dump.WaitBound(9000));
     WINDOW* fader = nullptr;
     std::vector<u8> before;
     float dragged = -1;

@@ -30,18 +30,14 @@ TEST_F(GalleryX, ATreeItemDroppedOnTheOtherWindowsTreePrintsTheDrop)
     // On the texts, right of the arrows and check boxes.
     const int fromX = from.x + from.width - 15, toX = to.x + to.width - 15;
     ClickAt(fromX, from.cy()); // selected first: the drag takes the selection
-    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"TREE 902 MSG_ITEM_SELECTED 10 0"}));
+    EXPECT_EQ(gallery->Take(1), (std::vector<std::string>{"TREE 902 MSG_ITEM_SELECTED 10 0"}));
     MoveTo(fromX, from.cy());
     ASSERT_EQ(X("mousedown 1"), 0);
     for (int step = 1; step <= 10; step++)
         MoveTo(fromX + (toX - fromX) * step / 10, from.cy() + (to.cy() - from.cy()) * step / 10);
     gallery->Drain(200); // the last move handled before the release
     ASSERT_EQ(X("mouseup 1"), 0);
-    // A busy machine may take seconds to finish the drag.
-    std::vector<std::string> lines(2);
-    for (std::string& line : lines) gallery->Next(&line, 10000);
-    EXPECT_EQ(lines, (std::vector<std::string>{"TREE 907 MSG_ITEM_DRAGDROP 102 10", "DRAG 902 RESULT 1 0"}));
-    EXPECT_TRUE(gallery->Drain().empty());
+    EXPECT_EQ(gallery->Take(2), (std::vector<std::string>{"TREE 907 MSG_ITEM_DRAGDROP 102 10", "DRAG 902 RESULT 1 0"}));
 }
 
 // The swatch opens its popup (a hue track on top); a drag along the hue
@@ -62,7 +58,7 @@ TEST_F(GalleryX, TheSwatchPopupTracksTheHueAndEscapeRestores)
         if (line.rfind("RGBCOLOR 906 MSG_POS_CHANGED ", 0) == 0) positions++;
     EXPECT_GE(positions, 3) << "one per step along the track";
     ASSERT_EQ(X("key Escape"), 0);
-    EXPECT_EQ(gallery->Drain(),
+    EXPECT_EQ(gallery->Take(2),
               (std::vector<std::string>{"RGBCOLOR 906 MSG_POS_CHANGED " + std::to_string(0x602010) + " 0",
                                         "RGBCOLOR 906 MSG_CHANGE_CANCEL 0 0"}));
 }

@@ -97,6 +97,28 @@ public:
         for (std::string line; Next(&line, ms);) lines.push_back(line);
         return lines;
     }
+    // The next `count` lines (a busy machine may take seconds for each), then
+    // any that follow before the program falls quiet: a check waits for the
+    // lines it expects and still sees one too many.
+    std::vector<std::string> Take(size_t count, int ms = 15000)
+    {
+        std::vector<std::string> lines;
+        for (std::string line; lines.size() < count && Next(&line, ms);) lines.push_back(line);
+        for (std::string& line : Drain(300)) lines.push_back(line);
+        return lines;
+    }
+    // Lines until one equals `want` (at most ms), then any that follow before
+    // the program falls quiet; all of them.
+    std::vector<std::string> Until(const std::string& want, int ms = 15000)
+    {
+        std::vector<std::string> lines;
+        for (std::string line; Next(&line, ms);) {
+            lines.push_back(line);
+            if (line == want) break;
+        }
+        for (std::string& line : Drain(500)) lines.push_back(line);
+        return lines;
+    }
 
     pid_t pid = -1;
     int out = -1;

@@ -26,7 +26,7 @@ TEST_F(GalleryX, AClickPushesOnceAndAPressThatLeavesPushesNothing)
 {
     RECT push = At("push");
     ClickAt(push.cx(), push.cy());
-    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"BUTTON 101 MSG_BUTTON_PUSHED 0 0"}));
+    EXPECT_EQ(gallery->Take(1), (std::vector<std::string>{"BUTTON 101 MSG_BUTTON_PUSHED 0 0"}));
     MoveTo(push.cx(), push.cy());
     ASSERT_EQ(X("mousedown 1"), 0);
     MoveTo(push.cx(), push.y + push.height + 30);
@@ -43,7 +43,7 @@ TEST_F(GalleryX, RightClickThenCopyPrintsTheCommand)
     ClickAt(area.cx(), area.cy(), 3);
     // The menu opens at the pointer; its first row is "Copy".
     ClickAt(area.cx() + 10, area.cy() + 8);
-    EXPECT_EQ(gallery->Drain(),
+    EXPECT_EQ(gallery->Take(1),
               (std::vector<std::string>{"MENU " + std::to_string(FOURCC("copy")) + " MSG_COMMAND 0 0"}));
 }
 
@@ -52,13 +52,13 @@ TEST_F(GalleryX, NInTheAlertAnswersNo)
     RECT alert = At("alert");
     ClickAt(alert.cx(), alert.cy());
     std::string line;
-    ASSERT_TRUE(gallery->Next(&line, 3000));
+    ASSERT_TRUE(gallery->Next(&line, 15000));
     EXPECT_EQ(line, "BUTTON 104 MSG_BUTTON_PUSHED 0 0");
     // The box opens centred over the frame, under the pointer's window.
     RECT frame = At("frame");
     MoveTo(frame.cx(), frame.cy());
     ASSERT_EQ(X("key n"), 0);
-    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"ALERT 104 RESULT 8 0"}));
+    EXPECT_EQ(gallery->Take(1), (std::vector<std::string>{"ALERT 104 RESULT 8 0"}));
 }
 
 TEST_F(GalleryX, ADropInTheOtherWindowPrintsItsResultAndEscapePrintsZero)
@@ -71,14 +71,14 @@ TEST_F(GalleryX, ADropInTheOtherWindowPrintsItsResultAndEscapePrintsZero)
                source.cy() + (target.cy() - source.cy()) * step / 8);
     gallery->Drain(200); // the last move handled before the release, on a busy machine too
     ASSERT_EQ(X("mouseup 1"), 0);
-    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"Target B 802 MSG_DRAG_DROP 42 0", "DRAG 601 RESULT 844 0"}));
+    EXPECT_EQ(gallery->Take(2), (std::vector<std::string>{"Target B 802 MSG_DRAG_DROP 42 0", "DRAG 601 RESULT 844 0"}));
 
     MoveTo(source.cx(), source.cy());
     ASSERT_EQ(X("mousedown 1"), 0);
     MoveTo(source.cx() + 20, source.cy() + 20);
     ASSERT_EQ(X("key Escape"), 0);
     ASSERT_EQ(X("mouseup 1"), 0);
-    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"DRAG 601 RESULT 0 0"}));
+    EXPECT_EQ(gallery->Take(1), (std::vector<std::string>{"DRAG 601 RESULT 0 0"}));
 }
 
 // The list's vertical thumb dragged 40 pixels down scrolls by what keeps the
@@ -97,11 +97,12 @@ TEST_F(GalleryX, ADraggedThumbScrollsTheListByTheExpectedAmount)
     ASSERT_EQ(X("mousedown 1"), 0);
     for (int step = 1; step <= 4; step++) MoveTo(x, y + 10 * step);
     ASSERT_EQ(X("mouseup 1"), 0);
-    std::vector<std::string> lines = gallery->Drain();
-    ASSERT_FALSE(lines.empty());
     i64 expected = ScrollBar_PositionAt(g, view, content, g.thumbStart + 40);
     EXPECT_GT(expected, 0);
-    EXPECT_EQ(lines.back(), "LIST 501 MSG_VSCROLL_SET " + std::to_string(expected) + " 0");
+    std::string want = "LIST 501 MSG_VSCROLL_SET " + std::to_string(expected) + " 0";
+    std::vector<std::string> lines = gallery->Until(want);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), want);
 }
 
 // Controls II's list of 1,000 rows: a click on the header sorts it (the top
@@ -112,15 +113,20 @@ TEST_F(GalleryX, AHeaderClickSortsTheListAndTheThumbReachesItsLastRow)
     RECT rows = At("rows");
     ClickAt(rows.x + 20, rows.y + 9); // the sort column's title: descending
     ClickAt(rows.x + 40, rows.y + 27);
-    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"LIST 901 MSG_ITEM_SELECTED 999 0"}));
+    EXPECT_EQ(gallery->Take(1), (std::vector<std::string>{"LIST 901 MSG_ITEM_SELECTED 999 0"}));
     const int T = Skin_ScrollBarImages[2].width;
     MoveTo(rows.x + rows.width - T / 2, rows.y + Skin_ScrollBarImages[0].height + 8);
     ASSERT_EQ(X("mousedown 1"), 0);
     for (int step = 1; step <= 4; step++) MoveTo(rows.x + rows.width - T / 2, rows.y + rows.height * step / 4 + 40);
     ASSERT_EQ(X("mouseup 1"), 0);
-    gallery->Drain();
     ClickAt(rows.x + 40, rows.y + rows.height - 5);
-    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"LIST 901 MSG_ITEM_SELECTED 0 0"}));
+    // The scroll lines of the drag come first, however late.
+    std::vector<std::string> lines = gallery->Until("LIST 901 MSG_ITEM_SELECTED 0 0");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "LIST 901 MSG_ITEM_SELECTED 0 0");
+    int selections = 0;
+    for (const std::string& line : lines) selections += line.find("MSG_ITEM_SELECTED") != std::string::npos;
+    EXPECT_EQ(selections, 1);
 }
 
 // "x y" of a window's position from xdotool.
@@ -172,5 +178,5 @@ TEST_F(GalleryX, TheComboDropDownTakesAClickOnAnItem)
     ASSERT_GT(Count("search --onlyvisible --maxdepth 1 --name '^$'"), before) << "no drop-down";
     gallery->Drain(300);
     ClickAt(combo.x + 40, combo.y + combo.height + 30);
-    EXPECT_EQ(gallery->Drain(), (std::vector<std::string>{"COMBO 904 MSG_ITEM_SELECTED 2 0"}));
+    EXPECT_EQ(gallery->Take(1), (std::vector<std::string>{"COMBO 904 MSG_ITEM_SELECTED 2 0"}));
 }

@@ -1,72 +1,28 @@
 // The text controls end to end: the gallery's Text frame on the suite's own
 // Xvfb, typed into with xdotool; every notification the frame hears comes
 // back as "CLASS id MESSAGE extra text" (line breaks written "\n").
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/controls/gallery_process.h"
-#include "tests/support/xvfb.h"
+#include "tests/controls/gallery_fixture.h"
 
 namespace {
-
-XvfbServer* g_server;
 
 const std::string kField = "TEXTFIELD 1001 ";
 const std::string kArea = "TEXTAREA 1003 ";
 const std::string kCode = "CODEEDITOR 1004 ";
 
-class TextX : public ::testing::Test {
+class TextX : public GalleryX {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_server = new XvfbServer("1280x1120x24");
-        ASSERT_FALSE(g_server->display().empty()) << "Xvfb did not start";
-    }
-    static void TearDownTestSuite()
-    {
-        delete g_server;
-        g_server = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_EQ(g_server->Run("setxkbmap " + layout), 0);
-        gallery = std::make_unique<GalleryProcess>(g_server->display());
-        ASSERT_TRUE(gallery->ready) << "the gallery did not start";
-        ASSERT_EQ(X("search --sync --onlyvisible --name '^Text$'"), 0);
-        gallery->Drain(300);
+        GalleryX::SetUp();
     }
-    void TearDown() override { gallery.reset(); }
 
-    int X(const std::string& args) { return g_server->Run("timeout 20 xdotool " + args); }
-    void ClickAt(int x, int y)
-    {
-        ASSERT_EQ(X("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)), 0);
-        ASSERT_EQ(X("click 1"), 0);
-    }
     void Type(const std::string& text) { ASSERT_EQ(X("type --delay 40 '" + text + "'"), 0); }
     void Keys(const std::string& keys) { ASSERT_EQ(X("key --delay 40 " + keys), 0); }
-    const GALLERY_PLACE& At(const char* name)
-    {
-        static GALLERY_PLACE none = {0, 0, 0, 0};
-        auto it = gallery->places.find(name);
-        EXPECT_NE(it, gallery->places.end()) << name;
-        return it == gallery->places.end() ? none : it->second;
-    }
-    // Lines until one equals `want` (at most 10 s), then every line until
-    // the gallery is quiet; all of them.
-    std::vector<std::string> Until(const std::string& want)
-    {
-        std::vector<std::string> lines;
-        for (std::string line; gallery->Next(&line, 10000);) {
-            lines.push_back(line);
-            if (line == want) break;
-        }
-        for (const std::string& line : gallery->Drain(500)) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Until(const std::string& want) { return gallery->Until(want); }
     // The text of the last MSG_TEXT_CHANGED line of the control ("?" when none).
     static std::string LastText(const std::vector<std::string>& lines, const std::string& control)
     {
@@ -78,7 +34,7 @@ protected:
     // The Text frame from the screen, through ImageMagick's import.
     void Shot(const char* name)
     {
-        const GALLERY_PLACE& f = At("text");
+        const RECT& f = At("text");
         std::string path = std::string(TAVIK_BUILD_RESOURCES) + "/../" + name;
         std::string geometry = std::to_string(f.width) + "x" + std::to_string(f.height) + "+" + std::to_string(f.x) +
                                "+" + std::to_string(f.y);
@@ -87,7 +43,6 @@ protected:
     }
 
     std::string layout = "us";
-    std::unique_ptr<GalleryProcess> gallery;
 };
 
 // A layout with "é" on a key of its own: on the US layout xdotool remaps a
@@ -99,7 +54,7 @@ protected:
 
 TEST_F(TextXFrench, TheFieldCommitsTypedUtf8WithReturn)
 {
-    const GALLERY_PLACE& field = At("field");
+    const RECT& field = At("field");
     ClickAt(field.cx(), field.cy());
     Type("héllo");
     Keys("Return");
@@ -118,7 +73,7 @@ TEST_F(TextXFrench, TheFieldCommitsTypedUtf8WithReturn)
 
 TEST_F(TextX, TheAreaEditsCutsAndPastes)
 {
-    const GALLERY_PLACE& area = At("area");
+    const RECT& area = At("area");
     ClickAt(area.cx(), area.cy());
     Keys("ctrl+a");
     Type("one");
@@ -140,7 +95,7 @@ TEST_F(TextX, TheAreaEditsCutsAndPastes)
 
 TEST_F(TextX, TheCodeEditorCommentsALineAndUndoesIt)
 {
-    const GALLERY_PLACE& code = At("code");
+    const RECT& code = At("code");
     ClickAt(code.cx(), code.cy());
     Keys("ctrl+a");
     Type("x = 1");
