@@ -175,11 +175,19 @@ TEST_F(EditorX, TheDeviceConnection)
              EXPECT_TRUE(showsImage("tavikplugin/connect_off"));
              EXPECT_NE(Combo_GetSelectedItem(Window_FindById(d->mainWindow, int(FOURCC("size")))), nullptr);
              Xdo(ClickAt(Middle(connButton())));
+             clicked = std::chrono::steady_clock::now();
              return true;
          }},
         {"the dialog lists both devices",
          [&] {
              dialog = Find("Connection");
+             // A click the busy loop lost opens nothing: click again.
+             if (!dialog && std::chrono::steady_clock::now() - clicked > 8s) {
+                 fprintf(stderr, "the click on the connection button again\n");
+                 Xdo(ClickAt(Middle(connButton())));
+                 clicked = std::chrono::steady_clock::now();
+                 return false;
+             }
              WINDOW* tree = dialogTree();
              if (!tree) return false;
              std::vector<std::string> items;

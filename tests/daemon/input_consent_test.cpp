@@ -60,6 +60,7 @@ TEST_F(InputConsent, ADesktopAsksOncePerPeerAndRemembersTheAnswer)
     EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard")); // queued once
     EXPECT_FALSE(Consent_Policy(nullptr, other, "Mouse and Keyboard"));
 
+    testing::internal::CaptureStderr();
     AnswerWith(1); // "Allow"
     Consent_AskPending();
     EXPECT_EQ(s_message, "A device asks to control this computer's mouse and keyboard. Allow it?\n\nDevice: "
@@ -68,6 +69,16 @@ TEST_F(InputConsent, ADesktopAsksOncePerPeerAndRemembersTheAnswer)
     AnswerWith(2); // "Don't Allow"
     Consent_AskPending();
     EXPECT_FALSE(Consent_Policy(nullptr, other, "Mouse and Keyboard"));
+    // Each answer leaves a line in the log.
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Tavik Daemon: the user allowed \"Pad\" (192.168.1.20) to control this computer's mouse "
+                       "and keyboard\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Tavik Daemon: the user did not allow \"Other\" (192.168.1.21) to control this computer's "
+                       "mouse and keyboard\n"),
+              std::string::npos)
+        << err;
     s_answer = 0;
     Consent_AskPending(); // nothing more is asked
 
