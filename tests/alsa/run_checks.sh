@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ALSA checks: Tavik Daemon's MIDI ports on a real sequencer, checked
 # with libasound's own tools (aconnect, aseqdump, amidi) and the checks'
-# client alsa_probe. Runs where /dev/snd/seq exists, snd-virmidi loaded (the
+# client alsa_probe, and the editor's runtime on ALSA (runtime_alsa_check).
+# Runs where /dev/snd/seq exists, snd-virmidi loaded (the
 # guest of scripts/alsa_vm.sh); scripts/alsa_checks.sh boots it.
 #
 #   run_checks.sh BUILD_DIR
@@ -360,6 +361,20 @@ else
   fail "editor runtime: a script's noteout -> ALSA -> aseqdump" "aseqdump printed: $(tail -n 2 "$work/rtdump" | tr '\n' '|'); $(grep -E "FAILED|Failure|Expected|which is" "$work/runtime-out" | head -n 3 | tr '\n' '|')"
 fi
 stop rtdump
+
+# 12. A Note On amidi writes through virmidi moves a variable of the runtime
+# mapped to that note.
+virmidi_name=$(aconnect -i | awk '/^client [0-9]+:/ { c = $0; sub(/^client [0-9]+: '\''/, "", c); sub(/'\''.*/, "", c) }
+  /VirMIDI/ { p = $0; sub(/^ *[0-9]+ '\''/, "", p); sub(/ *'\'' *$/, "", p); print (c == p ? p : c " " p); exit }')
+start rtin env ALSA_RUNTIME_SOURCE="$virmidi_name" "$runtime" --gtest_filter='*AlsaNoteMoves*'
+until_true 'grep -q "^ready" "$work/rtin"' 20
+amidi -p "$virmidi_card" -S "90 3C 64"
+if until_true 'grep -q "^\[  PASSED  \] 1 test" "$work/rtin"' 30; then
+  pass "editor runtime: amidi -> virmidi -> ALSA -> a mapped variable ($(grep "^value" "$work/rtin"))"
+else
+  fail "editor runtime: amidi -> virmidi -> ALSA -> a mapped variable" "source '$virmidi_name': $(grep -E "^value|Failure|no ALSA|nothing" "$work/rtin" | head -n 3 | tr '\n' '|')"
+fi
+stop rtin
 
 if [ -n "${ALSA_CHECKS_VERBOSE:-}" ]; then
   for f in "$work"/*; do echo "== $f"; tail -n 20 "$f"; done

@@ -7,6 +7,7 @@
 //   ALSA_RUNTIME_DEST=NAME  the destination's name in the port lists (aseqdump)
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/midi_client.h"
@@ -43,4 +44,36 @@ TEST_F(RuntimeAlsaTest, ScriptNoteoutReachesAlsaDestination)
     EXPECT_EQ(Eval("noteout(0, 60, 100, 1)"), "1");
     engine->midiPorts[0].output = nullptr;
     Midi_Ports.ClosePort(out);
+}
+
+// A Note On from an ALSA source (ALSA_RUNTIME_SOURCE, the virmidi port amidi
+// writes to) moves a variable mapped to that note, as it moves a Fader's
+// value: the source is routed into the client's input port and what arrives
+// goes to the runtime's MIDI input of target 0. Prints "ready" once routed.
+TEST_F(RuntimeAlsaTest, AlsaNoteMovesMappedVariable)
+{
+    const char* source = getenv("ALSA_RUNTIME_SOURCE");
+    ASSERT_NE(source, nullptr) << "ALSA_RUNTIME_SOURCE is unset";
+    VARIABLE* v = Object_CreateVariable(rootObject, "fader", 1, VARIABLE_RUNTIME, 0);
+    v->midi.firstStatus = v->midi.lastStatus = 0x90;
+    v->midi.firstNumber = v->midi.lastNumber = 60;
+    v->midi.targetResolved = 0;
+    Variable_RebuildMidiMapping(engine, &v->midi, 1);
+    void* in = Midi_Ports.OpenPort(0, source);
+    ASSERT_NE(in, nullptr) << "no ALSA source named " << source;
+    printf("ready\n");
+    fflush(stdout);
+    u8 bytes[256];
+    u64 time = 0;
+    u32 n = 0;
+    for (int waited = 0; waited < 20000 && !n; waited += 10) {
+        n = Midi_Ports.ReadPort(in, bytes, sizeof bytes, &time);
+        if (!n) usleep(10000);
+    }
+    Midi_Ports.ClosePort(in);
+    ASSERT_GT(n, 0u) << "nothing arrived from " << source;
+    Engine_HandleMidi(engine, 0, bytes, n, time);
+    float value = static_cast<float*>(v->values)[0];
+    printf("value %g\n", value);
+    EXPECT_GT(value, 0.0f);
 }
