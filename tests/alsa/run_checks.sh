@@ -362,17 +362,17 @@ else
 fi
 stop rtdump
 
-# 12. A Note On amidi writes through virmidi moves a variable of the runtime
+# 12. A Note On amidi writes through virmidi moves a Fader whose value is
 # mapped to that note.
 virmidi_name=$(aconnect -i | awk '/^client [0-9]+:/ { c = $0; sub(/^client [0-9]+: '\''/, "", c); sub(/'\''.*/, "", c) }
   /VirMIDI/ { p = $0; sub(/^ *[0-9]+ '\''/, "", p); sub(/ *'\'' *$/, "", p); print (c == p ? p : c " " p); exit }')
-start rtin env ALSA_RUNTIME_SOURCE="$virmidi_name" "$runtime" --gtest_filter='*AlsaNoteMoves*'
+start rtin env ALSA_RUNTIME_SOURCE="$virmidi_name" "$runtime" --gtest_filter='*AlsaNoteMovesMappedFader'
 until_true 'grep -q "^ready" "$work/rtin"' 20
 amidi -p "$virmidi_card" -S "90 3C 64"
 if until_true 'grep -q "^\[  PASSED  \] 1 test" "$work/rtin"' 30; then
-  pass "editor runtime: amidi -> virmidi -> ALSA -> a mapped variable ($(grep "^value" "$work/rtin"))"
+  pass "editor runtime: amidi -> virmidi -> ALSA -> a mapped Fader ($(grep "^value" "$work/rtin"))"
 else
-  fail "editor runtime: amidi -> virmidi -> ALSA -> a mapped variable" "source '$virmidi_name': $(grep -E "^value|Failure|no ALSA|nothing" "$work/rtin" | head -n 3 | tr '\n' '|')"
+  fail "editor runtime: amidi -> virmidi -> ALSA -> a mapped Fader" "source '$virmidi_name': $(grep -E "^value|Failure|no ALSA|nothing" "$work/rtin" | head -n 3 | tr '\n' '|')"
 fi
 stop rtin
 

@@ -12,9 +12,12 @@
 
 #include "host/midi_client.h"
 #include "link/midi_ports.h"
+#include "objects/fader.h"
+#include "tests/objects/object_fixture.h"
 #include "tests/runtime/builtins_fixture.h"
 
-class RuntimeAlsaTest : public BuiltinsTest {
+template <class FIXTURE>
+class AlsaFixture : public FIXTURE {
 protected:
     void SetUp() override
     {
@@ -23,15 +26,17 @@ protected:
         Midi_Install();
         MidiClient_Start();
         ASSERT_TRUE(MidiClient_IsOpen());
-        BuiltinsTest::SetUp();
+        FIXTURE::SetUp();
     }
     void TearDown() override
     {
         if (!MidiClient_IsOpen()) return;
-        BuiltinsTest::TearDown();
+        FIXTURE::TearDown();
         MidiClient_Stop();
     }
 };
+using RuntimeAlsaTest = AlsaFixture<BuiltinsTest>;
+using FaderAlsaTest = AlsaFixture<ObjectTest>;
 
 // A script's noteout to target 0 leaves through ALSA; the destination
 // (aseqdump) prints it.
@@ -47,18 +52,20 @@ TEST_F(RuntimeAlsaTest, ScriptNoteoutReachesAlsaDestination)
 }
 
 // A Note On from an ALSA source (ALSA_RUNTIME_SOURCE, the virmidi port amidi
-// writes to) moves a variable mapped to that note, as it moves a Fader's
-// value: the source is routed into the client's input port and what arrives
-// goes to the runtime's MIDI input of target 0. Prints "ready" once routed.
-TEST_F(RuntimeAlsaTest, AlsaNoteMovesMappedVariable)
+// writes to) moves a Fader whose value is mapped to that note: the source is
+// routed into the client's input port and what arrives goes to the runtime's
+// MIDI input of target 0. Prints "ready" once routed, then the value.
+TEST_F(FaderAlsaTest, AlsaNoteMovesMappedFader)
 {
     const char* source = getenv("ALSA_RUNTIME_SOURCE");
     ASSERT_NE(source, nullptr) << "ALSA_RUNTIME_SOURCE is unset";
-    VARIABLE* v = Object_CreateVariable(rootObject, "fader", 1, VARIABLE_RUNTIME, 0);
-    v->midi.firstStatus = v->midi.lastStatus = 0x90;
-    v->midi.firstNumber = v->midi.lastNumber = 60;
-    v->midi.targetResolved = 0;
-    Variable_RebuildMidiMapping(engine, &v->midi, 1);
+    FADER* fader = static_cast<FADER*>(FromXml("Fader", "physic=\"0\"", 100, 100, 80, 240));
+    ASSERT_NE(fader, nullptr);
+    MIDI_ROUTE* midi = &fader->x.midi;
+    midi->firstStatus = midi->lastStatus = 0x90;
+    midi->firstNumber = midi->lastNumber = 60;
+    midi->targetResolved = 0;
+    Variable_RebuildMidiMapping(engine, midi, 1);
     void* in = Midi_Ports.OpenPort(0, source);
     ASSERT_NE(in, nullptr) << "no ALSA source named " << source;
     printf("ready\n");
@@ -73,7 +80,6 @@ TEST_F(RuntimeAlsaTest, AlsaNoteMovesMappedVariable)
     Midi_Ports.ClosePort(in);
     ASSERT_GT(n, 0u) << "nothing arrived from " << source;
     Engine_HandleMidi(engine, 0, bytes, n, time);
-    float value = static_cast<float*>(v->values)[0];
-    printf("value %g\n", value);
-    EXPECT_GT(value, 0.0f);
+    printf("value %g\n", Value(&fader->x));
+    EXPECT_FLOAT_EQ(Value(&fader->x), 100.0f / 127.0f);
 }
