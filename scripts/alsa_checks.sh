@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ALSA checks (tests/alsa/run_checks.sh) in one boot of the ALSA guest
 # (scripts/alsa_vm.sh), against the programs already built in BUILD_DIR
-# (tavik-daemon, tvpeer and alsa_probe; nothing is built here).
+# (tavik-daemon, tvpeer, alsa_probe and runtime_alsa_check; nothing is
+# built here).
 #
 #   scripts/alsa_checks.sh BUILD_DIR
 #

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ALSA checks: Tavik Daemon's MIDI ports on a real sequencer, checked
 # with libasound's own tools (aconnect, aseqdump, amidi) and the checks'
-# client alsa_probe. Runs where /dev/snd/seq exists, snd-virmidi loaded (the
+# client alsa_probe, and the editor's runtime on ALSA (runtime_alsa_check).
+# Runs where /dev/snd/seq exists, snd-virmidi loaded (the
 # guest of scripts/alsa_vm.sh); scripts/alsa_checks.sh boots it.
 #
 #   run_checks.sh BUILD_DIR
@@ -17,6 +18,7 @@ build=$(cd "${1:?usage: run_checks.sh BUILD_DIR}" && pwd)
 daemon=$build/apps/tavik-daemon
 tvpeer=$build/tools/tvpeer/tvpeer
 probe=$build/tests/alsa/alsa_probe
+runtime=$build/tests/alsa/runtime_alsa_check
 work=$(mktemp -d "${TMPDIR:-/tmp}/alsa-checks.XXXXXX")
 passed=0
 failed=0
@@ -96,8 +98,8 @@ new_bytes() {
   echo "${all#,}"
 }
 
-for f in "$daemon" "$tvpeer" "$probe"; do
-  [ -x "$f" ] || { echo "run_checks: $f is missing (build tavik-daemon, tvpeer and alsa_probe)"; exit 1; }
+for f in "$daemon" "$tvpeer" "$probe" "$runtime"; do
+  [ -x "$f" ] || { echo "run_checks: $f is missing (build tavik-daemon, tvpeer, alsa_probe and runtime_alsa_check)"; exit 1; }
 done
 [ -e /dev/snd/seq ] || { echo "run_checks: no ALSA sequencer (/dev/snd/seq)"; exit 1; }
 
@@ -346,6 +348,33 @@ start pad "$tvpeer" device --name Pad --bind "Daemon Input 0" --send 90,3C,64
 if until_true 'grep -q "Note on" "$work/seqdump3"' 30; then pass "tvpeer device --send 90,3C,64: aseqdump prints a Note On"; else
   fail "tvpeer device --send 90,3C,64" "aseqdump printed: $(tail -n 2 "$work/seqdump3" | tr '\n' '|')"; fi
 stop pad; stop seqdump3; stop hub
+
+# 11. The editor's runtime on ALSA (runtime_alsa_check: the client
+# "VondEditor" on the ALSA backend, as the editor starts it): a script's
+# noteout to a target whose output is aseqdump's port reaches aseqdump.
+start rtdump aseqdump
+until_true 'grep -q "Waiting for data" "$work/rtdump"' 10
+ALSA_RUNTIME_DEST=aseqdump "$runtime" --gtest_filter='*ScriptNoteout*' >"$work/runtime-out" 2>&1
+if until_true 'grep -q "Note on  *0, note 60, velocity 100" "$work/rtdump"' 15; then
+  pass "editor runtime: a script's noteout -> ALSA -> aseqdump"
+else
+  fail "editor runtime: a script's noteout -> ALSA -> aseqdump" "aseqdump printed: $(tail -n 2 "$work/rtdump" | tr '\n' '|'); $(grep -E "FAILED|Failure|Expected|which is" "$work/runtime-out" | head -n 3 | tr '\n' '|')"
+fi
+stop rtdump
+
+# 12. A Note On amidi writes through virmidi moves a Fader whose value is
+# mapped to that note.
+virmidi_name=$(aconnect -i | awk '/^client [0-9]+:/ { c = $0; sub(/^client [0-9]+: '\''/, "", c); sub(/'\''.*/, "", c) }
+  /VirMIDI/ { p = $0; sub(/^ *[0-9]+ '\''/, "", p); sub(/ *'\'' *$/, "", p); print (c == p ? p : c " " p); exit }')
+start rtin env ALSA_RUNTIME_SOURCE="$virmidi_name" "$runtime" --gtest_filter='*AlsaNoteMovesMappedFader'
+until_true 'grep -q "^ready" "$work/rtin"' 20
+amidi -p "$virmidi_card" -S "90 3C 64"
+if until_true 'grep -q "^\[  PASSED  \] 1 test" "$work/rtin"' 30; then
+  pass "editor runtime: amidi -> virmidi -> ALSA -> a mapped Fader ($(grep "^value" "$work/rtin"))"
+else
+  fail "editor runtime: amidi -> virmidi -> ALSA -> a mapped Fader" "source '$virmidi_name': $(grep -E "^value|Failure|no ALSA|nothing" "$work/rtin" | head -n 3 | tr '\n' '|')"
+fi
+stop rtin
 
 if [ -n "${ALSA_CHECKS_VERBOSE:-}" ]; then
   for f in "$work"/*; do echo "== $f"; tail -n 20 "$f"; done
