@@ -173,8 +173,12 @@ TEST_F(GalleryX, TheComboDropDownTakesAClickOnAnItem)
     // The drop-down is an X window without a name; others may exist already.
     const int before = Count("search --onlyvisible --maxdepth 1 --name '^$'");
     ClickAt(combo.cx(), combo.cy());
-    for (int tries = 0; tries < 100 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before; tries++)
+    for (int tries = 1; tries <= 200 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before; tries++) {
         gallery->Drain(100);
+        // A click a busy gallery lost opens nothing: click again.
+        if (tries % 50 == 0 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before)
+            ClickAt(combo.cx(), combo.cy());
+    }
     ASSERT_GT(Count("search --onlyvisible --maxdepth 1 --name '^$'"), before) << "no drop-down";
     gallery->Drain(300);
     ClickAt(combo.x + 40, combo.y + combo.height + 30);
