@@ -114,6 +114,8 @@ TEST_F(EditorX, TheLiveCheck)
     WINDOW* fader = nullptr;
     std::vector<u8> before;
     float dragged = -1;
+    std::string drag;
+    std::chrono::steady_clock::time_point draggedAt;
     std::string prefsPath;
     FreshFrame freshFrame; // true once a frame drawn after asking for it is there
 
@@ -154,14 +156,28 @@ TEST_F(EditorX, TheLiveCheck)
                  before = Pixels(ScreenRect(fader));
                  WINDOWRECT r = ScreenRect(fader);
                  POINT from = {r.x + r.width / 2, r.y + r.height / 2};
-                 Xdo(Drag(from, {from.x, r.y + r.height - 10}, "e"));
+                 // A click on the empty page first: E reaches the canvas only
+                 // when no other panel (the project tree) holds the keyboard.
+                 WINDOWRECT page = ScreenRect(Window_GetParent(fader));
+                 drag = "mousemove --sync " + At(page.x + page.width - 30, page.y + page.height - 30) +
+                        " click 1 sleep 0.3 " + Drag(from, {from.x, r.y + r.height - 10}, "e");
+                 Xdo(drag);
+                 draggedAt = std::chrono::steady_clock::now();
                  return true;
              }},
             {"a drag with E held moves it",
              [&] {
                  if (!fader) return true;
                  dragged = Value(FaderX(fader));
-                 if (std::fabs(dragged - 0.8f) < 1e-4f) return false;
+                 if (std::fabs(dragged - 0.8f) < 1e-4f) {
+                     // A drag whose press or key a busy loop lost moves nothing: drag again.
+                     if (std::chrono::steady_clock::now() - draggedAt > std::chrono::seconds(8)) {
+                         fprintf(stderr, "the drag again\n");
+                         Xdo(drag);
+                         draggedAt = std::chrono::steady_clock::now();
+                     }
+                     return false;
+                 }
                  if (!freshFrame()) return false;
                  EXPECT_LT(dragged, 0.8f);
                  EXPECT_NE(Pixels(ScreenRect(fader)), before) << "the fader looks the same";
