@@ -11,11 +11,11 @@ function(tavik_library name)
   set_property(GLOBAL APPEND PROPERTY TAVIK_LIBS ${name})
 endfunction()
 
-# tavik_test(name SOURCES file... DEPS lib... [RESOURCE_LOCK lock...] [EACH])
+# tavik_test(name SOURCES file... DEPS lib... [RESOURCE_LOCK lock...] [EACH] [SHARED_NETWORK])
 # One GoogleTest executable; every test in it is registered with CTest.
 # Tests that bind fixed ports pass RESOURCE_LOCK net: an own network namespace each, or one at a time.
 function(tavik_test name)
-  cmake_parse_arguments(ARG "EACH" "" "SOURCES;DEPS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "EACH;SHARED_NETWORK" "" "SOURCES;DEPS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE TAVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -23,27 +23,30 @@ function(tavik_test name)
   if(ARG_EACH)
     set(each EACH)
   endif()
+  if(ARG_SHARED_NETWORK)
+    list(APPEND each SHARED_NETWORK)
+  endif()
   tavik_add_tests(${name} RESOURCE_LOCK ${ARG_RESOURCE_LOCK} ${each})
 endfunction()
 
 option(TAVIK_TEST_EACH "Register every GoogleTest case as a CTest test of its own (one process each)" OFF)
 set(TAVIK_TESTS_PER_SHARD 12 CACHE STRING "About how many GoogleTest cases one CTest shard runs")
 
-# Test programs that bind the programs' fixed ports name the lock "net". Where
-# this user may make network namespaces, each such process runs in one of its
-# own (cmake/own_network.sh) and needs no lock, so CTest runs them side by
-# side; elsewhere they take the lock and run one at a time. SHARED_NETWORK
-# keeps a program under the lock in any case.
-if(NOT DEFINED TAVIK_OWN_NETWORK)
+# Test programs that bind the programs' fixed ports name the lock "net". With
+# TAVIK_OWN_NETWORK, where this user may make network namespaces, each such
+# process runs in one of its own (cmake/own_network.sh) and needs no lock, so
+# CTest runs them side by side; otherwise they take the lock and run one at a
+# time. SHARED_NETWORK keeps a program under the lock in any case. Off by
+# default: in whole-suite runs with it on, the editor's connection check lost
+# its dialog, and the reason is not known yet.
+option(TAVIK_OWN_NETWORK "Run the tests that bind fixed ports in network namespaces of their own instead of one at a time" OFF)
+if(TAVIK_OWN_NETWORK)
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/own_network.sh true RESULT_VARIABLE own_network
                   OUTPUT_QUIET ERROR_QUIET)
-  if(own_network EQUAL 0)
-    set(own_network ON)
-  else()
-    set(own_network OFF)
+  if(NOT own_network EQUAL 0)
+    message(STATUS "No network namespaces for this user: the tests that bind fixed ports run one at a time")
+    set(TAVIK_OWN_NETWORK OFF CACHE BOOL "" FORCE)
   endif()
-  set(TAVIK_OWN_NETWORK ${own_network} CACHE BOOL
-      "Run the tests that bind fixed ports in network namespaces of their own instead of one at a time")
 endif()
 
 # tavik_add_tests(target [RESOURCE_LOCK lock...] [ENVIRONMENT var=value...] [TEST_PREFIX prefix] [EACH]
