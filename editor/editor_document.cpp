@@ -72,8 +72,6 @@ void Editor_HoldInspector(bool hold)
     for (void (*call)() : calls) call();
 }
 
-bool Editor_InspectorHeld() { return InspectorHolds > 0; }
-
 void Editor_AfterInspectorHold(void (*call)())
 {
     if (InspectorHolds <= 0) return call();

@@ -51,7 +51,6 @@ void Editor_RefreshInspector();
 // once when the last hold ends: a read that selects or deletes hundreds of
 // windows would otherwise rebuild the pages of the whole selection for each.
 void Editor_HoldInspector(bool hold);
-bool Editor_InspectorHeld();
 // Calls the function once when the last hold ends, after the inspector's
 // rebuild (asked for twice, still once); at once when nothing holds it.
 void Editor_AfterInspectorHold(void (*call)());
