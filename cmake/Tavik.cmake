@@ -11,20 +11,17 @@ function(tavik_library name)
   set_property(GLOBAL APPEND PROPERTY TAVIK_LIBS ${name})
 endfunction()
 
-# tavik_test(name SOURCES file... DEPS lib... [RESOURCE_LOCK lock...] [EACH] [SHARED_NETWORK])
+# tavik_test(name SOURCES file... DEPS lib... [RESOURCE_LOCK lock...] [EACH])
 # One GoogleTest executable; every test in it is registered with CTest.
 # Tests that bind fixed ports pass RESOURCE_LOCK net: an own network namespace each, or one at a time.
 function(tavik_test name)
-  cmake_parse_arguments(ARG "EACH;SHARED_NETWORK" "" "SOURCES;DEPS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "" "SOURCES;DEPS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE TAVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(each "")
   if(ARG_EACH)
     set(each EACH)
-  endif()
-  if(ARG_SHARED_NETWORK)
-    list(APPEND each SHARED_NETWORK)
   endif()
   tavik_add_tests(${name} RESOURCE_LOCK ${ARG_RESOURCE_LOCK} ${each})
 endfunction()
@@ -36,10 +33,9 @@ set(TAVIK_TESTS_PER_SHARD 12 CACHE STRING "About how many GoogleTest cases one C
 # TAVIK_OWN_NETWORK, where this user may make network namespaces, each such
 # process runs in one of its own (cmake/own_network.sh) and needs no lock, so
 # CTest runs them side by side; otherwise they take the lock and run one at a
-# time. SHARED_NETWORK keeps a program under the lock in any case. Off by
-# default: in whole-suite runs with it on, the editor's connection check lost
-# its dialog, and the reason is not known yet.
-option(TAVIK_OWN_NETWORK "Run the tests that bind fixed ports in network namespaces of their own instead of one at a time" OFF)
+# time. Their X servers take display numbers that every namespace sees
+# (tests/support/xvfb.h).
+option(TAVIK_OWN_NETWORK "Run the tests that bind fixed ports in network namespaces of their own instead of one at a time" ON)
 if(TAVIK_OWN_NETWORK)
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/own_network.sh true RESULT_VARIABLE own_network
                   OUTPUT_QUIET ERROR_QUIET)
@@ -49,8 +45,7 @@ if(TAVIK_OWN_NETWORK)
   endif()
 endif()
 
-# tavik_add_tests(target [RESOURCE_LOCK lock...] [ENVIRONMENT var=value...] [TEST_PREFIX prefix] [EACH]
-#                 [SHARED_NETWORK])
+# tavik_add_tests(target [RESOURCE_LOCK lock...] [ENVIRONMENT var=value...] [TEST_PREFIX prefix] [EACH])
 # Registers a GoogleTest program with CTest. Starting a sanitized program costs
 # more than most of its tests, so by default the program runs as a few shards
 # (GTEST_TOTAL_SHARDS), each a process running about TAVIK_TESTS_PER_SHARD cases;
@@ -58,13 +53,13 @@ endif()
 # EACH does so for one program (the X checks: each case starts its own X server
 # and program, so a process more costs them nothing).
 function(tavik_add_tests name)
-  cmake_parse_arguments(ARG "EACH;SHARED_NETWORK" "TEST_PREFIX" "RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "TEST_PREFIX" "RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
   if(TARGET tavik_test_pch)
     # The header is built with -pthread, as most programs are through their libraries.
     target_compile_options(${name} PRIVATE -pthread)
     target_precompile_headers(${name} REUSE_FROM tavik_test_pch)
   endif()
-  if(TAVIK_OWN_NETWORK AND "net" IN_LIST ARG_RESOURCE_LOCK AND NOT ARG_SHARED_NETWORK)
+  if(TAVIK_OWN_NETWORK AND "net" IN_LIST ARG_RESOURCE_LOCK)
     list(REMOVE_ITEM ARG_RESOURCE_LOCK net)
     # CTest (and the case discovery) start the program through this.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/own_network.sh)
