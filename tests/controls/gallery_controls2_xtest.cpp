@@ -45,18 +45,23 @@ TEST_F(GalleryX, ATreeItemDroppedOnTheOtherWindowsTreePrintsTheDrop)
 TEST_F(GalleryX, TheSwatchPopupTracksTheHueAndEscapeRestores)
 {
     RECT swatch = At("swatch");
-    ClickAt(swatch.cx(), swatch.cy());
-    gallery->Drain(300);
     int y = swatch.y + swatch.height + 7;
+    // The popup is there once the hue track covers the row below the swatch.
+    RECT track = {swatch.x + 20, y - 2, 126, 5};
+    std::string under = Pixels(track);
+    ClickAt(swatch.cx(), swatch.cy());
+    PixelsOnceChanged(track, under);
     MoveTo(swatch.x + 20, y);
     ASSERT_EQ(X("mousedown 1"), 0);
     for (int step = 1; step <= 5; step++) MoveTo(swatch.x + 20 + 25 * step, y);
     ASSERT_EQ(X("mouseup 1"), 0);
-    std::vector<std::string> lines = gallery->Drain();
+    // Three positions at least (a busy machine may take seconds for each),
+    // then the rest of them before Escape.
     int positions = 0;
-    for (const std::string& line : lines)
+    for (std::string line; positions < 3 && gallery->Next(&line, 15000);)
         if (line.rfind("RGBCOLOR 906 MSG_POS_CHANGED ", 0) == 0) positions++;
     EXPECT_GE(positions, 3) << "one per step along the track";
+    gallery->Drain();
     ASSERT_EQ(X("key Escape"), 0);
     EXPECT_EQ(gallery->Take(2),
               (std::vector<std::string>{"RGBCOLOR 906 MSG_POS_CHANGED " + std::to_string(0x602010) + " 0",
@@ -78,18 +83,6 @@ protected:
         }();
         return path;
     }
-    // The dock's pixels, read from the screen.
-    std::string Shot()
-    {
-        RECT dock = At("dock");
-        std::string path = LayoutPath() + ".rgb";
-        std::string crop = std::to_string(dock.width) + "x" + std::to_string(dock.height) + "+" +
-                           std::to_string(dock.x) + "+" + std::to_string(dock.y);
-        EXPECT_EQ(g_server->Run("import -window root -crop " + crop + " rgb:" + path), 0);
-        std::string pixels = ReadAll(path);
-        unlink(path.c_str());
-        return pixels;
-    }
     // SIGTERM asks the program to quit: it writes the layout and ends.
     void Quit() { gallery.reset(); }
     void Restart()
@@ -97,13 +90,14 @@ protected:
         gallery = std::make_unique<Gallery>(g_server->display(), Arguments());
         ASSERT_TRUE(gallery->ready);
         ASSERT_EQ(X("search --sync --onlyvisible --name '^Docks$'"), 0);
-        gallery->Drain(500);
     }
 };
 
-// SCRIPT's tab dragged onto PROJECT's right edge lands right of it; the
-// splitter left of PROJECT dragged 40 pixels left widens it. Both come back
-// after a restart with the saved layout: the same text and the same pixels.
+// SCRIPT's tab dragged onto PROJECT's right edge lands right of it; then
+// the splitter left of PROJECT dragged 40 pixels left widens it. Each comes
+// back after a restart with the saved layout: the same text and the same
+// pixels. The program restarts between the two drags, since the tab drag
+// moves PROJECT and only a start tells where it went.
 TEST_F(GalleryLayoutX, TabDragAndSplitterAreRestoredFromTheLayoutFile)
 {
     ASSERT_EQ(X("search --sync --onlyvisible --name '^Docks$'"), 0);
@@ -111,25 +105,33 @@ TEST_F(GalleryLayoutX, TabDragAndSplitterAreRestoredFromTheLayoutFile)
     RECT script = At("SCRIPT"), project = At("PROJECT");
     ASSERT_GT(script.width, 0);
     ASSERT_GT(project.width, 0);
-    Drag(script.x + 12, script.y - T / 2, project.x + project.width - 6, project.cy());
-    gallery->Drain(300);
-    // The splitter: the gap left of PROJECT's group.
-    Drag(project.x - 2, project.cy(), project.x - 42, project.cy());
-    gallery->Drain(500);
-    std::string before = Shot();
-    Quit();
-    std::string saved = ReadAll(LayoutPath());
-    ASSERT_FALSE(saved.empty()) << "the layout was written at exit";
+    // A drag, waited for on the screen; then the program quits and restarts
+    // with what it saved, which must look the same.
+    auto dragQuitAndRestart = [&](int fromX, int fromY, int toX, int toY, std::string* saved) {
+        std::string start = Pixels(At("dock"));
+        Drag(fromX, fromY, toX, toY);
+        std::string before = PixelsOnceChanged(At("dock"), start);
+        EXPECT_NE(before, start) << "the drag changed the dock";
+        Quit();
+        *saved = ReadAll(LayoutPath());
+        ASSERT_FALSE(saved->empty()) << "the layout was written at exit";
+        Restart();
+        std::string after = PixelsOnceEqual(At("dock"), before);
+        EXPECT_TRUE(before == after) << "the restored dock looks the same";
+    };
+    std::string saved;
+    dragQuitAndRestart(script.x + 12, script.y - T / 2, project.x + project.width - 6, project.cy(), &saved);
     EXPECT_LT(saved.find("text=\"PROJECT\""), saved.find("text=\"SCRIPT\"")) << saved;
-
-    Restart();
     RECT script2 = At("SCRIPT"), project2 = At("PROJECT");
     EXPECT_GT(script2.x, project2.x) << "SCRIPT is right of PROJECT";
     EXPECT_EQ(script2.y, project2.y);
-    EXPECT_LT(project2.x, project.x) << "the splitter moved left";
-    std::string after = Shot();
-    EXPECT_FALSE(before.empty());
-    EXPECT_TRUE(before == after) << "the restored dock looks the same";
+
+    // The splitter: the gap left of PROJECT's group.
+    dragQuitAndRestart(project2.x - 2, project2.cy(), project2.x - 42, project2.cy(), &saved);
+    RECT project3 = At("PROJECT");
+    EXPECT_NEAR(project3.x, project2.x - 40, 2) << "the splitter moved left";
+    EXPECT_NEAR(project3.width, project2.width + 40, 2);
+    EXPECT_GT(At("SCRIPT").x, project3.x);
     Quit();
     EXPECT_EQ(ReadAll(LayoutPath()), saved) << "save -> load -> save is stable";
     unlink(LayoutPath().c_str());

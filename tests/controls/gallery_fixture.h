@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/controls/gallery_process.h"
@@ -76,6 +80,40 @@ protected:
             MoveTo(fromX + (toX - fromX) * step / 8, fromY + (toY - fromY) * step / 8);
         gallery->Drain(200); // the last move handled before the release
         ASSERT_EQ(X("mouseup 1"), 0);
+    }
+    // The screen's pixels in the rectangle, read with ImageMagick.
+    std::string Pixels(const RECT& r)
+    {
+        char name[] = "/tmp/tavik-gallery-pixels-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) return "";
+        close(fd);
+        std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                           "+" + std::to_string(r.y);
+        EXPECT_EQ(g_server->Run("import -window root -crop " + crop + " rgb:" + name), 0);
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream pixels;
+        pixels << in.rdbuf();
+        unlink(name);
+        return pixels.str();
+    }
+    // The pixels once they differ from `old` (or equal `want`) and read the
+    // same twice in a row: what the program does for an input shows on the
+    // screen when it is done, however long a busy machine takes. The last
+    // reading after a generous deadline otherwise.
+    std::string PixelsOnceChanged(const RECT& r, const std::string& old) { return PixelsOnce(r, old, false); }
+    std::string PixelsOnceEqual(const RECT& r, const std::string& want) { return PixelsOnce(r, want, true); }
+    std::string PixelsOnce(const RECT& r, const std::string& than, bool equal)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string last = Pixels(r);
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::string now = Pixels(r);
+            if (now == last && (now == than) == equal) return now;
+            last = now;
+        }
+        return last;
     }
     const RECT& At(const char* name)
     {
