@@ -88,8 +88,8 @@ protected:
         int fd = mkstemp(name);
         if (fd < 0) return "";
         close(fd);
-        std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                           "+" + std::to_string(r.y);
+        std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                           std::to_string(r.y);
         EXPECT_EQ(g_server->Run("import -window root -crop " + crop + " rgb:" + name), 0);
         std::ifstream in(name, std::ios::binary);
         std::stringstream pixels;

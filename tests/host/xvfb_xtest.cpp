@@ -75,10 +75,14 @@ TEST(XvfbServerTest, ServersInNetworkNamespacesOfTheirOwnTakeNumbersOfTheirOwn)
         int result = 0;
         {
             XvfbServer server("640x480x24");
-            if (server.display().empty()) result = 2;
-            else if (server.display() == first) result = 3;
-            else if (ScreenOf(server.display()) != "640 480") result = 4;
-            else if (ScreenOf(first) != "320 200") result = 5;
+            if (server.display().empty())
+                result = 2;
+            else if (server.display() == first)
+                result = 3;
+            else if (ScreenOf(server.display()) != "640 480")
+                result = 4;
+            else if (ScreenOf(first) != "320 200")
+                result = 5;
         }
         _exit(result);
     }
