@@ -58,7 +58,7 @@ TEST_F(GalleryX, TheSwatchPopupTracksTheHueAndEscapeRestores)
     // Three positions at least (a busy machine may take seconds for each),
     // then the rest of them before Escape.
     int positions = 0;
-    for (std::string line; positions < 3 && gallery->Next(&line, 15000);)
+    for (std::string line; positions < 3 && gallery->Next(&line, 60000);)
         if (line.rfind("RGBCOLOR 906 MSG_POS_CHANGED ", 0) == 0) positions++;
     EXPECT_GE(positions, 3) << "one per step along the track";
     gallery->Drain();

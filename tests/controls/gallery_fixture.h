@@ -52,11 +52,11 @@ protected:
     virtual std::vector<std::string> Arguments() { return {}; }
 
     // Runs xdotool with the arguments; its exit status.
-    int X(const std::string& args) { return g_server->Run("timeout 20 xdotool " + args); }
+    int X(const std::string& args) { return g_server->Run("timeout 60 xdotool " + args); }
     // The number of lines xdotool prints for the arguments (windows found).
     int Count(const std::string& args)
     {
-        std::string command = "DISPLAY=" + g_server->display() + " timeout 20 xdotool " + args + " 2>/dev/null";
+        std::string command = "DISPLAY=" + g_server->display() + " timeout 60 xdotool " + args + " 2>/dev/null";
         FILE* p = popen(command.c_str(), "r");
         if (!p) return -1;
         int lines = 0;

@@ -44,7 +44,7 @@ public:
         }
         close(fds[1]);
         out = fds[0];
-        for (std::string line; Next(&line, 20000);) {
+        for (std::string line; Next(&line, 60000);) {
             if (line == "READY 0 - 0 0") {
                 ready = true;
                 break;
@@ -100,7 +100,7 @@ public:
     // The next `count` lines (a busy machine may take seconds for each), then
     // any that follow before the program falls quiet: a check waits for the
     // lines it expects and still sees one too many.
-    std::vector<std::string> Take(size_t count, int ms = 15000)
+    std::vector<std::string> Take(size_t count, int ms = 60000)
     {
         std::vector<std::string> lines;
         for (std::string line; lines.size() < count && Next(&line, ms);) lines.push_back(line);
@@ -109,7 +109,7 @@ public:
     }
     // Lines until one equals `want` (at most ms), then any that follow before
     // the program falls quiet; all of them.
-    std::vector<std::string> Until(const std::string& want, int ms = 15000)
+    std::vector<std::string> Until(const std::string& want, int ms = 60000)
     {
         std::vector<std::string> lines;
         for (std::string line; Next(&line, ms);) {

@@ -52,7 +52,7 @@ TEST_F(GalleryX, NInTheAlertAnswersNo)
     RECT alert = At("alert");
     ClickAt(alert.cx(), alert.cy());
     std::string line;
-    ASSERT_TRUE(gallery->Next(&line, 15000));
+    ASSERT_TRUE(gallery->Next(&line, 60000));
     EXPECT_EQ(line, "BUTTON 104 MSG_BUTTON_PUSHED 0 0");
     // The box opens centred over the frame, under the pointer's window.
     RECT frame = At("frame");
@@ -132,7 +132,7 @@ TEST_F(GalleryX, AHeaderClickSortsTheListAndTheThumbReachesItsLastRow)
 // "x y" of a window's position from xdotool.
 std::string Position(const std::string& display, const char* name)
 {
-    std::string command = "DISPLAY=" + display + " timeout 20 xdotool search --name '^" + name +
+    std::string command = "DISPLAY=" + display + " timeout 60 xdotool search --name '^" + name +
                           "$' getwindowgeometry 2>/dev/null | grep Position";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return "";
