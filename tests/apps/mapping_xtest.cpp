@@ -120,7 +120,13 @@ TEST_F(EditorX, TheMappingPanels)
         {"the Fader's expression on both panels",
          [&] {
              MIDIMappingInspector* shownMidi = Mapping_MidiInspector();
-             if (!shownMidi || !Window_IsVisible(shownMidi)) return false;
+             if (!shownMidi || !Window_IsVisible(shownMidi)) {
+                 if (AgainAfter(std::chrono::seconds(10))) {
+                     fprintf(stderr, "the click on the MAPPING tab again\n");
+                     if (WINDOW* mapping = Find("MAPPING")) Xdo(ClickAt(TabPoint(mapping)));
+                 }
+                 return false;
+             }
              MIDIMappingInspector* midi = Mapping_MidiInspector();
              osc = Mapping_OscInspector();
              EXPECT_TRUE(midi && osc);
@@ -144,6 +150,10 @@ TEST_F(EditorX, TheMappingPanels)
         {"the Property drop-down shows the records",
          [&] {
              POINT row = ComboRowPoint(pageControl(EXPRESSION_PROPERTY), u64(uintptr_t(x)));
+             if (!Window_GetModal() && AgainAfter(std::chrono::seconds(10))) {
+                 fprintf(stderr, "the click on Property again\n");
+                 Xdo(ClickAt(Middle(pageControl(EXPRESSION_PROPERTY))));
+             }
              if (!row.x || !Window_GetModal()) return false;
              ShotScreen("mapping_property_dropdown.png");
              Xdo("sleep 0.3 " + ClickAt(row));
@@ -161,6 +171,10 @@ TEST_F(EditorX, TheMappingPanels)
         {"the Message drop-down takes arrow keys",
          [&] {
              WINDOW* combo = pageControl(EXPRESSION_MESSAGE);
+             if (!Window_GetModal() && AgainAfter(std::chrono::seconds(10))) {
+                 fprintf(stderr, "the click on Message again\n");
+                 Xdo(ClickAt(Middle(combo)));
+             }
              if (!ComboRowPoint(combo, 0xB0).x || !Window_GetModal()) return false;
              ShotScreen("mapping_message_dropdown.png");
              int rows = RowsTo(combo, 0xB0);
