@@ -173,10 +173,12 @@ TEST_F(GalleryX, TheComboDropDownTakesAClickOnAnItem)
     // The drop-down is an X window without a name; others may exist already.
     const int before = Count("search --onlyvisible --maxdepth 1 --name '^$'");
     ClickAt(combo.cx(), combo.cy());
-    for (int tries = 1; tries <= 200 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before; tries++) {
-        gallery->Drain(100);
-        // A click a busy gallery lost opens nothing: click again.
-        if (tries % 50 == 0 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before)
+    // A busy gallery may take many seconds for the click; one that lost it
+    // opens nothing, and is clicked again (rarely: a late second click would
+    // close what the first one opened).
+    for (int tries = 1; tries <= 240 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before; tries++) {
+        gallery->Drain(250);
+        if (tries % 80 == 0 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before)
             ClickAt(combo.cx(), combo.cy());
     }
     ASSERT_GT(Count("search --onlyvisible --maxdepth 1 --name '^$'"), before) << "no drop-down";
