@@ -115,7 +115,6 @@ TEST_F(EditorX, TheLiveCheck)
     std::vector<u8> before;
     float dragged = -1;
     std::string drag;
-    std::chrono::steady_clock::time_point draggedAt;
     std::string prefsPath;
     FreshFrame freshFrame; // true once a frame drawn after asking for it is there
 
@@ -162,7 +161,6 @@ TEST_F(EditorX, TheLiveCheck)
                  drag = "mousemove --sync " + At(page.x + page.width - 30, page.y + page.height - 30) +
                         " click 1 sleep 0.3 " + Drag(from, {from.x, r.y + r.height - 10}, "e");
                  Xdo(drag);
-                 draggedAt = std::chrono::steady_clock::now();
                  return true;
              }},
             {"a drag with E held moves it",
@@ -171,10 +169,9 @@ TEST_F(EditorX, TheLiveCheck)
                  dragged = Value(FaderX(fader));
                  if (std::fabs(dragged - 0.8f) < 1e-4f) {
                      // A drag whose press or key a busy loop lost moves nothing: drag again.
-                     if (std::chrono::steady_clock::now() - draggedAt > std::chrono::seconds(8)) {
+                     if (AgainAfter(std::chrono::seconds(8))) {
                          fprintf(stderr, "the drag again\n");
                          Xdo(drag);
-                         draggedAt = std::chrono::steady_clock::now();
                      }
                      return false;
                  }

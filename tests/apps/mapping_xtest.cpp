@@ -86,7 +86,6 @@ TEST_F(EditorX, TheMappingPanels)
     u32 base = 0;
     std::string before;
     FreshFrame freshFrame;
-    std::chrono::steady_clock::time_point dropped;
     auto pageControl = [&](u32 id) { return page ? Window_FindById(page, id) : nullptr; };
     auto oscControl = [&](u32 id) { return osc ? Window_FindById(osc, id) : nullptr; };
     auto drop = [&](const char* kind, int dx) {
@@ -99,16 +98,15 @@ TEST_F(EditorX, TheMappingPanels)
     int result = Run({
         Maximise(),
         NewProject(),
-        {"drop a Fader", [&] { return drop("Fader", 0), dropped = std::chrono::steady_clock::now(), true; }},
+        {"drop a Fader", [&] { return drop("Fader", 0), true; }},
         {"open the MAPPING dock",
          [&] {
              fader = Object_Cast(Find("Fader", d->rootDesign));
              if (!fader) {
                  // A drag whose press a busy loop lost drops nothing: drag again.
-                 if (std::chrono::steady_clock::now() - dropped > std::chrono::seconds(10)) {
+                 if (AgainAfter(std::chrono::seconds(10))) {
                      fprintf(stderr, "the drop again\n");
                      drop("Fader", 0);
-                     dropped = std::chrono::steady_clock::now();
                  }
                  return false;
              }

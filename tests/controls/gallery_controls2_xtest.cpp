@@ -3,8 +3,6 @@
 // splitter kept across a restart by --layout.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,14 +10,6 @@
 #include "tests/controls/gallery_fixture.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // "Page 1" (data 10) of the first tree dropped on "Module 2" (data 102) of
 // the tree in "Tree II": that tree prints the drop, the source the result.

@@ -91,11 +91,16 @@ protected:
         std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
                            std::to_string(r.y);
         EXPECT_EQ(g_server->Run("import -window root -crop " + crop + " rgb:" + name), 0);
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream pixels;
-        pixels << in.rdbuf();
+        std::string pixels = ReadAll(name);
         unlink(name);
-        return pixels.str();
+        return pixels;
+    }
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
     // The pixels once they differ from `old` (or equal `want`) and read the
     // same twice in a row: what the program does for an input shows on the
