@@ -3,7 +3,8 @@
 # /dev/snd/seq, so a qemu guest (software CPU; KVM is not needed) boots
 # Debian's kernel, loads snd-seq, snd-seq-dummy, snd-hrtimer and snd-virmidi (four virtual
 # raw MIDI ports), mounts this machine's root read-only over 9p and runs the
-# command chrooted into it. Writable there: tmpfs at /run and /tmp; HOME,
+# command chrooted into it. Writable there: tmpfs at /run and /tmp (the
+# folders under /tmp that the command names stay visible, read-only); HOME,
 # XDG_CONFIG_HOME and TMPDIR point under /run. Build on this machine first:
 # the guest only runs what is already here.
 #
@@ -65,6 +66,16 @@ for m in $mods; do
   cp "$file" "$root/mods/$m.ko"
 done
 printf '%q ' "$@" >"$root/cmd"
+# The guest's /tmp is a fresh tmpfs. What the command names under /tmp (a
+# clone made with mktemp, its build) is bound back from the host's /tmp: the
+# top folder of the working directory and of each absolute argument.
+keep=""
+for p in "$PWD" "$@"; do
+  case "$p" in
+    /tmp/?*) rest=${p#/tmp/}; top=/tmp/${rest%%/*}
+      case " $keep " in *" $top "*) ;; *) keep="$keep $top" ;; esac ;;
+  esac
+done
 # The marker lines let this side tell a guest that never came up (77) from a
 # command that did not run (125).
 cat >"$root/init" <<INIT
@@ -79,7 +90,9 @@ mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=524288 host /h
   mount -t 9p -o trans=virtio,version=9p2000.L,ro host /host || echo "alsa-vm: 9p mount failed"
 mount -t proc proc /host/proc; mount -t sysfs sys /host/sys; mount -t devtmpfs dev /host/dev
 mkdir -p /host/dev/shm; mount -t tmpfs shm /host/dev/shm
-mount -t tmpfs run /host/run; mount -t tmpfs tmp /host/tmp
+mount -t tmpfs run /host/run
+mkdir -p /hosttmp; mount -o bind /host/tmp /hosttmp; mount -t tmpfs tmp /host/tmp
+for d in $keep; do mkdir -p /host\$d; mount -o bind /hosttmp/\${d#/tmp/} /host\$d || echo "alsa-vm: \$d is not in the guest"; done
 cp /cmd /host/run/.alsa-vm-cmd
 chroot /host /bin/sh -c 'export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/run/home XDG_CONFIG_HOME=/run/config TMPDIR=/run/tmp; mkdir -p \$HOME \$XDG_CONFIG_HOME \$TMPDIR; ip link set lo up 2>/dev/null; cd "$PWD" 2>/dev/null; sh /run/.alsa-vm-cmd; echo "alsa-vm: exit status \$?"'
 poweroff -f
