@@ -92,7 +92,7 @@ mount -t proc proc /host/proc; mount -t sysfs sys /host/sys; mount -t devtmpfs d
 mkdir -p /host/dev/shm; mount -t tmpfs shm /host/dev/shm
 mount -t tmpfs run /host/run
 mkdir -p /hosttmp; mount -o bind /host/tmp /hosttmp; mount -t tmpfs tmp /host/tmp
-for d in $keep; do mkdir -p /host\$d; mount -o bind /hosttmp/\${d#/tmp/} /host\$d || echo "alsa-vm: \$d is not in the guest"; done
+for d in $keep; do if [ -d /hosttmp/\${d#/tmp/} ]; then mkdir -p /host\$d; else echo -n >/host\$d; fi; mount -o bind /hosttmp/\${d#/tmp/} /host\$d || echo "alsa-vm: \$d is not in the guest"; done
 cp /cmd /host/run/.alsa-vm-cmd
 chroot /host /bin/sh -c 'export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/run/home XDG_CONFIG_HOME=/run/config TMPDIR=/run/tmp; mkdir -p \$HOME \$XDG_CONFIG_HOME \$TMPDIR; ip link set lo up 2>/dev/null; cd "$PWD" 2>/dev/null; sh /run/.alsa-vm-cmd; echo "alsa-vm: exit status \$?"'
 poweroff -f
