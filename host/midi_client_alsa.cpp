@@ -34,6 +34,7 @@ const MIDISEQ_CALLS LIBASOUND = {
     snd_seq_alloc_named_queue,
     snd_seq_free_queue,
     snd_seq_control_queue,
+    snd_seq_get_queue_status,
     snd_seq_drain_output,
     snd_seq_event_output_direct,
     snd_seq_event_input,
@@ -104,6 +105,38 @@ void Dropped()
 
 constexpr u64 MAX_AHEAD = 1000000; // µs; later times go out now so that the queue cannot fill
 
+// Timed events are scheduled at their time on the queue's own clock. A time
+// relative to now would be added to the queue's last tick, which lags by up to
+// a tick (more when the machine is busy), and the event would leave that much
+// early. The queue's clock is our clock less an offset, measured at the start
+// and again every few seconds in case the two drift apart.
+constexpr u64 OFFSET_EVERY = 5000000; // µs
+std::atomic<i64> s_queueOffset;       // our clock minus the queue's, µs
+std::atomic<u64> s_offsetMeasured;    // when, on our clock (0: not yet)
+
+// Of three readings, the one that took least time: a reading interrupted
+// between the clock and the sequencer is the least accurate.
+bool MeasureQueueOffset()
+{
+    snd_seq_queue_status_t* status;
+    snd_seq_queue_status_alloca(&status);
+    u64 best = ~u64(0), at = 0;
+    i64 offset = 0;
+    for (int i = 0; i < 3; i++) {
+        u64 before = Time_Microseconds();
+        if (S()->getQueueStatus(s_seq, s_queue, status) < 0) return false;
+        u64 after = Time_Microseconds();
+        if (after - before >= best) continue;
+        const snd_seq_real_time_t* t = snd_seq_queue_status_get_real_time(status);
+        best = after - before;
+        at = after;
+        offset = i64(before + best / 2) - (i64(t->tv_sec) * 1000000 + t->tv_nsec / 1000);
+    }
+    s_queueOffset = offset;
+    s_offsetMeasured = at ? at : 1;
+    return true;
+}
+
 u32 Address(int client, int port) { return u32(client) << 8 | u32(port & 0xFF); }
 
 void Reader()
@@ -156,6 +189,8 @@ bool Open(const char* client, const char* output, const char* input)
     // Timed writes are scheduled on a real-time queue of the client's own.
     s_queue = S()->allocNamedQueue(s_seq, client);
     if (s_queue >= 0) S()->controlQueue(s_seq, s_queue, SND_SEQ_EVENT_START, 0, nullptr), S()->drainOutput(s_seq);
+    s_offsetMeasured = 0;
+    if (s_queue >= 0) MeasureQueueOffset();
     s_stop = false;
     s_reader = std::thread(Reader);
     return true;
@@ -245,6 +280,7 @@ bool Send(int fromPort, bool subscribers, u32 destination, const u8* bytes, u32 
     }
     coder->inSysEx = SysExOpen(coder->inSysEx, bytes, count);
     u64 now = Time_Microseconds();
+    if (time > now && s_queue >= 0 && now - s_offsetMeasured >= OFFSET_EVERY) MeasureQueueOffset();
     bool all = true;
     for (u32 at = 0; at < count;) {
         snd_seq_event_t ev;
@@ -259,10 +295,14 @@ bool Send(int fromPort, bool subscribers, u32 destination, const u8* bytes, u32 
         else
             snd_seq_ev_set_dest(&ev, int(destination >> 8), int(destination & 0xFF));
         if (time > now && time - now <= MAX_AHEAD && s_queue >= 0) {
-            snd_seq_real_time_t delay;
-            delay.tv_sec = unsigned((time - now) / 1000000);
-            delay.tv_nsec = unsigned((time - now) % 1000000 * 1000);
-            snd_seq_ev_schedule_real(&ev, s_queue, 1, &delay);
+            // On the queue's clock when it is known, else relative to now.
+            i64 queueTime = i64(time) - s_queueOffset;
+            bool absolute = s_offsetMeasured && queueTime > 0;
+            u64 when = absolute ? u64(queueTime) : time - now;
+            snd_seq_real_time_t due;
+            due.tv_sec = unsigned(when / 1000000);
+            due.tv_nsec = unsigned(when % 1000000 * 1000);
+            snd_seq_ev_schedule_real(&ev, s_queue, absolute ? 0 : 1, &due);
         } else {
             snd_seq_ev_set_direct(&ev);
         }

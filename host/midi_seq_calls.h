@@ -18,6 +18,7 @@ struct MIDISEQ_CALLS {
     int (*allocNamedQueue)(snd_seq_t* seq, const char* name);
     int (*freeQueue)(snd_seq_t* seq, int queue);
     int (*controlQueue)(snd_seq_t* seq, int queue, int type, int value, snd_seq_event_t* event);
+    int (*getQueueStatus)(snd_seq_t* seq, int queue, snd_seq_queue_status_t* status);
     int (*drainOutput)(snd_seq_t* seq);
     int (*eventOutputDirect)(snd_seq_t* seq, snd_seq_event_t* event);
     int (*eventInput)(snd_seq_t* seq, snd_seq_event_t** event);

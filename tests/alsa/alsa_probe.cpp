@@ -4,11 +4,13 @@
 //
 //   alsa_probe send PORT HEX,HEX,..  [--ahead MS]
 //       sends the bytes as one write, coded whole, to PORT (queued MS ahead).
-//   alsa_probe recv PORT SECONDS [--count N] [--quiet]
-//       prints "data HH HH .." for each event PORT sends (decoded without
-//       running status) with the time the sequencer delivered it, in µs of
+//   alsa_probe recv PORT SECONDS [--count N] [--quiet] [--queued]
+//       prints "data HH HH .. at T" for each event PORT sends (decoded without
+//       running status) with the time T the sequencer delivered it, in µs of
 //       CLOCK_MONOTONIC (the programs' own clock), until
 //       SECONDS pass or N events came; --quiet prints only "events N".
+//       --queued also prints "queued HH HH .. at T" for each event that left
+//       a sender's queue, T the time it was queued for (on the same clock).
 //   alsa_probe client NAME SECONDS
 //       a client NAME with a source "NAME Out" and a destination "NAME In",
 //       gone after SECONDS.
@@ -46,7 +48,8 @@ long long Probe_Micros()
 
 int Probe_Usage()
 {
-    fprintf(stderr, "usage: alsa_probe send PORT HEX,.. [--ahead MS] | recv PORT SECONDS [--count N] [--quiet] |\n"
+    fprintf(stderr, "usage: alsa_probe send PORT HEX,.. [--ahead MS] |\n"
+                    "       recv PORT SECONDS [--count N] [--quiet] [--queued] |\n"
                     "       client NAME SECONDS | flood PORT N | stall PORT SECONDS | loop N\n");
     return 2;
 }
@@ -161,14 +164,35 @@ int Probe_Send(int argc, char** argv)
     return 0;
 }
 
+// Monotonic µs less a queue's real time, from the quickest of a few readings.
+long long Probe_QueueOffset(int queue)
+{
+    snd_seq_queue_status_t* status;
+    snd_seq_queue_status_alloca(&status);
+    long long best = -1, offset = -1;
+    for (int i = 0; i < 5; i++) {
+        long long before = Probe_Micros();
+        if (snd_seq_get_queue_status(s_seq, queue, status) < 0) return -1;
+        long long after = Probe_Micros();
+        if (best >= 0 && after - before >= best) continue;
+        const snd_seq_real_time_t* t = snd_seq_queue_status_get_real_time(status);
+        best = after - before;
+        offset = before + best / 2 - ((long long)t->tv_sec * 1000000 + t->tv_nsec / 1000);
+    }
+    return offset;
+}
+
 int Probe_Receive(int argc, char** argv)
 {
     if (argc < 4) return Probe_Usage();
     double seconds = atof(argv[3]);
     const char* countText = Probe_Option(argc, argv, "--count");
     long want = countText ? atol(countText) : -1;
-    bool quiet = false;
-    for (int i = 4; i < argc; i++) quiet = quiet || !strcmp(argv[i], "--quiet");
+    bool quiet = false, queued = false;
+    for (int i = 4; i < argc; i++) {
+        quiet = quiet || !strcmp(argv[i], "--quiet");
+        queued = queued || !strcmp(argv[i], "--queued");
+    }
     snd_seq_addr_t from;
     if (!Probe_Open("alsa_probe") || !Probe_Port(argv[2], &from)) return 1;
     int port = snd_seq_create_simple_port(s_seq, "recv", SND_SEQ_PORT_CAP_WRITE, SND_SEQ_PORT_TYPE_APPLICATION);
@@ -177,12 +201,22 @@ int Probe_Receive(int argc, char** argv)
     // stamp says when the event left, however late this program wakes.
     int queue = snd_seq_alloc_queue(s_seq);
     long long offset = -1;
-    if (queue >= 0 && snd_seq_start_queue(s_seq, queue, nullptr) >= 0 && snd_seq_drain_output(s_seq) >= 0) {
-        snd_seq_queue_status_t* status;
-        snd_seq_queue_status_alloca(&status);
-        if (snd_seq_get_queue_status(s_seq, queue, status) >= 0) {
-            const snd_seq_real_time_t* t = snd_seq_queue_status_get_real_time(status);
-            offset = Probe_Micros() - ((long long)t->tv_sec * 1000000 + t->tv_nsec / 1000);
+    if (queue >= 0 && snd_seq_start_queue(s_seq, queue, nullptr) >= 0 && snd_seq_drain_output(s_seq) >= 0)
+        offset = Probe_QueueOffset(queue);
+    // A second port takes the events unstamped: they keep the sender's queue
+    // and the time they were queued for. It subscribes first: the sequencer
+    // stamps an event in place for each stamped subscriber in turn.
+    int queuedPort = -1;
+    if (queued) {
+        queuedPort = snd_seq_create_simple_port(s_seq, "queued", SND_SEQ_PORT_CAP_WRITE, SND_SEQ_PORT_TYPE_APPLICATION);
+        snd_seq_port_subscribe_t* plain;
+        snd_seq_port_subscribe_alloca(&plain);
+        snd_seq_addr_t to = {(unsigned char)snd_seq_client_id(s_seq), (unsigned char)queuedPort};
+        snd_seq_port_subscribe_set_sender(plain, &from);
+        snd_seq_port_subscribe_set_dest(plain, &to);
+        if (queuedPort < 0 || snd_seq_subscribe_port(s_seq, plain) < 0) {
+            fprintf(stderr, "alsa_probe: cannot subscribe to %s\n", argv[2]);
+            return 1;
         }
     }
     snd_seq_port_subscribe_t* subscription;
@@ -199,6 +233,7 @@ int Probe_Receive(int argc, char** argv)
         fprintf(stderr, "alsa_probe: cannot subscribe to %s\n", argv[2]);
         return 1;
     }
+    std::vector<long long> offsets(256, -1); // by the sender's queue
     snd_seq_nonblock(s_seq, 1);
     snd_midi_event_t* coder;
     snd_midi_event_new(16, &coder);
@@ -206,27 +241,40 @@ int Probe_Receive(int argc, char** argv)
     printf("ready\n");
     fflush(stdout);
     long long start = Probe_Micros(), end = start + (long long)(seconds * 1e6);
-    long count = 0;
+    long count = 0, queuedCount = 0;
     std::vector<unsigned char> bytes;
     int n = snd_seq_poll_descriptors_count(s_seq, POLLIN);
     std::vector<pollfd> fds(static_cast<size_t>(n));
     snd_seq_poll_descriptors(s_seq, fds.data(), unsigned(n), POLLIN);
-    while (Probe_Micros() < end && count != want) {
+    // With --queued, until the queued copies of the counted events came too.
+    auto more = [&] { return count != want || (queued && queuedCount < count); };
+    while (Probe_Micros() < end && more()) {
         poll(fds.data(), fds.size(), 20);
         snd_seq_event_t* ev = nullptr;
-        while (count != want && snd_seq_event_input(s_seq, &ev) >= 0 && ev) {
+        while (more() && snd_seq_event_input(s_seq, &ev) >= 0 && ev) {
             long long now = Probe_Micros();
-            if (offset >= 0 && (ev->flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL)
-                now = offset + (long long)ev->time.time.tv_sec * 1000000 + ev->time.time.tv_nsec / 1000;
+            bool real = (ev->flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL;
+            long long time = (long long)ev->time.time.tv_sec * 1000000 + ev->time.time.tv_nsec / 1000;
+            const char* what = "data";
+            if (ev->dest.port == queuedPort) {
+                // Only what left a queue, at the time it was queued for.
+                if (!real || ev->queue == SND_SEQ_QUEUE_DIRECT || ev->queue == queue) continue;
+                if (offsets[ev->queue] < 0) offsets[ev->queue] = Probe_QueueOffset(ev->queue);
+                if (offsets[ev->queue] < 0) continue;
+                now = offsets[ev->queue] + time;
+                what = "queued";
+            } else if (offset >= 0 && real) {
+                now = offset + time;
+            }
             size_t size = snd_seq_ev_is_variable(ev) ? ev->data.ext.len + 16 : 16;
             bytes.resize(size);
             snd_midi_event_resize_buffer(coder, size);
             snd_midi_event_reset_decode(coder);
             long got = snd_midi_event_decode(coder, bytes.data(), long(size), ev);
             if (got <= 0) continue;
-            count++;
+            (ev->dest.port == queuedPort ? queuedCount : count)++;
             if (quiet) continue;
-            printf("data");
+            printf("%s", what);
             for (long i = 0; i < got; i++) printf(" %02X", bytes[size_t(i)]);
             printf(" at %lld\n", now);
             fflush(stdout);

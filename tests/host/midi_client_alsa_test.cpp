@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ struct STANDIN {
     std::vector<snd_seq_event_t> output;
     std::vector<std::vector<u8>> outputData; // variable-length events' bytes
     int outputResult = 0;
+    i64 queueAhead = 1234567; // the queue's clock less ours, µs
+    int queueStatusResult = 0;
     int nextPort = 0;
     std::deque<snd_seq_event_t> input;
     std::deque<std::vector<u8>> inputData;
@@ -60,6 +63,15 @@ void Note(const std::string& line)
 }
 
 snd_seq_t* Handle() { return reinterpret_cast<snd_seq_t*>(s_standin); }
+
+// The kernel's queue status record, which libasound's snd_seq_queue_status_t is.
+struct QUEUE_STATUS {
+    int queue, events;
+    unsigned tick;
+    snd_seq_real_time_t time;
+    int running, flags;
+    char reserved[64];
+};
 
 const MIDISEQ_CALLS STANDIN_CALLS = {
     [](snd_seq_t** seq, const char* name, int, int) {
@@ -103,6 +115,17 @@ const MIDISEQ_CALLS STANDIN_CALLS = {
     },
     [](snd_seq_t*, int queue, int type, int, snd_seq_event_t*) {
         Note("queue " + std::to_string(queue) + (type == SND_SEQ_EVENT_START ? " start" : " control"));
+        return 0;
+    },
+    [](snd_seq_t*, int, snd_seq_queue_status_t* status) {
+        if (s_standin->queueStatusResult < 0) return s_standin->queueStatusResult;
+        // libasound keeps the record opaque; it is the kernel's own layout.
+        QUEUE_STATUS kernel = {};
+        i64 t = i64(Time_Microseconds()) + s_standin->queueAhead;
+        kernel.time.tv_sec = unsigned(t / 1000000);
+        kernel.time.tv_nsec = unsigned(t % 1000000 * 1000);
+        if (snd_seq_queue_status_sizeof() != sizeof kernel) return -EINVAL;
+        memcpy(status, &kernel, sizeof kernel);
         return 0;
     },
     [](snd_seq_t*) { return 0; },
@@ -185,6 +208,9 @@ const MIDICLIENT_PROCS RECORDING_PROCS = {
         s_delivered.push_back({std::vector<u8>(bytes, bytes + count), destination, true});
     },
 };
+
+// An event's real time in µs.
+i64 QueueTime(const snd_seq_event_t& ev) { return i64(ev.time.time.tv_sec) * 1000000 + ev.time.time.tv_nsec / 1000; }
 
 constexpr unsigned R = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 constexpr unsigned W = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
@@ -328,11 +354,8 @@ TEST_F(MidiClientAlsa, SendsGoDirectOrOnTheQueueAndAFullPoolDrops)
         EXPECT_EQ(ev.dest.client, 20);
         EXPECT_EQ(ev.queue, i == 1 ? 3 : SND_SEQ_QUEUE_DIRECT) << i;
     }
-    const snd_seq_real_time_t& due = standin.output[1].time.time;
-    u64 delay = u64(due.tv_sec) * 1000000 + due.tv_nsec / 1000;
-    EXPECT_GT(delay, 450000u);
-    EXPECT_LE(delay, 500000u);
-    EXPECT_TRUE(standin.output[1].flags & SND_SEQ_TIME_MODE_REL);
+    EXPECT_NEAR(QueueTime(standin.output[1]), i64(now) + 500000 + standin.queueAhead, 1000);
+    EXPECT_EQ(standin.output[1].flags & SND_SEQ_TIME_MODE_MASK, SND_SEQ_TIME_MODE_ABS);
     EXPECT_EQ(standin.output[4].source.port, 5);
     EXPECT_EQ(standin.output[4].dest.client, SND_SEQ_ADDRESS_SUBSCRIBERS);
     EXPECT_EQ(standin.output[5].type, SND_SEQ_EVENT_SYSEX);
@@ -342,6 +365,55 @@ TEST_F(MidiClientAlsa, SendsGoDirectOrOnTheQueueAndAFullPoolDrops)
     standin.outputResult = -EAGAIN;
     EXPECT_FALSE(MidiClient_SendTo(20 << 8, note, 3, 0));
     EXPECT_EQ(MidiClient_AlsaDropped(), dropped + 1);
+}
+
+// Due times go to the queue as times on its own clock: a time relative to now
+// would be added to the queue's last tick and leave up to a tick early. The
+// two clocks are compared again every few seconds, a failed comparison keeps
+// the last one, and a client that could never compare them schedules relative
+// to now.
+TEST_F(MidiClientAlsa, TimedWritesAreDueOnTheQueuesOwnClock)
+{
+    const u8 note[3] = {0x90, 0x3C, 0x64};
+    static i64 s_now;
+    s_now = i64(Time_Microseconds());
+    Mac_SetClockHook([] { return s_now; });
+    struct CASE {
+        const char* what;
+        i64 after; // µs on from the first write
+        i64 queueAhead;
+        int statusResult;
+        bool reopen;
+        i64 wantAhead; // the queue's clock less ours in the event's time (none: relative)
+    };
+    constexpr i64 RELATIVE = INT64_MIN;
+    const CASE cases[] = {
+        {"measured at the start", 0, 1234567, 0, false, 1234567},
+        {"the queue drifted: measured again", 6000000, -2000000, 0, false, -2000000},
+        {"not read again within a few seconds", 7000000, 0, 0, false, -2000000},
+        {"the queue's time cannot be read: the last offset holds", 12000000, 0, -EINVAL, false, -2000000},
+        {"never read since the client opened: relative to now", 13000000, 0, -EINVAL, true, RELATIVE},
+    };
+    i64 start = s_now;
+    for (const CASE& c : cases) {
+        s_now = start + c.after;
+        standin.queueAhead = c.queueAhead;
+        standin.queueStatusResult = c.statusResult;
+        if (c.reopen) {
+            MidiClient_Stop();
+            MidiClient_Start();
+        }
+        standin.output.clear();
+        ASSERT_TRUE(MidiClient_SendTo(20 << 8, note, 3, u64(s_now) + 100000)) << c.what;
+        ASSERT_EQ(standin.output.size(), 1u) << c.what;
+        const snd_seq_event_t& ev = standin.output[0];
+        EXPECT_EQ(ev.queue, 3) << c.what;
+        bool relative = c.wantAhead == RELATIVE;
+        EXPECT_EQ(ev.flags & SND_SEQ_TIME_MODE_MASK, relative ? SND_SEQ_TIME_MODE_REL : SND_SEQ_TIME_MODE_ABS)
+            << c.what;
+        EXPECT_EQ(QueueTime(ev), relative ? 100000 : s_now + 100000 + c.wantAhead) << c.what;
+    }
+    Mac_SetClockHook(nullptr);
 }
 
 // A flood into a full pool: every event is counted, one line is logged at
