@@ -51,19 +51,28 @@ void WindowEvent(const SDL_WindowEvent& e, std::vector<SDL2_MESSAGE>* out)
 {
     OSWindow* w = Sdl2_WindowFromId(e.windowID);
     if (!w) return;
+    // The event says that the frame changed; where it is now is SDL's to
+    // tell. An event still queued from before the host's latest move carries
+    // a place the window has left, and the move's own notice never comes (SDL
+    // drops the one that matches what it already knows).
+    SDL_Window* native = static_cast<SDL_Window*>(w->native);
     switch (e.event) {
     case SDL_WINDOWEVENT_MOVED:
         w->x = e.data1;
         w->y = e.data2;
+        if (native) SDL_GetWindowPosition(native, &w->x, &w->y);
         Geometry(w, out);
         break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (w->width != e.data1 || w->height != e.data2) w->resized = 1;
-        w->width = e.data1;
-        w->height = e.data2;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        int width = e.data1, height = e.data2;
+        if (native) SDL_GetWindowSize(native, &width, &height);
+        if (w->width != width || w->height != height) w->resized = 1;
+        w->width = width;
+        w->height = height;
         Sdl2_ReportScale(w);
         Geometry(w, out);
         break;
+    }
     case SDL_WINDOWEVENT_EXPOSED:
         // X lost what the window showed: the main window is painted again.
         if (w == Mac_GetMainOSWindow()) Add(out, HOSTEVENT_OSWINDOW, 2, 0);

@@ -418,6 +418,23 @@ TEST_P(SdlInput, MovesOfTheMainWindowAreReportedAndOthersOnlyRecorded)
     for (const Msg& m : g_got)
         if (m.code == MSG_OSWINDOW_MESSAGE && m.p1 != 2) EXPECT_EQ(m.p1, 1);
     EXPECT_FALSE(Only({MSG_OSWINDOW_MESSAGE}).empty());
+
+    // Notices still queued from before the last move and size (a busy loop
+    // reads them late) name a frame the window has left: it stays where X
+    // has it, and X's notice of the move itself never comes again.
+    SDL_Event stale = {};
+    stale.type = SDL_WINDOWEVENT;
+    stale.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(main->native));
+    stale.window.event = SDL_WINDOWEVENT_MOVED;
+    stale.window.data1 = 100;
+    stale.window.data2 = 100;
+    SDL_PushEvent(&stale);
+    stale.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    stale.window.data1 = 200;
+    stale.window.data2 = 150;
+    SDL_PushEvent(&stale);
+    for (int i = 0; i < 10; i++) Mac_PumpEvents();
+    EXPECT_EQ((std::vector<int>{main->x, main->y, main->width, main->height}), (std::vector<int>{150, 120, 260, 170}));
 }
 
 namespace {
