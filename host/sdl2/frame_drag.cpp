@@ -56,6 +56,23 @@ bool Pointer(int* x, int* y)
     return (SDL_GetGlobalMouseState(x, y) & SDL_BUTTON_LMASK) != 0;
 }
 
+// The press's own point on the screen, from its point in the window: the
+// window is still while nothing drags it. The pointer asked when the press is
+// handled may already be elsewhere (a busy loop handles it late), and the
+// drag would then trail the pointer by the difference.
+void PressPoint(const OSWindow* w, const SDL_MouseButtonEvent& e, int* x, int* y)
+{
+    Display* display = Sdl2_X11Display();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (display && Native(w) && SDL_GetWindowWMInfo(Native(w), &info) && info.subsystem == SDL_SYSWM_X11) {
+        ::Window child;
+        if (XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), e.x, e.y, x, y, &child))
+            return;
+    }
+    Pointer(x, y);
+}
+
 bool Sizable(const OSWindow* w) { return w && w == Mac_GetMainOSWindow() && w->owner && Native(w); }
 
 void Follow()
@@ -107,7 +124,7 @@ bool Press(const SDL_MouseButtonEvent& e)
     s_press = PRESS();
     if (!w) return false;
     s_press.windowId = e.windowID;
-    Pointer(&s_press.at.x, &s_press.at.y);
+    PressPoint(w, e, &s_press.at.x, &s_press.at.y);
     s_press.at.frame = {w->x, w->y, w->width, w->height};
     int edges = Sizable(w) ? WindowFrame_EdgesAt(w->width, w->height, e.x, e.y) : 0;
     if (!edges) return false;

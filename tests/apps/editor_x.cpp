@@ -3,6 +3,7 @@
 XvfbServer* g_server;
 std::vector<u8> g_frame;
 int g_width, g_height;
+std::string g_stepSaw;
 
 namespace {
 
@@ -78,8 +79,10 @@ void Poll()
     if (done) {
         g_next++;
         g_stepStart = {};
+        g_stepSaw.clear();
     } else if (now - g_stepStart > std::chrono::seconds(45)) {
-        ADD_FAILURE() << "step \"" << g_steps[g_next].name << "\" timed out";
+        ADD_FAILURE() << "step \"" << g_steps[g_next].name << "\" timed out"
+                      << (g_stepSaw.empty() ? "" : " (it saw " + g_stepSaw + ")");
         if (!g_frame.empty())
             WritePng(std::string(TAVIK_BUILD_RESOURCES) + "/../editor-x-timeout.png", g_frame, g_width, g_height);
         g_next = g_steps.size();

@@ -194,22 +194,28 @@ void EditorWindowX::SizeByTheBorder()
                                     return true;
                                 }}};
     // Each drag waits for the window to follow before it lets go: a host
-    // that sees the press late must still find the button held.
+    // that sees the press late must still find the button held. The press
+    // and the pull's first tenth are made while the editor's loop is held in
+    // the step, so that the press is handled after the pointer has moved on:
+    // the drag must still follow from the press.
     FRAMERECT during = {};
+    POINT from = {};
     for (const SIZING& s : sizings) {
-        steps.push_back({std::string("press on ") + s.name, [&s, &during] {
+        steps.push_back({std::string("press on ") + s.name, [&s, &during, &from] {
                              FRAMERECT r = MainFrame();
-                             POINT from = s.grab(r);
+                             from = s.grab(r);
                              during = s.want;
                              if (!WindowFrame_EdgesAt(r.width, r.height, from.x - r.x, from.y - r.y))
                                  during = {r.x + s.dx, r.y + s.dy, r.width, r.height};
-                             Xdo("mousemove --sync " + At(from.x, from.y) + " mousedown 1");
+                             EXPECT_EQ(g_server->Run("timeout 30 xdotool mousemove --sync " + At(from.x, from.y) +
+                                                     " mousedown 1 mousemove --sync " +
+                                                     At(from.x + s.dx / 10, from.y + s.dy / 10)),
+                                       0);
                              return true;
                          }});
-        steps.push_back({std::string("pull ") + s.name, [&s] {
-                             POINT from = s.grab(MainFrame());
+        steps.push_back({std::string("pull ") + s.name, [&s, &from] {
                              std::string moves;
-                             for (int i = 1; i <= 10; i++)
+                             for (int i = 2; i <= 10; i++)
                                  moves += "mousemove --sync " + At(from.x + s.dx * i / 10, from.y + s.dy * i / 10) +
                                           " sleep 0.05 ";
                              Xdo(moves);
@@ -221,9 +227,16 @@ void EditorWindowX::SizeByTheBorder()
                              // Above the screen's top the window may be kept at it until the release.
                              FRAMERECT want = during;
                              if (want.y < 0) want.y = std::min(0, os->y);
-                             if (!(FRAMERECT{os->x, os->y, os->width, os->height} == want)) return false;
+                             FRAMERECT host = {os->x, os->y, os->width, os->height};
+                             std::ostringstream saw;
+                             saw << "the host's frame " << host << " for " << want;
+                             g_stepSaw = saw.str();
+                             if (!(host == want)) return false;
                              // X has it there too.
-                             if (want.y >= 0 && !(XFrame() == want)) return false;
+                             FRAMERECT x = want.y >= 0 ? XFrame() : want;
+                             saw << ", X's " << x;
+                             g_stepSaw = saw.str();
+                             if (!(x == want)) return false;
                              Xdo("mouseup 1");
                              return true;
                          }});
