@@ -55,6 +55,8 @@ bool Sdl2_Start(std::string* why)
         return false;
     }
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    // X's own records come too: a frame drag takes the press's place from them.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StartTextInput();
     Mac_InitCursors();
     Sdl2_ResetEvents();

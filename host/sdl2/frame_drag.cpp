@@ -39,6 +39,15 @@ struct DRAG {
 PRESS s_press;
 DRAG s_drag;
 
+// X's record of the last left press, which SDL passes on just before its own
+// event: the press's place in its window and on the screen. SDL's event
+// carries the pointer's last place it knew of, not the press's.
+struct XPRESS {
+    bool valid;
+    int x, y, rootX, rootY;
+};
+XPRESS s_xPress;
+
 SDL_Window* Native(const OSWindow* w) { return w ? static_cast<SDL_Window*>(w->native) : nullptr; }
 
 // The pointer on the screen and whether the left button is held. SDL's own
@@ -56,21 +65,31 @@ bool Pointer(int* x, int* y)
     return (SDL_GetGlobalMouseState(x, y) & SDL_BUTTON_LMASK) != 0;
 }
 
-// The press's own point on the screen, from its point in the window: the
-// window is still while nothing drags it. The pointer asked when the press is
-// handled may already be elsewhere (a busy loop handles it late), and the
-// drag would then trail the pointer by the difference.
-void PressPoint(const OSWindow* w, const SDL_MouseButtonEvent& e, int* x, int* y)
+// The press's own point, in its window and on the screen. The pointer asked
+// when the press is handled may already be elsewhere (a busy loop handles it
+// late), and the drag would then trail the pointer by the difference.
+void PressPoint(const SDL_MouseButtonEvent& e, int* x, int* y, int* rootX, int* rootY)
 {
-    Display* display = Sdl2_X11Display();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (display && Native(w) && SDL_GetWindowWMInfo(Native(w), &info) && info.subsystem == SDL_SYSWM_X11) {
-        ::Window child;
-        if (XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), e.x, e.y, x, y, &child))
-            return;
+    *x = e.x;
+    *y = e.y;
+    if (s_xPress.valid) {
+        *x = s_xPress.x;
+        *y = s_xPress.y;
+        *rootX = s_xPress.rootX;
+        *rootY = s_xPress.rootY;
+    } else {
+        Pointer(rootX, rootY);
     }
-    Pointer(x, y);
+    s_xPress.valid = false;
+}
+
+bool XRecord(const SDL_SysWMEvent& e)
+{
+    if (!e.msg || e.msg->subsystem != SDL_SYSWM_X11) return true;
+    const XEvent& x = e.msg->msg.x11.event;
+    if (x.type == ButtonPress && x.xbutton.button == Button1)
+        s_xPress = {true, x.xbutton.x, x.xbutton.y, x.xbutton.x_root, x.xbutton.y_root};
+    return true;
 }
 
 bool Sizable(const OSWindow* w) { return w && w == Mac_GetMainOSWindow() && w->owner && Native(w); }
@@ -122,11 +141,12 @@ bool Press(const SDL_MouseButtonEvent& e)
     End();
     OSWindow* w = Sdl2_WindowFromId(e.windowID);
     s_press = PRESS();
+    int x = 0, y = 0;
+    PressPoint(e, &x, &y, &s_press.at.x, &s_press.at.y);
     if (!w) return false;
     s_press.windowId = e.windowID;
-    PressPoint(w, e, &s_press.at.x, &s_press.at.y);
     s_press.at.frame = {w->x, w->y, w->width, w->height};
-    int edges = Sizable(w) ? WindowFrame_EdgesAt(w->width, w->height, e.x, e.y) : 0;
+    int edges = Sizable(w) ? WindowFrame_EdgesAt(w->width, w->height, x, y) : 0;
     if (!edges) return false;
     Start(w, edges, s_press.at);
     return true;
@@ -174,6 +194,7 @@ bool Sdl2Frame_Event(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN: return e.button.button == SDL_BUTTON_LEFT && Press(e.button);
     case SDL_MOUSEBUTTONUP: return e.button.button == SDL_BUTTON_LEFT && Release();
     case SDL_MOUSEMOTION: return Motion(e.motion);
+    case SDL_SYSWMEVENT: return XRecord(e.syswm);
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_LEAVE && !s_drag.window) Sdl2_OverrideCursor(-1);
         return false;
