@@ -202,7 +202,9 @@ void TavikCommand_MakeTabbed()
 void TavikCommand_Untab()
 {
     WINDOW* w = TavikCommand_FirstSelected();
-    if (!w || !Object_IsMetaObject(w)) return;
+    // A tab's own menu offers it too: the tab stands for its container.
+    if (w && Window_IsClass(w, TAB_TAG)) w = Window_GetParent(w);
+    if (!Window_IsWindow(w) || !Object_IsMetaObject(w)) return;
     if (RefusedByLock(w, "Unlock the container before modifying its contents.")) return;
     WINDOW* firstTab = nullptr;
     for (WINDOW* c = w->first; c && !firstTab; c = c->next)

@@ -328,6 +328,48 @@ TEST_F(CommandsTest, UntabAsksOnlyWhenTheFirstTabHoldsObjects)
     EXPECT_NE(Find("j"), nullptr) << "the objects of every tab moved up";
 }
 
+// A right click inside a tabbed container selects the tab shown there; its
+// menu's "Untab" acts on the container, as its "Add tab" does.
+TEST_F(CommandsTest, UntabFromATabsMenuUntabsItsContainer)
+{
+    Paste(R"(<WINDOW class="Container" text="box" x="300" y="100" width="200" height="200" meta="1">)"
+          R"(<WINDOW class="Tab" text="Default"><WINDOW class="Text" text="words" x="5" y="5" width="80" )"
+          R"(height="20" font="tahoma,10,0"/></WINDOW><WINDOW class="Tab" text="t2"/><WINDOW class="Tab" )"
+          R"(text="t3"/></WINDOW>)");
+    WINDOW* box = Find("box");
+    ASSERT_NE(box, nullptr);
+    WINDOW* tab = Find("Default", box);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(Window_IsClass(tab, TAB_TAG));
+    // The project browser gives tabs their handle; this fixture runs without it.
+    if (!Editor_GetHandle(tab))
+        ASSERT_NE(EditorWindowHandle_New(&Editor_Document, tab, &Tavik_TabKind, nullptr, 0), nullptr);
+    Editor_ClearSelection();
+    Editor_Select(tab, 1);
+    Undo_Clear(&Editor_Document.history, 0);
+    std::string before = WriteXml(box);
+    ASSERT_EQ(Editor_Document.selectionCount, 1u);
+    ASSERT_EQ(Editor_Document.selection[0]->window, tab);
+    EDITOR_MENU_ENTRY entries[24];
+    int n = TavikKinds_TabMenu(entries);
+    u32 untab = 0;
+    for (int i = 0; i < n; i++)
+        if (std::string(entries[i].text) == "Untab") untab = entries[i].command;
+    ASSERT_NE(untab, 0u);
+    alerts.clear();
+    alertAnswers = {ALERT_OK};
+    Run(untab);
+    EXPECT_EQ(alerts.size(), 1u) << "the first tab holds an object";
+    EXPECT_EQ(TopLabel(), "Untab");
+    EXPECT_FALSE(Object_IsMetaObject(box));
+    for (WINDOW* w = box->first; w; w = w->next) EXPECT_FALSE(Window_IsClass(w, TAB_TAG));
+    WINDOW* words = Find("words", box);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(Window_GetParent(words), box);
+    EXPECT_EQ(Editor_Undo(&Editor_Document), 1);
+    EXPECT_EQ(WriteXml(box), before);
+}
+
 TEST_F(CommandsTest, AddTabClosesWithoutAnEditWhenItsContainerDiesUnderTheDialog)
 {
     Paste(R"(<WINDOW class="Container" text="box" x="300" y="100" width="200" height="200" meta="1">)"
