@@ -7,12 +7,15 @@
 
 #include "controls/alert.h"
 #include "daemon/daemon.h"
+#include "daemon/daemon_windows.h"
 #include "daemon/input_consent.h"
 #include "foundation/log.h"
 #include "foundation/str.h"
 #include "foundation/xml.h"
+#include "host/oswindow.h"
 #include "host/prefs.h"
 #include "link/hub.h"
+#include "render/gfx.h"
 
 namespace {
 
@@ -106,6 +109,15 @@ void LogUnaddressedRefusal(const NAMEAT& asker, const char* portName)
 }
 
 } // namespace
+
+WINDOW* Consent_QuestionParent()
+{
+    WINDOW* settings = DaemonApp_SettingsWindow();
+    if (!settings) return nullptr;
+    // A minimised window would hide the question.
+    if (settings->osWindow && !Mac_IsOSWindowVisible(&Gfx_Driver, settings->osWindow)) return nullptr;
+    return settings;
+}
 
 std::string Consent_ShownName(const char* name)
 {
@@ -221,6 +233,11 @@ void Consent_AskPending()
     }
     std::string message = Consent_Question(question.first.c_str(), question.second.c_str());
     AlertBuilder alert;
+    // With the settings window shown, the question is drawn inside it, over
+    // whatever dialog it holds: a second top-level window made then stayed
+    // black under it, and a blind click there could answer. Otherwise it
+    // is a window of its own.
+    alert.parent = Consent_QuestionParent();
     alert.title.Assign("Tavik Daemon");
     alert.message(message.c_str()).button(1, "Allow").button(2, "Don't Allow");
     int answer = alert.present();

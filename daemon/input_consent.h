@@ -14,6 +14,7 @@
 #include "foundation/base.h"
 
 struct PEER;
+struct WINDOW;
 
 constexpr u32 CONSENT_MAX_PENDING = 8; // questions waiting; the oldest goes first
 constexpr u32 CONSENT_NAME_SHOWN = 48; // characters of a name in a question, then "…"
@@ -37,6 +38,9 @@ void Consent_PeerGone(const PEER* peer);
 // Main thread: asks about the next queued peer, if any (not re-entered while
 // its alert is open). An allowed peer is saved and accepted from its next request.
 void Consent_AskPending();
+// The window the question is shown in: the settings window while it is
+// open and not minimised, else none (a window of its own).
+WINDOW* Consent_QuestionParent();
 // The question's text: this program's words first, then the name as
 // Consent_ShownName gives it and the address.
 std::string Consent_Question(const char* name, const char* address);

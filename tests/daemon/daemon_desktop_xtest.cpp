@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "host/prefs.h"
@@ -303,4 +305,92 @@ TEST_F(DaemonDesktop, ConnectAPortToADeviceAndFindItAgainAfterARestart)
     }
     pad.Signal(SIGTERM);
     pad.Wait();
+}
+
+namespace {
+
+// How much of a picture is one colour: the share of its most frequent pixel.
+double CommonestShare(const std::vector<unsigned long>& picture)
+{
+    std::map<unsigned long, size_t> counts;
+    size_t most = 0;
+    for (unsigned long pixel : picture) most = std::max(most, ++counts[pixel]);
+    return picture.empty() ? 1.0 : double(most) / double(picture.size());
+}
+
+// Whether a row of the picture (width pixels a row) holds more than one colour.
+bool RowHasMarks(const std::vector<unsigned long>& picture, int width, int row)
+{
+    for (int x = 1; x < width; x++)
+        if (picture[size_t(row * width + x)] != picture[size_t(row * width)]) return true;
+    return false;
+}
+
+} // namespace
+
+// A device asks for the keyboard and mouse while the settings window is
+// open: the question is drawn whole in front of that window, so the user
+// reads what they allow. Before, the alert stayed black over it.
+TEST_F(DaemonDesktop, TheConsentQuestionIsDrawnInFrontOfTheSettingsWindow)
+{
+    std::filesystem::create_directories(TAVIK_SHOTS);
+    x.Run("xdotool mousemove 5 5");
+    DaemonProcess daemon({TAVIK_DAEMON}, Env());
+    ASSERT_TRUE(daemon.WaitFor("\"Mouse and Keyboard\" added", STEP_MS)) << daemon.output;
+    XSCREEN_WINDOW status = WaitForWindow("Tavik");
+    ASSERT_FALSE(status.id.empty()) << daemon.output;
+    ASSERT_TRUE(WaitForDrawn(status));
+    Click(status.x + status.width / 2, status.y + 25);
+    XSCREEN_WINDOW settings = WaitForWindow("Tavik Daemon 5.8.0", STEP_MS);
+    ASSERT_FALSE(settings.id.empty()) << daemon.output;
+    ASSERT_TRUE(WaitForDrawn(settings));
+
+    PICTURE before = Picture(settings);
+    DaemonProcess pad({TVPEER, "device", "--name", "Mouse", "--bind", "Mouse and Keyboard", "--move", "300,300"}, {});
+    ASSERT_TRUE(WaitForDrawn(settings, before)) << "the question shows over the settings window" << daemon.output;
+    Shot("consent-over-settings.png");
+    // The question's frame: its dark title bar is the first long dark run
+    // below the settings window's own title bar, and its body is grey down
+    // to the white list below it.
+    PICTURE after = Picture(settings);
+    auto dark = [](unsigned long p) { return (p >> 16 & 255) < 0x60 && (p >> 8 & 255) < 0x60 && (p & 255) < 0x60; };
+    auto white = [](unsigned long p) { return (p >> 16 & 255) > 0xF0 && (p >> 8 & 255) > 0xF0 && (p & 255) > 0xF0; };
+    const int middle = settings.width / 2, W = settings.width;
+    int top = 30, left = 0, right = 0;
+    for (; top < settings.height; top++) {
+        if (!dark(after[size_t(top * W + middle)])) continue;
+        left = right = middle;
+        while (left > 0 && dark(after[size_t(top * W + left - 1)])) left--;
+        while (right < W - 1 && dark(after[size_t(top * W + right + 1)])) right++;
+        // The question is 300 pixels wide; the list's lines run wider.
+        if (right - left > 250 && right - left < 400) break;
+    }
+    ASSERT_LT(top, settings.height) << "no question in the settings window";
+    int bottom = top + 30;
+    while (bottom < settings.height && !white(after[size_t(bottom * W + left + 2)])) bottom++;
+    XSCREEN_WINDOW alert = {"", settings.x + left, settings.y + top, right - left + 1, bottom - top};
+    EXPECT_GE(alert.width, 280);
+    EXPECT_GE(alert.height, 120);
+    // The frame holds its text: not one colour (black), and the message's
+    // lines and the buttons' titles leave marks in most of its rows.
+    PICTURE picture = Picture(alert);
+    ASSERT_EQ(picture.size(), size_t(alert.width) * size_t(alert.height));
+    EXPECT_LT(CommonestShare(picture), 0.9);
+    size_t black = size_t(std::count(picture.begin(), picture.end(), 0ul));
+    EXPECT_LT(black, picture.size() / 10) << "black pixels";
+    int marked = 0;
+    for (int row = alert.height / 4; row < alert.height; row++) marked += RowHasMarks(picture, alert.width, row);
+    EXPECT_GT(marked, alert.height / 4) << "rows with text";
+    // No window of its own that another could cover.
+    EXPECT_TRUE(XScreen_Find(x.display(), "Tavik Daemon").id.empty());
+
+    // "Don't Allow" (the right half of the button row) answers it.
+    Click(alert.x + alert.width * 3 / 4, alert.y + alert.height - 22);
+    EXPECT_TRUE(daemon.WaitFor("the user did not allow \"Mouse\"", STEP_MS))
+        << alert.x << "," << alert.y << " " << alert.width << "x" << alert.height << daemon.output;
+    EXPECT_EQ(XScreen_PointerAt(x.display()).find("x:300 y:300"), std::string::npos);
+    pad.Signal(SIGTERM);
+    pad.Wait();
+    Click(status.x + status.width / 2, status.y + 62);
+    EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
 }
