@@ -21,9 +21,10 @@ void FillAllowed(WINDOW* list)
     ListBox_Clear(list);
     s_shown = Consent_Allowed();
     for (size_t i = 0; i < s_shown.size(); i++) {
-        LISTROW* row = ListBox_AddRow(list, "", nullptr, u64(i), 0, nullptr);
+        // The row's own text is its first cell ("Device"); the address follows.
+        LISTROW* row =
+            ListBox_AddRow(list, Consent_ShownName(s_shown[i].name.c_str()).c_str(), nullptr, u64(i), 0, nullptr);
         if (!row) break;
-        ListBox_AddCell(row, Consent_ShownName(s_shown[i].name.c_str()).c_str(), nullptr, 0, 0, nullptr);
         const char* address = s_shown[i].address.empty() ? "(any, asked again)" : s_shown[i].address.c_str();
         ListBox_AddCell(row, Consent_ShownName(address).c_str(), nullptr, 0, 0, nullptr);
     }

@@ -9,6 +9,7 @@
 #include "controls/checkbox.h"
 #include "controls/list.h"
 #include "controls/tree.h"
+#include "daemon/input_consent.h"
 #include "host/pump.h"
 #include "host/status.h"
 #include "host/window_frame.h"
@@ -126,6 +127,43 @@ TEST_F(DaemonWindows, RowsFollowTheBindingsAndRemoveReleasesOne)
     hub->RefreshPorts();
     EXPECT_EQ(ListBox_GetFirstRow(list), nullptr);
     EXPECT_EQ(SavedSetup(), ""); // saved at once, without the binding
+}
+
+// "Allowed Devices" shows each allowed device's name under "Device" and its
+// address under "Address". Before, the name stood under "Address" and the
+// address in a third cell without a column.
+TEST_F(DaemonWindows, AllowedDevicesShowNameAndAddressInTheirColumns)
+{
+    dstring allowed;
+    allowed.Assign("<ALLOW name=\"Mouse\" address=\"127.0.0.1\"/>\n<ALLOW name=\"Old\"/>\n");
+    ASSERT_TRUE(Mac_WritePrefString("AllowInput", &allowed));
+    Consent_Reset();
+    Consent_Load(false);
+    WINDOW* parent = Make(nullptr, 0, 0, 600, 360);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> columns;
+    Drive({[&](WINDOW* dialog) {
+        WINDOW* list = Window_FindById(dialog, DAEMONWIN_ALLOWED_LIST);
+        EXPECT_NE(list, nullptr);
+        if (!list) return true;
+        for (const char* c : {"Device", "Address"})
+            if (ListBox_FindColumn(list, c)) columns.push_back(c);
+        for (LISTROW* row = ListBox_GetFirstRow(list); row; row = ListBox_GetNextRow(row)) {
+            std::vector<std::string> cells;
+            for (LISTCELL* cell = ListBox_GetFirstCell(row); cell; cell = ListBox_GetNextCell(cell)) {
+                cstring<600> text;
+                ListBox_GetItemText(cell, &text);
+                cells.push_back(text.text);
+            }
+            rows.push_back(cells);
+        }
+        Window_SendMessage(dialog, MSG_BUTTON_PUSHED, DAEMONWIN_CANCEL, 0, 0);
+        return true;
+    }});
+    DaemonApp_RunDialog(parent, AllowedInput_Message);
+    EXPECT_EQ(columns, (std::vector<std::string>{"Device", "Address"}));
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"Mouse", "127.0.0.1"}, {"Old", "(any, asked again)"}}));
+    Consent_Reset();
 }
 
 TEST_F(DaemonWindows, TheConnectDialogPromptsForTheOtherEnd)
