@@ -36,9 +36,10 @@ bool Setup_TakeTarget(XML_TAG* tag, SETUP_TARGET* target);
 // the reason is in the last error).
 int Setup_Parse(const char* text, void (*apply)(const SETUP_TARGET* target, void* context), void* context);
 
-// True when the text is exactly what the writer makes of the lines it holds:
-// false for a parse error, a cut line, junk between the lines or a value the
-// writer never writes.
+// True when the text is exactly what the writer makes of the lines it holds,
+// a type taken as the nearest of 0 and 1 counted as written: false for a
+// parse error, a cut line, junk between the lines or a value the reader does
+// not take.
 bool Setup_IsWhole(const char* text);
 
 // ---- The hub's side ------------------------------------------------------------------------

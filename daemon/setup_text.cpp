@@ -50,13 +50,13 @@ int ApplyTag(XML_TAG* tag, void* context, i32 event)
     return 0;
 }
 
-} // namespace
-
-void Setup_AppendTarget(string* text, u32 kind, u32 direction, const char* local, const char* host, const char* remote,
-                        const char* address)
+// One line with the type value as given.
+void AppendLine(string* text, u32 kind, const char* type, const char* local, const char* host, const char* remote,
+                const char* address)
 {
     text->Append(kind == 1 ? "<KBMOUSETARGET " : "<MIDITARGET ");
-    text->AppendFormat("type=\"%u\" ", direction ? 1u : 0u);
+    AppendAttribute(text, "type", type);
+    text->AppendChar(' ');
     AppendAttribute(text, "local", local);
     text->AppendChar(' ');
     AppendAttribute(text, "host", host);
@@ -67,6 +67,40 @@ void Setup_AppendTarget(string* text, u32 kind, u32 direction, const char* local
         AppendAttribute(text, "address", address);
     }
     text->Append("/>\n");
+}
+
+// A whole number the reader takes and clamps to 0..1: digits after an
+// optional minus, few enough not to wrap.
+bool IsWholeNumber(const char* value)
+{
+    if (*value == '-') value++;
+    int digits = 0;
+    while (*value >= '0' && *value <= '9' && digits <= 9) value++, digits++;
+    return digits > 0 && digits <= 9 && *value == 0;
+}
+
+// Appends a line the way the writer would give it back, except that a type
+// the reader took as the nearest of 0 and 1 keeps its own digits.
+int AppendAsRead(XML_TAG* tag, void* out, i32 event)
+{
+    if (event == XML_EVENT_CLOSE) return 0;
+    const SETUP_NAMES& n = Names();
+    cstring<32> type;
+    string* value = Xml_TakeAttrString(&tag->attributes, &n.type, nullptr);
+    if (value && value->length < type.capacity && IsWholeNumber(value->text)) type.AssignString(value);
+    SETUP_TARGET t;
+    if (!Setup_TakeTarget(tag, &t)) return 0;
+    if (!type.length) type.Assign(t.direction ? "1" : "0");
+    AppendLine(static_cast<string*>(out), t.kind, type.text, t.local.text, t.host.text, t.remote.text, t.address.text);
+    return 0;
+}
+
+} // namespace
+
+void Setup_AppendTarget(string* text, u32 kind, u32 direction, const char* local, const char* host, const char* remote,
+                        const char* address)
+{
+    AppendLine(text, kind, direction ? "1" : "0", local, host, remote, address);
 }
 
 bool Setup_TakeTarget(XML_TAG* tag, SETUP_TARGET* target)
@@ -100,14 +134,13 @@ int Setup_Parse(const char* text, void (*apply)(const SETUP_TARGET* target, void
 
 bool Setup_IsWhole(const char* text)
 {
-    // The writer's lines read back and written again give the same text;
-    // anything else (a cut line, junk between lines, a tag or value it never
-    // writes) was not written by it whole.
+    // The lines read back and written again give the same text; anything
+    // else (a cut line, junk between lines, a tag or value the reader does
+    // not take) was not read whole. A type is taken as the nearest of 0 and
+    // 1, so its own digits are kept in the comparison.
     dstring again;
-    auto append = [](const SETUP_TARGET* t, void* out) {
-        Setup_AppendTarget(static_cast<string*>(out), t->kind, t->direction, t->local.text, t->host.text,
-                           t->remote.text, t->address.text);
-    };
-    if (!Setup_Parse(text ? text : "", append, &again)) return false;
-    return strcmp(again.text ? again.text : "", text ? text : "") == 0;
+    XML_DOCUMENT document;
+    int ok = Xml_Parse(&document, text ? text : "", AppendAsRead, &again);
+    while (XML_TAG* tag = document.first) delete tag;
+    return ok && strcmp(again.text ? again.text : "", text ? text : "") == 0;
 }

@@ -238,3 +238,21 @@ TEST_F(SetupHub, ADevicesReleaseKeepsTheUsersConnection)
     ASSERT_TRUE(DaemonApp_SaveConnections());
     EXPECT_EQ(SavedSetup(), saved);
 }
+
+// A line whose type the reader takes as the nearest of 0 and 1 is read
+// whole: the file is not kept as damaged and nothing is said of it.
+TEST_F(SetupHub, ALineReadAsTheNearestTypeIsNotDamage)
+{
+    const std::string line = "<MIDITARGET type=\"2\" local=\"Ghost Port\" host=\"Pad\" remote=\"Pad Port\"/>\n";
+    dstring saved;
+    saved.Assign(line.c_str());
+    ASSERT_TRUE(Mac_WritePrefString("Setup", &saved));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Setup_Load(hub));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(std::string(Prefs_GetPath()) + ".bad"));
+    EXPECT_EQ(err.find("could not be read whole"), std::string::npos) << err;
+    SHAREDPORT* port = Find(0, 1, "Ghost Port");
+    ASSERT_NE(port, nullptr) << "read as an output";
+    EXPECT_STREQ(port->remoteName.text, "Pad Port");
+}

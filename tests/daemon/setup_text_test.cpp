@@ -154,7 +154,25 @@ TEST(SetupText, OnlyWhatTheWriterWritesIsWhole)
         text.substr(0, text.size() / 2) + "\x01junk\n" + text.substr(text.size() / 2), // junk inside a line
         text + "junk\n",                                                               // junk between lines
         text + "<OTHER a=\"1\"/>\n",                                                   // a tag it never writes
-        "<MIDITARGET type=\"7\" local=\"a\" host=\"b\" remote=\"c\"/>\n",              // a value it never writes
+        "<MIDITARGET type=\"1\" local=\"a\" host=\"b\" remote=\"c\" port=\"9\"/>\n",   // a value it never reads
     };
     for (const std::string& d : damaged) EXPECT_FALSE(Setup_IsWhole(d.c_str())) << d;
+}
+
+// The reader takes any whole number as the nearest type: such a line is read
+// whole. Before, every start took the file for damaged and kept it as ".bad".
+TEST(SetupText, ATypeReadAsTheNearestIsWhole)
+{
+    const struct {
+        const char* type;
+        bool whole;
+    } cases[] = {
+        {"2", true}, {"7", true}, {"-5", true}, {"+1", false}, {"x", false}, {"", false}, {"1x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string line = std::string("<MIDITARGET type=\"") + c.type +
+                           "\" local=\"Ghost Port\" host=\"Pad\" remote=\"Pad Port\"/>\n";
+        EXPECT_EQ(Setup_IsWhole(line.c_str()), c.whole);
+    }
 }
