@@ -367,8 +367,11 @@ void DaemonGUI::RefreshPorts()
             DaemonGUI_SetCell(view->row, 0, &text);
             text.Format("%c%s", state, DaemonGUI_Role(port->direction));
             DaemonGUI_SetCell(view->row, 1, &text);
-            text.Format("%c%s%s%s%s%s : %s", peerState, peerName.text, wifi ? "(Wifi)" : "", where.length ? " (" : "",
-                        where.text, where.length ? ")" : "", remote.text);
+            // The port's name, which the user chose the row by, before the
+            // address, which only tells peers of one name apart: a narrow
+            // column cuts the address first.
+            text.Format("%c%s%s : %s%s%s%s", peerState, peerName.text, wifi ? "(Wifi)" : "", remote.text,
+                        where.length ? " (" : "", where.text, where.length ? ")" : "");
             DaemonGUI_SetCell(view->row, 2, &text);
         }
         Mutex_Unlock(list.mutex);

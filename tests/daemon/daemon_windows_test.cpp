@@ -11,6 +11,8 @@
 #include "controls/tree.h"
 #include "daemon/input_consent.h"
 #include "host/pump.h"
+#include "render/bridge/font_metrics.h"
+#include "render/resources/resource_manager.h"
 #include "host/status.h"
 #include "host/window_frame.h"
 #include "tests/daemon/daemon_fixture.h"
@@ -127,6 +129,42 @@ TEST_F(DaemonWindows, RowsFollowTheBindingsAndRemoveReleasesOne)
     hub->RefreshPorts();
     EXPECT_EQ(ListBox_GetFirstRow(list), nullptr);
     EXPECT_EQ(SavedSetup(), ""); // saved at once, without the binding
+}
+
+// The remote port's name, which the user chose the row by, shows whole in
+// its column at the window's default size; the peer's address follows it.
+TEST_F(DaemonWindows, TheRemotePortsNameShowsWholeAtTheDefaultSize)
+{
+    AddPort(0, 1, "Daemon Input 0");
+    PEER* pad = AddPeer("Pad", 0x7F000001, 46744);
+    Setup_Restore(hub, "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Pad Port\"/>");
+    SHAREDPORT* port = Find(0, 1, "Daemon Input 0");
+    Mutex_Lock(hub->peerMutex);
+    port->boundPeer = pad;
+    port->state = 2;
+    Mutex_Unlock(hub->peerMutex);
+    WINDOW* settings = Open();
+    ASSERT_NE(settings, nullptr);
+    WINDOW* list = Window_FindById(settings, DAEMONWIN_LIST);
+    hub->RefreshPorts();
+    LISTROW* row = ListBox_GetFirstRow(list);
+    ASSERT_NE(row, nullptr);
+    std::string cell = CellText(row, 2).substr(1);
+    EXPECT_EQ(cell, "Pad(Wifi) : Pad Port (127.0.0.1:46744)");
+
+    // What the column shows of it: its width less the cell's margins.
+    LISTCELL* column = ListBox_FindColumn(list, "Remote Port");
+    ASSERT_NE(column, nullptr);
+    RESOURCE_ENTRY* font = Window_GetFont(list);
+    zvOskelBridge::FontMetrics metrics(font ? u32(font->request.size) : 0u);
+    i32 shown = column->width + 1 - 6;
+    EXPECT_LE(metrics.measure("Pad(Wifi) : Pad Port").width, shown);
+    // The fixture shows the fault: the whole text, address first, did not fit.
+    EXPECT_GT(metrics.measure("Pad(Wifi) (127.0.0.1:46744) : Pad Port").width, shown);
+
+    Mutex_Lock(hub->peerMutex);
+    port->boundPeer = nullptr;
+    Mutex_Unlock(hub->peerMutex);
 }
 
 // "Allowed Devices" shows each allowed device's name under "Device" and its

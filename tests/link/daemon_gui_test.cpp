@@ -147,7 +147,7 @@ TEST_F(DaemonGuiTest, PortRowsShowBindingStates)
     in->remoteName.Assign("In 1");
     gui.RefreshPorts();
     EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{
-                          {"\x04Synth", "\x04Receives from", "\x02Pad(Wifi) (127.0.0.1:9000) : Out 1", "Synth"},
+                          {"\x04Synth", "\x04Receives from", "\x02Pad(Wifi) : Out 1 (127.0.0.1:9000)", "Synth"},
                           {"\x03Keys", "\x03Sends to", "\x03Pad : In 1", "Keys"}}));
     // Released: the row goes at the next refresh.
     in->remoteName.Clear();
