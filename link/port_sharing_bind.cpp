@@ -210,7 +210,7 @@ void Peer_Disconnect(PEER* peer)
                 port->bindingId = port->peerBindingId = 0;
                 hub->PortBindingChanged(port);
             }
-            if (!port->present) delete port;
+            if (!port->present && !Port_IsUsersBinding(port)) delete port;
         }
     }
 }

@@ -48,6 +48,9 @@ bool Port_HasId(const SHAREDPORT* port, u32 id);
 // A user's binding whose device went or released it: this hub's own id
 // again, to be asked for anew.
 void Port_EndSession(SHAREDPORT* port);
+// A user's saved binding (sticky, with its peer's name): its entry stays
+// while its local port is missing, to be opened when the port appears.
+inline bool Port_IsUsersBinding(const SHAREDPORT* port) { return port->sticky == 1 && port->peerName.length > 0; }
 // ",ii" (binding id, state) to the bound peer at the answer address, flushed before and after.
 void Port_Report(SHAREDPORT* port, u32 state);
 // The peer of the user's binding: by device name for a stream binding with one, else by name.

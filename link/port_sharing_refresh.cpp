@@ -95,7 +95,8 @@ void Daemon_ReannouncePorts(DAEMON* hub, SHAREDPORTLIST* list)
             if (port->reportedState == 2) Port_Report(port, 1);
         }
         Mutex_Unlock(hub->peerMutex);
-        if (!bound) delete port;
+        // An unplugged interface comes back: the user's binding waits for it.
+        if (!bound && !Port_IsUsersBinding(port)) delete port;
     }
     Mutex_Unlock(list->mutex);
 }

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "daemon/daemon_windows.h"
+#include "host/midi_client.h"
+#include "link/midi_ports.h"
 #include "link/osc_codec.h"
 #include "link/port_sharing_local.h"
 #include "tests/daemon/daemon_fixture.h"
@@ -255,4 +257,64 @@ TEST_F(SetupHub, ALineReadAsTheNearestTypeIsNotDamage)
     SHAREDPORT* port = Find(0, 1, "Ghost Port");
     ASSERT_NE(port, nullptr) << "read as an output";
     EXPECT_STREQ(port->remoteName.text, "Pad Port");
+}
+
+// A saved connection whose local port is missing at start (an unplugged USB
+// interface) waits for it: the line stays saved through a run without it,
+// and the port is bound once it is there. Before, the refresh dropped the
+// entry as soon as it found no such port, and the quit saved no line.
+TEST_F(SetupHub, ASavedConnectionWaitsForAMissingLocalPort)
+{
+    MidiClient_Memory() = MIDICLIENT_MEMORY();
+    MidiClient_SetBackend(MidiClient_MemoryBackend());
+    Midi_Install();
+    MidiClient_Start();
+    const std::string line = "<MIDITARGET type=\"0\" local=\"Ghost Port\" host=\"Pad\" remote=\"Pad Port\"/>\n";
+    dstring saved;
+    saved.Assign(line.c_str());
+    ASSERT_TRUE(Mac_WritePrefString("Setup", &saved));
+
+    // A run without the port: refreshed a few times, then quit.
+    ASSERT_TRUE(Setup_Load(hub));
+    for (int i = 0; i < 3; i++) Daemon_RefreshMidiPorts(hub);
+    SHAREDPORT* port = Find(0, 0, "Ghost Port");
+    ASSERT_NE(port, nullptr) << "the user's connection was dropped";
+    EXPECT_EQ(port->present, 0u);
+    EXPECT_EQ(port->handle, nullptr);
+    ASSERT_TRUE(Setup_Save(hub));
+    EXPECT_EQ(SavedSetup(), line);
+    Empty();
+
+    // The next run with the port plugged in: bound to its device and open.
+    MidiClient_Memory().sources = {MIDIENDPOINT("Ghost Port")};
+    MidiClient_Notify();
+    ASSERT_TRUE(Setup_Load(hub));
+    Daemon_RefreshMidiPorts(hub);
+    PEER* pad = AddPeer("Pad", 0x7F000001, 8000);
+    Daemon_MaintainPorts(hub, 0);
+    port = Find(0, 0, "Ghost Port");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->present, 1u);
+    EXPECT_EQ(port->boundPeer, pad);
+    EXPECT_NE(port->handle, nullptr);
+    ASSERT_TRUE(Setup_Save(hub));
+    EXPECT_EQ(SavedSetup(), line);
+
+    // "Remove" ends it: unplugged again, the entry goes and nothing is saved.
+    DAEMONCHOICE choice;
+    choice.name.Assign("Ghost Port");
+    choice.kind = choice.direction = 0;
+    DaemonApp_Bind(choice, nullptr, nullptr);
+    MidiClient_Memory().sources.clear();
+    MidiClient_Notify();
+    Daemon_RefreshMidiPorts(hub);
+    EXPECT_EQ(Find(0, 0, "Ghost Port"), nullptr);
+    ASSERT_TRUE(Setup_Save(hub));
+    EXPECT_EQ(SavedSetup(), "");
+
+    Empty();
+    MidiClient_Stop();
+    MidiClient_SetProcs(nullptr);
+    MidiClient_SetBackend(nullptr);
+    MidiClient_Memory() = MIDICLIENT_MEMORY();
 }
