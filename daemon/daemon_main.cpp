@@ -34,6 +34,7 @@
 #include "link/port_wake.h"
 #include "windows/modal.h"
 #include "windows/window.h"
+#include "windows/winsys.h"
 
 namespace {
 
@@ -53,8 +54,9 @@ WORKER s_workers[WORKER_COUNT];
 // came without a wake-up (an input bound after it was written) may wait.
 constexpr int INPUT_IDLE_MS = 1000;
 constexpr int DATAGRAM_IDLE_MS = 5000;
-// Headless, the main thread has nothing to draw: it sleeps between pumps
-// until woken (a quit request) or this long, to hand the hub's changes over.
+// While no window is on screen the main thread has nothing to draw: the pump
+// sleeps until woken (an X event, the status item, a quit request, a question
+// to ask), the next timer or this long, to hand the hub's changes over.
 constexpr int MAIN_IDLE_MS = 1000;
 
 // Pauses end early when the main thread asks a worker to stop.
@@ -99,6 +101,12 @@ void WakeWorkers()
 }
 
 bool Headless() { return Host_GetBackend() == Host_HeadlessBackend(); }
+
+int MainIdleDelay()
+{
+    int ms = Window_GetIdleDelay();
+    return ms < 0 || ms > MAIN_IDLE_MS ? MAIN_IDLE_MS : ms;
+}
 
 // The status icon's file in the bundle, or its name when the bundle has none.
 void StatusIconPath(string* out)
@@ -259,13 +267,9 @@ int DaemonApp_Main(int argc, char** argv)
     Daemon_RefreshKbMousePorts(hub);
 
     Window_SetIdleHook(ApplyHubChanges, nullptr);
-    // Headless there is nothing to draw and nobody to ask: between pumps the
-    // main thread sleeps until a quit request or the next hand-over.
-    bool idle = Headless();
-    while (Sys_Pump()) {
-        Window_RunIdleHook(nullptr);
-        if (idle) HostPump_WaitIdle(MAIN_IDLE_MS);
-    }
+    HostPump_SetIdle(MainIdleDelay);
+    while (Sys_Pump()) Window_RunIdleHook(nullptr);
+    HostPump_SetIdle(nullptr);
 
     if (WINDOW* settings = DaemonApp_SettingsWindow(); settings && settings->osWindow)
         Mac_SaveWindowFrame(settings->osWindow);

@@ -14,6 +14,7 @@
 #include "foundation/xml.h"
 #include "host/oswindow.h"
 #include "host/prefs.h"
+#include "host/pump.h"
 #include "link/hub.h"
 #include "render/gfx.h"
 
@@ -204,6 +205,8 @@ bool Consent_Policy(void*, const PEER* peer, const char* portName)
         s_pending.erase(s_pending.begin());
     }
     s_pending.push_back(asker);
+    // The main thread may be asleep with no window on screen: it asks now.
+    HostPump_Wake();
     return false;
 }
 

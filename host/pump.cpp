@@ -1,5 +1,6 @@
 // The frame-paced event pump over whichever backend is installed.
 #include <atomic>
+#include <cstdint>
 
 #include "foundation/clock.h"
 #include "host/headless/headless.h"
@@ -37,6 +38,8 @@ void HostPump_RestartGrid()
 {
     s_gridStarted = false;
     s_quit = false;
+    // A wake-up left by the quit request would end the next sleep.
+    HostPump_DrainWake();
 }
 
 i64 HostPump_GridOrigin() { return s_gridStarted ? s_gridOrigin : 0; }
@@ -47,6 +50,64 @@ static void (*s_poll)();
 
 void HostPump_SetPoll(void (*poll)()) { s_poll = poll; }
 
+static const HOSTPUMP_SOURCE* s_source;
+static int (*s_idle)();
+
+void HostPump_SetSource(const HOSTPUMP_SOURCE* source) { s_source = source; }
+
+void HostPump_SetIdle(int (*idle)()) { s_idle = idle; }
+
+static void Handle(const HOSTEVENT& event)
+{
+    if (event.code == HOSTEVENT_QUIT)
+        s_quit = true;
+    else if (s_dispatch)
+        s_dispatch(event.code, event.p1, event.p2);
+}
+
+// Hands out the events that are ready now (for a frame's time at most); true
+// when there was one.
+static bool DispatchReady(const HOSTPUMP_BACKEND* backend)
+{
+    i64 end = Mac_GetMicroseconds() + 1000000 / 60;
+    bool any = false;
+    HOSTEVENT event;
+    while (!s_quit && backend->next(Mac_GetMicroseconds(), &event)) {
+        any = true;
+        Handle(event);
+        if (Mac_GetMicroseconds() >= end) break;
+    }
+    return any;
+}
+
+// Nothing needs drawing for ms milliseconds (-1: until something comes): the
+// main thread sleeps until a platform event, the source's work, a wake-up or
+// that time, instead of waking on every frame deadline.
+static void Sleep(const HOSTPUMP_BACKEND* backend, int ms)
+{
+    // An event already waiting may give something to draw: the caller asks again.
+    if (DispatchReady(backend)) return;
+    HOSTPUMP_SLEEP sleep;
+    sleep.fds.push_back({HostPump_WakeFd(), POLLIN, 0});
+    // The pipe is open before quit is looked at, so a later request ends the sleep.
+    if (s_quit) return;
+    sleep.until = ms < 0 ? INT64_MAX : Mac_GetMicroseconds() + i64(ms) * 1000;
+    size_t first = sleep.fds.size();
+    if (s_source) s_source->prepare(&sleep);
+    backend->sleep(&sleep);
+    HostPump_DrainWake();
+    if (s_source) s_source->finish(&sleep, first);
+    DispatchReady(backend);
+}
+
+// The first deadline after now, skipping the frames slept through.
+static void SkipTo(i64 now)
+{
+    i64 frame = (now - s_gridOrigin) * 60 / 1000000;
+    if (frame > s_gridFrame) s_gridFrame = frame;
+    while (Deadline() <= now) s_gridFrame++;
+}
+
 int Mac_PumpEvents()
 {
     if (s_poll && !s_quit) s_poll();
@@ -56,13 +117,17 @@ int Mac_PumpEvents()
         s_gridOrigin = Mac_GetMicroseconds();
         s_gridFrame = 1;
     }
+    if (s_idle && backend->sleep && !s_quit && HostPump_WakeFd() >= 0) {
+        if (int ms = s_idle(); ms != 0) {
+            Sleep(backend, ms);
+            SkipTo(Mac_GetMicroseconds());
+            return s_quit ? 0 : 1;
+        }
+    }
     while (!s_quit) {
         HOSTEVENT event;
         if (!backend->next(Deadline(), &event)) break;
-        if (event.code == HOSTEVENT_QUIT)
-            s_quit = true;
-        else if (s_dispatch)
-            s_dispatch(event.code, event.p1, event.p2);
+        Handle(event);
         if (Mac_GetMicroseconds() >= Deadline()) break;
     }
     i64 now = Mac_GetMicroseconds();

@@ -5,6 +5,10 @@
 // scripted runs fill.
 #pragma once
 
+#include <poll.h>
+
+#include <vector>
+
 #include "foundation/base.h"
 #include "foundation/geometry.h"
 
@@ -19,11 +23,27 @@ struct HOSTEVENT {
     long p2;
 };
 
+// What a sleep of the pump waits for: descriptors that end it when they
+// become readable (the wake pipe first), and when it ends at the latest (host
+// microseconds; INT64_MAX: no limit).
+struct HOSTPUMP_SLEEP {
+    std::vector<pollfd> fds;
+    i64 until;
+};
+
 struct HOSTPUMP_BACKEND {
     // Waits at most until the deadline (host microseconds) for the next event;
     // false when none arrived before it.
     bool (*next)(i64 deadline, HOSTEVENT* event);
+    // Sleeps until the sleep's end, one of its descriptors or an event of the
+    // backend's own (null: the backend cannot sleep, and the pump keeps the
+    // frame grid).
+    void (*sleep)(HOSTPUMP_SLEEP* sleep);
 };
+
+// Waits on the sleep's descriptors until its end; false when none became
+// readable. The backends' sleeps end here.
+bool HostPump_PollSleep(HOSTPUMP_SLEEP* sleep);
 
 // Installs a backend; null goes back to the headless one.
 void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend);
@@ -39,6 +59,24 @@ HOSTPUMP_DISPATCH HostPump_GetDispatch();
 // status menu iterates GLib's main context here.
 void HostPump_SetPoll(void (*poll)());
 
+// The same work seen from a sleep (one at most; null removes it): prepare
+// adds its descriptors to the sleep and brings its end forward to its own
+// next timeout; finish is handed the sleep back, its descriptors from first
+// on, and handles what became ready.
+struct HOSTPUMP_SOURCE {
+    void (*prepare)(HOSTPUMP_SLEEP* sleep);
+    void (*finish)(const HOSTPUMP_SLEEP* sleep, size_t first);
+};
+void HostPump_SetSource(const HOSTPUMP_SOURCE* source);
+
+// A program whose windows may all be hidden installs (at start) a query of
+// how long the pump may sleep instead of keeping the frame grid: 0 while
+// something needs drawing (the pump keeps the grid), else the milliseconds
+// until the next thing due, or -1 when nothing is due. Without one (the
+// default) every pump keeps the grid. A sleep also ends for a platform event,
+// the source's work, HostPump_Wake or a quit request.
+void HostPump_SetIdle(int (*idle)());
+
 // The grid: its origin (the first pump's time) and the next deadline, in
 // microseconds of the monotonic clock; 0 before the first pump.
 i64 HostPump_GridOrigin();
@@ -47,17 +85,18 @@ i64 HostPump_NextDeadline();
 // Processes platform events until the next frame deadline: 0 once quit has
 // been requested, else 1.
 int Mac_PumpEvents();
-// Asks the program to quit: every later pump returns 0, and an idle wait
-// ends. Safe in a signal handler.
+// Asks the program to quit: every later pump returns 0, and a sleep of the
+// pump ends. Safe in a signal handler.
 void Mac_RequestQuit();
 bool Mac_IsQuitRequested();
 
-// A program with nothing to draw may sleep between pumps instead of pumping
-// every frame: HostPump_WaitIdle waits on the main thread until
-// HostPump_Wake (any thread, or a signal handler), a quit request or ms
-// milliseconds; true when woken.
-bool HostPump_WaitIdle(int ms);
+// Ends a sleep of the pump from any thread, or a signal handler, through a
+// pipe; a wake-up while none sleeps ends the next one.
 void HostPump_Wake();
+// The wake pipe's read end, opened on first use (-1 when it cannot be), and
+// the emptying of it once a wait has ended.
+int HostPump_WakeFd();
+void HostPump_DrainWake();
 
 // ---- The headless backend -------------------------------------------------------
 

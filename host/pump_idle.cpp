@@ -1,11 +1,14 @@
-// The main thread's idle wait: a pipe that any thread, or a signal handler,
-// writes one byte into to end it.
+// The pump's sleep: a poll of its descriptors, among them a pipe that any
+// thread, or a signal handler, writes one byte into to end it.
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include "foundation/clock.h"
 #include "host/pump.h"
 
 namespace {
@@ -35,15 +38,27 @@ void HostPump_Wake()
     errno = saved;
 }
 
-bool HostPump_WaitIdle(int ms)
+int HostPump_WakeFd() { return OpenWakePipe() ? s_wakeRead.load() : -1; }
+
+void HostPump_DrainWake()
 {
-    // The pipe exists before the quit flag is looked at, so a request made
-    // after the look still ends the wait.
-    if (!OpenWakePipe()) return false;
-    if (Mac_IsQuitRequested()) return true;
-    pollfd p = {s_wakeRead.load(), POLLIN, 0};
-    int ready = poll(&p, 1, ms);
+    int fd = s_wakeRead.load();
+    if (fd < 0) return;
     char drain[64];
-    while (read(p.fd, drain, sizeof drain) > 0) {}
-    return ready > 0;
+    while (read(fd, drain, sizeof drain) > 0) {}
+}
+
+bool HostPump_PollSleep(HOSTPUMP_SLEEP* sleep)
+{
+    int timeout = -1;
+    if (sleep->until != INT64_MAX) {
+        i64 left = sleep->until - Mac_GetMicroseconds();
+        // Rounded up: a sleep never ends before its time, so the timer that
+        // set it is due when it ends.
+        i64 ms = left <= 0 ? 0 : (left + 999) / 1000;
+        timeout = ms > INT_MAX ? INT_MAX : int(ms);
+    }
+    for (pollfd& p : sleep->fds) p.revents = 0;
+    // A signal ends it early too (EINTR): the pump then looks again.
+    return poll(sleep->fds.data(), nfds_t(sleep->fds.size()), timeout) > 0;
 }

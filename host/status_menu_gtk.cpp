@@ -4,6 +4,9 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <vector>
+
+#include "foundation/clock.h"
 #include "host/gtk_start.h"
 #include "host/pump.h"
 #include "host/status_menu.h"
@@ -38,6 +41,45 @@ void Poll()
     while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
+// One iteration of GLib's main context spread over a sleep of the pump: its
+// descriptors and its next timeout join the sleep, and what became ready is
+// dispatched after it.
+std::vector<GPollFD> s_pollFds;
+gint s_priority;
+bool s_acquired;
+
+void PrepareSleep(HOSTPUMP_SLEEP* sleep)
+{
+    GMainContext* context = g_main_context_default();
+    s_acquired = g_main_context_acquire(context);
+    if (!s_acquired) return;
+    i64 now = Mac_GetMicroseconds();
+    if (g_main_context_prepare(context, &s_priority)) sleep->until = now;
+    gint timeout = -1;
+    s_pollFds.resize(8);
+    for (;;) {
+        gint n = g_main_context_query(context, s_priority, &timeout, s_pollFds.data(), gint(s_pollFds.size()));
+        bool fits = size_t(n) <= s_pollFds.size();
+        s_pollFds.resize(size_t(n));
+        if (fits) break;
+    }
+    for (const GPollFD& f : s_pollFds) sleep->fds.push_back({f.fd, short(f.events), 0});
+    if (timeout >= 0 && now + i64(timeout) * 1000 < sleep->until) sleep->until = now + i64(timeout) * 1000;
+}
+
+void FinishSleep(const HOSTPUMP_SLEEP* sleep, size_t first)
+{
+    if (!s_acquired) return;
+    s_acquired = false;
+    GMainContext* context = g_main_context_default();
+    for (size_t i = 0; i < s_pollFds.size(); i++) s_pollFds[i].revents = gushort(sleep->fds[first + i].revents);
+    if (g_main_context_check(context, s_priority, s_pollFds.data(), gint(s_pollFds.size())))
+        g_main_context_dispatch(context);
+    g_main_context_release(context);
+}
+
+const HOSTPUMP_SOURCE s_source = {PrepareSleep, FinishSleep};
+
 void Chosen(GtkWidget* widget, gpointer)
 {
     StatusMenu_Choose(u32(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), "tavik-command"))));
@@ -71,11 +113,13 @@ void Show(const char* imageName)
         gtk_widget_show_all(s_window);
     }
     HostPump_SetPoll(Poll);
+    HostPump_SetSource(&s_source);
 }
 
 void Remove()
 {
     HostPump_SetPoll(nullptr);
+    HostPump_SetSource(nullptr);
     if (s_indicator) {
         app_indicator_set_status(s_indicator, APP_INDICATOR_STATUS_PASSIVE);
         g_object_unref(s_indicator);

@@ -93,6 +93,8 @@ void Window_TrackDisabledHint(WINDOW* hit, int x, int y)
     if (now && s_enabled) Window_StartHintDelay();
 }
 
+bool Window_IsHintPending() { return s_enabled && s_pending; }
+
 void Window_TickHint()
 {
     if (!s_enabled || !s_pending) return;

@@ -46,6 +46,8 @@ void Window_StartHintDelay();
 void Window_TrackDisabledHint(WINDOW* hit, int x, int y);
 // The frame tick's part: opens the delayed hint 701 ms after the hover began.
 void Window_TickHint();
+// Whether a hover delay is running (the tick will open a hint).
+bool Window_IsHintPending();
 // Destroys the open hint window and stamps the closing time.
 void Window_CloseHint();
 // Forgets the hover delay and the enabled switch (window-system start).

@@ -1,4 +1,5 @@
 // Window timers and the caret blink, fired by the frame tick.
+#include <climits>
 #include <cstring>
 
 #include "foundation/mem.h"
@@ -52,6 +53,20 @@ void Window_ResetCaretBlink() { s_caretStamp = Mac_GetMilliseconds(); }
 u32 Window_GetFrameTick() { return s_frameTick; }
 
 u32 Window_GetTimerCount() { return s_timers.count; }
+
+int Window_GetNextTimerDelay()
+{
+    u32 now = Mac_GetMilliseconds();
+    int best = -1;
+    for (TIMER* t = s_timers.first; t; t = t->next) {
+        // A timer fires once more than its interval has passed.
+        u32 since = now - t->lastFired;
+        i64 left = since > t->interval ? 0 : i64(t->interval) + 1 - i64(since);
+        if (left > INT_MAX) left = INT_MAX;
+        if (best < 0 || left < best) best = int(left);
+    }
+    return best;
+}
 
 void Window_FireTimers()
 {

@@ -35,3 +35,6 @@ void Window_BlinkCaret();
 u32 Window_GetFrameTick();
 // Number of live timers.
 u32 Window_GetTimerCount();
+// Milliseconds until the frame tick fires the next timer: 0 when one is due,
+// -1 when there is none.
+int Window_GetNextTimerDelay();

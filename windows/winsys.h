@@ -16,6 +16,10 @@ void Window_UpdateRootFromScreen();
 int Window_IsAncestorOf(WINDOW* a, WINDOW* b);
 // Does nothing before Window_Init or after Window_Shutdown.
 void Window_DispatchOSEvent(int code, long p1, long p2);
+// How long the window system can go without a frame: 0 while something needs
+// drawing or a top-level window is on screen, else the milliseconds until the
+// next timer fires, or -1 when none is set.
+int Window_GetIdleDelay();
 
 // The main window receives close, command and document events. It is the
 // first top-level window created, kept as its own reference (raising another

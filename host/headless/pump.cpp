@@ -1,5 +1,6 @@
 // The headless event source: a queue of scripted events, released as the host
 // clock reaches their due times.
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <iterator>
@@ -66,7 +67,22 @@ bool Next(i64 deadline, HOSTEVENT* event)
     }
 }
 
-const HOSTPUMP_BACKEND s_headless = {Next};
+void Sleep(HOSTPUMP_SLEEP* sleep)
+{
+    if (!s_queue.empty() && s_queue.front().due < sleep->until) sleep->until = s_queue.front().due;
+    if (!s_wait) {
+        HostPump_PollSleep(sleep);
+        return;
+    }
+    // A test clock: a descriptor ready now ends the sleep, else the clock
+    // moves to its end.
+    i64 until = sleep->until;
+    sleep->until = Mac_GetMicroseconds();
+    if (!HostPump_PollSleep(sleep) && until != INT64_MAX) s_wait(until);
+    sleep->until = until;
+}
+
+const HOSTPUMP_BACKEND s_headless = {Next, Sleep};
 
 } // namespace
 

@@ -155,4 +155,4 @@ void Sdl2_ResetEvents()
     s_input = SDL2_INPUT();
 }
 
-const HOSTPUMP_BACKEND Sdl2_Events = {Next};
+const HOSTPUMP_BACKEND Sdl2_Events = {Next, Sdl2_Sleep};

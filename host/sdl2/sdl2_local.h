@@ -12,6 +12,8 @@ extern const HOSTDISPLAY_BACKEND Sdl2_Displays;
 extern const HOSTPUMP_BACKEND Sdl2_Events;
 extern const HOSTCLIPBOARD_BACKEND Sdl2_Clipboard;
 
+// The event source's sleep (host/sdl2/events_sleep.cpp).
+void Sdl2_Sleep(HOSTPUMP_SLEEP* sleep);
 // The OS window of an SDL window id, null for none.
 OSWindow* Sdl2_WindowFromId(u32 id);
 // Tells the window system of the window's frame with the next event: SDL
