@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controls/registration.h"
+#include "controls/row_text.h"
 #include "controls/scrollbar.h"
 #include "foundation/clock.h"
 #include "render/resources/resource_manager.h"
@@ -326,7 +327,8 @@ int Combo_Redraw(WINDOW* window, int W, int H)
         it->rowHeight = R;
         if (!(y < i64(S) + H && y + R >= S)) continue;
         i32 top = i32(y - S);
-        if (it == combo->selection) {
+        const bool selected = it == combo->selection;
+        if (selected) {
             Gfx_Driver.FillRect(1, top + 1, V - 2, R - 2, 0x606060);
             Gfx_Driver.FillRect(0, top, V, 1, 0x404040);
             Gfx_Driver.FillRect(0, top, 1, R, 0x404040);
@@ -342,7 +344,8 @@ int Combo_Redraw(WINDOW* window, int W, int H)
         }
         zvOskelBridge::LabelView label(zvOskelBridge::makeFont(size));
         label.setText(it->text.text);
-        label.setColor(COLOR(Window_GetStyle(items)));
+        // The owner's caption colour may be meant for a dark ground.
+        label.setColor(RowText_Readable(COLOR(Window_GetStyle(items)), selected ? 0x606060 : 0x808080));
         label.setAlignment(zvOskelBridge::Alignment::fromRaw(0xD0));
         label.setWrapping(OneLine());
         label.setMaxSize(0, 0, W, R);
