@@ -327,8 +327,7 @@ int Combo_Redraw(WINDOW* window, int W, int H)
         it->rowHeight = R;
         if (!(y < i64(S) + H && y + R >= S)) continue;
         i32 top = i32(y - S);
-        const bool selected = it == combo->selection;
-        if (selected) {
+        if (it == combo->selection) {
             Gfx_Driver.FillRect(1, top + 1, V - 2, R - 2, 0x606060);
             Gfx_Driver.FillRect(0, top, V, 1, 0x404040);
             Gfx_Driver.FillRect(0, top, 1, R, 0x404040);
@@ -344,8 +343,9 @@ int Combo_Redraw(WINDOW* window, int W, int H)
         }
         zvOskelBridge::LabelView label(zvOskelBridge::makeFont(size));
         label.setText(it->text.text);
-        // The owner's caption colour may be meant for a dark ground.
-        label.setColor(RowText_Readable(COLOR(Window_GetStyle(items)), selected ? 0x606060 : 0x808080));
+        // The owner's caption colour may be meant for a dark ground; judged
+        // against the list's ground, so a highlighted row keeps its colour.
+        label.setColor(RowText_Readable(COLOR(Window_GetStyle(items)), 0x808080));
         label.setAlignment(zvOskelBridge::Alignment::fromRaw(0xD0));
         label.setWrapping(OneLine());
         label.setMaxSize(0, 0, W, R);
