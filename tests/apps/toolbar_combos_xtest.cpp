@@ -77,6 +77,24 @@ struct DarkRow {
     }
 };
 
+// A combo is opened by a press on it and an item chosen by dragging onto it
+// and releasing there: the drop-down takes a release over a row as the choice
+// once it has been open 200 ms, whenever the loop gets to the press.
+std::string PressOn(WINDOW* combo)
+{
+    POINT p = Middle(combo);
+    return "mousemove --sync " + At(p.x, p.y) + " mousedown 1";
+}
+std::string ReleaseOn(POINT row) { return "sleep 0.3 mousemove --sync " + At(row.x, row.y) + " sleep 0.1 mouseup 1"; }
+
+// What a step waiting on a drop-down saw.
+void SawDropDown(WINDOW* combo)
+{
+    COMBOWINDOW* c = Combo_Cast(combo);
+    g_stepSaw = std::string("drop-down ") + (c && Window_IsWindow(c->dropDown) ? "open" : "closed") + ", modal " +
+                (Window_GetModal() ? "yes" : "none") + ", its frame " + (g_otherFrame.empty() ? "not drawn" : "drawn");
+}
+
 DeviceResolutionManagerWindow* ManagerPanel()
 {
     WINDOW* frame = Find("Manage Resolutions");
@@ -114,17 +132,18 @@ TEST_F(EditorX, ToolbarResolutionAndZoomCombos)
                  EXPECT_EQ(Shown(ZoomCombo()), "100%");
                  EXPECT_EQ(d->rootDesign->contentWidth, 1000);
                  fader = mine()->rect;
-                 Xdo(ClickAt(Middle(SizeCombo())));
+                 Xdo(PressOn(SizeCombo()));
                  return true;
              }},
             {"the size drop-down, readable",
              [&] {
+                 SawDropDown(SizeCombo());
                  if (!OpenDropDown(SizeCombo()) || !ComboRowPoint(SizeCombo(), RecordData("iPad 12.9\"")).x)
                      return false;
                  if ((dark = darkRow(SizeCombo(), RecordData("iPad 12.9\""), "toolbar-size-dropdown.png")) < 0)
                      return false;
                  EXPECT_GT(dark, 20);
-                 Xdo("sleep 0.3 " + ClickAt(ComboRowPoint(SizeCombo(), RecordData("iPad 12.9\""))));
+                 Xdo(ReleaseOn(ComboRowPoint(SizeCombo(), RecordData("iPad 12.9\""))));
                  return true;
              }},
             {"the stretch question",
@@ -181,15 +200,16 @@ TEST_F(EditorX, ToolbarResolutionAndZoomCombos)
                  std::string header = ProjectElement(ReadFile(path));
                  if (header.find("width=\"1000\"") == std::string::npos) return false;
                  EXPECT_NE(header.find("height=\"800\""), std::string::npos) << header;
-                 Xdo(ClickAt(Middle(ZoomCombo())));
+                 Xdo(PressOn(ZoomCombo()));
                  return true;
              }},
             {"the zoom drop-down, readable",
              [&] {
+                 SawDropDown(ZoomCombo());
                  if (!OpenDropDown(ZoomCombo()) || !ComboRowPoint(ZoomCombo(), 200).x) return false;
                  if ((dark = darkRow(ZoomCombo(), 200, "toolbar-zoom-dropdown.png")) < 0) return false;
                  EXPECT_GT(dark, 20);
-                 Xdo("sleep 0.3 " + ClickAt(ComboRowPoint(ZoomCombo(), 200)));
+                 Xdo(ReleaseOn(ComboRowPoint(ZoomCombo(), 200)));
                  return true;
              }},
             {"200% chosen",
@@ -214,13 +234,14 @@ TEST_F(EditorX, ToolbarResolutionAndZoomCombos)
              [&] {
                  if (d->rootDesign->zoom != 2.0f) return false;
                  EXPECT_EQ(Shown(ZoomCombo()), "200%");
-                 Xdo(ClickAt(Middle(SizeCombo())));
+                 Xdo(PressOn(SizeCombo()));
                  return true;
              }},
             {"Manage... in the drop-down",
              [&] {
+                 SawDropDown(SizeCombo());
                  if (!OpenDropDown(SizeCombo()) || !ComboRowPoint(SizeCombo(), 0).x) return false;
-                 Xdo("sleep 0.3 " + ClickAt(ComboRowPoint(SizeCombo(), 0)));
+                 Xdo(ReleaseOn(ComboRowPoint(SizeCombo(), 0)));
                  return true;
              }},
             {"the dialog",
@@ -298,14 +319,15 @@ TEST_F(EditorX, ToolbarResolutionAndZoomCombos)
                          mineRecord->width == 1200u && mineRecord->height == 900u);
              EXPECT_NE(Combo_FindItemByText(SizeCombo(), "Studio Tablet"), nullptr);
              EXPECT_EQ(Shown(ZoomCombo()), "200%");
-             Xdo(ClickAt(Middle(SizeCombo())));
+             Xdo(PressOn(SizeCombo()));
              return true;
          }},
         {"the user resolution in the drop-down",
          [&] {
              u64 studio = RecordData("Studio Tablet");
+             SawDropDown(SizeCombo());
              if (!OpenDropDown(SizeCombo()) || !ComboRowPoint(SizeCombo(), studio).x) return false;
-             Xdo("sleep 0.3 " + ClickAt(ComboRowPoint(SizeCombo(), studio)));
+             Xdo(ReleaseOn(ComboRowPoint(SizeCombo(), studio)));
              return true;
          }},
         {"applied to the empty project",
