@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controls/registration.h"
+#include "controls/row_text.h"
 #include "controls/scrollbar.h"
 #include "foundation/clock.h"
 #include "render/resources/resource_manager.h"
@@ -342,7 +343,9 @@ int Combo_Redraw(WINDOW* window, int W, int H)
         }
         zvOskelBridge::LabelView label(zvOskelBridge::makeFont(size));
         label.setText(it->text.text);
-        label.setColor(COLOR(Window_GetStyle(items)));
+        // The owner's caption colour may be meant for a dark ground; judged
+        // against the list's ground, so a highlighted row keeps its colour.
+        label.setColor(RowText_Readable(COLOR(Window_GetStyle(items)), 0x808080));
         label.setAlignment(zvOskelBridge::Alignment::fromRaw(0xD0));
         label.setWrapping(OneLine());
         label.setMaxSize(0, 0, W, R);

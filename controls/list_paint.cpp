@@ -4,6 +4,7 @@
 
 #include "controls/scrollbar.h"
 #include "controls/list.h"
+#include "controls/row_text.h"
 #include "controls/skin_images.h"
 #include "render/bridge/label_view.h"
 #include "render/resources/resource_manager.h"
@@ -70,8 +71,9 @@ int ListBox_Redraw(WINDOW* window, int width, int height)
         LISTCELL* cell = row->first;
         for (LISTCELL* column = list->columns.first; column; column = column->next) {
             if (cell) {
+                // A list-wide colour may be meant for a dark ground; the row's own stays as set.
                 DrawCell(list, cell, cell->align ? cell->align : column->align, x, y, column->width + 1, h,
-                         style ? style : row->textColor);
+                         style ? RowText_Readable(style, fill) : row->textColor);
                 cell = cell->next;
             }
             x += column->width;

@@ -7,6 +7,7 @@
 
 #include "controls/button.h"
 #include "controls/code_editor.h"
+#include "controls/combo.h"
 #include "controls/controls.h"
 #include "controls/dock.h"
 #include "controls/dock_layout.h"
@@ -509,3 +510,19 @@ void TavikPlugin::OnExit()
 }
 
 u32 TavikPlugin::OnButtonPushed(i64 id) { return TavikPlugin_ButtonPushed(this, id); }
+
+u32 TavikPlugin::OnItemSelected(long id, long item)
+{
+    switch (u32(id)) {
+    case RESOLUTION_COMBO_ID:
+        return u32(Resolution_OnSizeSelected(&Tavik_Resolutions, reinterpret_cast<COMBOITEM*>(item)));
+    case ZOOM_COMBO_ID: {
+        COMBOITEM* chosen = ComboItem_Check(reinterpret_cast<void*>(item));
+        if (!chosen) return 0;
+        // The item's data is the table value ("Fit" is -1).
+        Zoom_Set(&zoom, i32(i64(ComboItem_GetData(chosen))), -1, -1);
+        return 1;
+    }
+    default: return 1;
+    }
+}

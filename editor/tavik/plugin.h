@@ -56,6 +56,10 @@ public:
     void OnSave() override;
     u32 OnButtonPushed(i64 id) override;
     u32 OnKeyDown(long key, long repeat) override;
+    // The toolbar's combos: 'size' changes the project size or runs "Manage
+    // Resolutions", 'zoom' zooms the view about its middle; other ids do
+    // nothing. item is the chosen COMBOITEM.
+    u32 OnItemSelected(long id, long item) override;
     i64 OnInspectorMessage(WINDOW* inspector, int message, long a, long b, long c) override;
 
     // The colour of an expression text: the error colour when the block did

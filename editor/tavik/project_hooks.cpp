@@ -104,7 +104,8 @@ void TavikPlugin::OnNewProject()
     Engine_RegisterBuiltins(engine);
     TavikPlugin_UpdateTitle();
     engine->schemaVersion = ENGINE_DEFAULT_SCHEMA;
-    Zoom_Apply(&zoom);
+    // The size combo shows the new project's size, and the zoom is applied.
+    TavikPlugin_UpdateResolution();
     TavikPlugin_UpdateTriggerRule();
 }
 

@@ -3,6 +3,7 @@
 // "Stretch Template").
 #include "editor/tavik/resolutions.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -218,7 +219,22 @@ void Resolution_SelectProjectSize(DEVICE_RESOLUTIONS* resolutions, WINDOW* combo
     ENGINE* engine = Resolution_Engine();
     if (!engine || !Combo_Cast(combo)) return;
     DeviceResolution* match = Resolution_FindSize(resolutions, engine->width, engine->height);
-    if (COMBOITEM* item = Resolution_ItemOf(combo, match)) ComboItem_Select(item);
+    if (COMBOITEM* item = Resolution_ItemOf(combo, match)) {
+        ComboItem_Select(item);
+        return;
+    }
+    // No record has the project's size: the field shows the size itself, and
+    // with no item selected every item can be chosen (choosing the selected
+    // item sends nothing).
+    char text[48];
+    Resolution_SizeText(engine->width, engine->height, text, sizeof text);
+    Combo_ClearSelection(combo);
+    Window_SetText(combo, text);
+}
+
+void Resolution_SizeText(u32 width, u32 height, char* out, size_t size)
+{
+    if (out && size) std::snprintf(out, size, "%u x %u", width, height);
 }
 
 void Resolution_FillCombo(DEVICE_RESOLUTIONS* resolutions, WINDOW* combo)
@@ -227,14 +243,10 @@ void Resolution_FillCombo(DEVICE_RESOLUTIONS* resolutions, WINDOW* combo)
     Combo_Clear(combo);
     // The lists' order, not the text order.
     Combo_SetCompareCallback(combo, nullptr);
-    COMBOITEM* first = nullptr;
     for (const DEVICE_RESOLUTION_LIST* list : {&resolutions->factory, &resolutions->user})
-        for (DeviceResolution* r = list->first; r; r = r->next) {
-            COMBOITEM* item = Combo_AddItem(combo, r->name.text, nullptr, u64(uintptr_t(r)), 0);
-            if (!first) first = item;
-        }
+        for (DeviceResolution* r = list->first; r; r = r->next)
+            Combo_AddItem(combo, r->name.text, nullptr, u64(uintptr_t(r)), 0);
     Combo_AddItem(combo, MANAGE_TEXT, nullptr, 0, 0);
-    if (first && !Combo_GetSelectedItem(combo)) ComboItem_Select(first);
     Resolution_SelectProjectSize(resolutions, combo);
 }
 
@@ -261,6 +273,10 @@ int Resolution_OnSizeSelected(DEVICE_RESOLUTIONS* resolutions, COMBOITEM* handle
         if (COMBOITEM* remembered = Resolution_ItemOf(combo, target)) ComboItem_Select(remembered);
     } else if (COMBOITEM* selected = Combo_GetSelectedItem(combo)) {
         target = reinterpret_cast<const DeviceResolution*>(uintptr_t(ComboItem_GetData(selected)));
+    } else {
+        // No record has the project's size: the first entry is applied.
+        target = resolutions->factory.first ? resolutions->factory.first : resolutions->user.first;
+        if (COMBOITEM* first = Resolution_ItemOf(combo, target)) ComboItem_Select(first);
     }
     if (target && (target->width != engine->width || target->height != engine->height))
         Resolution_ChangeProjectSize(resolutions, combo, target);

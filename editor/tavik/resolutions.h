@@ -79,18 +79,20 @@ void Resolution_DeleteUser(DEVICE_RESOLUTIONS* resolutions, DeviceResolution* re
 // ---- The combo --------------------------------------------------------------------------
 
 // Clears the combo, adds the factory records, the user records ("Manage..."
-// last, no data) and selects the first record, factory before user, of the
-// project size, without notification.
+// last, no data) and shows the project size as Resolution_SelectProjectSize does.
 void Resolution_FillCombo(DEVICE_RESOLUTIONS* resolutions, WINDOW* combo);
 // The project hooks' resolution step: selects, without notification, the
-// first record (factory before user) of the project size; the selection
-// stays when none matches.
+// first record (factory before user) of the project size; when none has it,
+// nothing is selected and the field reads the size ("1000 x 800").
 void Resolution_SelectProjectSize(DEVICE_RESOLUTIONS* resolutions, WINDOW* combo);
+// The text of a size without a record: "%u x %u".
+void Resolution_SizeText(u32 width, u32 height, char* out, size_t size);
 
 // The 'size' branch of TavikPlugin::OnItemSelected: item is the chosen combo
 // item (the selection message's second parameter). A record: remembered and
 // applied when its size differs; "Manage...": the dialog, the combo refilled
-// and the target applied. Returns 1.
+// and the target applied (the remembered record while listed, else the
+// record of the project size, else the first entry). Returns 1.
 int Resolution_OnSizeSelected(DEVICE_RESOLUTIONS* resolutions, COMBOITEM* item);
 // Changes the project size to the record's (asking whether to stretch when
 // the project has an interface) and commits the edit; combo (may be null) is

@@ -21,6 +21,7 @@ struct CANVAS_ZOOM {
 };
 
 constexpr i32 ZOOM_FIT = -1;
+constexpr u32 ZOOM_COMBO_ID = FOURCC("zoom");
 constexpr int ZOOM_TABLE_SIZE = 8;
 struct ZOOM_ENTRY {
     const char* text;

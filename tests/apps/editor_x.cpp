@@ -3,6 +3,9 @@
 XvfbServer* g_server;
 std::vector<u8> g_frame;
 int g_width, g_height;
+std::vector<u8> g_otherFrame;
+int g_otherWidth, g_otherHeight;
+OSWindow* g_otherWindow;
 std::string g_stepSaw;
 
 namespace {
@@ -89,18 +92,27 @@ void Poll()
     }
 }
 
-void ReadThenPresent(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count)
+void ReadFrame(OSWindow* window, std::vector<u8>* frame, int* width, int* height)
 {
-    // The frame is the main window's: a drop-down is an OS window of its own.
-    if (window != Mac_GetMainOSWindow()) return g_sdlWindows->presentOSWindow(gfx, window, rects, count);
     SDL_Window* native = static_cast<SDL_Window*>(Sdl2_NativeWindow(window));
-    SDL_GL_GetDrawableSize(native, &g_width, &g_height);
-    g_frame.assign(size_t(g_width) * g_height * 4, 0);
-    if (!GlContext_ReadPixels(static_cast<GLSURFACE*>(window->glContext), g_frame.data(), g_width, g_height))
-        g_frame.clear();
+    SDL_GL_GetDrawableSize(native, width, height);
+    frame->assign(size_t(*width) * *height * 4, 0);
+    if (!GlContext_ReadPixels(static_cast<GLSURFACE*>(window->glContext), frame->data(), *width, *height))
+        frame->clear();
     // The X window shows the colour channels only: what is left transparent
     // (a background of colour 0) is black on the screen, and so in the pictures.
-    for (size_t i = 3; i < g_frame.size(); i += 4) g_frame[i] = 255;
+    for (size_t i = 3; i < frame->size(); i += 4) (*frame)[i] = 255;
+}
+
+void ReadThenPresent(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count)
+{
+    // A drop-down is an OS window of its own: its frame is kept apart.
+    if (window != Mac_GetMainOSWindow()) {
+        ReadFrame(window, &g_otherFrame, &g_otherWidth, &g_otherHeight);
+        g_otherWindow = window;
+    } else {
+        ReadFrame(window, &g_frame, &g_width, &g_height);
+    }
     g_sdlWindows->presentOSWindow(gfx, window, rects, count);
 }
 

@@ -70,6 +70,10 @@ struct STEP {
 // The frame as drawn, read just before each present.
 extern std::vector<u8> g_frame;
 extern int g_width, g_height;
+// The same for the last frame of any other OS window (a drop-down), and that window.
+extern std::vector<u8> g_otherFrame;
+extern int g_otherWidth, g_otherHeight;
+extern OSWindow* g_otherWindow;
 
 // xdotool beside the editor: the loop keeps running while it works.
 void Xdo(const std::string& args);

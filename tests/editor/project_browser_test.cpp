@@ -528,7 +528,15 @@ TEST_F(BrowserTest, ToolbarButtonsAndCombosCarryThePlugin)
     EXPECT_EQ(entries, records + 1);
     ASSERT_NE(last, nullptr);
     EXPECT_STREQ(last->text.text, "Manage...");
-    EXPECT_NE(Combo_GetSelectedItem(size), nullptr);
+    // The record of the project's size is selected; without one the field reads the size.
+    DeviceResolution* match = Resolution_FindSize(&Tavik_Resolutions, engine->width, engine->height);
+    if (match) {
+        ASSERT_NE(Combo_GetSelectedItem(size), nullptr);
+        EXPECT_EQ(ComboItem_GetData(Combo_GetSelectedItem(size)), u64(uintptr_t(match)));
+    } else {
+        EXPECT_EQ(Combo_GetSelectedItem(size), nullptr);
+        EXPECT_EQ(std::string(size->text.text), std::to_string(engine->width) + " x " + std::to_string(engine->height));
+    }
     Window_Destroy(main);
     if (link) List_DetachAll<DEVICE_RESOLUTION_LIST, DeviceResolution>(&Tavik_Resolutions.factory);
 }

@@ -135,17 +135,19 @@ TEST_F(ResolutionTest, ComboSelectsTheFirstRecordOfTheProjectSize)
     struct CASE {
         u32 w, h;
         const char* selected;
+        const char* shown; // the field's text
     };
     const CASE cases[] = {
-        {1024, 724, "iPad 9.7\""}, // the factory one before the user one of the same size
-        {1000, 700, "Legacy"},     // no match: the first item
-        {1111, 777, "Odd"},
+        {1024, 724, "iPad 9.7\"", "iPad 9.7\""}, // the factory one before the user one of the same size
+        {1000, 700, "", "1000 x 700"},           // no match: no item, the size itself
+        {1111, 777, "Odd", "Odd"},
     };
     for (const CASE& c : cases) {
-        SCOPED_TRACE(c.selected);
+        SCOPED_TRACE(c.shown);
         Project(c.w, c.h);
         Resolution_FillCombo(&res, combo);
         EXPECT_EQ(Selected(), c.selected);
+        EXPECT_STREQ(combo->text.text, c.shown);
     }
     // Factory records, user records, then "Manage..." without data.
     int n = 0;
@@ -154,11 +156,14 @@ TEST_F(ResolutionTest, ComboSelectsTheFirstRecordOfTheProjectSize)
     EXPECT_EQ(n, 14);
     EXPECT_STREQ(last->text.text, "Manage...");
     EXPECT_EQ(ComboItem_GetData(last), 0u);
-    // The hooks' step leaves the selection alone when nothing matches.
+    // The hooks' step never leaves a record shown that the project does not
+    // have: with no match the field reads the size, and that record can be
+    // chosen again (choosing the selected item would send nothing).
     Project(1000, 700);
     ComboItem_Select(Item("Odd"));
     Resolution_SelectProjectSize(&res, combo);
-    EXPECT_EQ(Selected(), "Odd");
+    EXPECT_EQ(Selected(), "");
+    EXPECT_STREQ(combo->text.text, "1000 x 700");
 }
 
 TEST_F(ResolutionTest, ChoosingASizeCommitsItsEdit)

@@ -5,6 +5,7 @@
 
 #include "controls/combo.h"
 #include "editor/canvas.h"
+#include "editor/tavik/plugin.h"
 #include "editor/tavik/zoom.h"
 #include "foundation/keys.h"
 #include "runtime/engine.h"
@@ -156,6 +157,52 @@ TEST_F(ZoomTest, ComboListsTheTableAndFollowsTheSelection)
     Zoom_Set(&zoom, ZOOM_FIT, -1, -1);
     EXPECT_EQ(i64(ComboItem_GetData(Combo_GetSelectedItem(combo))), -1);
     zoom.combo = nullptr;
+}
+
+// The toolbar's 'zoom' combo reaches the product plug-in: the chosen item's
+// value is applied about the view's middle; a choice without an item, and
+// other ids, change nothing.
+TEST_F(ZoomTest, TheComboChoiceZoomsAboutTheMiddle)
+{
+    Zoom_Uninstall(&zoom);
+    TavikPlugin plugin;
+    Zoom_Install(&plugin.zoom, engine);
+    engine->width = 1000;
+    engine->height = 800;
+    Window_SetRect(host, 0, 0, 700, 500);
+    Zoom_Set(&plugin.zoom, 100, -1, -1);
+    Window_SetScrollPos(host, 120, 90);
+    WINDOW* combo = Window_Create("COMBO", "", host, int(ZOOM_COMBO_ID), nullptr, Window_MakeLayout(0, 0, 100, 20, 0));
+    if (!combo) {
+        Combo_Register();
+        combo = Window_Create("COMBO", "", host, int(ZOOM_COMBO_ID), nullptr, Window_MakeLayout(0, 0, 100, 20, 0));
+    }
+    ASSERT_NE(combo, nullptr);
+    Zoom_FillCombo(&plugin.zoom, combo);
+    const int mx = Window_GetWidth(host) / 2, my = Window_GetHeight(host) / 2;
+    for (i32 value : {200, 50, ZOOM_FIT}) {
+        SCOPED_TRACE(value);
+        COMBOITEM* item = Combo_FindItemByData(combo, u64(i64(value)));
+        ASSERT_NE(item, nullptr);
+        double x0, y0, x1, y1;
+        ContentAt(mx, my, &x0, &y0);
+        ComboItem_Select(item);
+        EXPECT_EQ(plugin.OnItemSelected(long(ZOOM_COMBO_ID), long(item)), 1u);
+        EXPECT_EQ(plugin.zoom.selection, value);
+        if (value != ZOOM_FIT) EXPECT_FLOAT_EQ(host->zoom, float(value) / 100.0f);
+        ContentAt(mx, my, &x1, &y1);
+        if (host->contentWidth > Window_GetViewWidth(host)) EXPECT_LE(std::fabs(x1 - x0) * host->zoom, 1.0);
+        if (host->contentHeight > Window_GetViewHeight(host)) EXPECT_LE(std::fabs(y1 - y0) * host->zoom, 1.0);
+    }
+    // No item, or another id: nothing changes.
+    float before = host->zoom;
+    EXPECT_EQ(plugin.OnItemSelected(long(ZOOM_COMBO_ID), 0), 0u);
+    EXPECT_EQ(plugin.OnItemSelected(long(FOURCC("what")), long(Combo_FindItemByData(combo, 25))), 1u);
+    EXPECT_EQ(plugin.zoom.selection, ZOOM_FIT);
+    EXPECT_FLOAT_EQ(host->zoom, before);
+    Zoom_Uninstall(&plugin.zoom);
+    plugin.zoom.combo = nullptr;
+    Zoom_Install(&zoom, engine);
 }
 
 // The paint calls that tell the logo's black fill and the frame apart.
