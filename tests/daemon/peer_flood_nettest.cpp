@@ -85,10 +85,18 @@ TEST(PeerFlood, ManyNamesFromOneAddressWriteAFewLinesAndACount)
             const Loopback& host = hosts[size_t(i) % hosts.size()];
             host.Send(Pad("/tavik") + Pad(",siii") + Pad("Flood " + std::to_string(i)) + Int(5800) + Int(0) + Int(0));
             host.Send(Pad("/disconnect"));
-            // The daemon's answer to a query says it has read all that came before.
-            if (i % 100 == 99) {
+            // The daemon's answer to a query says it has read all that came
+            // before; a few datagrams at a time fit in its socket's buffer.
+            if (i % 25 == 24) {
                 probe.Send(query);
-                ASSERT_TRUE(probe.WaitFor(answer, 20000)) << "no answer after name " << i;
+                // Its log is read meanwhile, so that a full pipe never holds it up.
+                bool answered = false;
+                auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!answered && std::chrono::steady_clock::now() < end) {
+                    daemon.WaitFor("\x01", 5);
+                    answered = probe.WaitFor(answer, 5);
+                }
+                ASSERT_TRUE(answered) << "no answer after name " << i;
             }
         }
         daemon.Signal(SIGTERM);
