@@ -39,7 +39,16 @@ static void StartAt(GtkFileChooser* chooser, int kind, const char* start)
 static gboolean CancelOnQuit(gint, GIOCondition, gpointer native)
 {
     HostQuitSignals_Drain();
-    if (HostQuitSignals_Pending()) gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
+    if (!HostQuitSignals_Pending()) return G_SOURCE_CONTINUE;
+    // A question the panel runs in a loop of its own (before a file is
+    // replaced) is answered first: its loop would hold the panel's.
+    GList* windows = gtk_window_list_toplevels();
+    g_list_foreach(windows, reinterpret_cast<GFunc>(g_object_ref), nullptr);
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+    g_list_free_full(windows, g_object_unref);
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
     return G_SOURCE_CONTINUE;
 }
 

@@ -17,6 +17,7 @@ struct QUIT_CASE {
     const char* keys;  // what opens the panel ("" for none)
     const char* panel; // its title
     int signal;
+    bool replacing = false; // a file that exists is chosen, so the panel asks before replacing it
 };
 
 std::ostream& operator<<(std::ostream& os, const QUIT_CASE& c) { return os << c.name; }
@@ -71,6 +72,19 @@ protected:
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     }
     std::string Log() const { return ReadFile(folder + "/editor.log"); }
+    // The editor's windows that X shows.
+    int VisibleWindows() const
+    {
+        FILE* p = popen(("DISPLAY=" + g_server->display() + " xdotool search --onlyvisible --pid " +
+                         std::to_string(pid) + " 2>/dev/null")
+                            .c_str(),
+                        "r");
+        int n = 0;
+        char line[64];
+        while (p && fgets(line, sizeof line, p)) n++;
+        if (p) pclose(p);
+        return n;
+    }
 
     std::string folder;
     pid_t pid = -1;
@@ -96,6 +110,21 @@ TEST_P(QuitSignal, EndsTheEditorInOrderWhateverPanelIsOpen)
             << "no \"" << c.panel << "\" panel\n"
             << Log();
     }
+    if (c.replacing) {
+        std::string existing = folder + "/existing.vdml";
+        std::ofstream(existing) << "kept";
+        int shown = VisibleWindows();
+        ASSERT_EQ(g_server->Run("timeout 30 xdotool search --onlyvisible --name '^" + std::string(c.panel) +
+                                "$' windowfocus --sync sleep 0.5 key ctrl+a type --delay 20 '" + existing +
+                                "'; timeout 10 xdotool sleep 0.3 key Return"),
+                  0);
+        // The question is a window of its own.
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (VisibleWindows() <= shown && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_GT(VisibleWindows(), shown) << "no question before the file is replaced\n" << Log();
+        ASSERT_EQ(ReadFile(existing), "kept");
+    }
     // What only the orderly end writes is not there yet.
     EXPECT_FALSE(HasPref("EditorFlags"));
 
@@ -116,6 +145,8 @@ TEST_P(QuitSignal, EndsTheEditorInOrderWhateverPanelIsOpen)
     EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
     EXPECT_TRUE(HasPref("EditorFlags")) << "the preferences were not written at the end\n" << Log();
     EXPECT_TRUE(HasPref("lastFile")) << Log();
+    // The question was answered as a cancel: nothing was replaced.
+    if (c.replacing) EXPECT_EQ(ReadFile(folder + "/existing.vdml"), "kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, QuitSignal,
@@ -123,5 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Panels, QuitSignal,
                                            QUIT_CASE{"TermUnderOpen", "ctrl+o", "Open Project", SIGTERM},
                                            QUIT_CASE{"InterruptUnderOpen", "ctrl+o", "Open Project", SIGINT},
                                            QUIT_CASE{"HangUpUnderSave", "ctrl+s", "Save Project", SIGHUP},
-                                           QUIT_CASE{"HangUpWithoutPanel", "", "", SIGHUP}),
+                                           QUIT_CASE{"HangUpWithoutPanel", "", "", SIGHUP},
+                                           QUIT_CASE{"TermUnderReplaceQuestion", "ctrl+s", "Save Project", SIGTERM,
+                                                     true}),
                          [](const ::testing::TestParamInfo<QUIT_CASE>& info) { return info.param.name; });
