@@ -17,6 +17,7 @@
 #include "host/midi_client.h"
 #include "host/panels.h"
 #include "host/prefs.h"
+#include "host/quit_signals.h"
 #include "host/status_menu.h"
 #include "host/statics.h"
 #include "host/pump.h"
@@ -148,8 +149,13 @@ int App_Run(const char* programName, const char* bundleFolder, bool watchResourc
         backend = FrameLog_Wrap(Host_Sdl2Backend());
         if (!Prefs_UseConfigFolder(file.c_str())) Prefs_UseTemporaryFolder(file.c_str());
         // A server has no main window to close: SIGINT and SIGTERM quit it
-        // directly, in place of the quit event SDL would make of them.
-        if (s_server) InstallServerSignals();
+        // directly, in place of the quit event SDL would make of them. The
+        // editor takes them (and a hang-up) as its close button, also while
+        // a GTK panel runs its own loop.
+        if (s_server)
+            InstallServerSignals();
+        else
+            HostQuitSignals_Install();
     } else {
         // A server keeps its connections where a desktop run does; other
         // headless runs forget theirs.

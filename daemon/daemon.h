@@ -6,10 +6,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/base.h"
 
 class DaemonHub;
+struct PEER;
 
 // Runs the daemon from start to quit. 0, or 1 when the hub could not be
 // opened (the reason was shown, or written to standard error headless).
@@ -38,8 +40,25 @@ bool DaemonApp_SaveConnections();
 // printable ASCII and well-formed UTF-8 stay.
 std::string DaemonApp_LogText(const char* text);
 // True when a line about key (a refused peer, say) may be written now: at
-// most one per key a minute, so that a device that keeps asking cannot fill
-// the log. Any thread.
-bool DaemonApp_LogDue(const std::string& key);
+// most `lines` per key a minute, so that a device that keeps asking cannot
+// fill the log. A line not due is counted under `tally` (0 or 1) of its key;
+// when the key's next minute opens, what its last minute held back is moved
+// to held (when given) for a line of its own. Any thread.
+bool DaemonApp_LogDue(const std::string& key, u32 lines = 1, int tally = 0, u32 held[2] = nullptr);
+// The lines held back under keys beginning with prefix whose minute is over
+// (or all of them), each once: key, then the counts of tallies 0 and 1.
+struct DAEMON_HELD_LINES {
+    std::string key;
+    u32 held[2];
+};
+std::vector<DAEMON_HELD_LINES> DaemonApp_TakeHeldLines(const std::string& prefix, bool all);
 // Forgets which lines were written (tests, and a new run of consent).
 void DaemonApp_ForgetLogLines();
+// The peers' "found" and "gone" lines: at most a few per address a minute,
+// then one line for the rest (DaemonApp_LogHeldPeerLines, which the peer
+// worker runs). A peer the user bound a port to, or one holding a port, or a
+// USB device always has its lines. Called under the hub's port and peer locks.
+void DaemonApp_LogPeer(DaemonHub* hub, const PEER* peer, bool found);
+// Writes what was held back of those lines for addresses whose minute is
+// over (or every address, at the end).
+void DaemonApp_LogHeldPeerLines(bool all);

@@ -1,4 +1,5 @@
 // The daemon's hub and its globals.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -22,7 +23,60 @@ const char* PortWord(const SHAREDPORT* port)
 
 DaemonHub* s_hub = nullptr;
 
+// Two peers coming and going: any host of the LAN can make up names without
+// end, and each would cost the log two lines.
+constexpr u32 PEER_LINES_PER_MINUTE = 4;
+const char PEER_KEY[] = "peers from ";
+
+std::string AddressText(u32 ip)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 255, (ip >> 8) & 255, ip & 255);
+    return text;
+}
+
+// A peer the user bound a port to (by its name, at its address when the
+// binding has one), or one that holds a port.
+bool PeerMatters(DaemonHub* hub, const PEER* peer)
+{
+    if (peer->boundPorts > 0) return true;
+    for (SHAREDPORTLIST& list : hub->ports)
+        for (SHAREDPORT* port = list.first; port; port = port->next) {
+            if (port->boundPeer == peer) return true;
+            if (port->sticky && port->peerName.CompareString(&peer->name) == 0 &&
+                (port->peerIp == 0 || port->peerIp == peer->ip))
+                return true;
+        }
+    return false;
+}
+
+void LogHeld(const std::string& address, const u32 held[2])
+{
+    if (held[0] || held[1])
+        Mac_Log("Tavik Daemon: %u more peers from %s came and %u went without a line\n", held[0], address.c_str(),
+                held[1]);
+}
+
 } // namespace
+
+void DaemonApp_LogPeer(DaemonHub* hub, const PEER* peer, bool found)
+{
+    // A USB device is at hand, not on the LAN.
+    if (peer->deviceName.length == 0 && !PeerMatters(hub, peer)) {
+        std::string address = AddressText(peer->ip);
+        u32 held[2];
+        bool due = DaemonApp_LogDue(PEER_KEY + address, PEER_LINES_PER_MINUTE, found ? 0 : 1, held);
+        LogHeld(address, held);
+        if (!due) return;
+    }
+    Mac_Log("Tavik Daemon: peer \"%s\" %s\n", DaemonApp_LogText(peer->name.text).c_str(), found ? "found" : "gone");
+}
+
+void DaemonApp_LogHeldPeerLines(bool all)
+{
+    for (const DAEMON_HELD_LINES& h : DaemonApp_TakeHeldLines(PEER_KEY, all))
+        LogHeld(h.key.substr(sizeof PEER_KEY - 1), h.held);
+}
 
 void DaemonHub::PortAdded(SHAREDPORT* port)
 {
@@ -44,13 +98,13 @@ void DaemonHub::PortBindingChanged(SHAREDPORT* port)
 
 void DaemonHub::PeerAdded(PEER* peer)
 {
-    Mac_Log("Tavik Daemon: peer \"%s\" found\n", DaemonApp_LogText(peer->name.text).c_str());
+    DaemonApp_LogPeer(this, peer, true);
     DaemonGUI::PeerAdded(peer);
 }
 
 void DaemonHub::PeerRemoved(PEER* peer)
 {
-    Mac_Log("Tavik Daemon: peer \"%s\" gone\n", DaemonApp_LogText(peer->name.text).c_str());
+    DaemonApp_LogPeer(this, peer, false);
     Consent_PeerGone(peer);
     DaemonGUI::PeerRemoved(peer);
 }

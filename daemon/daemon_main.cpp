@@ -156,6 +156,7 @@ void EndWithoutDisplay()
     StopWorkers(false);
     DaemonApp_SaveConnections();
     Daemon_DisconnectAll(DaemonApp_Hub());
+    DaemonApp_LogHeldPeerLines(true);
 }
 
 // The main thread's share of the hub's work, also under dialogs.
@@ -180,6 +181,7 @@ void* DaemonApp_PeerThread(void*)
 {
     while (!Asked(WORKER_PEER)) {
         Daemon_CheckPeers(DaemonApp_Hub());
+        DaemonApp_LogHeldPeerLines(false);
         if (!Pause(WORKER_PEER, 500)) break;
     }
     return Acknowledge(WORKER_PEER);
@@ -277,6 +279,7 @@ int DaemonApp_Main(int argc, char** argv)
     Window_SetIdleHook(nullptr, nullptr);
     DaemonApp_SaveConnections();
     Daemon_DisconnectAll(hub);
+    DaemonApp_LogHeldPeerLines(true);
     DaemonApp_DeletePorts();
     DaemonApp_ForgetWindows();
     Mac_SetStatusMenu(nullptr, nullptr, 0, nullptr);

@@ -1,4 +1,5 @@
 // Names in log lines, and lines that come at most once a minute.
+#include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <unordered_map>
@@ -63,36 +64,75 @@ std::string DaemonApp_LogText(const char* text)
 
 namespace {
 
+constexpr u64 LOG_PERIOD_MS = 60000;
+constexpr size_t LOG_KEYS = 1024;
+
+struct LOG_KEY {
+    u64 since;   // when its minute began
+    u32 written; // lines written in that minute
+    u32 held[2]; // lines held back in it, by tally
+};
+
 std::mutex s_dueLock;
-std::unordered_map<std::string, u64> s_lastLine; // key -> when its line was written
+std::unordered_map<std::string, LOG_KEY> s_keys;
+
+bool Holds(const LOG_KEY& k) { return k.held[0] || k.held[1]; }
 
 } // namespace
 
 void DaemonApp_ForgetLogLines()
 {
     std::lock_guard<std::mutex> guard(s_dueLock);
-    s_lastLine.clear();
+    s_keys.clear();
 }
 
-bool DaemonApp_LogDue(const std::string& key)
+bool DaemonApp_LogDue(const std::string& key, u32 lines, int tally, u32 held[2])
 {
-    constexpr u64 PERIOD_MS = 60000;
-    constexpr size_t KEYS = 1024;
-    std::unordered_map<std::string, u64>& last = s_lastLine;
+    std::unordered_map<std::string, LOG_KEY>& keys = s_keys;
     std::lock_guard<std::mutex> guard(s_dueLock);
     u64 now = Time_Milliseconds();
-    auto found = last.find(key);
-    if (found != last.end()) {
-        if (now - found->second < PERIOD_MS) return false;
-        found->second = now;
-        return true;
+    if (held) held[0] = held[1] = 0;
+    auto found = keys.find(key);
+    if (found != keys.end()) {
+        LOG_KEY& k = found->second;
+        if (now - k.since >= LOG_PERIOD_MS) {
+            if (held) {
+                held[0] = k.held[0];
+                held[1] = k.held[1];
+            }
+            k = {now, 0, {0, 0}};
+        }
+        if (k.written < lines) {
+            k.written++;
+            return true;
+        }
+        u32& count = k.held[tally ? 1 : 0];
+        if (count < UINT32_MAX) count++;
+        return false;
     }
-    if (last.size() >= KEYS) {
-        for (auto i = last.begin(); i != last.end();) i = now - i->second >= PERIOD_MS ? last.erase(i) : std::next(i);
+    if (keys.size() >= LOG_KEYS) {
+        // A key whose minute is over goes, unless it still owes its line of
+        // what it held back.
+        for (auto i = keys.begin(); i != keys.end();)
+            i = now - i->second.since >= LOG_PERIOD_MS && !Holds(i->second) ? keys.erase(i) : std::next(i);
         // Still full of keys seen this minute: a crowd, not a peer; it is not
         // worth a line each.
-        if (last.size() >= KEYS) return false;
+        if (keys.size() >= LOG_KEYS) return false;
     }
-    last.emplace(key, now);
+    keys.emplace(key, LOG_KEY{now, 1, {0, 0}});
     return true;
+}
+
+std::vector<DAEMON_HELD_LINES> DaemonApp_TakeHeldLines(const std::string& prefix, bool all)
+{
+    std::vector<DAEMON_HELD_LINES> out;
+    std::lock_guard<std::mutex> guard(s_dueLock);
+    u64 now = Time_Milliseconds();
+    for (auto& [key, k] : s_keys) {
+        if (!Holds(k) || (!all && now - k.since < LOG_PERIOD_MS) || key.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        out.push_back({key, {k.held[0], k.held[1]}});
+        k.held[0] = k.held[1] = 0;
+    }
+    return out;
 }

@@ -1,9 +1,11 @@
 // File panels through GTK 3's GtkFileChooserNative, which uses the desktop
 // portal where one runs. GTK starts lazily at the first panel.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include "host/gtk_start.h"
 #include "host/panels.h"
+#include "host/quit_signals.h"
 
 static void Drain()
 {
@@ -32,10 +34,29 @@ static void StartAt(GtkFileChooser* chooser, int kind, const char* start)
     g_free(folder);
 }
 
+// A quit signal cancels the panel: its loop would otherwise keep the
+// program's own from ever seeing the signal.
+static gboolean CancelOnQuit(gint, GIOCondition, gpointer native)
+{
+    HostQuitSignals_Drain();
+    if (!HostQuitSignals_Pending()) return G_SOURCE_CONTINUE;
+    // A question the panel runs in a loop of its own (before a file is
+    // replaced) is answered first: its loop would hold the panel's.
+    GList* windows = gtk_window_list_toplevels();
+    g_list_foreach(windows, reinterpret_cast<GFunc>(g_object_ref), nullptr);
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+    g_list_free_full(windows, g_object_unref);
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
+    return G_SOURCE_CONTINUE;
+}
+
 static bool GtkRun(int kind, const char* title, const char* pattern, const char* start,
                    std::vector<std::string>* chosen)
 {
-    if (!HostGtk_Start()) return false;
+    // A quit is on its way: no panel to hold it up.
+    if (HostQuitSignals_Pending() || !HostGtk_Start()) return false;
     GtkFileChooserAction action = kind == PANEL_SAVE ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
     GtkFileChooserNative* native =
         gtk_file_chooser_native_new(title, nullptr, action, kind == PANEL_SAVE ? "_Save" : "_Open", "_Cancel");
@@ -49,7 +70,11 @@ static bool GtkRun(int kind, const char* title, const char* pattern, const char*
         gtk_file_chooser_add_filter(chooser, filter); // the chooser takes the reference
     }
     StartAt(chooser, kind, start);
+    int quitFd = HostQuitSignals_Fd();
+    guint quitWatch = quitFd >= 0 ? g_unix_fd_add(quitFd, G_IO_IN, CancelOnQuit, native) : 0;
+    // A hidden panel ends the run with no response: a cancel.
     gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
+    if (quitWatch) g_source_remove(quitWatch);
     bool accepted = response == GTK_RESPONSE_ACCEPT;
     if (accepted) {
         GSList* files = gtk_file_chooser_get_filenames(chooser);

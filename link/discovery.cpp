@@ -111,6 +111,7 @@ void Daemon_HandlePeerAnnounce(DAEMON* hub, const u8* typeTag, const u8* end, LI
     Daemon_LockPorts(hub);
     if (!Mutex_Lock(hub->peerMutex)) return Daemon_UnlockPorts(hub);
     PEER* peer = nullptr;
+    bool added = false;
     if (sender->deviceName.length > 0)
         peer = Daemon_FindPeer(&hub->peers, sender);
     else if (isSelf) {
@@ -135,7 +136,7 @@ void Daemon_HandlePeerAnnounce(DAEMON* hub, const u8* typeTag, const u8* end, LI
             peer->deviceName.AssignString(&sender->deviceName);
             peer->isLocal = isSelf;
             List_Prepend(&hub->peers, peer);
-            hub->PeerAdded(peer);
+            added = true;
         }
     }
     if (peer) {
@@ -154,6 +155,8 @@ void Daemon_HandlePeerAnnounce(DAEMON* hub, const u8* typeTag, const u8* end, LI
             peer->syncState = syncPort ? 1 : 0;
             peer->syncPort = syncPort;
         }
+        // The hub hears of a new peer with its address in place.
+        if (added) hub->PeerAdded(peer);
         hub->PeerUpdated(peer);
     }
     Mutex_Unlock(hub->peerMutex);

@@ -6,6 +6,7 @@
 
 #include "foundation/clock.h"
 #include "host/display.h"
+#include "host/quit_signals.h"
 #include "host/sdl2/event_map.h"
 #include "host/sdl2/frame_drag.h"
 #include "host/sdl2/sdl2_local.h"
@@ -116,10 +117,22 @@ bool TakePending(HOSTEVENT* event)
     return true;
 }
 
+// A quit signal arrives as the quit event SDL itself would have made of it.
+void TakeQuitSignal()
+{
+    if (!HostQuitSignals_Take()) return;
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    std::vector<SDL2_MESSAGE> out;
+    Translate(quit, &out);
+    for (auto& m : out) s_pending.push_back(std::move(m));
+}
+
 bool Next(i64 deadline, HOSTEVENT* event)
 {
     Sdl2_ForgetClipboardRead();
     for (;;) {
+        TakeQuitSignal();
         if (TakePending(event)) return true;
         i64 left = deadline - Mac_GetMicroseconds();
         SDL_Event e;
