@@ -178,8 +178,6 @@ DOCKAREA* DockArea_VisibleLeaf(DOCKAREA* group);
 void DockArea_RemoveLeaf(DOCKAREA* leaf);
 // Deletes an area without leaves as the removal of a group's last leaf does.
 void DockArea_RemoveEmpty(DOCKAREA* area);
-// Takes a whole group (or a leaf) out of the tree before a move.
-void DockArea_RemoveForMove(DOCKAREA* area);
 // Inserts D (an unlinked leaf or group, or one still in its place, which it
 // leaves) at the target with the side. False when nothing was inserted.
 bool DockArea_Insert(DOCKWINDOW* dock, DOCKAREA* moved, DOCKAREA* target, i32 side);

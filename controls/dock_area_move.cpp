@@ -127,15 +127,6 @@ void DockArea_RemoveEmpty(DOCKAREA* area)
     if (DockArea_IsLive(area) && !area->first) RemoveEmpty(area, nullptr);
 }
 
-void DockArea_RemoveForMove(DOCKAREA* area)
-{
-    if (!DockArea_IsLive(area) || !area->owner) return;
-    if (area->kind == DOCK_LEAF)
-        RemoveLeafWatching(area, nullptr);
-    else
-        RemoveEmpty(area, nullptr, true); // a group leaves whole, its place closing as an emptied group's
-}
-
 bool DockArea_Insert(DOCKWINDOW* dock, DOCKAREA* moved, DOCKAREA* target, i32 side)
 {
     if (!dock || !DockArea_IsLive(moved) || (moved->kind != DOCK_LEAF && moved->kind != DOCK_GROUP)) return false;

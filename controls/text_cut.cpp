@@ -20,8 +20,3 @@ void Text_AssignCut(string* out, const char* text)
     i32 room = out->CanGrow() ? i32(strlen(text ? text : "")) : i32(out->capacity) - 1;
     out->AssignN(text ? text : "", Text_CutLength(text, room));
 }
-
-void Text_AssignCutString(string* out, const string* text)
-{
-    Text_AssignCut(out, text && text->text ? text->text : "");
-}

@@ -9,4 +9,3 @@
 i32 Text_CutLength(const char* text, i32 maxBytes);
 // Assigns text to a fixed string, cut to its capacity on a character boundary.
 void Text_AssignCut(string* out, const char* text);
-void Text_AssignCutString(string* out, const string* text);

@@ -8,6 +8,7 @@
 #include "controls/menu.h"
 #include "controls/registration.h"
 #include "controls/rgb_color.h"
+#include "editor/canvas.h"
 #include "editor/edit_commit.h"
 #include "editor/editor_document.h"
 #include "editor/main_window.h"
@@ -19,6 +20,8 @@
 #include "host/oswindow.h"
 #include "host/prefs.h"
 #include "host/window_frame.h"
+#include "objects/knob_images.h"
+#include "objects/ring_images.h"
 #include "render/resources/resource_manager.h"
 #include "windows/hint.h"
 #include "windows/modal.h"
@@ -202,6 +205,11 @@ int Editor_Run(int argc, char** argv)
     ForgetWindows(d);
     Undo_Clear(&d->history, 0);
     Editor_ReleaseBitmaps();
+    // With every window gone, the images the painters and the knob and ring
+    // classes keep for all their windows go too.
+    Editor_ReleaseCanvasImages();
+    KnobImages_Clear();
+    RingImage_Clear();
     Editor_SetShell(nullptr);
     // 9.
     if (Editor_ResetPreferencesAsked) Sys_ResetPreferences();

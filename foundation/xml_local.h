@@ -3,10 +3,6 @@
 
 #include "foundation/xml.h"
 
-// Makes an attribute that is in no list yet, its name and value copied into
-// its own block from the document's arena (a heap block of its own when
-// document is null). Null when memory runs out.
-XML_ATTRIBUTE* Xml_NewAttribute(XML_DOCUMENT* document, const string* name, const string* value);
 // The same from n characters of name and v of value (neither holds a zero).
 XML_ATTRIBUTE* Xml_NewAttributeN(XML_DOCUMENT* document, const char* name, u32 n, const char* value, u32 v);
 // Xml_NewTag from the n characters of name (no zero among them).

@@ -89,12 +89,6 @@ XML_TAG* Xml_NewTagN(XML_DOCUMENT* document, const char* name, u32 n, XML_TAG* p
     return tag;
 }
 
-XML_ATTRIBUTE* Xml_NewAttribute(XML_DOCUMENT* document, const string* name, const string* value)
-{
-    u32 n = LengthOf(name), v = LengthOf(value);
-    return Xml_NewAttributeN(document, n ? name->text : nullptr, n, v ? value->text : nullptr, v);
-}
-
 XML_ATTRIBUTE* Xml_NewAttributeN(XML_DOCUMENT* document, const char* name, u32 n, const char* value, u32 v)
 {
     size_t size = sizeof(XML_ATTRIBUTE) + InlineSize(n) + InlineSize(v);

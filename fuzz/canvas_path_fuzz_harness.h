@@ -139,8 +139,16 @@ inline void Run(const u8* data, size_t size)
                 for (const CanvasSubPath* s = path->subPaths.first; s; s = s->next)
                     CanvasStroke_SubPath(&painter, s, width, cap, 1);
             } else if (cmd.kind == 12) {
-                float x = r.Float(), y = r.Float(), w = r.Float(), h = r.Float();
-                CanvasStroke_Rect(&painter, &pool, x, y, w, h, r.Float(), r.Byte() % 3, 1);
+                // A rectangle's outline from a path of its own, gone before the pool's sums are checked.
+                CanvasPath outline(&pool);
+                CanvasPathCmd rect;
+                rect.kind = CANVAS_PATH_RECT;
+                rect.x = r.Float(), rect.y = r.Float(), rect.width = r.Float(), rect.height = r.Float();
+                CanvasPath_Execute(&outline, &rect);
+                float width = r.Float();
+                i32 cap = r.Byte() % 3;
+                for (const CanvasSubPath* s = outline.subPaths.first; s; s = s->next)
+                    CanvasStroke_SubPath(&painter, s, width, cap, 1);
             } else if (cmd.kind == 13) {
                 CanvasMatrix m;
                 u8 which = r.Byte() % 3;

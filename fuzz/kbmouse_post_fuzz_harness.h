@@ -20,7 +20,13 @@ inline void Run(const u8* data, size_t size)
     r.x = r.y = 0;
     r.width = 1920;
     r.height = 1080;
-    KbMouse_PlayEvents(data, u32(size));
+    // One virtual port write, played by the poster's thread; a port takes at
+    // most a full queue at once.
+    if (size > KBMOUSE_POSTER_QUEUE) size = KBMOUSE_POSTER_QUEUE;
+    if (!KbMouse_StartPoster()) abort();
+    KbMouse_PostEvents(nullptr, nullptr, data, u32(size), 0, nullptr);
+    KbMouse_DrainQueue();
+    KbMouse_StopPoster();
     for (const std::string& e : r.events) {
         int x = 0, y = 0;
         if (sscanf(e.c_str(), "move %d %d", &x, &y) == 2 && (x < 0 || y < 0 || x >= r.width || y >= r.height)) abort();

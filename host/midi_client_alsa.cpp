@@ -336,6 +336,4 @@ const MIDICLIENT_BACKEND* MidiClient_Alsa()
 
 u64 MidiClient_AlsaDropped() { return s_dropped; }
 
-const MIDISEQ_CALLS* MidiSeq_Libasound() { return &LIBASOUND; }
-
 void MidiClient_SetAlsaCalls(const MIDISEQ_CALLS* calls) { s_calls = calls ? calls : &LIBASOUND; }

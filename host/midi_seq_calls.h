@@ -28,7 +28,5 @@ struct MIDISEQ_CALLS {
     int (*queryNextPort)(snd_seq_t* seq, snd_seq_port_info_t* info);
 };
 
-// libasound's own calls.
-const MIDISEQ_CALLS* MidiSeq_Libasound();
 // The calls the ALSA backend uses from its next open on (null: libasound's).
 void MidiClient_SetAlsaCalls(const MIDISEQ_CALLS* calls);

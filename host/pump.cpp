@@ -24,8 +24,6 @@ void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend) { s_backend = backend;
 
 void HostPump_SetDispatch(HOSTPUMP_DISPATCH dispatch) { s_dispatch = dispatch; }
 
-HOSTPUMP_DISPATCH HostPump_GetDispatch() { return s_dispatch; }
-
 void Mac_RequestQuit()
 {
     s_quit = true;

@@ -53,7 +53,6 @@ void HostPump_SetBackend(const HOSTPUMP_BACKEND* backend);
 // are taken and dropped.
 typedef void (*HOSTPUMP_DISPATCH)(int code, long p1, long p2);
 void HostPump_SetDispatch(HOSTPUMP_DISPATCH dispatch);
-HOSTPUMP_DISPATCH HostPump_GetDispatch();
 
 // A step run at the start of every pump (one at most; null removes it): the
 // status menu iterates GLib's main context here.

@@ -101,6 +101,7 @@ struct PEER : element<PEERLIST, PEER> {
 constexpr u32 LINK_MAX_SHARED_PORTS = 256;
 struct SHAREDPORTLIST : bs_list<SHAREDPORTLIST, SHAREDPORT> {
     MUTEX* mutex = nullptr;
+    u32 refreshPass = 0; // counts the kind's refreshes; a port found by the current one carries it
 };
 
 // A local port that takes part in port sharing; a tracked block with tag 0.
@@ -112,6 +113,7 @@ struct SHAREDPORT : bs_cstring<256, SHAREDPORTLIST, SHAREDPORT> {
     DAEMON* owner;
     void* handle = nullptr; // the local port while open
     u32 present = 1;        // 0: only a binding keeps the entry
+    u32 seenPass = 0;       // the list's refresh that last found the local port
     i32 references = 0;     // bindings holding the local port open
     cstring<256> peerName;
     u32 peerIp = 0, peerPort = 0;
@@ -207,9 +209,6 @@ void Daemon_CloseSockets(DAEMON* hub);
 // Destroys the shared ports, says "/disconnect" to everybody, drops every
 // peer and closes the sockets. 0.
 int Daemon_DisconnectAll(DAEMON* hub);
-// Constructs and destroys a hub in place.
-void Daemon_Construct(DAEMON* hub);
-void Daemon_Destruct(DAEMON* hub);
 
 // ---- Reading (hub_read.cpp) --------------------------------------------------------------
 
@@ -289,6 +288,8 @@ void Peer_AppendMessageI(PEER* peer, const char* address, u32 id);
 // Marks the ports the handler lists as present, opens bound ones that were
 // missing and adds new names (the handler is asked before any list is locked).
 void Daemon_RefreshPorts(DAEMON* hub, u32 kind, u32 direction);
+// Both directions of a kind through Daemon_RefreshPorts; the ports it did not
+// find are then no longer present and are reannounced.
 void Daemon_RefreshMidiPorts(DAEMON* hub);
 void Daemon_RefreshKbMousePorts(DAEMON* hub);
 // Ports no longer present: bound ones are reported closed once, the others go.
@@ -313,9 +314,7 @@ void Peer_Disconnect(PEER* peer);
 
 // Peer lookups; under the peer-list mutex.
 PEER* Daemon_FindPeerByDeviceName(DAEMON* hub, const char* deviceName);
-PEER* Daemon_FindPeerByAddress(DAEMON* hub, u32 ip, u32 port);
 PEER* Daemon_FindPeerByName(DAEMON* hub, const char* name);
-PEER* Daemon_FindPeerByAddressAndName(DAEMON* hub, u32 ip, u32 port, const char* name);
 
 // ---- Shared port records (shared_port.cpp) ----------------------------------------------
 

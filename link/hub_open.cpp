@@ -45,10 +45,6 @@ DAEMON::~DAEMON()
     LanGuard_Destroy(&guard);
 }
 
-void Daemon_Construct(DAEMON* hub) { new (hub) DAEMON(); }
-
-void Daemon_Destruct(DAEMON* hub) { hub->~DAEMON(); }
-
 void Daemon_LockPorts(DAEMON* hub)
 {
     for (SHAREDPORTLIST& l : hub->ports) Mutex_Lock(l.mutex);

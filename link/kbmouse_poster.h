@@ -16,8 +16,6 @@ void KbMouse_PostEvents(void* port, void* context, const u8* bytes, u32 count, u
 // Previous, Next, End, Begin, the arrows, Insert, Delete and F1-F12. False for
 // any other code: it posts nothing.
 bool KbMouse_MapKeyCode(u32 code, u32* keysym);
-// Walks one write's records and posts them now, on the calling thread.
-void KbMouse_PlayEvents(const u8* bytes, u32 count);
 
 // Opens the input poster and starts the thread; false with the last error
 // "Keyboard and mouse posting needs an X display" when there is none.

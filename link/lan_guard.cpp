@@ -1,5 +1,5 @@
-// The hub's LAN guard: own subnets from the interfaces, allowed networks and
-// token buckets for answers.
+// The hub's LAN guard: own subnets from the interfaces (and the networks
+// tests allow) and token buckets for answers.
 #include "link/lan_guard.h"
 
 #include <arpa/inet.h>

@@ -1,6 +1,6 @@
 // Who the hub listens to and how often it answers: datagrams and connections
-// are taken only from loopback, this computer's own subnets and networks a
-// setting allows (never from 169.254/16); answers go only to unicast sources
+// are taken only from loopback and this computer's own subnets (never from
+// 169.254/16); answers go only to unicast sources
 // with a non-zero port, at most 20 a second per network source (bursts of 40)
 // and 200 a second in all; loopback sources, which no other host can forge,
 // are not limited. A datagram query earns far more bytes than it costs, so a
@@ -38,7 +38,7 @@ struct LANGUARD {
     u64 readMs = 0;
     bool read = false;
     bool fixed = false;                  // the interfaces were given, not read
-    LINKNET allowed[LANGUARD_NETS] = {}; // the setting's extra networks
+    LINKNET allowed[LANGUARD_NETS] = {}; // extra networks (only tests add any)
     u32 allowedCount = 0;
     LINKBUCKET buckets[LANGUARD_BUCKETS] = {};
     u32 bucketCount = 0;
@@ -49,12 +49,13 @@ struct LANGUARD {
 void LanGuard_Init(LANGUARD* g);
 void LanGuard_Destroy(LANGUARD* g);
 // Allows one more network (ip/prefix bits); false when the table is full or
-// the network lies in 169.254/16.
+// the network lies in 169.254/16. The programs allow none: no setting adds
+// networks, so only tests widen the guard.
 bool LanGuard_Allow(LANGUARD* g, u32 ip, u32 prefixBits);
 // Uses these interfaces instead of the computer's own (tests); count 0 goes
 // back to reading them.
 void LanGuard_SetInterfaces(LANGUARD* g, const LINKNET* nets, const u32* addresses, u32 count);
-// Loopback, an own subnet or an allowed network; never 169.254/16.
+// Loopback, an own subnet or a network a test allowed; never 169.254/16.
 bool LanGuard_IsLocalSource(LANGUARD* g, u32 ip);
 // Loopback or one of this computer's own addresses.
 bool LanGuard_IsOwnAddress(LANGUARD* g, u32 ip);

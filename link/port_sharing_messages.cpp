@@ -111,18 +111,7 @@ PEER* Daemon_FindPeerByDeviceName(DAEMON* hub, const char* deviceName)
     return Daemon_FindPeerWhere(hub, [&](PEER* p) { return p->deviceName.Compare(deviceName) == 0; });
 }
 
-PEER* Daemon_FindPeerByAddress(DAEMON* hub, u32 ip, u32 port)
-{
-    return Daemon_FindPeerWhere(hub, [&](PEER* p) { return p->ip == ip && p->port == port; });
-}
-
 PEER* Daemon_FindPeerByName(DAEMON* hub, const char* name)
 {
     return Daemon_FindPeerWhere(hub, [&](PEER* p) { return p->name.Compare(name) == 0; });
-}
-
-PEER* Daemon_FindPeerByAddressAndName(DAEMON* hub, u32 ip, u32 port, const char* name)
-{
-    return Daemon_FindPeerWhere(hub,
-                                [&](PEER* p) { return p->ip == ip && p->port == port && p->name.Compare(name) == 0; });
 }

@@ -29,6 +29,7 @@ void Daemon_MarkPresent(DAEMON* hub, u32 kind, u32 direction, const std::vector<
     for (const std::string& name : names) {
         if (SHAREDPORT* port = BsTree_FindName(list, name.c_str())) {
             port->present = 1;
+            port->seenPass = list->refreshPass;
             if (port->boundPeer && !port->handle && port->references > 0 && Mutex_Lock(hub->peerMutex)) {
                 if (Port_Open(port)) Port_Report(port, 2);
                 Mutex_Unlock(hub->peerMutex);
@@ -37,6 +38,7 @@ void Daemon_MarkPresent(DAEMON* hub, u32 kind, u32 direction, const std::vector<
             SHAREDPORT* added = new SHAREDPORT(hub, kind, direction);
             if (!added) continue;
             added->Assign(name.c_str());
+            added->seenPass = list->refreshPass;
             if (BsTree_Insert(list, added, false))
                 hub->PortAdded(added);
             else
@@ -45,16 +47,24 @@ void Daemon_MarkPresent(DAEMON* hub, u32 kind, u32 direction, const std::vector<
     }
 }
 
+// A port stays present while the kind is refreshed and is dropped only at the
+// end when the refresh did not find it, so a port list query in between never
+// misses a port that exists.
 void Daemon_RefreshKind(DAEMON* hub, u32 kind)
 {
-    std::vector<std::string> names[2] = {Daemon_ListLocalPorts(kind, 0), Daemon_ListLocalPorts(kind, 1)};
     SHAREDPORTLIST* lists[2] = {Daemon_PortList(hub, kind, 0), Daemon_PortList(hub, kind, 1)};
     for (SHAREDPORTLIST* list : lists) {
         Mutex_Lock(list->mutex);
-        for (SHAREDPORT* port = list->first; port; port = port->next) port->present = 0;
+        list->refreshPass++;
+        Mutex_Unlock(list->mutex);
     }
-    Daemon_MarkPresent(hub, kind, 0, names[0]);
-    Daemon_MarkPresent(hub, kind, 1, names[1]);
+    Daemon_RefreshPorts(hub, kind, 0);
+    Daemon_RefreshPorts(hub, kind, 1);
+    for (SHAREDPORTLIST* list : lists) {
+        Mutex_Lock(list->mutex);
+        for (SHAREDPORT* port = list->first; port; port = port->next)
+            if (port->seenPass != list->refreshPass) port->present = 0;
+    }
     Daemon_ReannouncePorts(hub, lists[0]);
     Daemon_ReannouncePorts(hub, lists[1]);
     Mutex_Unlock(lists[1]->mutex);

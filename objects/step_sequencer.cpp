@@ -193,8 +193,6 @@ void StepEvent_PoolGrow(u32 count)
     PoolGrowths++;
 }
 
-u32 StepEvent_PoolFree() { return Pool.count; }
-
 STEPEVENT* StepEvent_PoolTake()
 {
     STEPEVENT* e = Pool.first;

@@ -99,7 +99,6 @@ i64 StepSequencer_OutputTime(double time, double local, double tempo, i64 schedu
 // cannot take its two; each growth is counted. The limit (0 = none) caps the
 // events ever made, to show what happens when growing fails.
 void StepEvent_PoolGrow(u32 count);
-u32 StepEvent_PoolFree();
 u32 StepEvent_PoolGrowths();
 // One event off the front of the pool (null when empty), and back onto it.
 STEPEVENT* StepEvent_PoolTake();

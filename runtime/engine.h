@@ -196,7 +196,6 @@ struct ENGINE {
     // changedNamesOverflow is kept, and the next pass takes every name as changed.
     dstring changedNames;
     u8 changedNamesOverflow = 0;
-    u8 clocksPaused = 0;
     u8 midiBuffered = 0;         // the output pass collects MIDI in the pairs' frame buffers
     ENGINE_LINK_STATE linkState; // last
 };
@@ -230,10 +229,6 @@ struct ENGINE_CLASSES {
 void Engine_SetClasses(const ENGINE_CLASSES* classes);
 const ENGINE_CLASSES* Engine_GetClasses();
 
-// Per "Tavik In" port: what its writers queued for the next frame. Created by
-// the start, discarded by the stop after the input ports are closed.
-MIDIRING* Engine_MidiInputQueue(ENGINE* engine, u32 port);
-
 // Start and stop (1 / 0).
 int Engine_Start(ENGINE* engine, WINDOW* hostWindow, u32 width, u32 height, u32 budget);
 void Engine_Stop(ENGINE* engine);
@@ -243,9 +238,6 @@ void Engine_CloseOscSocket(ENGINE* engine);
 void Engine_CloseListener(ENGINE* engine);
 // The UDP port of the OSC socket for the engine's mode: 8000 or 8003.
 u32 Engine_OscPort(const ENGINE* engine);
-// Group pause and resume of the eight clocks.
-void Engine_PauseClocks(ENGINE* engine);
-void Engine_ResumeClocks(ENGINE* engine);
 
 // The frame.
 int Engine_Tick(ENGINE* engine);

@@ -23,11 +23,6 @@ static const ENGINE_CLASSES* Engine_Classes = nullptr;
 void Engine_SetClasses(const ENGINE_CLASSES* classes) { Engine_Classes = classes; }
 const ENGINE_CLASSES* Engine_GetClasses() { return Engine_Classes; }
 
-MIDIRING* Engine_MidiInputQueue(ENGINE* engine, u32 port)
-{
-    return engine && port < 8 ? engine->midiPorts[port].inputQueue : nullptr;
-}
-
 u32 Engine_OscPort(const ENGINE* engine) { return 8000 + 3 * (engine && engine->editorMode != 0); }
 
 int Engine_OpenOscSocket(ENGINE* engine)
@@ -291,19 +286,4 @@ void Engine_Stop(ENGINE* engine)
         Net_CancelResolve(Net_Context, t.lookup);
         t.lookup = nullptr;
     }
-}
-
-void Engine_PauseClocks(ENGINE* engine)
-{
-    if (!engine) return;
-    for (CLOCK& c : engine->clocks) Clock_Pause(&c);
-    engine->clocksPaused = 1;
-}
-
-void Engine_ResumeClocks(ENGINE* engine)
-{
-    if (!engine || engine->clocksPaused != 1) return;
-    Parser_SetFloat(&engine->timeValue, Mac_GetSeconds());
-    Parser_SetFloat(&engine->frameValue, 0.016f);
-    engine->clocksPaused = 0;
 }

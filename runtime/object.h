@@ -143,7 +143,3 @@ void Object_Invalidate(OBJECT* object);
 Parser_DataCustomType* Tavik_ScopeParserType();
 void Scope_MakeReferenceValue(Parser_DataCustomType* type, SCRIPT_VALUE* value, SCOPE* scope);
 SCOPE* Object_ScopeFromValue(Parser_DataCustomType* type, const SCRIPT_VALUE* value);
-
-// Replaces whole-name occurrences of oldName by newName inside text (a
-// match preceded by '.' or followed by a lowercase letter or a digit stays).
-void Object_ReplaceName(string* out, const char* text, const char* oldName, const char* newName);

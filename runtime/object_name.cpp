@@ -174,30 +174,3 @@ void Object_RebuildOscAddresses(OBJECT* object)
         if (engine && engine->onScriptChanged) engine->onScriptChanged(s, engine->context, 0);
     }
 }
-
-static bool Name_IsWordChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-void Object_ReplaceName(string* out, const char* text, const char* oldName, const char* newName)
-{
-    if (!out) return;
-    out->Clear();
-    if (!text) return;
-    i32 n = Str_Length(oldName);
-    if (n == 0) {
-        out->Append(text);
-        return;
-    }
-    for (const char* p = text; *p;) {
-        bool match = Str_CompareN(p, oldName, n) == 0 && (p == text || (!Name_IsWordChar(p[-1]) && p[-1] != '.')) &&
-                     !Name_IsWordChar(p[n]);
-        if (match) {
-            out->Append(newName);
-            p += n;
-        } else {
-            out->AppendChar(*p++);
-        }
-    }
-}

@@ -120,7 +120,5 @@ SCRIPT_HOOK* Object_FindScriptHook(OBJECT* object, const char* functionName);
 SCRIPT_HOOK* Object_AddScriptHook(SCRIPT_HOOK_LIST* hooks, const string* functionName, const string* label,
                                   const string* argumentNames);
 void ScriptHook_Fire(SCRIPT_HOOK* hook, long a, long b, long c);
-void ScriptHook_Notify(SCRIPT_HOOK* hook, long a, long b, long c);
 void Object_ResetScriptHooks(SCRIPT_HOOK_LIST* hooks);
-void ScriptHookList_Init(SCRIPT_HOOK_LIST* hooks);
 void ScriptHookList_Destroy(SCRIPT_HOOK_LIST* hooks);

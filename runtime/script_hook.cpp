@@ -84,19 +84,10 @@ void ScriptHook_Fire(SCRIPT_HOOK* hook, long a, long b, long c)
     }
 }
 
-void ScriptHook_Notify(SCRIPT_HOOK* hook, long a, long b, long c) { ScriptHook_Fire(hook, a, b, c); }
-
 void Object_ResetScriptHooks(SCRIPT_HOOK_LIST* hooks)
 {
     if (!hooks) return;
     for (SCRIPT_HOOK* h = hooks->first; h; h = h->next) h->fired = 0;
-}
-
-void ScriptHookList_Init(SCRIPT_HOOK_LIST* hooks)
-{
-    if (!hooks) return;
-    hooks->count = 0;
-    hooks->first = hooks->last = nullptr;
 }
 
 void ScriptHookList_Destroy(SCRIPT_HOOK_LIST* hooks)

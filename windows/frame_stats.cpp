@@ -41,8 +41,6 @@ void Window_SetOverlayFont(RESOURCE_ENTRY* font)
     if (!font) s_label.reset();
 }
 
-RESOURCE_ENTRY* Window_GetOverlayFont() { return s_overlayFont; }
-
 void Window_InitStatsText()
 {
     if (s_label) return;

@@ -51,6 +51,5 @@ void Window_InitStatsText();
 // The overlay's font (the window system takes it at start; the reference is
 // handed over, a previous one released).
 void Window_SetOverlayFont(RESOURCE_ENTRY* font);
-RESOURCE_ENTRY* Window_GetOverlayFont();
 // Draws the overlay over the window being rendered and updates the statistics.
 void Window_DrawFrameStats();

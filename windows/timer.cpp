@@ -50,8 +50,6 @@ int Window_KillTimer(WINDOW* window)
 
 void Window_ResetCaretBlink() { s_caretStamp = Mac_GetMilliseconds(); }
 
-u32 Window_GetFrameTick() { return s_frameTick; }
-
 u32 Window_GetTimerCount() { return s_timers.count; }
 
 int Window_GetNextTimerDelay()

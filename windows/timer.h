@@ -31,8 +31,6 @@ void Window_ResetCaretBlink();
 // The frame tick's timer walk and caret blink (one call per frame).
 void Window_FireTimers();
 void Window_BlinkCaret();
-// The frame tick counter.
-u32 Window_GetFrameTick();
 // Number of live timers.
 u32 Window_GetTimerCount();
 // Milliseconds until the frame tick fires the next timer: 0 when one is due,

@@ -139,21 +139,3 @@ bool Inspector_ControlLive(WINDOW* control, WINDOW* frame)
     }
     return true;
 }
-
-void Inspector_BindingValueText(PARAM_BINDING* b, string* out)
-{
-    if (!b || !b->value || !Window_IsWindow(b->target)) return;
-    switch (b->kind) {
-    case PARAM_TEXT: out->AppendString(static_cast<const string*>(b->value)); break;
-    case PARAM_INTS:
-    case PARAM_SHADOWED:
-        for (i32 i = 0; i < b->count; i++) out->AppendFormat("%d,", static_cast<const i32*>(b->value)[i]);
-        break;
-    case PARAM_FLOATS:
-        for (i32 i = 0; i < b->count; i++) out->AppendFormat("%g,", double(static_cast<const float*>(b->value)[i]));
-        break;
-    case PARAM_FLAGS: out->AppendFormat("%u", *static_cast<const u32*>(b->value)); break;
-    case PARAM_CUSTOM: break; // the row helpers' values are read by the caller from the owner
-    default: break;
-    }
-}

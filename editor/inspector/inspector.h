@@ -72,8 +72,6 @@ const char* Inspector_ClassName(WINDOW* window);
 bool Inspector_IsClass(WINDOW* window, const char* className);
 // Whether the control and its ancestors below its frame are shown and enabled.
 bool Inspector_ControlLive(WINDOW* control, WINDOW* frame);
-// A snapshot of the binding's current value(s) as text, for the per-frame check.
-void Inspector_BindingValueText(PARAM_BINDING* binding, string* out);
 
 // --- Refusals (refusal.cpp)
 // Parses a whole number: optional blanks, sign, digits with one optional

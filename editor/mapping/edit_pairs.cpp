@@ -134,9 +134,9 @@ static void Mapping_DestroyCopy(CUSTOMMIDI* copy)
     copy->~CUSTOMMIDI();
 }
 
-static void Mapping_WriteTag(string* out, VARIABLE* r, u32 mask) { Variable_WriteXml(r, out, mask); }
-static void Mapping_WriteTag(string* out, SCRIPT* r, u32 mask) { Script_WriteXml(r, out, mask); }
-static void Mapping_WriteTag(string* out, CUSTOMMIDI* r, u32 mask) { CustomMidi_WriteXml(r, out, mask); }
+static int Mapping_WriteInPath(string* out, VARIABLE* r, u32 mask) { return Undo_WriteVariable(out, r, mask); }
+static int Mapping_WriteInPath(string* out, SCRIPT* r, u32 mask) { return Undo_WriteScript(out, r, mask); }
+static int Mapping_WriteInPath(string* out, CUSTOMMIDI* r, u32 mask) { return Undo_WriteCustomMidi(out, r, mask); }
 
 // Room for the copy of one record of each kind: builders run on the main
 // thread, one at a time, and a copy lives only inside its builder.
@@ -152,28 +152,24 @@ static T* Mapping_CopyStorage()
 }
 
 // The shared step: copy, change, write the copy (redo) and the live record
-// (undo) inside the owner's path, which both sides share. Both texts receive
+// (undo), each inside the owner's path, which both share. Both texts receive
 // their piece, or neither does.
 template <class T, class Change>
 static void Undo_RecordPair(string* redo, string* undo, T* live, u32 redoMask, u32 undoMask, Change change)
 {
     if (!redo || !undo || !live) return;
+    // A change may reach the owner (a script's hook), so an owner that cannot
+    // be named ends the edit before the copy is made.
+    dstring path;
+    if (Undo_WriteOwnerPath(&path, live->owner) < 0) return;
     u32 redoStart = redo->length;
-    int depth = Undo_WriteOwnerPath(redo, live->owner);
-    if (depth < 0) {
-        redo->SetLength(i32(redoStart));
-        return;
-    }
-    u32 pathEnd = redo->length;
     T* copy = Mapping_CopyStorage<T>();
     Mapping_CopyRecord(copy, live);
     change(copy);
-    Mapping_WriteTag(redo, copy, redoMask);
+    int written = Mapping_WriteInPath(redo, copy, redoMask);
     Mapping_DestroyCopy(copy);
-    Window_XmlWriteCloseTags(redo, depth);
-    undo->AppendN(redo->text + redoStart, i32(pathEnd - redoStart));
-    Mapping_WriteTag(undo, live, undoMask);
-    Window_XmlWriteCloseTags(undo, depth);
+    if (!written) return;
+    if (!Mapping_WriteInPath(undo, live, undoMask)) redo->SetLength(i32(redoStart));
 }
 
 template <class T, class Change>

@@ -11,6 +11,7 @@
 #include "editor/tavik/plugin.h"
 #include "foundation/start.h"
 #include "render/resources/resource_manager.h"
+#include "render/resources/skins.h"
 #include "runtime/afterload.h"
 #include "runtime/device_link.h"
 #include "runtime/engine.h"
@@ -18,11 +19,7 @@
 #include "windows/modal.h"
 #include "windows/window_xml.h"
 
-namespace {
-
-// Runs a frame under the main window modally and destroys it. -1, with the
-// last error shown, when the frame cannot be made; else the modal result.
-int RunFrame(const char* title, WINDOW_MESSAGEPROC proc, i32 width, i32 height, bool centred)
+int TavikCommand_RunFrame(const char* title, WINDOW_MESSAGEPROC proc, i32 width, i32 height, bool centred)
 {
     WINDOW* main = Editor_Document.mainWindow;
     WINDOW* frame = Window_Create(
@@ -37,6 +34,8 @@ int RunFrame(const char* title, WINDOW_MESSAGEPROC proc, i32 width, i32 height, 
     if (Window_IsWindow(frame)) Window_Destroy(frame);
     return result;
 }
+
+namespace {
 
 // What a device that was just connected receives: its reset, the request for
 // the OSC targets, the synchro mode and the whole project.
@@ -67,7 +66,7 @@ void TavikCommand_Connect()
         return;
     }
     // The dialog connects the runtime itself; its procedure sizes it.
-    int result = RunFrame("Connection", Connect_Message, 420, 300, true);
+    int result = TavikCommand_RunFrame("Connection", Connect_Message, 420, 300, true);
     if (result >= 0 && engine->link) {
         if (result == CONNECT_UPLOAD) {
             Engine_Nop(engine);
@@ -91,14 +90,15 @@ void TavikCommand_Synchro()
 void TavikCommand_MidiMap()
 {
     // The list sizes itself when it starts.
-    RunFrame("Midi Mapping", MidiMap_Message, 100, 100, false);
+    TavikCommand_RunFrame("Midi Mapping", MidiMap_Message, 100, 100, false);
     TavikCommand_FocusDesign();
 }
 
 void TavikCommand_ReloadResources()
 {
-    Resource_RefreshSources(&Resource_Manager);
-    Resource_ReloadAll(&Resource_Manager);
+    SKINMANAGER* skins = &TavikCommand_Engine()->linkState.skins;
+    Resource_RefreshSources(skins->resources);
+    Skin_Reload(skins);
     if (Window_IsWindow(Editor_Document.mainWindow)) Window_Invalidate(Editor_Document.mainWindow);
 }
 
@@ -133,6 +133,6 @@ long TavikHelp_Message(WINDOW* window, int message, long a, long b, long c)
 void TavikCommand_ShowHelp(const char* text)
 {
     HelpText = text;
-    RunFrame("Help", TavikHelp_Message, 320, 200, true);
+    TavikCommand_RunFrame("Help", TavikHelp_Message, 320, 200, true);
     HelpText = nullptr;
 }

@@ -23,6 +23,9 @@ void TavikCommand_FocusDesign();
 // Returns the modal result.
 int TavikCommand_RunNameDialog(const char* title, const char* initial, i32 maxLength, WINDOW_MESSAGEPROC proc,
                                bool loadButton = false);
+// Runs a frame under the main window modally and destroys it. -1, with the
+// last error shown, when the frame cannot be made; else the modal result.
+int TavikCommand_RunFrame(const char* title, WINDOW_MESSAGEPROC proc, i32 width, i32 height, bool centred);
 // Commits EditRedoText (and EditUndoText when given) in load mode "paste".
 void TavikCommand_Commit(const char* label, bool withUndo);
 

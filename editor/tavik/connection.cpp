@@ -233,20 +233,6 @@ long Connect_Message(WINDOW* window, int message, long a, long b, long c)
     return Window_CallClassMessage(window, message, a, b, c);
 }
 
-int Connect_RunDialog(WINDOW* parent)
-{
-    WINDOW* frame = Window_Create("FRAME", "Connection", parent, 0, WINDOW_INIT(),
-                                  Window_MakeLayout(0, 0, CONNECT_DEFAULT_WIDTH, CONNECT_DEFAULT_HEIGHT, 0));
-    if (!frame) {
-        if (!Sys_GetLastError() || !*Sys_GetLastError()) Sys_SetLastError("The connection dialog could not be made");
-        return -1;
-    }
-    Window_SetMessageProc(frame, Connect_Message, 1);
-    int result = Window_DoModal(frame, nullptr, nullptr);
-    if (Window_IsWindow(frame)) Window_Destroy(frame);
-    return result;
-}
-
 int Editor_LookupDevice(TREEITEM* item, u32* ip, u32* port, u32* transport, string* deviceName)
 {
     if (!item || !TreeItem_Check(item)) return 0;

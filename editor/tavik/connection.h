@@ -32,10 +32,6 @@ constexpr u32 CONNECT_DEVICE_PORT = 8002;
 
 long Connect_Message(WINDOW* window, int message, long a, long b, long c);
 
-// Creates the dialog under parent, runs it modal and destroys it: the modal
-// result, or -1 with the reason in the last error when it cannot be made.
-int Connect_RunDialog(WINDOW* parent);
-
 // Under the hub's peer-list mutex, the peer whose item in peer tree A is the
 // item: its ip and port, transport 1 (datagrams) or 2 (stream) and its device
 // name. 1 when found, else 0 (outputs untouched). Main thread.

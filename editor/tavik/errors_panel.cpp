@@ -150,5 +150,3 @@ void ErrorsPanel_Update(const void* entity, int inError, const char* path, const
 
 int ErrorsPanel_Count() { return int(Errors.entries.size()); }
 TREEITEM* ErrorsPanel_Find(const void* entity) { return FindEntry(entity); }
-WINDOW* ErrorsPanel_Frame() { return Window_IsWindow(Errors.frame) ? Errors.frame : nullptr; }
-WINDOW* ErrorsPanel_Tree() { return Window_IsWindow(Errors.tree) ? Errors.tree : nullptr; }

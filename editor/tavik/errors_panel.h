@@ -22,6 +22,3 @@ void ErrorsPanel_Update(const void* entity, int inError, const char* path, const
 // Entries listed; the entry of an entity or null.
 int ErrorsPanel_Count();
 TREEITEM* ErrorsPanel_Find(const void* entity);
-// The panel's frame and tree (null before it was created or after it went).
-WINDOW* ErrorsPanel_Frame();
-WINDOW* ErrorsPanel_Tree();

@@ -52,23 +52,3 @@ void* TavikPlugin_LinkThread(void*)
     TavikPlugin_LinkStop = 0;
     return nullptr;
 }
-
-u64 TavikPlugin_StartLink()
-{
-    DaemonGUI* hub = TavikPlugin_Hub();
-    if (!Daemon_Open(hub, DAEMON_EDITOR_FLAGS)) return 0;
-    TavikPlugin_LinkStop = 0;
-    u64 thread = Thread_Create(TavikPlugin_LinkThread, nullptr);
-    if (!thread) Sys_SetLastError("The device link's thread could not be started");
-    return thread;
-}
-
-void TavikPlugin_StopLink(u64 thread)
-{
-    if (thread) {
-        TavikPlugin_LinkStop = 1;
-        Thread_Join(thread);
-        TavikPlugin_LinkStop = 0;
-    }
-    Daemon_DisconnectAll(TavikPlugin_Hub());
-}

@@ -20,9 +20,3 @@ extern std::atomic<u8> TavikPlugin_LinkStop;
 
 // The worker's body (Thread_Create(TavikPlugin_LinkThread, nullptr)); 0.
 void* TavikPlugin_LinkThread(void* argument);
-
-// Start-up: opens the hub (Daemon_Open with 0x3002) and starts the worker.
-// The worker's handle, or 0 with the reason in the last error.
-u64 TavikPlugin_StartLink();
-// Shutdown: sets the stop flag, joins the worker, then Daemon_DisconnectAll.
-void TavikPlugin_StopLink(u64 thread);

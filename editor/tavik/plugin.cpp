@@ -494,6 +494,7 @@ void TavikPlugin::OnExit()
     EDITOR_DOCUMENT* d = &Editor_Document;
     // 1. The names are escaped by the writer.
     Resolution_Save(&Tavik_Resolutions);
+    Resolution_FreeUser(&Tavik_Resolutions);
     // 2. The root object and the tree item go with the runtime and the tree.
     TavikPlugin_ClearProjectRecord();
     // 3.

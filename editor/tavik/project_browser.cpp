@@ -35,7 +35,6 @@ struct BROWSER {
     EditorWindowHandle projectRecord = {};
     // Expressions, custom MIDI records, scripts and objects without a kind.
     std::unordered_map<const void*, TREEITEM*> items;
-    TREEITEM* lastVariable = nullptr;
 };
 BROWSER Browser;
 
@@ -58,7 +57,6 @@ void ItemReleased(TREEITEM* item, u64 root)
         if (resource && resource->treeItem == item) resource->treeItem = nullptr;
         return;
     }
-    if (item == Browser.lastVariable) Browser.lastVariable = nullptr;
     auto it = Browser.items.find(entity);
     if (it != Browser.items.end() && it->second == item) Browser.items.erase(it);
 }
@@ -334,8 +332,6 @@ TREEITEM* ProjectBrowser_ItemOf(const void* entity)
     return OwnItem(entity);
 }
 
-TREEITEM* ProjectBrowser_LastVariableItem() { return TreeItem_Check(Browser.lastVariable); }
-
 // ---- Hooks -------------------------------------------------------------------------------------
 
 void TavikPlugin_InstallHooks(ENGINE* engine)
@@ -468,7 +464,6 @@ void TavikPlugin_VariableHook(VARIABLE* v, void* context, long removed)
     ENGINE* engine = EngineOf(v->owner, context);
     bool created = false;
     TREEITEM* item = EntityItem(v, OwnerItem(v->owner, engine), &Tavik_VariableKind, &created);
-    if (created) Browser.lastVariable = item;
     if (selected) Mapping_Refresh();
     bool function = (v->symbol.flags & SYMBOL_FUNCTION) != 0;
     bool compiles = Compiles(&v->symbol.code);

@@ -75,8 +75,6 @@ void TavikPlugin_TriggerRuleHook(void* context);
 // The project-tree item of an expression, custom MIDI record, script or
 // resource (the back link), null when it has none.
 TREEITEM* ProjectBrowser_ItemOf(const void* entity);
-// The item the variable hook made last (null once it is gone).
-TREEITEM* ProjectBrowser_LastVariableItem();
 
 // ---- Sort order ------------------------------------------------------------------------------
 

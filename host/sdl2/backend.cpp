@@ -77,8 +77,6 @@ void Sdl2_Stop()
     s_started = false;
 }
 
-bool Sdl2_IsStarted() { return s_started; }
-
 const HOST_BACKEND* Host_Sdl2Backend()
 {
     static const HOST_BACKEND sdl2 = {"sdl2", &Sdl2_Windows, &Sdl2_Displays, &Sdl2_Events, &Sdl2_Clipboard, true};

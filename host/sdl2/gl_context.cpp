@@ -58,8 +58,6 @@ void Sdl2Gl_DestroyMaster()
     s_masterWindow = nullptr;
 }
 
-bool Sdl2Gl_HasMaster() { return s_master != nullptr; }
-
 SDL_Window* Sdl2Gl_MasterWindow() { return s_masterWindow; }
 
 GLSURFACE* Sdl2Gl_CreateChild(SDL_Window* window)

@@ -13,7 +13,6 @@ struct SDL_Window;
 // Creates the master context and makes it current; false when GL is missing.
 bool Sdl2Gl_CreateMaster();
 void Sdl2Gl_DestroyMaster();
-bool Sdl2Gl_HasMaster();
 // The master context's hidden window, null before the master exists.
 SDL_Window* Sdl2Gl_MasterWindow();
 // A context for the window sharing the master's objects; null on failure.

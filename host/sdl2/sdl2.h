@@ -17,7 +17,6 @@ bool Sdl2_DisplayNamed();
 bool Sdl2_Start(std::string* why);
 // Destroys the master GL context and stops SDL.
 void Sdl2_Stop();
-bool Sdl2_IsStarted();
 // The SDL backend table (SDL must have been started).
 const HOST_BACKEND* Host_Sdl2Backend();
 

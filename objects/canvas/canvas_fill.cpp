@@ -43,8 +43,6 @@ bool CanvasStaging_Reserve(i32 n)
     return true;
 }
 
-CanvasPoint* CanvasStaging_Points() { return s_staging.points; }
-CanvasPoint* CanvasStaging_TexCoords() { return s_staging.texCoords; }
 i32 CanvasStaging_Capacity() { return s_staging.capacity; }
 
 static const float* Floats(const CanvasPoint* p) { return &p->x; }

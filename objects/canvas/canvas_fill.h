@@ -33,8 +33,6 @@ struct CANVAS_PAINTER {
 // when a longer sub-path than ever before comes along.
 // Makes both hold at least n points; false (buffers unchanged) when they cannot.
 bool CanvasStaging_Reserve(i32 n);
-CanvasPoint* CanvasStaging_Points();
-CanvasPoint* CanvasStaging_TexCoords();
 i32 CanvasStaging_Capacity();
 
 // One fan of at most CANVAS_FAN_MAX_POINTS points; texCoords is null unless asked for.

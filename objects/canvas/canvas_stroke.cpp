@@ -112,29 +112,3 @@ void CanvasStroke_SubPath(const CANVAS_PAINTER* painter, const CanvasSubPath* su
     Join(w, pts[0], pts[1], false);
     Band(w, pts[0], pts[1], m1, w.a);
 }
-
-int CanvasStroke_Rect(const CANVAS_PAINTER* painter, CanvasSubPathPool* pool, float x, float y, float width,
-                      float height, float lineWidth, i32 cap, COLOR color)
-{
-    if (width == 0 && height == 0) return 0;
-    // Pooled records hold at least 128 points, enough for the four corners.
-    CanvasSubPath* sub = CanvasSubPathPool_Take(pool);
-    if (!sub) return 0;
-    sub->points[0] = {x, y};
-    sub->count = 1;
-    sub->closed = 0;
-    if (width != 0 && height != 0) {
-        sub->points[1] = {x + width, y};
-        sub->points[2] = {x + width, y + height};
-        sub->points[3] = {x, y + height};
-        sub->count = 4;
-        CanvasSubPath_Close(sub);
-    } else if (width != 0) {
-        sub->points[sub->count++] = {x + width, y};
-    } else {
-        sub->points[sub->count++] = {x, y + height};
-    }
-    CanvasStroke_SubPath(painter, sub, lineWidth, cap, color);
-    List_Append<CanvasSubPathList, CanvasSubPath>(pool, sub);
-    return 1;
-}

@@ -25,10 +25,3 @@ constexpr i32 CANVAS_CAP_POINTS = 64;
 // one of 3 points or more is mitred all round without caps. Every band and
 // cap is one polygon of the painter.
 void CanvasStroke_SubPath(const CANVAS_PAINTER* painter, const CanvasSubPath* sub, float width, i32 cap, COLOR color);
-// strokeRect: the outline from (x, y) as one sub-path taken from pool (or a
-// new one when the pool is empty) and returned to it afterwards. A rectangle
-// with both sides non-zero is closed; with one side 0 it is the single
-// segment along the other; with both 0 nothing is drawn. Returns 1 when it
-// stroked something.
-int CanvasStroke_Rect(const CANVAS_PAINTER* painter, CanvasSubPathPool* pool, float x, float y, float width,
-                      float height, float lineWidth, i32 cap, COLOR color);

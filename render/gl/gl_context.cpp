@@ -27,11 +27,6 @@ void GlContext_DestroySurface(GLSURFACE* surface)
     if (surface) GlContext_GetBackend()->destroySurface(surface);
 }
 
-bool GlContext_ResizeSurface(GLSURFACE* surface, int width, int height)
-{
-    return surface && GlContext_GetBackend()->resizeSurface(surface, width, height);
-}
-
 bool GlContext_MakeCurrent(GLSURFACE* surface) { return GlContext_GetBackend()->makeCurrent(surface); }
 
 bool GlContext_ReadPixels(GLSURFACE* surface, void* rgba, int width, int height)

@@ -38,6 +38,5 @@ const GLCONTEXT_BACKEND* GlContext_GetBackend();
 bool GlContext_CreateMaster(u32 desktop);
 GLSURFACE* GlContext_CreateSurface(int width, int height);
 void GlContext_DestroySurface(GLSURFACE* surface);
-bool GlContext_ResizeSurface(GLSURFACE* surface, int width, int height);
 bool GlContext_MakeCurrent(GLSURFACE* surface);
 bool GlContext_ReadPixels(GLSURFACE* surface, void* rgba, int width, int height);

@@ -183,10 +183,6 @@ public:
     // filters, clamp-to-edge, unpack alignment 1, not premultiplied.
     static const Description& pageDescription();
     u64 createTexture(const Description& description, const void* pixels, int width, int height);
-    // What textureForAtlas does with an atlas's key and page: a key of 0 gets
-    // a new texture from the page (the key is stored back); returns the cache
-    // entry of the key, null when it has none.
-    GLES_TEXTURE* textureForPage(u64* key, int width, int height, const void* pixels);
     // The page texture of an atlas, made from its page on first use (the
     // atlas takes the key); null for an empty page, a page larger than GL
     // allows or when GL gives no texture.

@@ -54,13 +54,6 @@ const TextureCache::Description& TextureCache::pageDescription()
     return page;
 }
 
-GLES_TEXTURE* TextureCache::textureForPage(u64* key, int width, int height, const void* pixels)
-{
-    if (!key) return nullptr;
-    if (*key == 0) *key = createTexture(pageDescription(), pixels, width, height);
-    return texture(*key);
-}
-
 GLES_TEXTURE* TextureCache::textureForAtlas(zvinternal::FontAtlas& atlas)
 {
     u64 key = atlas.textureKey();

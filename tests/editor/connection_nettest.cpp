@@ -17,6 +17,8 @@
 #include "controls/text_field.h"
 #include "controls/tree.h"
 #include "editor/edit_commit.h"
+#include "editor/editor_document.h"
+#include "editor/tavik/commands_local.h"
 #include "editor/tavik/connection.h"
 #include "editor/tavik/download.h"
 #include "editor/tavik/link_thread.h"
@@ -93,7 +95,11 @@ protected:
         s_steps = std::move(steps);
         s_next = 0;
         Window_SetIdleHook(Step, nullptr);
-        int result = Connect_RunDialog(root);
+        // The Connect command's own frame, under the main window.
+        WINDOW* savedMain = Editor_Document.mainWindow;
+        Editor_Document.mainWindow = root;
+        int result = TavikCommand_RunFrame("Connection", Connect_Message, 420, 300, true);
+        Editor_Document.mainWindow = savedMain;
         Window_SetIdleHook(nullptr, nullptr);
         EXPECT_EQ(s_next, s_steps.size()) << "steps left";
         return result;
@@ -376,7 +382,10 @@ TEST_F(ConnectionTest, AUsbDeviceIsListedByItsIdentifierAndConnectedByName)
     EXPECT_EQ(link.streams.load(), 1);
     // At exit the worker is asked to stop and has ended once joined.
     Engine_CloseLink(engine);
-    TavikPlugin_StopLink(worker);
+    // As the plug-in's exit: the worker is asked to stop, joined, the hub disconnected.
+    TavikPlugin_LinkStop = 1;
+    Thread_Join(worker);
+    Daemon_DisconnectAll(hub);
     EXPECT_EQ(TavikPlugin_LinkStop.load(), 0);
     EXPECT_FALSE(Daemon_HasStreamConnection(hub));
 }
@@ -410,6 +419,9 @@ TEST_F(ConnectionTest, AUsbDeviceThatSaysGoodbyeLeavesTheListOnTheMainThread)
     }});
     EXPECT_EQ(listed, 1u);
     EXPECT_EQ(left, 0u);
-    TavikPlugin_StopLink(worker);
+    // As the plug-in's exit: the worker is asked to stop, joined, the hub disconnected.
+    TavikPlugin_LinkStop = 1;
+    Thread_Join(worker);
+    Daemon_DisconnectAll(hub);
     EXPECT_EQ(TavikPlugin_LinkStop.load(), 0);
 }

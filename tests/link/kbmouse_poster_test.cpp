@@ -38,7 +38,11 @@ protected:
     {
         InputPoster_Recording().events.clear();
         std::vector<u8> bytes = Words(words);
-        KbMouse_PlayEvents(bytes.data(), u32(bytes.size()));
+        // As a virtual port's write: queued, then played by the poster's thread.
+        EXPECT_TRUE(KbMouse_StartPoster());
+        KbMouse_PostEvents(nullptr, nullptr, bytes.data(), u32(bytes.size()), 0, nullptr);
+        KbMouse_DrainQueue();
+        KbMouse_StopPoster();
         return InputPoster_Recording().events;
     }
 };

@@ -251,6 +251,29 @@ TEST_F(Execute, FillAndStrokeUseTheCommandPathOrTheCurrentOne)
                                                "Fill(64,10,1,0x607F7F7F)"}));
 }
 
+// strokeRect with the default style (width 1, butt caps): a closed outline of
+// four bands, a single segment when one side is 0, nothing when both are.
+TEST_F(Execute, StrokeRectTable)
+{
+    struct Case {
+        float w, h;
+        int drawn;
+        size_t polygons;
+    } cases[] = {{10, 0, 1, 1}, {0, 10, 1, 1}, {10, 10, 1, 4}, {-10, 5, 1, 4}, {0, 0, 0, 0}};
+    size_t pooled = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        g_log.clear();
+        canvas.drawn = 0;
+        Rect(CANVAS_CMD_STROKE_RECT, 1, 2, c.w, c.h);
+        EXPECT_EQ(canvas.drawn, c.drawn);
+        EXPECT_EQ(g_log.size(), c.polygons);
+        if (!pooled) pooled = canvas.pool.count;
+        EXPECT_EQ(canvas.pool.count, pooled); // the record taken for a stroke goes back to the pool and is reused
+    }
+    EXPECT_GE(pooled, 1u);
+}
+
 TEST_F(Execute, ShadowPassSurroundsEachFillAndEachStrokedSubPath)
 {
     Color(CANVAS_CMD_SHADOW_COLOR, {1, 0, 0, 0});

@@ -237,24 +237,6 @@ TEST_F(Paint, HairpinTurnDrawsALongMiterSpike)
     EXPECT_GT(std::fabs(g_polygons[0].points[2].x - 100), 100);
 }
 
-TEST_F(Paint, StrokeRectTable)
-{
-    CanvasSubPathPool pool;
-    struct Case {
-        float w, h;
-        int drawn;
-        size_t polygons;
-    } cases[] = {{10, 0, 1, 1}, {0, 10, 1, 1}, {10, 10, 1, 4}, {-10, 5, 1, 4}, {0, 0, 0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-        g_polygons.clear();
-        EXPECT_EQ(CanvasStroke_Rect(&painter, &pool, 1, 2, c.w, c.h, 1, CANVAS_LINE_CAP_BUTT, 1), c.drawn);
-        EXPECT_EQ(g_polygons.size(), c.polygons);
-        EXPECT_EQ(pool.count, 1u); // the record made for the first stroke goes back to the pool and is reused
-    }
-    CanvasSubPathPool_Free(&pool);
-}
-
 TEST_F(Paint, NonFiniteWidthsAndPointsStillEnd)
 {
     float values[] = {NAN, INFINITY, -INFINITY, 0, -3};
