@@ -237,9 +237,10 @@ void Consent_AskPending()
     std::string message = Consent_Question(question.first.c_str(), question.second.c_str());
     AlertBuilder alert;
     // With the settings window shown, the question is drawn inside it, over
-    // whatever dialog it holds: a second top-level window made then stayed
-    // black under it, and a blind click there could answer. Otherwise it
-    // is a window of its own.
+    // whatever dialog it holds: a window of its own could go behind it (a
+    // click there raises the settings window where a window manager runs),
+    // and the user would not see what waits for an answer. Otherwise it is
+    // a window of its own.
     alert.parent = Consent_QuestionParent();
     alert.title.Assign("Tavik Daemon");
     alert.message(message.c_str()).button(1, "Allow").button(2, "Don't Allow");

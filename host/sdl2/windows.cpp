@@ -196,6 +196,18 @@ static bool MayRender(GFX_DRIVER*, OSWindow* w)
     return !w->resized;
 }
 
+// Binds the window's context for a frame. Mesa's software renderer keeps
+// the buffers at the size the window had when its context was first bound
+// (1x1 for a window sized after it was made) and looks at the window again
+// only after a swap: a frame drawn before the first present would land in
+// that stale buffer and the window appear black. While the window is not
+// shown, a swap costs nothing on screen and makes the buffers take its size.
+static void BindForDrawing(OSWindow* w)
+{
+    Sdl2Gl_MakeCurrent(Surface(w));
+    if (!w->shown && w->width >= 1 && w->height >= 1) Sdl2Gl_Swap(Surface(w));
+}
+
 static bool MakeCurrent(GFX_DRIVER*, OSWindow* w)
 {
     if (!w) return true;
@@ -207,7 +219,7 @@ static bool MakeCurrent(GFX_DRIVER*, OSWindow* w)
 static int BeginRender(GFX_DRIVER* gfx, OSWindow* w)
 {
     if (!w) return 0;
-    Sdl2Gl_MakeCurrent(Surface(w));
+    BindForDrawing(w);
     if (w->gles) {
         // The main window's scale is known before its first frame is drawn,
         // and a move to a display of another scale counts from this frame on.

@@ -30,6 +30,7 @@
 
 // Last: Xlib's macros (None, Status, ...) stay out of the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -333,6 +334,46 @@ TEST_P(SdlInput, KeysReachTheMainWindowAfterADropDownCloses)
     ASSERT_EQ(g_server->Run("xdotool key a"), 0);
     PumpFor(3);
     EXPECT_EQ(Only({MSG_KEYDOWN}), (std::vector<Msg>{{MSG_KEYDOWN, 65, 0}}));
+}
+
+// A top-level window is made without a size and sized by its layout before
+// its first frame. That frame fills the whole window on the screen, also while
+// another window is open (the repaint on exposure is only the main window's).
+TEST_P(SdlInput, AWindowSizedBeforeItsFirstFrameShowsItWhole)
+{
+    OSWindow* main = Window(0, 0, 400, 300, "tavik main");
+    ASSERT_NE(main, nullptr);
+    Sdl2_ClearWindow(main, 0, 0, 1);
+    Mac_PresentOSWindow(nullptr, main, nullptr, 0);
+    OSWindow* w = Window(0, 0, 0, 0, "tavik sized later");
+    ASSERT_NE(w, nullptr);
+    Mac_ResizeOSWindow(nullptr, w, 300, 150);
+    Mac_MoveOSWindow(nullptr, w, 200, 120);
+    ASSERT_TRUE(Mac_BeginOSWindowRender(nullptr, w));
+    Sdl2_ClearWindow(w, 1, 0, 0);
+    Mac_EndOSWindowRender(nullptr);
+    Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+
+    Display* x = XOpenDisplay(g_server->display().c_str());
+    ASSERT_NE(x, nullptr);
+    // Its corners and its middle, read from the screen.
+    const int points[][2] = {{202, 122}, {497, 122}, {202, 267}, {497, 267}, {350, 195}};
+    auto red = [&](int px, int py) {
+        XImage* image = XGetImage(x, DefaultRootWindow(x), px, py, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return pixel == 0xFF0000;
+    };
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool whole = false;
+    while (!whole && std::chrono::steady_clock::now() < end) {
+        Mac_PumpEvents();
+        whole = true;
+        for (const auto& p : points) whole = whole && red(p[0], p[1]);
+    }
+    for (const auto& p : points) EXPECT_TRUE(red(p[0], p[1])) << p[0] << "," << p[1];
+    XCloseDisplay(x);
 }
 
 TEST_P(SdlInput, TheGridHoldsAfterASlowFrame)
