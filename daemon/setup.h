@@ -19,6 +19,7 @@ struct SETUP_TARGET {
     u32 direction = 0; // 0 a local input sent to the peer, 1 a local output fed by it
     cstring<256> local, host, remote;
     cstring<128> address; // keyboard/mouse: the peer's IPv4 address or USB device; empty in older files
+    cstring<16> type;     // the type as written when a whole number (direction is it clamped), else empty
 };
 
 // Appends one line; the names are written with '"' and '\' escaped, so

@@ -79,22 +79,6 @@ bool IsWholeNumber(const char* value)
     return digits > 0 && digits <= 9 && *value == 0;
 }
 
-// Appends a line the way the writer would give it back, except that a type
-// the reader took as the nearest of 0 and 1 keeps its own digits.
-int AppendAsRead(XML_TAG* tag, void* out, i32 event)
-{
-    if (event == XML_EVENT_CLOSE) return 0;
-    const SETUP_NAMES& n = Names();
-    cstring<32> type;
-    string* value = Xml_TakeAttrString(&tag->attributes, &n.type, nullptr);
-    if (value && value->length < type.capacity && IsWholeNumber(value->text)) type.AssignString(value);
-    SETUP_TARGET t;
-    if (!Setup_TakeTarget(tag, &t)) return 0;
-    if (!type.length) type.Assign(t.direction ? "1" : "0");
-    AppendLine(static_cast<string*>(out), t.kind, type.text, t.local.text, t.host.text, t.remote.text, t.address.text);
-    return 0;
-}
-
 } // namespace
 
 void Setup_AppendTarget(string* text, u32 kind, u32 direction, const char* local, const char* host, const char* remote,
@@ -117,6 +101,9 @@ bool Setup_TakeTarget(XML_TAG* tag, SETUP_TARGET* target)
     Xml_TakeAttrString(&tag->attributes, &n.address, &target->address);
     Xml_TakeAttrString(&tag->attributes, &n.remote, &target->remote);
     Xml_TakeAttrString(&tag->attributes, &n.host, &target->host);
+    target->type.Clear();
+    string* given = Xml_TakeAttrString(&tag->attributes, &n.type, nullptr);
+    if (given && given->length < target->type.capacity && IsWholeNumber(given->text)) target->type.AssignString(given);
     i32 type = 0;
     Xml_TakeAttrInts(&tag->attributes, &n.type, &type, 0, 1, 0, 1);
     target->direction = u32(type);
@@ -139,8 +126,13 @@ bool Setup_IsWhole(const char* text)
     // not take) was not read whole. A type is taken as the nearest of 0 and
     // 1, so its own digits are kept in the comparison.
     dstring again;
-    XML_DOCUMENT document;
-    int ok = Xml_Parse(&document, text ? text : "", AppendAsRead, &again);
-    while (XML_TAG* tag = document.first) delete tag;
+    auto append = [](const SETUP_TARGET* t, void* out) {
+        AppendLine(static_cast<string*>(out), t->kind,
+                   t->type.length ? t->type.text
+                   : t->direction ? "1"
+                                  : "0",
+                   t->local.text, t->host.text, t->remote.text, t->address.text);
+    };
+    int ok = Setup_Parse(text, append, &again);
     return ok && strcmp(again.text ? again.text : "", text ? text : "") == 0;
 }
