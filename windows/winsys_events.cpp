@@ -119,9 +119,15 @@ static void OSWindowEvent(long sub, long p2)
             Window_UpdateScreenTransform(main);
         break;
     }
-    case 2:
-        if (Window_IsWindow(s_main)) Window_MarkDirty(s_main, 1);
+    case 2: {
+        // The OS window X exposed (none: the main one). It is only compared,
+        // never followed: a window closed since the notice matches nothing.
+        WINDOW* exposed = p2 ? nullptr : s_main;
+        for (WINDOW* top = Window_Globals.root ? Window_Globals.root->first : nullptr; top && p2; top = top->next)
+            if (reinterpret_cast<long>(top->osWindow) == p2) exposed = top;
+        if (Window_IsWindow(exposed)) Window_MarkDirty(exposed, 1);
         break;
+    }
     default: break;
     }
 }

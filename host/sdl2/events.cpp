@@ -75,8 +75,9 @@ void WindowEvent(const SDL_WindowEvent& e, std::vector<SDL2_MESSAGE>* out)
         break;
     }
     case SDL_WINDOWEVENT_EXPOSED:
-        // X lost what the window showed: the main window is painted again.
-        if (w == Mac_GetMainOSWindow()) Add(out, HOSTEVENT_OSWINDOW, 2, 0);
+        // X lost what the window showed (no backing store without a window
+        // manager): the window system paints that window again.
+        Add(out, HOSTEVENT_OSWINDOW, 2, reinterpret_cast<long>(w));
         break;
     case SDL_WINDOWEVENT_CLOSE: Add(out, 0xD /* MSG_CLOSE */, 0, 0); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: Add(out, 0x7 /* MSG_SETFOCUS */, 0, 0); break;

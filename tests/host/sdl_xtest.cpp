@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -77,8 +78,8 @@ bool g_quitOnFirst;
 
 void Record(int code, long p1, long p2)
 {
-    // Pointer parameters are not compared.
-    if (code == MSG_OSWINDOW_MESSAGE || code == MSG_DOCUMENT_DROP) p2 = 0;
+    // Pointer parameters are not compared, but for the OS window a refresh names.
+    if ((code == MSG_OSWINDOW_MESSAGE && p1 != 2) || code == MSG_DOCUMENT_DROP) p2 = 0;
     g_got.push_back({code, p1, p2});
     if (g_quitOnFirst) Mac_RequestQuit();
 }
@@ -373,6 +374,40 @@ TEST_P(SdlInput, AWindowSizedBeforeItsFirstFrameShowsItWhole)
         for (const auto& p : points) whole = whole && red(p[0], p[1]);
     }
     for (const auto& p : points) EXPECT_TRUE(red(p[0], p[1])) << p[0] << "," << p[1];
+    XCloseDisplay(x);
+}
+
+// Without a window manager X keeps nothing of a covered window: when another
+// program's window over it goes, the window that lost its pixels is named in
+// the refresh the window system gets, the main window or not.
+TEST_P(SdlInput, AnUncoveredWindowIsNamedInItsRefresh)
+{
+    OSWindow* main = Window(0, 0, 200, 150, "tavik main");
+    OSWindow* other = Window(300, 100, 200, 150, "tavik other");
+    ASSERT_TRUE(main && other);
+    for (OSWindow* w : {main, other}) {
+        Sdl2_ClearWindow(w, 0, 0, 1);
+        Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+    }
+    PumpFor(1000); // settle
+    Display* x = XOpenDisplay(g_server->display().c_str());
+    ASSERT_NE(x, nullptr);
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    ::Window cover = XCreateWindow(x, DefaultRootWindow(x), 320, 120, 100, 80, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(x, cover);
+    XSync(x, False);
+    PumpFor(1000);
+    g_got.clear();
+    XUnmapWindow(x, cover);
+    XSync(x, False);
+    const Msg refresh = {MSG_OSWINDOW_MESSAGE, 2, reinterpret_cast<long>(other)};
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && std::find(g_got.begin(), g_got.end(), refresh) == g_got.end())
+        Mac_PumpEvents();
+    EXPECT_NE(std::find(g_got.begin(), g_got.end(), refresh), g_got.end());
+    XDestroyWindow(x, cover);
     XCloseDisplay(x);
 }
 

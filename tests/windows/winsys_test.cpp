@@ -199,6 +199,21 @@ TEST_F(WinSysTest, HostWindowMessages)
     main->flags &= ~WINDOW_DIRTY;
     Event(MSG_OSWINDOW_MESSAGE, 2); // refresh
     EXPECT_TRUE(main->flags & WINDOW_DIRTY);
+    // An exposure names its OS window: that top-level window is painted again,
+    // and one closed since the notice matches nothing.
+    WINDOW* dialog = Make(nullptr, "D", 400, 0, 100, 100);
+    ASSERT_NE(dialog->osWindow, nullptr);
+    Window_RenderFrame(0);
+    main->flags &= ~WINDOW_DIRTY;
+    dialog->flags &= ~WINDOW_DIRTY;
+    Event(MSG_OSWINDOW_MESSAGE, 2, reinterpret_cast<long>(dialog->osWindow));
+    EXPECT_TRUE(dialog->flags & WINDOW_DIRTY);
+    EXPECT_FALSE(main->flags & WINDOW_DIRTY);
+    dialog->flags &= ~WINDOW_DIRTY;
+    long closed = reinterpret_cast<long>(dialog->osWindow) + 64;
+    Event(MSG_OSWINDOW_MESSAGE, 2, closed);
+    EXPECT_FALSE(dialog->flags & WINDOW_DIRTY);
+    EXPECT_FALSE(main->flags & WINDOW_DIRTY);
     HostPump_PostContentRect({5, 6, 320, 240});
     Mac_PumpEvents();
     EXPECT_EQ(main->rect.width, 320);
