@@ -118,32 +118,21 @@ protected:
         }
         return false;
     }
-    // Clicks a point of the window until the strip there shows a row (or,
-    // shown false, none): a click the program was not ready for is made
-    // again, but only after the last one had time to be drawn.
-    bool ClickUntilRow(const XSCREEN_WINDOW& w, int px, int py, int clicks, int rx, int ry, int width,
-                       bool shown = true) const
+    // Clicks a point of the window once and waits until the strip there
+    // shows a row (or, shown false, none).
+    bool ClickForRow(const XSCREEN_WINDOW& w, int px, int py, int clicks, int rx, int ry, int width,
+                     bool shown = true) const
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS);
-        while (std::chrono::steady_clock::now() < end) {
-            Click(w.x + px, w.y + py, clicks);
-            auto drawn = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS / 4);
-            while (std::chrono::steady_clock::now() < drawn) {
-                if (RowShown(w, rx, ry, width) == shown) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            }
-        }
-        return false;
+        Click(w.x + px, w.y + py, clicks);
+        return WaitForRow(w, rx, ry, width, shown);
     }
-    // Clicks the status item's button until the settings window shows.
+    // Clicks the status item's button, once it is drawn, and waits for the
+    // settings window.
     XSCREEN_WINDOW OpenSettings(const XSCREEN_WINDOW& status) const
     {
-        XSCREEN_WINDOW settings;
-        for (int i = 0; i < 10 && settings.id.empty(); i++) {
-            Click(status.x + status.width / 2, status.y + 25);
-            settings = WaitForWindow("Tavik Daemon 5.8.0", STEP_MS / 10);
-        }
-        return settings;
+        EXPECT_TRUE(WaitForDrawn(status)) << "the status window";
+        Click(status.x + status.width / 2, status.y + 25);
+        return WaitForWindow("Tavik Daemon 5.8.0", STEP_MS);
     }
 
     XvfbServer x;
@@ -180,11 +169,11 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
     Shot("1-settings.png");
 
     // "Add" opens the port picker over it (its roots show where the list is empty).
-    EXPECT_TRUE(ClickUntilRow(settings, ADD_X, ADD_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140));
+    EXPECT_TRUE(ClickForRow(settings, ADD_X, ADD_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140));
     Shot("2-picker.png");
     // Its "Cancel" closes it again (while it is open, "Close" is out of
     // reach); then "Close" saves the frame and closes the window.
-    EXPECT_TRUE(ClickUntilRow(settings, CANCEL_X, CANCEL_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140, false));
+    EXPECT_TRUE(ClickForRow(settings, CANCEL_X, CANCEL_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140, false));
     Shot("3-picker-closed.png");
     Click(settings.x + 48, settings.y + 334);
     EXPECT_TRUE(WaitForWindow("Tavik Daemon 5.8.0", STEP_MS, false).id.empty());
@@ -266,11 +255,11 @@ TEST_F(DaemonDesktop, ConnectAPortToADeviceAndFindItAgainAfterARestart)
         // "Daemon MIDI Out" opened; "Daemon Input 0" selected (for the
         // picture) and opened: the connect dialog has no row where it was.
         ASSERT_TRUE(WaitForRow(settings, ADD_X - 20, ADD_Y, 40)) << "the settings window's buttons";
-        ASSERT_TRUE(ClickUntilRow(settings, ADD_X, ADD_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140)) << "the picker";
-        ASSERT_TRUE(ClickUntilRow(settings, MIDI_OUT_X, MIDI_OUT_Y, 1, INPUT0_X - 50, INPUT0_Y, 140)) << "its ports";
+        ASSERT_TRUE(ClickForRow(settings, ADD_X, ADD_Y, 1, MIDI_OUT_X + 12, MIDI_OUT_Y, 140)) << "the picker";
+        ASSERT_TRUE(ClickForRow(settings, MIDI_OUT_X, MIDI_OUT_Y, 1, INPUT0_X - 50, INPUT0_Y, 140)) << "its ports";
         ClickAndWait(settings, INPUT0_X, INPUT0_Y, 1, 5000);
         Shot("connect-0-picker-selected.png");
-        ASSERT_TRUE(ClickUntilRow(settings, INPUT0_X, INPUT0_Y, 2, INPUT0_X - 50, INPUT0_Y, 140, false))
+        ASSERT_TRUE(ClickForRow(settings, INPUT0_X, INPUT0_Y, 2, INPUT0_X - 50, INPUT0_Y, 140, false))
             << "the connect dialog";
         // The dialog lists the device once its timer asked the peers, and
         // the device's port under it once the device answered; it builds its
