@@ -43,25 +43,21 @@ enum : int { WORKER_INPUT, WORKER_PEER, WORKER_PORT, WORKER_DATAGRAM, WORKER_LIN
 
 // The main thread sets stop to ask a worker to end; the worker clears it as
 // its last act. Both sides touch it, so it is atomic.
+// Each pausing worker sleeps on its own lock, so workers whose pauses end
+// together do not wake each other again in turn.
 struct WORKER {
     std::atomic<u8> stop{0};
     u64 thread = 0; // 0: never started
+    std::mutex pauseLock;
+    std::condition_variable pauseWake;
 };
 WORKER s_workers[WORKER_COUNT];
 
 // How long the workers that wait for events sleep at most when none comes:
-// a stop request wakes them at once, so this only bounds how long data that
-// came without a wake-up (an input bound after it was written) may wait.
-constexpr int INPUT_IDLE_MS = 1000;
+// a write into a port's ring, a binding made and a stop request wake them at
+// once, so this is only a bound.
+constexpr int INPUT_IDLE_MS = 5000;
 constexpr int DATAGRAM_IDLE_MS = 5000;
-// While no window is on screen the main thread has nothing to draw: the pump
-// sleeps until woken (an X event, the status item, a quit request, a question
-// to ask), the next timer or this long, to hand the hub's changes over.
-constexpr int MAIN_IDLE_MS = 1000;
-
-// Pauses end early when the main thread asks a worker to stop.
-std::mutex s_pauseLock;
-std::condition_variable s_pauseWake;
 
 const MENU STATUS_ENTRIES[] = {
     {"Setup Tavik Daemon", 0, FOURCC("open")},
@@ -79,8 +75,9 @@ void* Acknowledge(int worker)
 // Sleeps ms; false as soon as the worker is asked to stop.
 bool Pause(int worker, int ms)
 {
-    std::unique_lock<std::mutex> hold(s_pauseLock);
-    return !s_pauseWake.wait_for(hold, std::chrono::milliseconds(ms), [worker] { return Asked(worker); });
+    WORKER& w = s_workers[worker];
+    std::unique_lock<std::mutex> hold(w.pauseLock);
+    return !w.pauseWake.wait_for(hold, std::chrono::milliseconds(ms), [worker] { return Asked(worker); });
 }
 
 // Wakes the workers that sleep in a wait of their own: the input thread on
@@ -88,10 +85,12 @@ bool Pause(int worker, int ms)
 // datagram from loopback, which the hub reads as nothing).
 void WakeWorkers()
 {
-    {
-        std::lock_guard<std::mutex> hold(s_pauseLock);
+    for (WORKER& w : s_workers) {
+        {
+            std::lock_guard<std::mutex> hold(w.pauseLock);
+        }
+        w.pauseWake.notify_all();
     }
-    s_pauseWake.notify_all();
     PortWake_Signal();
     DAEMON* hub = DaemonApp_Hub();
     if (SOCKET* s = Net_Create(Net_Context, SOCKET_UDP, 0, 0)) {
@@ -101,12 +100,6 @@ void WakeWorkers()
 }
 
 bool Headless() { return Host_GetBackend() == Host_HeadlessBackend(); }
-
-int MainIdleDelay()
-{
-    int ms = Window_GetIdleDelay();
-    return ms < 0 || ms > MAIN_IDLE_MS ? MAIN_IDLE_MS : ms;
-}
 
 // The status icon's file in the bundle, or its name when the bundle has none.
 void StatusIconPath(string* out)
@@ -268,8 +261,12 @@ int DaemonApp_Main(int argc, char** argv)
     Thread_SetPriority(s_workers[WORKER_LINK].thread, 15);
     Daemon_RefreshKbMousePorts(hub);
 
+    // While no window is on screen the main thread has nothing to draw: the
+    // pump sleeps until woken (an X event, the status item, a quit request, a
+    // question to ask, a change of the hub's to apply) or the next timer.
+    hub->wakeMain = HostPump_Wake;
     Window_SetIdleHook(ApplyHubChanges, nullptr);
-    HostPump_SetIdle(MainIdleDelay);
+    HostPump_SetIdle(Window_GetIdleDelay);
     while (Sys_Pump()) Window_RunIdleHook(nullptr);
     HostPump_SetIdle(nullptr);
 

@@ -154,11 +154,16 @@ void DaemonGUI_ApplyList(DaemonGUI* gui, const DaemonGUI::QUEUED& q)
 
 void DaemonGUI_Queue(DaemonGUI* gui, DaemonGUI::QUEUED q)
 {
-    std::lock_guard<std::mutex> hold(gui->queueLock);
-    bool listChange =
-        q.change == DaemonGUI::LIST_BEGIN || q.change == DaemonGUI::LIST_NAME || q.change == DaemonGUI::LIST_END;
-    if (listChange && gui->queue.size() >= DAEMONGUI_QUEUE_LIMIT) return;
-    gui->queue.push_back(std::move(q));
+    bool first;
+    {
+        std::lock_guard<std::mutex> hold(gui->queueLock);
+        bool listChange =
+            q.change == DaemonGUI::LIST_BEGIN || q.change == DaemonGUI::LIST_NAME || q.change == DaemonGUI::LIST_END;
+        if (listChange && gui->queue.size() >= DAEMONGUI_QUEUE_LIMIT) return;
+        first = gui->queue.empty();
+        gui->queue.push_back(std::move(q));
+    }
+    if (first && gui->wakeMain) gui->wakeMain();
 }
 
 void DaemonGUI_QueuePort(DaemonGUI* gui, DaemonGUI::CHANGE change, SHAREDPORT* port)

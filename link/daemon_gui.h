@@ -58,6 +58,9 @@ public:
     // and "Daemon KbMouse Out".
     WINDOW* portTree = nullptr;
     TREEITEM* portRoots[3] = {};
+    // Set by the application: called, outside the queue's lock, when a change
+    // is queued into an empty queue, so a main thread asleep comes to apply it.
+    void (*wakeMain)() = nullptr;
 
     DaemonGUI();
     ~DaemonGUI() override;

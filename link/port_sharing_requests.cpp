@@ -3,6 +3,7 @@
 #include "link/kbmouse_poster.h"
 #include "link/port_handler.h"
 #include "link/port_sharing_local.h"
+#include "link/port_wake.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ void Port_Bind(DAEMON* hub, SHAREDPORT* port, PEER* sender, u32 id, const string
     port->lastRequestMs = Time_Milliseconds();
     port->requested = true;
     port->state = 2;
+    // What the port's ring holds may go now: the input pump need not wait.
+    PortWake_Signal();
     // Not present or refused by the handler: no answer, so the peer asks again later.
     if (!Port_Open(port)) return;
     Port_Report(port, 2);
@@ -241,6 +244,7 @@ void Daemon_SetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, con
         if (Port_HasId(port, id) && port->boundPeer == sender && sender) port->state = state;
     Mutex_Unlock(hub->peerMutex);
     Mutex_Unlock(list->mutex);
+    if (state == 2) PortWake_Signal();
 }
 
 u32 Daemon_GetPortState(DAEMON* hub, PEER* sender, u32 kind, u32 direction, const u8* args, const u8* end)

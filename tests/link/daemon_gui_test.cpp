@@ -1,6 +1,7 @@
 // DaemonGUI over real TREE and LIST controls: peer labels, the port rows and
 // their state characters, the port tree, peers' port lists, and changes made
 // from worker threads reaching the controls only on the main thread.
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,6 +222,10 @@ TEST_F(DaemonGuiTest, WorkerChangesReachTheControlsOnTheMainThread)
     SHAREDPORT* port = AddPort(0, 1, "Synth");
     DaemonGUI_ApplyChanges(&gui);
     ASSERT_EQ(Rows().size(), 1u);
+    // A sleeping main thread is woken once for the changes that wait, not per change.
+    static std::atomic<int> wakes;
+    wakes = 0;
+    gui.wakeMain = [] { wakes++; };
     std::thread worker([&] {
         Mutex_Lock(gui.ports[1].mutex);
         delete port;
@@ -233,6 +238,7 @@ TEST_F(DaemonGuiTest, WorkerChangesReachTheControlsOnTheMainThread)
         for (int i = 0; i < 100; i++) AddPort(0, 0, ("In " + std::to_string(i)).c_str());
     });
     worker.join();
+    EXPECT_EQ(wakes, 1);
     // Nothing changed in the controls until the main thread plays the queue.
     EXPECT_EQ(Rows().size(), 1u);
     EXPECT_EQ(Texts(gui.peerTreeA, nullptr).size(), 1u);
@@ -240,6 +246,10 @@ TEST_F(DaemonGuiTest, WorkerChangesReachTheControlsOnTheMainThread)
     EXPECT_EQ(Rows().size(), 100u);
     EXPECT_TRUE(Texts(gui.peerTreeA, nullptr).empty());
     EXPECT_TRUE(gui.peerViews.empty());
+    // The next change after the queue was played wakes it again.
+    AddPort(0, 0, "In 100");
+    EXPECT_EQ(wakes, 2);
+    gui.wakeMain = nullptr;
 }
 
 } // namespace

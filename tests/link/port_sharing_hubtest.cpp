@@ -457,7 +457,9 @@ TEST_F(PortSharing, PumpSendsWhatWaitsInWholeMessagesAndRecords)
     void* recorder = KbMouse_Ports.CreatePort(0, "Recorder", nullptr, nullptr, 0);
     Daemon_RefreshMidiPorts(hub);
     Daemon_RefreshKbMousePorts(hub);
+    PortWake_Wait(0);
     ExpectAnswer(Exchange(pad, Osc_Message("/midi/out", "iss", {"Pad In", "Keys"}, {9})), "/midi/out", 0, 0, "Keys", 2);
+    EXPECT_TRUE(PortWake_Wait(0)) << "a binding wakes the pump: what the port holds may go";
     ExpectAnswer(Exchange(pad, Osc_Message("/kbms/out", "iss", {"Pad In", "Recorder"}, {10})), "/kbms/out", 1, 0,
                  "Recorder", 2);
 
