@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -127,6 +128,60 @@ TEST_F(GalleryX, AHeaderClickSortsTheListAndTheThumbReachesItsLastRow)
     int selections = 0;
     for (const std::string& line : lines) selections += line.find("MSG_ITEM_SELECTED") != std::string::npos;
     EXPECT_EQ(selections, 1);
+}
+
+// The gallery held still as a busy loop holds it: stopped until the guard
+// goes, whatever the check does meanwhile.
+class Stopped {
+public:
+    explicit Stopped(pid_t pid) : pid_(pid)
+    {
+        int status = 0;
+        stopped_ = kill(pid_, SIGSTOP) == 0 && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
+    ~Stopped() { kill(pid_, SIGCONT); }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+    bool stopped() const { return stopped_; }
+
+private:
+    pid_t pid_;
+    bool stopped_ = false;
+};
+
+// A program that handles a press late still finds it where it was made, in
+// the window under it: the release of a press it handled and a click
+// elsewhere come while it is stopped. The list is sorted first, so that row
+// k holds the number 999 - k (a header and rows 18 pixels high).
+TEST_F(GalleryX, AClickMadeWhileTheProgramIsStoppedLandsWhereItWasMade)
+{
+    RECT rows = At("rows"), push = At("push");
+    auto row = [&](int k) { return rows.y + 18 + 18 * k + 9; };
+    auto selected = [](int data) {
+        return std::vector<std::string>{"LIST 901 MSG_ITEM_SELECTED " + std::to_string(data) + " 0"};
+    };
+    ClickAt(rows.x + 20, rows.y + 9);
+    struct CASE {
+        const char* name;
+        int pressedRow;
+        std::function<void()> click;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"another row of the same list", 3, [&] { ClickAt(rows.x + 40, row(10)); }, selected(989)},
+        {"a button of another window", 4, [&] { ClickAt(push.cx(), push.cy()); }, {"BUTTON 101 MSG_BUTTON_PUSHED 0 0"}},
+    };
+    for (const CASE& c : cases) {
+        MoveTo(rows.x + 40, row(c.pressedRow));
+        ASSERT_EQ(X("mousedown 1"), 0);
+        ASSERT_EQ(gallery->Take(1), selected(999 - c.pressedRow)) << c.name << ": the press";
+        {
+            Stopped stopped(gallery->pid);
+            ASSERT_TRUE(stopped.stopped());
+            ASSERT_EQ(X("mouseup 1"), 0);
+            c.click();
+        }
+        EXPECT_EQ(gallery->Take(1), c.want) << c.name;
+    }
 }
 
 // "x y" of a window's position from xdotool.
