@@ -163,9 +163,8 @@ TEST_F(EditorX, ChoosingATriggerKindShowsItsPage)
     FreshFrame freshFrame;
     // One choice, step by step: 0 click the combo; 1 the drop-down open, the
     // arrow keys; 2 Return (its own call); 3 closed, the kind written.
-    int phase = 0, polls = 0;
+    int phase = 0;
     auto choose = [&](u32 kind) {
-        polls++;
         switch (phase) {
         case 0: {
             WINDOWRECT r = ScreenRect(panel->executionMode->combo);
@@ -173,15 +172,10 @@ TEST_F(EditorX, ChoosingATriggerKindShowsItsPage)
             // (the last choice's click) waits until xdotool's own timeout.
             Xdo("mousemove 1 1 mousemove --sync " + At(r.x + r.width / 2, r.y + r.height / 2) + " click 1");
             phase = 1;
-            polls = 0;
             return false;
         }
         case 1: {
-            if (!Window_GetModal()) {
-                // The click was taken before the combo could open: click again.
-                if (polls > 200) phase = 0;
-                return false;
-            }
+            if (!Window_GetModal()) return false;
             int from = indexOf(script->triggerType), to = indexOf(kind);
             std::string keys;
             for (int i = from; i != to; i += to > from ? 1 : -1) keys += to > from ? " Down" : " Up";
@@ -192,7 +186,6 @@ TEST_F(EditorX, ChoosingATriggerKindShowsItsPage)
         case 2:
             Xdo("key Return");
             phase = 3;
-            polls = 0;
             return false;
         default:
             if (Window_GetModal()) return false;
