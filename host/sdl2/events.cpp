@@ -31,13 +31,16 @@ SDL2_POINT s_xButton;
 int s_xClicks;      // the press's click count
 bool s_xMotionSeen; // X's record of a motion was the last event
 
-// Presses counted as SDL counts them (the same button again within the
-// double-click time and radius), but by X's times: a busy program handles
-// the two presses of a double-click late, and maybe far apart.
+// Presses counted as SDL counts them (the same button again in the same
+// window within the double-click time and radius), but by X's times: a busy
+// program handles the two presses of a double-click late, and maybe far
+// apart. A press in another window starts anew: the press that follows a
+// double-click which closed a dialog is no third click.
 struct CLICKS {
     bool any;
     u32 time;
     int x, y;
+    unsigned long window;
     int count;
 };
 CLICKS s_clicks[16]; // by X's button
@@ -54,9 +57,10 @@ int CountClick(const SDL2_XPOINTER& x)
     CLICKS& c = s_clicks[x.button];
     const u32 time = u32(HintOr(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, 500));
     const int radius = HintOr(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, 32);
-    if (!c.any || x.time - c.time > time || std::abs(x.rootX - c.x) > radius || std::abs(x.rootY - c.y) > radius)
+    if (!c.any || x.window != c.window || x.time - c.time > time || std::abs(x.rootX - c.x) > radius ||
+        std::abs(x.rootY - c.y) > radius)
         c.count = 0;
-    c = {true, x.time, x.rootX, x.rootY, std::min(c.count + 1, 255)};
+    c = {true, x.time, x.rootX, x.rootY, x.window, std::min(c.count + 1, 255)};
     return c.count;
 }
 

@@ -41,19 +41,20 @@ bool Sdl2X_PointerRecord(const SDL_Event& e, SDL2_XPOINTER* r)
               b.x_root,
               b.y_root,
               x.type == ButtonRelease && b.button >= 1 && b.button <= 3 && !held,
-              u32(b.time)};
+              u32(b.time),
+              b.window};
         return true;
     }
     case MotionNotify:
-        *r = {SDL2X_MOTION,     0,     x.xmotion.x,        x.xmotion.y, x.xmotion.x_root,
-              x.xmotion.y_root, false, u32(x.xmotion.time)};
+        *r = {SDL2X_MOTION,     0,     x.xmotion.x,         x.xmotion.y,     x.xmotion.x_root,
+              x.xmotion.y_root, false, u32(x.xmotion.time), x.xmotion.window};
         return true;
     case EnterNotify:
     case LeaveNotify:
         // A grab's start or end moves nothing.
         if (x.xcrossing.mode != NotifyNormal) return false;
-        *r = {SDL2X_MOTION,       0,     x.xcrossing.x,        x.xcrossing.y, x.xcrossing.x_root,
-              x.xcrossing.y_root, false, u32(x.xcrossing.time)};
+        *r = {SDL2X_MOTION,       0,     x.xcrossing.x,         x.xcrossing.y,     x.xcrossing.x_root,
+              x.xcrossing.y_root, false, u32(x.xcrossing.time), x.xcrossing.window};
         return true;
     default: return false;
     }

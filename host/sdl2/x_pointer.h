@@ -17,12 +17,13 @@ enum : int {
 };
 
 struct SDL2_XPOINTER {
-    int kind;         // SDL2X_*
-    int button;       // presses and releases: X's button number
-    int x, y;         // in the X window the record went to
-    int rootX, rootY; // on the screen
-    bool lastUp;      // a release that leaves none of buttons 1-3 held
-    u32 time;         // X's time of it, in milliseconds
+    int kind;             // SDL2X_*
+    int button;           // presses and releases: X's button number
+    int x, y;             // in the X window the record went to
+    int rootX, rootY;     // on the screen
+    bool lastUp;          // a release that leaves none of buttons 1-3 held
+    u32 time;             // X's time of it, in milliseconds
+    unsigned long window; // the X window it went to
 };
 
 // True when the event is X's record of the pointer; fills *record.
