@@ -114,11 +114,6 @@ TEST_F(EditorX, TheDeviceConnection)
     if (unshare(CLONE_NEWNET) != 0 || system("ip link set lo up >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no network namespace of our own: the hub would broadcast";
     EDITOR_DOCUMENT* d = &Editor_Document;
-    // SDL pairs two clicks by when the loop takes them; frames drawn on a busy
-    // machine can take longer than its half second.
-    const char* pairing = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
-    std::string savedPairing = pairing ? pairing : "";
-    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "2000");
     FakeLinkRecorder usbLink;
     const std::string udid = "00008101-001A2B3C4D5E6F70";
     FakeUsbmux mux({{7, udid, 0, {{9000, FakeUsbmux_Announcer("Phone")}, {8002, usbLink.Handler()}}}});
@@ -360,5 +355,4 @@ TEST_F(EditorX, TheDeviceConnection)
          }},
     });
     EXPECT_EQ(result, 0);
-    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, savedPairing.empty() ? nullptr : savedPairing.c_str());
 }
