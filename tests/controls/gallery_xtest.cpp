@@ -220,24 +220,25 @@ TEST_F(GalleryX, DraggingTheTitleBarMovesTheXWindow)
 }
 
 } // namespace
-// The drop-down is an X window of its own, shown over the frame: a click on
-// its second row chooses "Channel 2" (data 2).
-TEST_F(GalleryX, TheComboDropDownTakesAClickOnAnItem)
+// The drop-down is an X window of its own, shown over the frame: its second
+// row chooses "Channel 2" (data 2) when the press that opened it is released
+// there.
+TEST_F(GalleryX, TheComboDropDownChoosesTheRowThePressIsReleasedOn)
 {
     RECT combo = At("combo");
     // The drop-down is an X window without a name; others may exist already.
-    const int before = Count("search --onlyvisible --maxdepth 1 --name '^$'");
-    ClickAt(combo.cx(), combo.cy());
-    // A busy gallery may take many seconds for the click; one that lost it
-    // opens nothing, and is clicked again (rarely: a late second click would
-    // close what the first one opened).
-    for (int tries = 1; tries <= 240 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before; tries++) {
-        gallery->Drain(250);
-        if (tries % 80 == 0 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before)
-            ClickAt(combo.cx(), combo.cy());
-    }
-    ASSERT_GT(Count("search --onlyvisible --maxdepth 1 --name '^$'"), before) << "no drop-down";
+    auto dropDowns = [&] { return Count("search --onlyvisible --maxdepth 1 --name '^$'"); };
+    const int before = dropDowns();
+    // The press that opens it is held: a click's own release, coming more
+    // than half a second after the opening (as a loaded machine's xdotool
+    // may send it), would close it without a choice.
+    MoveTo(combo.cx(), combo.cy());
+    ASSERT_EQ(X("mousedown 1"), 0);
+    for (int tries = 0; tries < 240 && dropDowns() <= before; tries++) gallery->Drain(250);
+    ASSERT_GT(dropDowns(), before) << "no drop-down";
+    MoveTo(combo.x + 40, combo.y + combo.height + 30);
+    // Released within 200 ms of the opening, the press would keep it open.
     gallery->Drain(300);
-    ClickAt(combo.x + 40, combo.y + combo.height + 30);
+    ASSERT_EQ(X("mouseup 1"), 0);
     EXPECT_EQ(gallery->Take(1), (std::vector<std::string>{"COMBO 904 MSG_ITEM_SELECTED 2 0"}));
 }
