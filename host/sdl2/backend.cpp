@@ -55,8 +55,12 @@ bool Sdl2_Start(std::string* why)
         return false;
     }
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-    // X's own records come too: a frame drag takes the press's place from them.
+    // X's own records come too: every press, release and motion takes its
+    // place from them. SDL's own capture would grab the pointer for the window
+    // with the keyboard at each press and keep it until the program handles
+    // the release: on X the window system's capture holds the pointer.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    if (driver && strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_StartTextInput();
     Mac_InitCursors();
     Sdl2_ResetEvents();

@@ -35,8 +35,14 @@ void Add(std::vector<SDL2_MESSAGE>* out, int code, long p1, long p2)
     out->push_back(std::move(m));
 }
 
-void Screen(SDL2_WINDOWPOSITION position, u32 windowId, int x, int y, long* sx, long* sy)
+void Screen(SDL2_WINDOWPOSITION position, u32 windowId, int x, int y, long* sx, long* sy,
+            const SDL2_POINT* screen = nullptr)
 {
+    if (screen) {
+        *sx = screen->x;
+        *sy = screen->y;
+        return;
+    }
     int wx = 0, wy = 0;
     if (position) position(windowId, &wx, &wy);
     *sx = long(wx) + x;
@@ -90,7 +96,8 @@ int Sdl2_KeyCode(SDL_Keycode key)
     return 0;
 }
 
-void Sdl2_MapEvent(const SDL_Event& e, SDL2_INPUT* input, SDL2_WINDOWPOSITION position, std::vector<SDL2_MESSAGE>* out)
+void Sdl2_MapEvent(const SDL_Event& e, SDL2_INPUT* input, SDL2_WINDOWPOSITION position, std::vector<SDL2_MESSAGE>* out,
+                   const SDL2_POINT* screen)
 {
     long x, y;
     switch (e.type) {
@@ -101,7 +108,7 @@ void Sdl2_MapEvent(const SDL_Event& e, SDL2_INPUT* input, SDL2_WINDOWPOSITION po
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        Screen(position, e.button.windowID, e.button.x, e.button.y, &x, &y);
+        Screen(position, e.button.windowID, e.button.x, e.button.y, &x, &y, screen);
         if (e.button.button == SDL_BUTTON_LEFT) {
             // Ctrl stands for Command here, so a Ctrl-click stays a left click.
             int code = MSG_LBUTTONUP;
@@ -116,7 +123,7 @@ void Sdl2_MapEvent(const SDL_Event& e, SDL2_INPUT* input, SDL2_WINDOWPOSITION po
         break;
     }
     case SDL_MOUSEWHEEL: {
-        Screen(position, e.wheel.windowID, e.wheel.mouseX, e.wheel.mouseY, &x, &y);
+        Screen(position, e.wheel.windowID, e.wheel.mouseX, e.wheel.mouseY, &x, &y, screen);
         int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         float dx = e.wheel.preciseX * float(sign), dy = e.wheel.preciseY * float(sign);
         // One message per axis, the horizontal one first.

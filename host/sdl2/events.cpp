@@ -2,7 +2,10 @@
 // deadline and hands them out one message at a time.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
+#include <iterator>
 
 #include "foundation/clock.h"
 #include "host/display.h"
@@ -10,13 +13,56 @@
 #include "host/sdl2/event_map.h"
 #include "host/sdl2/frame_drag.h"
 #include "host/sdl2/sdl2_local.h"
+#include "host/sdl2/x_pointer.h"
 #include "host/window_frame.h"
 
 namespace {
 
 std::deque<SDL2_MESSAGE> s_pending;
 SDL2_MESSAGE s_current; // the message handed out last, alive until the next
+// While an event is translated: frames reported meanwhile, which follow the
+// event's own messages (a drag's last frame comes after its release).
+std::vector<SDL2_MESSAGE>* s_reports;
 SDL2_INPUT s_input;
+// On X: X's record of the last press or release, kept for SDL's event for it.
+bool s_onX;
+bool s_xButtonKept;
+SDL2_POINT s_xButton;
+int s_xClicks;      // the press's click count
+bool s_xMotionSeen; // X's record of a motion was the last event
+
+// Presses counted as SDL counts them (the same button again in the same
+// window within the double-click time and radius), but by X's times: a busy
+// program handles the two presses of a double-click late, and maybe far
+// apart. A press in another window starts anew: the press that follows a
+// double-click which closed a dialog is no third click.
+struct CLICKS {
+    bool any;
+    u32 time;
+    int x, y;
+    unsigned long window;
+    int count;
+};
+CLICKS s_clicks[16]; // by X's button
+
+int HintOr(const char* name, int fallback)
+{
+    const char* hint = SDL_GetHint(name);
+    return hint && *hint ? SDL_atoi(hint) : fallback;
+}
+
+int CountClick(const SDL2_XPOINTER& x)
+{
+    if (x.button < 0 || x.button >= int(std::size(s_clicks))) return 1;
+    CLICKS& c = s_clicks[x.button];
+    const u32 time = u32(HintOr(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, 500));
+    const int radius = HintOr(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, 32);
+    if (!c.any || x.window != c.window || x.time - c.time > time || std::abs(x.rootX - c.x) > radius ||
+        std::abs(x.rootY - c.y) > radius)
+        c.count = 0;
+    c = {true, x.time, x.rootX, x.rootY, x.window, std::min(c.count + 1, 255)};
+    return c.count;
+}
 
 bool WindowPosition(u32 id, int* x, int* y)
 {
@@ -87,9 +133,49 @@ void WindowEvent(const SDL_WindowEvent& e, std::vector<SDL2_MESSAGE>* out)
     }
 }
 
+bool IsButtonOrWheel(const SDL_Event& e)
+{
+    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEWHEEL;
+}
+
+// X's record of the pointer: a motion goes to the window system at once, at
+// the place X recorded; a press or release waits for SDL's event for it.
+void XPointer(const SDL2_XPOINTER& x, std::vector<SDL2_MESSAGE>* out)
+{
+    if (x.kind == SDL2X_MOTION) {
+        s_xMotionSeen = true;
+        return Add(out, 0x20 /* MSG_MOUSEMOVE */, x.rootX, x.rootY);
+    }
+    s_xButtonKept = true;
+    s_xButton = {x.rootX, x.rootY};
+    if (x.kind == SDL2X_PRESS) s_xClicks = CountClick(x);
+    // The release of the last button held ends the window system's grab, as
+    // it does when the program is quick: a busy program would otherwise take
+    // the presses that follow for the grabbing window.
+    if (x.lastUp) Sdl2X_GrabPointer(nullptr);
+}
+
 void Translate(const SDL_Event& e, std::vector<SDL2_MESSAGE>* out)
 {
+    // SDL's own event for a motion whose record came just before it.
+    bool recorded = s_xMotionSeen && e.type != SDL_SYSWMEVENT;
+    if (e.type != SDL_SYSWMEVENT) s_xMotionSeen = false;
     if (Sdl2Frame_Event(e)) return;
+    if (s_onX) {
+        SDL2_XPOINTER x;
+        if (Sdl2X_PointerRecord(e, &x)) return XPointer(x, out);
+        // SDL's motions are clamped into a window, or dropped outside it:
+        // X's record of the motion stands for it. Where X sends the motion to
+        // SDL in its input extension's form (no record comes then), the
+        // window that it went to holds it.
+        if (e.type == SDL_MOUSEMOTION && recorded) return;
+        if (IsButtonOrWheel(e) && s_xButtonKept) {
+            s_xButtonKept = false;
+            SDL_Event button = e;
+            if (e.type == SDL_MOUSEBUTTONDOWN) button.button.clicks = u8(s_xClicks);
+            return Sdl2_MapEvent(button, &s_input, WindowPosition, out, &s_xButton);
+        }
+    }
     if (e.type == SDL_WINDOWEVENT) return WindowEvent(e.window, out);
     if (e.type == SDL_DISPLAYEVENT) {
         // The screens changed: the main window is fitted again, then told.
@@ -146,9 +232,12 @@ bool Next(i64 deadline, HOSTEVENT* event)
             if (Mac_GetMicroseconds() >= deadline) return false;
             continue;
         }
-        std::vector<SDL2_MESSAGE> out;
+        std::vector<SDL2_MESSAGE> out, reports;
+        s_reports = &reports;
         Translate(e, &out);
+        s_reports = nullptr;
         for (auto& m : out) s_pending.push_back(std::move(m));
+        for (auto& m : reports) s_pending.push_back(std::move(m));
     }
 }
 
@@ -158,7 +247,12 @@ void Sdl2_ReportGeometry(OSWindow* w)
 {
     std::vector<SDL2_MESSAGE> out;
     Geometry(w, &out);
-    for (auto& m : out) s_pending.push_back(std::move(m));
+    for (auto& m : out) {
+        if (s_reports)
+            s_reports->push_back(std::move(m));
+        else
+            s_pending.push_back(std::move(m));
+    }
 }
 
 void Sdl2_ResetEvents()
@@ -167,6 +261,10 @@ void Sdl2_ResetEvents()
     s_pending.clear();
     s_current = SDL2_MESSAGE();
     s_input = SDL2_INPUT();
+    s_onX = Sdl2X_Active();
+    Sdl2X_ForgetGrab(nullptr);
+    s_xButtonKept = s_xMotionSeen = false;
+    for (CLICKS& c : s_clicks) c = CLICKS();
 }
 
 const HOSTPUMP_BACKEND Sdl2_Events = {Next, Sdl2_Sleep};

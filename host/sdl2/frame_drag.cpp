@@ -9,6 +9,7 @@
 
 #include "host/oswindow.h"
 #include "host/sdl2/sdl2_local.h"
+#include "host/sdl2/x_pointer.h"
 #include "host/window_frame.h"
 
 // Last: it brings Xlib's macros.
@@ -83,15 +84,6 @@ void PressPoint(const SDL_MouseButtonEvent& e, int* x, int* y, int* rootX, int* 
     s_xPress.valid = false;
 }
 
-bool XRecord(const SDL_SysWMEvent& e)
-{
-    if (!e.msg || e.msg->subsystem != SDL_SYSWM_X11) return true;
-    const XEvent& x = e.msg->msg.x11.event;
-    if (x.type == ButtonPress && x.xbutton.button == Button1)
-        s_xPress = {true, x.xbutton.x, x.xbutton.y, x.xbutton.x_root, x.xbutton.y_root};
-    return true;
-}
-
 bool Sizable(const OSWindow* w) { return w && w == Mac_GetMainOSWindow() && w->owner && Native(w); }
 
 void Follow()
@@ -132,6 +124,9 @@ void End()
     if (w == Mac_GetMainOSWindow()) {
         Mac_KeepOSWindowOnScreen(w);
         Mac_SaveWindowFrame(w);
+        // The window system had the frame of the last step, maybe above the
+        // screen; SDL reports no move that it made itself.
+        Sdl2_ReportGeometry(w);
     }
 }
 
@@ -161,6 +156,7 @@ bool Release()
         if (f.x != pressed->x || f.y != pressed->y || f.width != pressed->width || f.height != pressed->height) {
             Mac_KeepOSWindowOnScreen(pressed);
             Mac_SaveWindowFrame(pressed);
+            Sdl2_ReportGeometry(pressed);
         }
     }
     s_press = PRESS();
@@ -169,6 +165,19 @@ bool Release()
     if (s_drag.window) Follow();
     End();
     return sizing;
+}
+
+// X's record of the pointer: a press's place is kept for SDL's event for it;
+// a motion moves a dragged window (SDL drops motions outside the window that
+// had the press) and is the window system's only when the drag is no sizing.
+bool XRecord(const SDL_Event& e)
+{
+    SDL2_XPOINTER x;
+    if (!Sdl2X_PointerRecord(e, &x)) return false;
+    if (x.kind == SDL2X_PRESS && x.button == 1) s_xPress = {true, x.x, x.y, x.rootX, x.rootY};
+    if (x.kind != SDL2X_MOTION || !s_drag.window) return false;
+    Follow();
+    return s_drag.edges != 0;
 }
 
 bool Motion(const SDL_MouseMotionEvent& e)
@@ -194,7 +203,7 @@ bool Sdl2Frame_Event(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN: return e.button.button == SDL_BUTTON_LEFT && Press(e.button);
     case SDL_MOUSEBUTTONUP: return e.button.button == SDL_BUTTON_LEFT && Release();
     case SDL_MOUSEMOTION: return Motion(e.motion);
-    case SDL_SYSWMEVENT: return XRecord(e.syswm);
+    case SDL_SYSWMEVENT: return XRecord(e);
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_LEAVE && !s_drag.window) Sdl2_OverrideCursor(-1);
         return false;

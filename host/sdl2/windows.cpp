@@ -15,6 +15,7 @@
 #include "host/sdl2/gl_context.h"
 #include "host/sdl2/sdl2.h"
 #include "host/sdl2/sdl2_local.h"
+#include "host/sdl2/x_pointer.h"
 #include "host/status.h"
 #include "host/window_frame.h"
 #include "render/gfx.h"
@@ -78,6 +79,7 @@ static void Destroy(GFX_DRIVER*, OSWindow* w)
 {
     if (!w) return;
     Sdl2Frame_Forget(w);
+    Sdl2X_ForgetGrab(Native(w));
     bool focused = Native(w) && SDL_GetKeyboardFocus() == Native(w);
     Gles_DestroyContext(w->gles);
     Sdl2Gl_DestroyChild(Surface(w));
@@ -135,7 +137,14 @@ static void Resize(GFX_DRIVER*, OSWindow* w, int width, int height)
 // host/sdl2/frame_drag.h); without a press in it the window system moves it.
 static int BeginDrag(GFX_DRIVER*, OSWindow* w) { return Sdl2Frame_BeginMove(w) ? 1 : 0; }
 
-static void SetMouseCapture(GFX_DRIVER*, OSWindow*) {}
+// The window system's capture holds X's pointer for the window: a press or
+// a motion outside the program's windows goes to it, and a press made while
+// the program is busy goes where it was made rather than to a window that SDL
+// chose. Elsewhere SDL captures the pointer by itself while a button is held.
+static void SetMouseCapture(GFX_DRIVER*, OSWindow* w)
+{
+    if (Sdl2X_Active()) Sdl2X_GrabPointer(Native(w));
+}
 
 static bool IsVisible(GFX_DRIVER*, OSWindow* w)
 {

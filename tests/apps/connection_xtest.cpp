@@ -114,11 +114,6 @@ TEST_F(EditorX, TheDeviceConnection)
     if (unshare(CLONE_NEWNET) != 0 || system("ip link set lo up >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no network namespace of our own: the hub would broadcast";
     EDITOR_DOCUMENT* d = &Editor_Document;
-    // SDL pairs two clicks by when the loop takes them; frames drawn on a busy
-    // machine can take longer than its half second.
-    const char* pairing = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
-    std::string savedPairing = pairing ? pairing : "";
-    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "2000");
     FakeLinkRecorder usbLink;
     const std::string udid = "00008101-001A2B3C4D5E6F70";
     FakeUsbmux mux({{7, udid, 0, {{9000, FakeUsbmux_Announcer("Phone")}, {8002, usbLink.Handler()}}}});
@@ -130,8 +125,6 @@ TEST_F(EditorX, TheDeviceConnection)
     WINDOW* mine = nullptr;
     size_t before = 0; // the device's texts before the last action
     std::string doubleClick, drag;
-    std::chrono::steady_clock::time_point clicked;
-    int doubleClicks = 0;
     // The device's side runs between the editor's steps.
     auto device = [&] {
         wifi.TakeConnection();
@@ -175,19 +168,11 @@ TEST_F(EditorX, TheDeviceConnection)
              EXPECT_TRUE(showsImage("tavikplugin/connect_off"));
              EXPECT_NE(Combo_GetSelectedItem(Window_FindById(d->mainWindow, int(FOURCC("size")))), nullptr);
              Xdo(ClickAt(Middle(connButton())));
-             clicked = std::chrono::steady_clock::now();
              return true;
          }},
         {"the dialog lists both devices",
          [&] {
              dialog = Find("Connection");
-             // A click the busy loop lost opens nothing: click again.
-             if (!dialog && std::chrono::steady_clock::now() - clicked > 8s) {
-                 fprintf(stderr, "the click on the connection button again\n");
-                 Xdo(ClickAt(Middle(connButton())));
-                 clicked = std::chrono::steady_clock::now();
-                 return false;
-             }
              WINDOW* tree = dialogTree();
              if (!tree) return false;
              std::vector<std::string> items;
@@ -214,23 +199,13 @@ TEST_F(EditorX, TheDeviceConnection)
              if (!item) return true;
              doubleClick = "mousemove --sync " + At(at.x, at.y) + " click --repeat 2 --delay 10 1";
              Xdo(doubleClick);
-             clicked = std::chrono::steady_clock::now();
              return true;
          }},
         {"connected: the device has the project",
          [&] {
              device();
              ENGINE* engine = Object_FindEngine(d->rootDesign);
-             // A pair that still arrived as two single clicks: again, as a user would.
-             if (!engine->link && Find("Connection") && std::chrono::steady_clock::now() - clicked > 3s) {
-                 doubleClicks++;
-                 fprintf(stderr, "the double-click again (%d)\n", doubleClicks);
-                 Xdo(doubleClick);
-                 clicked = std::chrono::steady_clock::now();
-                 return false;
-             }
              if (!engine || !engine->link || wifi.connections != 1) return false;
-             EXPECT_LE(doubleClicks, 2);
              if (wifi.Joined().find("text=\"Mine\"") == std::string::npos) return false;
              EXPECT_EQ(Find("Connection"), nullptr);
              EXPECT_EQ(engine->deviceIp, 0x7F000001u);
@@ -247,19 +222,11 @@ TEST_F(EditorX, TheDeviceConnection)
              POINT from = {r.x + r.width / 2, r.y + r.height / 2};
              drag = Drag(from, {from.x + 60, from.y + 20});
              Xdo(drag);
-             clicked = std::chrono::steady_clock::now();
              return true;
          }},
         {"the device moves it",
          [&] {
              device();
-             // A drag whose press the busy loop took as a click only selects: drag again.
-             if (Undos() == 0u && std::chrono::steady_clock::now() - clicked > 4s) {
-                 fprintf(stderr, "the drag again\n");
-                 Xdo(drag);
-                 clicked = std::chrono::steady_clock::now();
-                 return false;
-             }
              if (Undos() != 1u) return false;
              UNDO_ENTRY* top = Undo_TopUndo(&d->history);
              EXPECT_STREQ(top->label.text, "Move");
@@ -388,5 +355,4 @@ TEST_F(EditorX, TheDeviceConnection)
          }},
     });
     EXPECT_EQ(result, 0);
-    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, savedPairing.empty() ? nullptr : savedPairing.c_str());
 }

@@ -35,7 +35,7 @@ std::atomic<size_t> g_next;
 bool g_busy;
 pid_t g_child = -1;
 int g_settle;
-std::chrono::steady_clock::time_point g_stepStart, g_againMark;
+std::chrono::steady_clock::time_point g_stepStart;
 
 // Where X has the main window against where the window system has it.
 int g_offsetX, g_offsetY;
@@ -73,7 +73,7 @@ void Poll()
         return;
     }
     auto now = std::chrono::steady_clock::now();
-    if (g_stepStart == std::chrono::steady_clock::time_point()) g_stepStart = g_againMark = now;
+    if (g_stepStart == std::chrono::steady_clock::time_point()) g_stepStart = now;
     g_busy = true;
     bool done = g_steps[g_next].run();
     g_busy = false;
@@ -117,14 +117,6 @@ void ReadThenPresent(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, in
 }
 
 } // namespace
-
-bool AgainAfter(std::chrono::seconds wait)
-{
-    auto now = std::chrono::steady_clock::now();
-    if (now - g_againMark < wait) return false;
-    g_againMark = now;
-    return true;
-}
 
 WINDOWRECT ScreenRect(WINDOW* w)
 {

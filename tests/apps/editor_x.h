@@ -79,9 +79,6 @@ extern OSWindow* g_otherWindow;
 void Xdo(const std::string& args);
 // What the current step saw last, in its own words: printed when it times out.
 extern std::string g_stepSaw;
-// True when the current step has waited that long since it began or since
-// this last said so: a step whose click a busy loop lost clicks again then.
-bool AgainAfter(std::chrono::seconds wait);
 
 typedef SHELL_POINT POINT;
 

@@ -167,14 +167,7 @@ TEST_F(EditorX, TheLiveCheck)
              [&] {
                  if (!fader) return true;
                  dragged = Value(FaderX(fader));
-                 if (std::fabs(dragged - 0.8f) < 1e-4f) {
-                     // A drag whose press or key a busy loop lost moves nothing: drag again.
-                     if (AgainAfter(std::chrono::seconds(8))) {
-                         fprintf(stderr, "the drag again\n");
-                         Xdo(drag);
-                     }
-                     return false;
-                 }
+                 if (std::fabs(dragged - 0.8f) < 1e-4f) return false;
                  if (!freshFrame()) return false;
                  EXPECT_LT(dragged, 0.8f);
                  EXPECT_NE(Pixels(ScreenRect(fader)), before) << "the fader looks the same";

@@ -102,14 +102,7 @@ TEST_F(EditorX, TheMappingPanels)
         {"open the MAPPING dock",
          [&] {
              fader = Object_Cast(Find("Fader", d->rootDesign));
-             if (!fader) {
-                 // A drag whose press a busy loop lost drops nothing: drag again.
-                 if (AgainAfter(std::chrono::seconds(10))) {
-                     fprintf(stderr, "the drop again\n");
-                     drop("Fader", 0);
-                 }
-                 return false;
-             }
+             if (!fader) return false;
              WINDOW* mapping = Find("MAPPING");
              EXPECT_NE(mapping, nullptr);
              if (mapping) Xdo(ClickAt(TabPoint(mapping)));
@@ -118,13 +111,7 @@ TEST_F(EditorX, TheMappingPanels)
         {"the Fader's expression on both panels",
          [&] {
              MIDIMappingInspector* shownMidi = Mapping_MidiInspector();
-             if (!shownMidi || !Window_IsVisible(shownMidi)) {
-                 if (AgainAfter(std::chrono::seconds(10))) {
-                     fprintf(stderr, "the click on the MAPPING tab again\n");
-                     if (WINDOW* mapping = Find("MAPPING")) Xdo(ClickAt(TabPoint(mapping)));
-                 }
-                 return false;
-             }
+             if (!shownMidi || !Window_IsVisible(shownMidi)) return false;
              MIDIMappingInspector* midi = Mapping_MidiInspector();
              osc = Mapping_OscInspector();
              EXPECT_TRUE(midi && osc);
@@ -148,10 +135,6 @@ TEST_F(EditorX, TheMappingPanels)
         {"the Property drop-down shows the records",
          [&] {
              POINT row = ComboRowPoint(pageControl(EXPRESSION_PROPERTY), u64(uintptr_t(x)));
-             if (!Window_GetModal() && AgainAfter(std::chrono::seconds(10))) {
-                 fprintf(stderr, "the click on Property again\n");
-                 Xdo(ClickAt(Middle(pageControl(EXPRESSION_PROPERTY))));
-             }
              if (!row.x || !Window_GetModal()) return false;
              ShotScreen("mapping_property_dropdown.png");
              Xdo("sleep 0.3 " + ClickAt(row));
@@ -169,10 +152,6 @@ TEST_F(EditorX, TheMappingPanels)
         {"the Message drop-down takes arrow keys",
          [&] {
              WINDOW* combo = pageControl(EXPRESSION_MESSAGE);
-             if (!Window_GetModal() && AgainAfter(std::chrono::seconds(10))) {
-                 fprintf(stderr, "the click on Message again\n");
-                 Xdo(ClickAt(Middle(combo)));
-             }
              if (!ComboRowPoint(combo, 0xB0).x || !Window_GetModal()) return false;
              ShotScreen("mapping_message_dropdown.png");
              int rows = RowsTo(combo, 0xB0);

@@ -4,6 +4,7 @@
 #include "tests/apps/editor_x.h"
 
 #include <algorithm>
+#include <chrono>
 #include "windows/modal.h"
 
 #include "controls/checkbox.h"
@@ -161,46 +162,42 @@ TEST_F(EditorX, ChoosingATriggerKindShowsItsPage)
     auto indexOf = [&](u32 kind) { return int(std::find(std::begin(order), std::end(order), kind) - order); };
     size_t next = 0;
     FreshFrame freshFrame;
-    // One choice, step by step: 0 click the combo; 1 the drop-down open, the
-    // arrow keys; 2 Return (its own call); 3 closed, the kind written.
-    int phase = 0, polls = 0;
+    // One choice, step by step: 0 press on the combo, held; 1 the drop-down
+    // open, the pointer on the kind's row; 2 released there (more than 200 ms
+    // after the opening, so the release chooses); 3 closed, the kind written.
+    // A click's own release would close the drop-down without a choice when
+    // it comes more than half a second after the opening.
+    int phase = 0;
+    std::chrono::steady_clock::time_point onRow;
     auto choose = [&](u32 kind) {
-        polls++;
         switch (phase) {
         case 0: {
             WINDOWRECT r = ScreenRect(panel->executionMode->combo);
             // Away first: "mousemove --sync" to where the pointer already is
-            // (the last choice's click) waits until xdotool's own timeout.
-            Xdo("mousemove 1 1 mousemove --sync " + At(r.x + r.width / 2, r.y + r.height / 2) + " click 1");
+            // (the last choice's release) waits until xdotool's own timeout.
+            Xdo("mousemove 1 1 mousemove --sync " + At(r.x + r.width / 2, r.y + r.height / 2) + " mousedown 1");
             phase = 1;
-            polls = 0;
             return false;
         }
         case 1: {
-            if (!Window_GetModal()) {
-                // The click was taken before the combo could open: click again.
-                if (polls > 200) phase = 0;
-                return false;
-            }
-            int from = indexOf(script->triggerType), to = indexOf(kind);
-            std::string keys;
-            for (int i = from; i != to; i += to > from ? 1 : -1) keys += to > from ? " Down" : " Up";
-            if (!keys.empty()) Xdo("key" + keys);
+            COMBOWINDOW* combo = Combo_Cast(panel->executionMode->combo);
+            WINDOW* drop = combo ? combo->dropDown : nullptr;
+            if (!drop || !Window_GetModal()) return false;
+            WINDOWRECT r = ScreenRect(drop);
+            int row = combo->rowHeight;
+            Xdo("mousemove --sync " + At(r.x + r.width / 3, r.y + indexOf(kind) * row + row / 2 - drop->scrollY));
+            onRow = std::chrono::steady_clock::now();
             phase = 2;
             return false;
         }
         case 2:
-            Xdo("key Return");
+            if (std::chrono::steady_clock::now() - onRow < std::chrono::milliseconds(300)) return false;
+            Xdo("mouseup 1");
             phase = 3;
-            polls = 0;
             return false;
         default:
             if (Window_GetModal()) return false;
-            if (script->triggerType != kind) {
-                // A key was lost on the way: open the combo again.
-                phase = 0;
-                return false;
-            }
+            EXPECT_EQ(script->triggerType, kind);
             phase = 0;
             return true;
         }

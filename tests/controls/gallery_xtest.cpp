@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -129,6 +130,60 @@ TEST_F(GalleryX, AHeaderClickSortsTheListAndTheThumbReachesItsLastRow)
     EXPECT_EQ(selections, 1);
 }
 
+// The gallery held still as a busy loop holds it: stopped until the guard
+// goes, whatever the check does meanwhile.
+class Stopped {
+public:
+    explicit Stopped(pid_t pid) : pid_(pid)
+    {
+        int status = 0;
+        stopped_ = kill(pid_, SIGSTOP) == 0 && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
+    ~Stopped() { kill(pid_, SIGCONT); }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+    bool stopped() const { return stopped_; }
+
+private:
+    pid_t pid_;
+    bool stopped_ = false;
+};
+
+// A program that handles a press late still finds it where it was made, in
+// the window under it: the release of a press it handled and a click
+// elsewhere come while it is stopped. The list is sorted first, so that row
+// k holds the number 999 - k (a header and rows 18 pixels high).
+TEST_F(GalleryX, AClickMadeWhileTheProgramIsStoppedLandsWhereItWasMade)
+{
+    RECT rows = At("rows"), push = At("push");
+    auto row = [&](int k) { return rows.y + 18 + 18 * k + 9; };
+    auto selected = [](int data) {
+        return std::vector<std::string>{"LIST 901 MSG_ITEM_SELECTED " + std::to_string(data) + " 0"};
+    };
+    ClickAt(rows.x + 20, rows.y + 9);
+    struct CASE {
+        const char* name;
+        int pressedRow;
+        std::function<void()> click;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"another row of the same list", 3, [&] { ClickAt(rows.x + 40, row(10)); }, selected(989)},
+        {"a button of another window", 4, [&] { ClickAt(push.cx(), push.cy()); }, {"BUTTON 101 MSG_BUTTON_PUSHED 0 0"}},
+    };
+    for (const CASE& c : cases) {
+        MoveTo(rows.x + 40, row(c.pressedRow));
+        ASSERT_EQ(X("mousedown 1"), 0);
+        ASSERT_EQ(gallery->Take(1), selected(999 - c.pressedRow)) << c.name << ": the press";
+        {
+            Stopped stopped(gallery->pid);
+            ASSERT_TRUE(stopped.stopped());
+            ASSERT_EQ(X("mouseup 1"), 0);
+            c.click();
+        }
+        EXPECT_EQ(gallery->Take(1), c.want) << c.name;
+    }
+}
+
 // "x y" of a window's position from xdotool.
 std::string Position(const std::string& display, const char* name)
 {
@@ -165,24 +220,25 @@ TEST_F(GalleryX, DraggingTheTitleBarMovesTheXWindow)
 }
 
 } // namespace
-// The drop-down is an X window of its own, shown over the frame: a click on
-// its second row chooses "Channel 2" (data 2).
-TEST_F(GalleryX, TheComboDropDownTakesAClickOnAnItem)
+// The drop-down is an X window of its own, shown over the frame: its second
+// row chooses "Channel 2" (data 2) when the press that opened it is released
+// there.
+TEST_F(GalleryX, TheComboDropDownChoosesTheRowThePressIsReleasedOn)
 {
     RECT combo = At("combo");
     // The drop-down is an X window without a name; others may exist already.
-    const int before = Count("search --onlyvisible --maxdepth 1 --name '^$'");
-    ClickAt(combo.cx(), combo.cy());
-    // A busy gallery may take many seconds for the click; one that lost it
-    // opens nothing, and is clicked again (rarely: a late second click would
-    // close what the first one opened).
-    for (int tries = 1; tries <= 240 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before; tries++) {
-        gallery->Drain(250);
-        if (tries % 80 == 0 && Count("search --onlyvisible --maxdepth 1 --name '^$'") <= before)
-            ClickAt(combo.cx(), combo.cy());
-    }
-    ASSERT_GT(Count("search --onlyvisible --maxdepth 1 --name '^$'"), before) << "no drop-down";
+    auto dropDowns = [&] { return Count("search --onlyvisible --maxdepth 1 --name '^$'"); };
+    const int before = dropDowns();
+    // The press that opens it is held: a click's own release, coming more
+    // than half a second after the opening (as a loaded machine's xdotool
+    // may send it), would close it without a choice.
+    MoveTo(combo.cx(), combo.cy());
+    ASSERT_EQ(X("mousedown 1"), 0);
+    for (int tries = 0; tries < 240 && dropDowns() <= before; tries++) gallery->Drain(250);
+    ASSERT_GT(dropDowns(), before) << "no drop-down";
+    MoveTo(combo.x + 40, combo.y + combo.height + 30);
+    // Released within 200 ms of the opening, the press would keep it open.
     gallery->Drain(300);
-    ClickAt(combo.x + 40, combo.y + combo.height + 30);
+    ASSERT_EQ(X("mouseup 1"), 0);
     EXPECT_EQ(gallery->Take(1), (std::vector<std::string>{"COMBO 904 MSG_ITEM_SELECTED 2 0"}));
 }

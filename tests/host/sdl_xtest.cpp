@@ -257,6 +257,28 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Sdl, ::testing::Values("x11", "offscreen"));
 // Input needs the X server.
 class SdlInput : public Sdl {};
 
+// A double-click in one window and a press in another just after it, close
+// by (the double-click closed a dialog and the user goes on in the window
+// under it): the press is a press of its own, not a third click.
+TEST_P(SdlInput, APressInAnotherWindowStartsItsOwnClickCount)
+{
+    OSWindow* a = Window(100, 100, 100, 100, "tavik clicks a");
+    OSWindow* b = Window(200, 100, 100, 100, "tavik clicks b");
+    ASSERT_TRUE(a && b);
+    for (OSWindow* w : {a, b}) {
+        Sdl2_ClearWindow(w, 0, 0, 0);
+        Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+    }
+    g_server->Run("timeout 5 xdotool search --sync --name 'tavik clicks b' windowfocus --sync");
+    PumpFor(100);
+    g_got.clear();
+    ASSERT_EQ(g_server->Run("xdotool mousemove 190 150 click --repeat 2 --delay 10 1 mousemove 210 150 click 1"), 0);
+    PumpFor(6);
+    EXPECT_EQ(
+        Only({MSG_LBUTTONDOWN, MSG_LBUTTONDBLCLK, MSG_LBUTTONTRPLCLK}),
+        (std::vector<Msg>{{MSG_LBUTTONDOWN, 190, 150}, {MSG_LBUTTONDBLCLK, 190, 150}, {MSG_LBUTTONDOWN, 210, 150}}));
+}
+
 TEST_P(SdlInput, XInputReachesTheWindowSystemMapped)
 {
     OSWindow* w = Window(100, 100, 200, 150, "tavik input");
