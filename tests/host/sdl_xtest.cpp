@@ -124,6 +124,14 @@ protected:
         if (window) windows.push_back(window);
         return window;
     }
+    // Both windows filled with one colour and put on screen.
+    static void ShowFilled(OSWindow* a, OSWindow* b, float blue)
+    {
+        for (OSWindow* w : {a, b}) {
+            Sdl2_ClearWindow(w, 0, 0, blue);
+            Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+        }
+    }
     std::vector<OSWindow*> windows;
 };
 
@@ -265,10 +273,7 @@ TEST_P(SdlInput, APressInAnotherWindowStartsItsOwnClickCount)
     OSWindow* a = Window(100, 100, 100, 100, "tavik clicks a");
     OSWindow* b = Window(200, 100, 100, 100, "tavik clicks b");
     ASSERT_TRUE(a && b);
-    for (OSWindow* w : {a, b}) {
-        Sdl2_ClearWindow(w, 0, 0, 0);
-        Mac_PresentOSWindow(nullptr, w, nullptr, 0);
-    }
+    ShowFilled(a, b, 0);
     g_server->Run("timeout 5 xdotool search --sync --name 'tavik clicks b' windowfocus --sync");
     PumpFor(100);
     g_got.clear();
@@ -407,10 +412,7 @@ TEST_P(SdlInput, AnUncoveredWindowIsNamedInItsRefresh)
     OSWindow* main = Window(0, 0, 200, 150, "tavik main");
     OSWindow* other = Window(300, 100, 200, 150, "tavik other");
     ASSERT_TRUE(main && other);
-    for (OSWindow* w : {main, other}) {
-        Sdl2_ClearWindow(w, 0, 0, 1);
-        Mac_PresentOSWindow(nullptr, w, nullptr, 0);
-    }
+    ShowFilled(main, other, 1);
     PumpFor(1000); // settle
     Display* x = XOpenDisplay(g_server->display().c_str());
     ASSERT_NE(x, nullptr);
