@@ -62,3 +62,6 @@ void DaemonApp_LogPeer(DaemonHub* hub, const PEER* peer, bool found);
 // Writes what was held back of those lines for addresses whose minute is
 // over (or every address, at the end).
 void DaemonApp_LogHeldPeerLines(bool all);
+// Any thread: a peer came, so the peer check, asleep while there was nothing
+// to check, takes it up now.
+void DaemonApp_WakePeerCheck();

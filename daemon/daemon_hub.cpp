@@ -100,6 +100,7 @@ void DaemonHub::PeerAdded(PEER* peer)
 {
     DaemonApp_LogPeer(this, peer, true);
     DaemonGUI::PeerAdded(peer);
+    DaemonApp_WakePeerCheck();
 }
 
 void DaemonHub::PeerRemoved(PEER* peer)

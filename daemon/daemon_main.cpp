@@ -50,6 +50,7 @@ struct WORKER {
     u64 thread = 0; // 0: never started
     std::mutex pauseLock;
     std::condition_variable pauseWake;
+    bool poked = false; // under pauseLock: the pause ends without a stop request
 };
 WORKER s_workers[WORKER_COUNT];
 
@@ -58,6 +59,10 @@ WORKER s_workers[WORKER_COUNT];
 // once, so this is only a bound.
 constexpr int INPUT_IDLE_MS = 5000;
 constexpr int DATAGRAM_IDLE_MS = 5000;
+// The peer check runs every half second while it has peers to watch or a
+// saved binding waits for its peer; with neither, a new peer wakes it.
+constexpr int PEER_CHECK_MS = 500;
+constexpr int PEER_IDLE_MS = 5000;
 
 const MENU STATUS_ENTRIES[] = {
     {"Setup Tavik Daemon", 0, FOURCC("open")},
@@ -77,7 +82,9 @@ bool Pause(int worker, int ms)
 {
     WORKER& w = s_workers[worker];
     std::unique_lock<std::mutex> hold(w.pauseLock);
-    return !w.pauseWake.wait_for(hold, std::chrono::milliseconds(ms), [worker] { return Asked(worker); });
+    w.pauseWake.wait_for(hold, std::chrono::milliseconds(ms), [&w, worker] { return w.poked || Asked(worker); });
+    w.poked = false;
+    return !Asked(worker);
 }
 
 // Wakes the workers that sleep in a wait of their own: the input thread on
@@ -161,6 +168,16 @@ void ApplyHubChanges(WINDOW*, void*)
 
 } // namespace
 
+void DaemonApp_WakePeerCheck()
+{
+    WORKER& w = s_workers[WORKER_PEER];
+    {
+        std::lock_guard<std::mutex> hold(w.pauseLock);
+        w.poked = true;
+    }
+    w.pauseWake.notify_all();
+}
+
 void* DaemonApp_PortThread(void*)
 {
     while (!Asked(WORKER_PORT)) {
@@ -175,7 +192,7 @@ void* DaemonApp_PeerThread(void*)
     while (!Asked(WORKER_PEER)) {
         Daemon_CheckPeers(DaemonApp_Hub());
         DaemonApp_LogHeldPeerLines(false);
-        if (!Pause(WORKER_PEER, 500)) break;
+        if (!Pause(WORKER_PEER, Daemon_HasPeerWork(DaemonApp_Hub()) ? PEER_CHECK_MS : PEER_IDLE_MS)) break;
     }
     return Acknowledge(WORKER_PEER);
 }

@@ -194,6 +194,23 @@ void Daemon_CheckPeers(DAEMON* hub)
     Daemon_MaintainPorts(hub, 1);
 }
 
+bool Daemon_HasPeerWork(DAEMON* hub)
+{
+    bool work = false;
+    if (Mutex_Lock(hub->peerMutex)) {
+        work = hub->peers.first != nullptr;
+        Mutex_Unlock(hub->peerMutex);
+    }
+    for (SHAREDPORTLIST& list : hub->ports) {
+        if (work) break;
+        Mutex_Lock(list.mutex);
+        for (SHAREDPORT* port = list.first; port && !work; port = port->next)
+            work = port->sticky && port->peerName.length > 0 && port->remoteName.length > 0;
+        Mutex_Unlock(list.mutex);
+    }
+    return work;
+}
+
 bool Daemon_ScanUsbDevices(DAEMON* hub)
 {
     if (!(hub->flags & DAEMON_SCAN_USB)) return Daemon_HasAnyStream(hub);

@@ -333,6 +333,9 @@ u32 Daemon_RandomStart();
 void Daemon_Announce(DAEMON* hub);
 void Daemon_HandlePeerAnnounce(DAEMON* hub, const u8* typeTag, const u8* end, LINKSENDER* sender);
 void Daemon_CheckPeers(DAEMON* hub);
+// True while the peer check has something to do: a peer to watch, or a user's
+// binding that waits for its peer.
+bool Daemon_HasPeerWork(DAEMON* hub);
 bool Daemon_ScanUsbDevices(DAEMON* hub);
 
 // ---- Clock exchange (clock_sync.cpp) -----------------------------------------------------

@@ -368,6 +368,21 @@ TEST_F(PortSharing, KeyboardAndMouseOpenOnlyWithConsent)
     KbMouse_Ports.DeletePort(keyboard);
 }
 
+// The peer check has work while a peer is there or a user's binding waits
+// for its peer; with neither it may sleep until a peer comes.
+TEST_F(PortSharing, ThePeerCheckHasWorkWhileAPeerOrASavedBindingWaits)
+{
+    MidiPort synth(1, "Synth");
+    Daemon_RefreshMidiPorts(hub);
+    EXPECT_TRUE(Daemon_HasPeerWork(hub)) << "Pad is there";
+    ASSERT_EQ(Daemon_BindSharedPort(hub, "Synth", 0, 1, "Pad", 0, 0, "Pad In", 1, nullptr), 1);
+    Link_Handle(hub, Osc_Bare("/disconnect"), pad.port);
+    ASSERT_EQ(Link_CountPeers(hub), 0);
+    EXPECT_TRUE(Daemon_HasPeerWork(hub)) << "the user's binding waits for Pad";
+    ASSERT_EQ(Daemon_BindSharedPort(hub, "Synth", 0, 1, "Pad", 0, 0, nullptr, 1, nullptr), 1);
+    EXPECT_FALSE(Daemon_HasPeerWork(hub)) << "nothing to watch";
+}
+
 TEST_F(PortSharing, TheUsersBindingStaysWithItsPeer)
 {
     UdpDevice other;
