@@ -11,6 +11,7 @@
 #include "controls/text_field.h"
 #include "editor/tavik/plugin.h"
 #include "host/prefs.h"
+#include "objects/fader.h"
 #include "runtime/variable.h"
 #include "script/vm.h"
 #include "tests/apps/editor_x.h"
@@ -114,7 +115,7 @@ TEST_F(EditorX, TheLiveCheck)
     WINDOW* fader = nullptr;
     std::vector<u8> before;
     float dragged = -1;
-    std::string drag;
+    POINT dragFrom = {}, dragTo = {};
     std::string prefsPath;
     FreshFrame freshFrame; // true once a frame drawn after asking for it is there
 
@@ -158,9 +159,19 @@ TEST_F(EditorX, TheLiveCheck)
                  // A click on the empty page first: E reaches the canvas only
                  // when no other panel (the project tree) holds the keyboard.
                  WINDOWRECT page = ScreenRect(Window_GetParent(fader));
-                 drag = "mousemove --sync " + At(page.x + page.width - 30, page.y + page.height - 30) +
-                        " click 1 sleep 0.3 " + Drag(from, {from.x, r.y + r.height - 10}, "e");
-                 Xdo(drag);
+                 dragFrom = from;
+                 dragTo = {from.x, r.y + r.height - 10};
+                 Xdo("mousemove --sync " + At(page.x + page.width - 30, page.y + page.height - 30) +
+                     " click 1 sleep 0.3 keydown e mousemove --sync " + At(from.x, from.y) + " mousedown 1");
+                 return true;
+             }},
+            // The fader follows its touch once a frame: a press, drag and
+            // release handled in one go (a busy moment) leave no frame to follow.
+            {"the fader holds the press",
+             [&] {
+                 if (!fader) return true;
+                 if (!static_cast<FADER*>(fader)->control) return false;
+                 Xdo(DragOn(dragFrom, dragTo) + " sleep 0.1 keyup e");
                  return true;
              }},
             {"a drag with E held moves it",
