@@ -18,6 +18,9 @@
 
 namespace {
 
+// How long the pump waits at most while a window is dragged: a frame.
+constexpr i64 DRAG_POLL_US = 16000;
+
 std::deque<SDL2_MESSAGE> s_pending;
 SDL2_MESSAGE s_current; // the message handed out last, alive until the next
 // While an event is translated: frames reported meanwhile, which follow the
@@ -221,7 +224,11 @@ bool Next(i64 deadline, HOSTEVENT* event)
     for (;;) {
         TakeQuitSignal();
         if (TakePending(event)) return true;
+        // A drag follows the pointer between events too, a frame at a time.
+        bool dragging = Sdl2Frame_Follow();
+        if (TakePending(event)) return true;
         i64 left = deadline - Mac_GetMicroseconds();
+        if (dragging) left = std::min<i64>(left, DRAG_POLL_US);
         SDL_Event e;
         int got;
         if (left <= 0)

@@ -222,6 +222,13 @@ bool Sdl2Frame_BeginMove(OSWindow* w)
     return true;
 }
 
+bool Sdl2Frame_Follow()
+{
+    if (!s_drag.window) return false;
+    Follow();
+    return true;
+}
+
 bool Sdl2Frame_Sizing(const OSWindow* w) { return w && s_drag.window == w && s_drag.edges; }
 
 void Sdl2Frame_Forget(const OSWindow* w)

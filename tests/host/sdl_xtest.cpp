@@ -491,6 +491,38 @@ TEST_P(SdlInput, EveryCursorShapeHasACursor)
     EXPECT_NE(SDL_GetCursor(), nullptr);
 }
 
+// A window dragged by its title ends under the pointer where the pointer
+// stops. While the window system holds the capture, X tells of motions only
+// in its input extension's form, with the place in the window as it was
+// then: after the window caught up with one step, the next step of the same
+// size has the place of the one before, and SDL passes it on as no move.
+TEST_P(SdlInput, ADraggedWindowEndsWhereThePointerStops)
+{
+    OSWindow* w = Window(100, 100, 200, 150, "tavik drag");
+    ASSERT_NE(w, nullptr);
+    Sdl2_ClearWindow(w, 0, 0, 0);
+    Mac_PresentOSWindow(nullptr, w, nullptr, 0);
+    g_server->Run("timeout 5 xdotool search --sync --name 'tavik drag' windowfocus --sync");
+    ASSERT_EQ(g_server->Run("xdotool mousemove 150 110"), 0);
+    PumpFor(100);
+    const int x0 = w->x;
+    g_got.clear();
+    ASSERT_EQ(g_server->Run("xdotool mousedown 1"), 0);
+    PumpFor(1);
+    ASSERT_EQ(Only({MSG_LBUTTONDOWN}).size(), 1u);
+    Mac_SetMouseCapture(nullptr, w);
+    ASSERT_TRUE(Mac_BeginOSWindowDrag(nullptr, w));
+    for (int step = 1; step <= 3; step++) {
+        ASSERT_EQ(g_server->Run("xdotool mousemove " + std::to_string(150 + 10 * step) + " 110"), 0);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (w->x != x0 + 10 * step && std::chrono::steady_clock::now() < end) Mac_PumpEvents();
+        EXPECT_EQ(w->x, x0 + 10 * step) << "step " << step;
+    }
+    ASSERT_EQ(g_server->Run("xdotool mouseup 1"), 0);
+    PumpFor(2);
+    EXPECT_EQ(w->x, x0 + 30);
+}
+
 TEST_P(SdlInput, MovesOfTheMainWindowAreReportedAndOthersOnlyRecorded)
 {
     OSWindow* main = Window(100, 100, 200, 150, "tavik main");
