@@ -93,6 +93,8 @@ F Gl(const char* name)
     return f;
 }
 
+void PumpFor(size_t count);
+
 class Sdl : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
@@ -122,6 +124,20 @@ protected:
     {
         OSWindow* window = Mac_CreateOSWindow(nullptr, title, x, y, w, h, nullptr);
         if (window) windows.push_back(window);
+        return window;
+    }
+    // A black window on screen with the keyboard, the pointer on it at
+    // (px, py) and what came meanwhile forgotten; null when any of it failed.
+    OSWindow* FocusedWindow(int x, int y, int w, int h, const char* title, int px, int py)
+    {
+        OSWindow* window = Window(x, y, w, h, title);
+        if (!window) return nullptr;
+        Sdl2_ClearWindow(window, 0, 0, 0);
+        Mac_PresentOSWindow(nullptr, window, nullptr, 0);
+        g_server->Run(std::string("timeout 5 xdotool search --sync --name '") + title + "' windowfocus --sync");
+        if (g_server->Run("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py)) != 0) return nullptr;
+        PumpFor(100);
+        g_got.clear();
         return window;
     }
     // Both windows filled with one colour and put on screen.
@@ -286,14 +302,7 @@ TEST_P(SdlInput, APressInAnotherWindowStartsItsOwnClickCount)
 
 TEST_P(SdlInput, XInputReachesTheWindowSystemMapped)
 {
-    OSWindow* w = Window(100, 100, 200, 150, "tavik input");
-    ASSERT_NE(w, nullptr);
-    Sdl2_ClearWindow(w, 0, 0, 0);
-    Mac_PresentOSWindow(nullptr, w, nullptr, 0);
-    g_server->Run("timeout 5 xdotool search --sync --name 'tavik input' windowfocus --sync");
-    ASSERT_EQ(g_server->Run("xdotool mousemove 150 160"), 0);
-    PumpFor(100);
-    g_got.clear();
+    ASSERT_NE(FocusedWindow(100, 100, 200, 150, "tavik input", 150, 160), nullptr);
 
     ASSERT_EQ(g_server->Run("xdotool key a"), 0);
     PumpFor(3);
@@ -498,15 +507,9 @@ TEST_P(SdlInput, EveryCursorShapeHasACursor)
 // size has the place of the one before, and SDL passes it on as no move.
 TEST_P(SdlInput, ADraggedWindowEndsWhereThePointerStops)
 {
-    OSWindow* w = Window(100, 100, 200, 150, "tavik drag");
+    OSWindow* w = FocusedWindow(100, 100, 200, 150, "tavik drag", 150, 110);
     ASSERT_NE(w, nullptr);
-    Sdl2_ClearWindow(w, 0, 0, 0);
-    Mac_PresentOSWindow(nullptr, w, nullptr, 0);
-    g_server->Run("timeout 5 xdotool search --sync --name 'tavik drag' windowfocus --sync");
-    ASSERT_EQ(g_server->Run("xdotool mousemove 150 110"), 0);
-    PumpFor(100);
     const int x0 = w->x;
-    g_got.clear();
     ASSERT_EQ(g_server->Run("xdotool mousedown 1"), 0);
     PumpFor(1);
     ASSERT_EQ(Only({MSG_LBUTTONDOWN}).size(), 1u);
