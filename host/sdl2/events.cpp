@@ -18,7 +18,7 @@
 
 namespace {
 
-// How long the pump waits at most while a window is dragged: a frame.
+// How long the pump waits for an event at most while a window is dragged.
 constexpr i64 DRAG_POLL_US = 16000;
 
 std::deque<SDL2_MESSAGE> s_pending;
@@ -224,10 +224,8 @@ bool Next(i64 deadline, HOSTEVENT* event)
     for (;;) {
         TakeQuitSignal();
         if (TakePending(event)) return true;
-        // A drag follows the pointer between events too, a frame at a time.
-        bool dragging = Sdl2Frame_Follow();
-        if (TakePending(event)) return true;
         i64 left = deadline - Mac_GetMicroseconds();
+        bool dragging = Sdl2Frame_Dragging();
         if (dragging) left = std::min<i64>(left, DRAG_POLL_US);
         SDL_Event e;
         int got;
@@ -236,7 +234,9 @@ bool Next(i64 deadline, HOSTEVENT* event)
         else
             got = SDL_WaitEventTimeout(&e, int((left + 999) / 1000));
         if (!got) {
-            if (Mac_GetMicroseconds() >= deadline) return false;
+            // No event for a frame: a drag catches up with the pointer.
+            if (dragging) Sdl2Frame_Follow();
+            if (Mac_GetMicroseconds() >= deadline && s_pending.empty()) return false;
             continue;
         }
         std::vector<SDL2_MESSAGE> out, reports;

@@ -222,11 +222,11 @@ bool Sdl2Frame_BeginMove(OSWindow* w)
     return true;
 }
 
-bool Sdl2Frame_Follow()
+bool Sdl2Frame_Dragging() { return s_drag.window != nullptr; }
+
+void Sdl2Frame_Follow()
 {
-    if (!s_drag.window) return false;
-    Follow();
-    return true;
+    if (s_drag.window) Follow();
 }
 
 bool Sdl2Frame_Sizing(const OSWindow* w) { return w && s_drag.window == w && s_drag.edges; }

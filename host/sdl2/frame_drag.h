@@ -18,11 +18,13 @@ bool Sdl2Frame_Event(const SDL_Event& event);
 // Mac_BeginOSWindowDrag: true when the window now follows the pointer (or
 // already did).
 bool Sdl2Frame_BeginMove(OSWindow* window);
-// While a drag goes on the window is brought under the pointer, moved or not
-// by an event: X gives a motion's place in the window as it was then, so a
-// step made after the window caught up with the one before has that one's
-// place, and SDL passes it on as no move. True while a drag goes on.
-bool Sdl2Frame_Follow();
+// True while a window follows the pointer (moved or sized by it).
+bool Sdl2Frame_Dragging();
+// Brings a dragged window under the pointer when no event told of the last
+// step: X gives a motion's place in the window as it was then, so a step made
+// after the window caught up with the one before has that one's place, and
+// SDL passes it on as no move.
+void Sdl2Frame_Follow();
 // True while the window is being sized by its border.
 bool Sdl2Frame_Sizing(const OSWindow* window);
 // Forgets the press and any drag (the window goes, SDL stops).
