@@ -38,7 +38,7 @@ GradientPool s_pool;
 static CanvasGradient* NewGradient()
 {
     auto* g = new (std::nothrow) CanvasGradient;
-    if (g) g->pool = &s_pool;
+    RCObject_ConstructTyped(g, &s_pool);
     return g;
 }
 

@@ -55,7 +55,11 @@ public:
     CanvasSubPathList subPaths; // in the order they were begun
     CanvasSubPathPool* pool;    // the owning canvas's pool, or null
     i32 pointCount = 0;         // points in use over all sub-paths
-    explicit CanvasPath(CanvasSubPathPool* subPathPool = nullptr) : pool(subPathPool) {}
+    // Paths are not pooled: a Path value's path goes with its last reference.
+    explicit CanvasPath(CanvasSubPathPool* subPathPool = nullptr) : pool(subPathPool)
+    {
+        RCObject_ConstructTyped(this, nullptr);
+    }
     // Clears the path and frees any sub-path still in its list.
     ~CanvasPath() override;
 };
