@@ -336,10 +336,9 @@ void Inspector_ShowResourceCombo(WINDOW* combo, WINDOW* owner, const char* curre
         Inspector_FillResourceCombo(resources, current, combo);
         Window_SetProperty(combo, &property, hash + 1);
     }
-    COMBOITEM* item = nullptr;
-    if (current && *current)
-        for (COMBOITEM* it = Combo_GetFirstItem(combo); it && !item; it = ComboItem_GetNext(it))
-            if (i64(it->data) >= 0 && std::strcmp(it->text.text, current) == 0) item = it;
+    // The placeholders (negative data) never stand for a resource.
+    COMBOITEM* item = current && *current ? Combo_FindItemByText(combo, current) : nullptr;
+    if (item && i64(item->data) < 0) item = nullptr;
     if (!item) item = Combo_FindItemByData(combo, u64(i64(-2)));
     if (!item) item = Combo_FindItemByData(combo, u64(i64(-1)));
     ComboItem_Select(item);
