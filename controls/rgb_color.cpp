@@ -397,6 +397,15 @@ long Key(RGBCOLORWINDOW* p, long key)
     return 1;
 }
 
+// The steps of a mode change; a mode above 2D keeps the mode but still
+// rebuilds and restores the display (an unknown menu code).
+void ChangeMode(RGBCOLORWINDOW* p, u32 mode)
+{
+    if (mode <= RGBCOLOR_MODE_2D) g_lastMode = p->mode = mode;
+    BuildField(p);
+    Store(p, p->value);
+}
+
 } // namespace
 
 int RGBColor_Redraw(WINDOW* window, int w, int h);
@@ -423,10 +432,13 @@ long RGBColor_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_SETFOCUS: Window_Invalidate(p); return 0;
     case MSG_COMMAND: {
         static const u32 codes[] = {FOURCC("rgb "), FOURCC("hsv "), FOURCC("hue "), FOURCC("grs "), FOURCC("2d  ")};
-        for (u32 m = 0; m < 5; m++)
-            if (u32(a) == codes[m]) g_lastMode = p->mode = m;
-        BuildField(p);
-        Store(p, p->value);
+        u32 mode = 0;
+        while (mode < 5 && u32(a) != codes[mode]) mode++;
+        // The setter refuses 2D; the menu offers it, and rebuilds on any code.
+        if (mode <= RGBCOLOR_MODE_GRAY)
+            RGBColor_SetMode(p, mode);
+        else
+            ChangeMode(p, mode);
         if (RGBCOLORWINDOW* owner = Cast(p->owner)) {
             owner->mode = p->mode;
             // The menu took the pointer: the popup holds it again.
@@ -497,10 +509,8 @@ COLOR RGBColor_GetValue(WINDOW* window)
 void RGBColor_SetMode(WINDOW* window, u32 mode)
 {
     RGBCOLORWINDOW* p = Cast(window);
-    if (!p || mode > 3) return;
-    g_lastMode = p->mode = mode;
-    BuildField(p);
-    Store(p, p->value);
+    if (!p || mode > RGBCOLOR_MODE_GRAY) return;
+    ChangeMode(p, mode);
     if (RGBCOLORWINDOW* popup = Cast(p->popup)) Store(popup, p->value);
 }
 
