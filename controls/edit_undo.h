@@ -36,7 +36,7 @@ struct EditUndo {
     std::unordered_map<u32, std::chrono::steady_clock::time_point> lastUse;
 };
 
-// The program's store: made on first use, gone at exit.
+// The program's store: the editor makes it at start; gone at exit.
 EditUndo* EditUndo_Shared();
 // Forgets one field; an id the store does not hold changes nothing.
 void EditUndo_RemoveField(EditUndo* store, i32 id);

@@ -11,6 +11,7 @@
 #include "controls/controls.h"
 #include "controls/dock.h"
 #include "controls/dock_layout.h"
+#include "controls/edit_undo.h"
 #include "controls/frame.h"
 #include "controls/keyrec.h"
 #include "controls/scrollbar.h"
@@ -43,6 +44,10 @@
 #include "windows/modal.h"
 
 TavikPlugin Tavik_Plugin;
+
+// The field edit history store is made with the plug-in's globals, before
+// the runtime, so that it outlives the objects the runtime removes at exit.
+static EditUndo* const Plugin_FieldHistories = EditUndo_Shared();
 
 ENGINE* TavikPlugin_Engine() { return Engine_Global(); }
 

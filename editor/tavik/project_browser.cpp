@@ -6,6 +6,7 @@
 // the back link, so a subtree deleted with its parent leaves none behind.
 #include <unordered_map>
 
+#include "controls/edit_undo.h"
 #include "controls/tree.h"
 #include "editor/canvas.h"
 #include "editor/editor_document.h"
@@ -382,6 +383,9 @@ void TavikPlugin_ObjectHook(OBJECT* object, void*, long removed, long, long)
     EDITOR_DOCUMENT* d = &Editor_Document;
     EditorWindowHandle* h = Editor_GetHandle(window);
     if (removed) {
+        // Its field history goes with it. A deleted object's record and
+        // selection are gone by now, so this does not ask whether it was current.
+        EditUndo_RemoveField(EditUndo_Shared(), i32(window->id));
         if (h)
             EditorWindowHandle_Discard(h);
         else

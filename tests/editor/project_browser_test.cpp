@@ -8,8 +8,10 @@
 #include "controls/button.h"
 #include "controls/combo.h"
 #include "controls/dock.h"
+#include "controls/edit_undo.h"
 #include "controls/tree.h"
 #include "editor/creation_palette.h"
+#include "editor/edit_builders.h"
 #include "editor/tavik/errors_panel.h"
 #include "editor/tavik/items.h"
 #include "editor/tavik/kinds.h"
@@ -366,6 +368,32 @@ TEST_F(BrowserTest, ObjectCheckBoxFollowsVisibilityAndAliasImageItsTarget)
     EXPECT_EQ(Editor_GetHandle(alias)->recordKind, 1u);
     TavikPlugin_AliasHook(alias, engine, 1, engine);
     EXPECT_EQ(Editor_GetHandle(alias), nullptr);
+}
+
+TEST_F(BrowserTest, DeletingAnObjectForgetsItsFieldHistory)
+{
+    Paste(R"(<WINDOW class="Fader" text="f" x="10" y="10" width="40" height="100"/>)"
+          R"(<WINDOW class="Fader" text="g" x="60" y="10" width="40" height="100"/>)");
+    WINDOW* f = Find("f");
+    WINDOW* g = Find("g");
+    ASSERT_TRUE(f && g);
+    Window_SetId(f, 41);
+    Window_SetId(g, 42);
+    EditUndo* store = EditUndo_Shared();
+    for (u32 id : {41u, 42u}) {
+        store->histories[id] = std::make_unique<EditUndoField>();
+        store->histories[id]->id = id;
+        store->lastUse[id] = std::chrono::steady_clock::now();
+    }
+    store->current = store->histories[41].get();
+    SelectOnly({f});
+    Editor_DeleteSelection();
+    EXPECT_EQ(Find("f"), nullptr);
+    EXPECT_EQ(store->current, nullptr);
+    EXPECT_EQ(store->histories.count(41), 0u);
+    EXPECT_EQ(store->lastUse.count(41), 0u);
+    EXPECT_EQ(store->histories.count(42), 1u) << "another object's field stays";
+    EditUndo_RemoveField(store, 42);
 }
 
 TEST_F(BrowserTest, ResourcesTextsAndTheFirstIsSelected)
