@@ -8,6 +8,8 @@
 # function must be listed, with its reason, in scripts/reach_allowed.txt (test
 # hooks, functions kept for a design with no caller yet); any other is named
 # and fails the check, and so does a listed one that is no longer absent.
+# Overloads are told apart: an entry names one by its signature, or with a
+# plain name every overload (scripts/reach_compare.sh).
 #
 #   TAVIK_REACH_BUILD  build folder (default build/reach)
 #   TAVIK_JOBS         parallel jobs (default: the processors this may use)
@@ -28,9 +30,6 @@ cmake --build "$build" -j "$jobs" --target tavik-editor tavik-daemon >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Function names without their parameters: overloads share one entry.
-names() { c++filt -p | LC_ALL=C sort -u; }
-
 # Global functions defined in the libraries (T: in a text section; inline and
 # template code, which every user compiles again, is weak and not counted).
 for lib in "${libraries[@]}"; do
@@ -41,36 +40,4 @@ done | LC_ALL=C sort -u >"$work/defined"
 for program in "${programs[@]}"; do
   nm --defined-only "$build/$program" | awk '{ print $3 }'
 done | LC_ALL=C sort -u >"$work/held"
-LC_ALL=C comm -23 "$work/defined" "$work/held" | names >"$work/absent"
-
-# The list: "name # reason", blank lines and whole-line comments ignored.
-status=0
-: >"$work/listed"
-line=0
-while IFS= read -r entry || [ -n "$entry" ]; do
-  line=$((line + 1))
-  [[ $entry =~ ^[[:space:]]*(#|$) ]] && continue
-  name=${entry%%#*}
-  name=${name%"${name##*[![:space:]]}"}
-  reason=${entry#*#}
-  if [[ $entry != *#* || -z ${reason//[[:space:]]/} ]]; then
-    echo "reach_allowed.txt:$line: '$name' gives no reason"
-    status=1
-  fi
-  printf '%s\n' "$name" >>"$work/listed"
-done <"$allowed"
-LC_ALL=C sort -u -o "$work/listed" "$work/listed"
-
-while IFS= read -r name; do
-  echo "unreachable: $name (reached by neither program; wire it, remove it, or list it with its reason in scripts/reach_allowed.txt)"
-  status=1
-done < <(LC_ALL=C comm -23 "$work/absent" "$work/listed")
-while IFS= read -r name; do
-  echo "reach_allowed.txt: '$name' is not an absent function of the libraries any more; remove its entry"
-  status=1
-done < <(LC_ALL=C comm -13 "$work/absent" "$work/listed")
-
-if [ $status -eq 0 ]; then
-  echo "reach: every function of the libraries is reached, or listed ($(wc -l <"$work/listed") listed)"
-fi
-exit $status
+bash "$root/scripts/reach_compare.sh" "$work/defined" "$work/held" "$allowed"
