@@ -122,7 +122,8 @@ VARIABLE* Object_CreateVariable(OBJECT* object, const char* name, u32 capacity, 
 {
     void* block = Budget_Alloc(sizeof(VARIABLE));
     if (!block) return nullptr;
-    VARIABLE* variable = new (block) VARIABLE();
+    VARIABLE* variable = static_cast<VARIABLE*>(block);
+    Variable_Construct(variable);
     if (Object_DefineVariable(object, variable, name, capacity, flags, scriptValues)) return variable;
     variable->~VARIABLE();
     Budget_Free(block);
@@ -157,8 +158,7 @@ void Variable_Free(VARIABLE* variable)
 
 void Variable_CopyConstruct(VARIABLE* variable, const VARIABLE* source)
 {
-    if (!variable) return;
-    new (variable) VARIABLE();
+    Variable_Construct(variable);
     Variable_Copy(variable, source);
 }
 
