@@ -4,38 +4,40 @@
 #include <climits>
 #include <cstring>
 
-#include "host/display.h"
+#include "host/display_list.h"
 #include "host/oswindow.h"
 #include "host/prefs.h"
 #include "host/window_frame.h"
 
 static const char KEY[] = "WindowV2";
 
-int WindowFrame_DisplayOf(i32 x, i32 y, i32 width, i32 height)
+// The display list holds at most this many; the walks stop there even when a
+// host repeats an id.
+static const u32 DISPLAYS_MAX = 256;
+
+u32 WindowFrame_DisplayOf(i32 x, i32 y, i32 width, i32 height)
 {
-    int n = HostDisplay_Count();
-    int best = -1;
+    u32 best = 0;
     i64 bestArea = 0;
-    for (int i = 0; i < n; i++) {
-        HOSTDISPLAY d;
-        if (!HostDisplay_Get(i, &d)) continue;
+    for (u32 id = Sys_GetMainDisplay(), n = 0; id && n < DISPLAYS_MAX; id = Sys_GetNextDisplay(id), n++) {
+        DISPLAYINFO d;
+        if (!Sys_GetDisplayInfo(id, &d)) continue;
         i64 w = std::min<i64>(i64(d.x) + d.width, i64(x) + width) - std::max<i64>(d.x, x);
         i64 h = std::min<i64>(i64(d.y) + d.height, i64(y) + height) - std::max<i64>(d.y, y);
         i64 area = w > 0 && h > 0 ? w * h : 0;
         // A later display wins only with a strictly larger area.
         if (area > bestArea) {
             bestArea = area;
-            best = i;
+            best = id;
         }
     }
-    return best >= 0 ? best : (n > 0 ? 0 : -1);
+    return best ? best : Sys_GetMainDisplay();
 }
 
-static bool FindDisplay(const char* uuid, HOSTDISPLAY* out)
+static bool FindDisplay(const char* uuid, DISPLAYINFO* out)
 {
-    int n = HostDisplay_Count();
-    for (int i = 0; i < n; i++)
-        if (HostDisplay_Get(i, out) && out->uuid[0] && strcmp(out->uuid, uuid) == 0) return true;
+    for (u32 id = Sys_GetMainDisplay(), n = 0; id && n < DISPLAYS_MAX; id = Sys_GetNextDisplay(id), n++)
+        if (Sys_GetDisplayInfo(id, out) && out->uuid[0] && strcmp(out->uuid, uuid) == 0) return true;
     return false;
 }
 
@@ -53,9 +55,9 @@ bool WindowFrame_Initial(const void* saved, size_t savedSize, WINDOWLAYOUT* out,
         frame.uuid[sizeof frame.uuid - 1] = 0;
         valid = frame.width >= 1 && frame.height >= 1;
     }
-    HOSTDISPLAY d;
+    DISPLAYINFO d;
     bool found = valid && frame.uuid[0] && FindDisplay(frame.uuid, &d);
-    if (!found && (HostDisplay_Count() < 1 || !HostDisplay_Get(0, &d))) return false;
+    if (!found && !Sys_GetDisplayInfo(Sys_GetMainDisplay(), &d)) return false;
     i64 vx = d.visibleX, vy = d.visibleY, vw = d.visibleWidth, vh = d.visibleHeight;
     if (vw <= 0 || vh <= 0) return false;
 
@@ -100,9 +102,8 @@ bool Mac_GetInitialWindowFrame(WINDOWLAYOUT* out, int preferredWidth, int prefer
 void Mac_KeepOSWindowOnScreen(OSWindow* window)
 {
     if (!window || window != Mac_GetMainOSWindow() || !window->owner) return;
-    int index = WindowFrame_DisplayOf(window->x, window->y, window->width, window->height);
-    HOSTDISPLAY d;
-    if (index < 0 || !HostDisplay_Get(index, &d)) return;
+    DISPLAYINFO d;
+    if (!Sys_GetDisplayInfo(WindowFrame_DisplayOf(window->x, window->y, window->width, window->height), &d)) return;
     i64 vx = d.visibleX, vy = d.visibleY, vw = d.visibleWidth, vh = d.visibleHeight;
     if (vw < 1 || vh < 1) return;
     int minW, minH;
@@ -118,9 +119,10 @@ void Mac_KeepOSWindowOnScreen(OSWindow* window)
 void Mac_SaveWindowFrame(OSWindow* window)
 {
     if (!window) return;
-    int index = WindowFrame_DisplayOf(window->x, window->y, window->width, window->height);
-    HOSTDISPLAY d;
-    if (index < 0 || !HostDisplay_Get(index, &d) || d.visibleWidth < 1 || d.visibleHeight < 1) return;
+    DISPLAYINFO d;
+    if (!Sys_GetDisplayInfo(WindowFrame_DisplayOf(window->x, window->y, window->width, window->height), &d) ||
+        d.visibleWidth < 1 || d.visibleHeight < 1)
+        return;
     if (window->width < 1 || window->height < 1) return;
     WINDOWFRAME frame;
     memset(&frame, 0, sizeof frame);
@@ -199,11 +201,10 @@ static void SetScale(float scale)
 void Mac_InitBackingScale()
 {
     WINDOWFRAME frame;
-    HOSTDISPLAY d;
+    DISPLAYINFO d;
     bool valid = Mac_ReadPrefData(KEY, &frame, sizeof frame) == 1 && frame.width >= 1 && frame.height >= 1;
     if (valid) frame.uuid[sizeof frame.uuid - 1] = 0;
-    if (!(valid && frame.uuid[0] && FindDisplay(frame.uuid, &d)) &&
-        (HostDisplay_Count() < 1 || !HostDisplay_Get(0, &d)))
+    if (!(valid && frame.uuid[0] && FindDisplay(frame.uuid, &d)) && !Sys_GetDisplayInfo(Sys_GetMainDisplay(), &d))
         return; // no display information: the factor stays
     SetScale(d.scale > 0.0f ? d.scale : 1.0f);
 }

@@ -61,5 +61,5 @@ GFXRECT WindowFrame_Sized(GFXRECT start, int edges, i32 dx, i32 dy, i32 minWidth
 int WindowFrame_EdgeCursor(int edges);
 
 // The display that shows the largest part of the rectangle, else the main
-// one: its index in the host's display list, -1 when there is none.
-int WindowFrame_DisplayOf(i32 x, i32 y, i32 width, i32 height);
+// one: its id, 0 when there is none.
+u32 WindowFrame_DisplayOf(i32 x, i32 y, i32 width, i32 height);

@@ -109,29 +109,11 @@ int Window_RenderTreeAt(WINDOW* w, GFXRECT* region, int count, int capacity, GFX
     return Window_RenderTree(w, region, count, capacity, clip, force, {float(originX), float(originY), 1.0f, nullptr});
 }
 
-static bool Covers(const WINDOW* w) { return (w->flags & WINDOW_VISIBLE) && !(w->flags & WINDOW_TRANSPARENT); }
-
 void Window_EnumVisibleRects(WINDOW* w, WINDOW_PAINTPROC paint)
 {
     if (!Window_IsWindow(w) || !paint) return;
     GFXRECT region[REGION_CAPACITY];
-    region[0] = {0, 0, w->rect.width, w->rect.height};
-    int count = 1;
-    for (WINDOW* c = w->first; c; c = c->next) {
-        if (!Covers(c)) continue;
-        GFXRECT r;
-        Window_GetScreenRect(c, &r);
-        count =
-            Region_Subtract(region, count, REGION_CAPACITY, Intersect(Window_ScreenRectToLocal(w, r), w->clientRect));
-    }
-    for (WINDOW* x = w; x && x != Window_Globals.layerWindow; x = x->owner) {
-        for (WINDOW* s = x->next; s; s = s->next) {
-            if (!Covers(s)) continue;
-            GFXRECT r;
-            Window_GetScreenRect(s, &r);
-            count = Region_Subtract(region, count, REGION_CAPACITY, Window_ScreenRectToLocal(w, r));
-        }
-    }
+    int count = Window_VisibleRegion(w, {0, 0, w->rect.width, w->rect.height}, region, REGION_CAPACITY);
     for (int i = 0; i < count; i++) {
         Mac_SetViewport(&Gfx_Driver, region[i]);
         paint(w, w->rect.width, w->rect.height);

@@ -332,6 +332,11 @@ void Window_ApplyScrollBarRule(WINDOW* window);
 // fill and the render pass.
 int Region_Subtract(WINDOWRECT* rects, int count, int capacity, WINDOWRECT cut);
 WINDOWRECT Window_ScreenRectToLocal(WINDOW* window, WINDOWRECT rect);
+// Fills region with the pieces of area (window coordinates) that no opaque
+// child inside the client rect and no opaque window above covers, up to the
+// layer being painted; returns their count. The background fill and the
+// per-piece painting share it.
+int Window_VisibleRegion(WINDOW* window, WINDOWRECT area, WINDOWRECT* region, int capacity);
 
 // Creation and destruction.
 WINDOW* Window_Create(const char* className, const char* text, WINDOW* parent, int id, const WINDOW_INIT& init,

@@ -3,6 +3,7 @@
 // dirty flags, and the frame repaints once.
 #include <algorithm>
 
+#include "windows/render_pass.h"
 #include "windows/window.h"
 
 void Window_SetInvalidateMode(u32 mode) { Window_Globals.invalidateMode = mode; }
@@ -79,42 +80,11 @@ void Window_Invalidate(WINDOW* window)
 
 void Window_InvalidateUnchecked(WINDOW* window) { Window_MarkDirty(window, 1); }
 
-static bool Covers(const WINDOW* w) { return (w->flags & WINDOW_VISIBLE) && !(w->flags & WINDOW_TRANSPARENT); }
-
-static WINDOWRECT Intersect(WINDOWRECT a, WINDOWRECT b)
-{
-    i64 left = std::max<i64>(a.x, b.x), top = std::max<i64>(a.y, b.y);
-    i64 right = std::min<i64>(i64(a.x) + a.width, i64(b.x) + b.width);
-    i64 bottom = std::min<i64>(i64(a.y) + a.height, i64(b.y) + b.height);
-    if (right < left) right = left;
-    if (bottom < top) bottom = top;
-    return {i32(left), i32(top), i32(right - left), i32(bottom - top)};
-}
-
 void Window_FillRect(WINDOW* window, int x, int y, int width, int height, COLOR color)
 {
     if (!Window_IsWindow(window)) return;
-    const int capacity = 1024;
-    WINDOWRECT region[capacity];
-    region[0] = {x, y, width, height};
-    int count = 1;
-    // Opaque children hide part of the window.
-    for (WINDOW* c = window->first; c; c = c->next) {
-        if (!Covers(c)) continue;
-        WINDOWRECT r;
-        Window_GetScreenRect(c, &r);
-        r = Intersect(Window_ScreenRectToLocal(window, r), window->clientRect);
-        if (r.width > 0 && r.height > 0) count = Region_Subtract(region, count, capacity, r);
-    }
-    // So do opaque windows above it and above each ancestor, up to the layer being painted.
-    for (WINDOW* w = window; w && w != Window_Globals.layerWindow; w = w->owner) {
-        for (WINDOW* s = w->next; s; s = s->next) {
-            if (!Covers(s)) continue;
-            WINDOWRECT r;
-            Window_GetScreenRect(s, &r);
-            count = Region_Subtract(region, count, capacity, Window_ScreenRectToLocal(window, r));
-        }
-    }
+    WINDOWRECT region[REGION_CAPACITY];
+    int count = Window_VisibleRegion(window, {x, y, width, height}, region, REGION_CAPACITY);
     if (!Gfx_Driver.FillRect) return;
     for (int i = 0; i < count; i++)
         Gfx_Driver.FillRect(region[i].x, region[i].y, region[i].width, region[i].height, color);

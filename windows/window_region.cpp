@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "windows/render_geometry.h"
 #include "windows/window.h"
 
 static bool Overlaps(const WINDOWRECT& a, const WINDOWRECT& b)
@@ -59,4 +60,31 @@ WINDOWRECT Window_ScreenRectToLocal(WINDOW* window, WINDOWRECT rect)
     int r = int(std::ceil(right)) - window->screenX;
     int b = int(std::ceil(bottom)) - window->screenY;
     return {l, t, r - l, b - t};
+}
+
+static bool Covers(const WINDOW* w) { return (w->flags & WINDOW_VISIBLE) && !(w->flags & WINDOW_TRANSPARENT); }
+
+int Window_VisibleRegion(WINDOW* window, WINDOWRECT area, WINDOWRECT* region, int capacity)
+{
+    if (!region || capacity < 1) return 0;
+    region[0] = area;
+    int count = 1;
+    // Opaque children hide part of the window.
+    for (WINDOW* c = window->first; c; c = c->next) {
+        if (!Covers(c)) continue;
+        WINDOWRECT r;
+        Window_GetScreenRect(c, &r);
+        r = render_detail::Intersect(Window_ScreenRectToLocal(window, r), window->clientRect);
+        if (r.width > 0 && r.height > 0) count = Region_Subtract(region, count, capacity, r);
+    }
+    // So do opaque windows above it and above each ancestor, up to the layer being painted.
+    for (WINDOW* w = window; w && w != Window_Globals.layerWindow; w = w->owner) {
+        for (WINDOW* s = w->next; s; s = s->next) {
+            if (!Covers(s)) continue;
+            WINDOWRECT r;
+            Window_GetScreenRect(s, &r);
+            count = Region_Subtract(region, count, capacity, Window_ScreenRectToLocal(window, r));
+        }
+    }
+    return count;
 }

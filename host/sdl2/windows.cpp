@@ -9,6 +9,7 @@
 #include "foundation/clock.h"
 #include "foundation/mem.h"
 #include "host/display.h"
+#include "host/display_list.h"
 #include "host/entry.h"
 #include "host/oswindow.h"
 #include "host/sdl2/frame_drag.h"
@@ -167,23 +168,21 @@ static void DesktopRect(GFX_DRIVER*, int* x, int* y, int* width, int* height)
     Out(r.x, r.y, r.width, r.height, x, y, width, height);
 }
 
-static bool DisplayOf(OSWindow* w, HOSTDISPLAY* d)
+static bool DisplayOf(OSWindow* w, DISPLAYINFO* d)
 {
-    if (!w) return false;
-    int i = WindowFrame_DisplayOf(w->x, w->y, w->width, w->height);
-    return i >= 0 && HostDisplay_Get(i, d);
+    return w && Sys_GetDisplayInfo(WindowFrame_DisplayOf(w->x, w->y, w->width, w->height), d);
 }
 
 static void ScreenRect(GFX_DRIVER*, OSWindow* w, int* x, int* y, int* width, int* height)
 {
-    HOSTDISPLAY d;
+    DISPLAYINFO d;
     if (!DisplayOf(w, &d)) return Out(0, 0, 0, 0, x, y, width, height);
     Out(d.x, d.y, d.width, d.height, x, y, width, height);
 }
 
 static void WorkArea(GFX_DRIVER*, OSWindow* w, int* x, int* y, int* width, int* height)
 {
-    HOSTDISPLAY d;
+    DISPLAYINFO d;
     if (!DisplayOf(w, &d)) return Out(0, 0, 0, 0, x, y, width, height);
     Out(d.visibleX, d.visibleY, d.visibleWidth, d.visibleHeight, x, y, width, height);
 }

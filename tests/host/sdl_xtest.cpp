@@ -20,7 +20,7 @@
 #include "foundation/clock.h"
 #include "host/backend.h"
 #include "host/clipboard.h"
-#include "host/display.h"
+#include "host/display_list.h"
 #include "host/oswindow.h"
 #include "host/pump.h"
 #include "host/sdl2/sdl2.h"
@@ -245,16 +245,14 @@ TEST_P(Sdl, ATextureUploadedInOneWindowDrawsInAnother)
 
 TEST_P(Sdl, DisplaysAndTheInitialFrame)
 {
-    ASSERT_GE(HostDisplay_Count(), 1);
-    HOSTDISPLAY d;
-    ASSERT_TRUE(HostDisplay_Get(0, &d));
-    EXPECT_TRUE(d.main);
+    DISPLAYINFO d;
+    ASSERT_EQ(Sys_GetDisplayInfo(Sys_GetMainDisplay(), &d), 1);
+    EXPECT_EQ(d.main, 1u);
     EXPECT_NE(d.uuid[0], 0);
     if (std::string(GetParam()) == "x11") {
         EXPECT_EQ(d.width, 1280);
         EXPECT_EQ(d.height, 800);
         WINDOWLAYOUT l;
-        HostDisplay_Get(0, &d);
         ASSERT_TRUE(WindowFrame_Initial(nullptr, 0, &l, 0, 0, 600, 360));
         EXPECT_EQ(l.x, d.visibleX + 16);
         EXPECT_EQ(l.width, d.visibleWidth - 32);

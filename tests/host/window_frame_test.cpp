@@ -163,6 +163,11 @@ TEST_F(WindowFrame, RefusesBadRequestsAndMissingDisplays)
     EXPECT_FALSE(Mac_GetInitialWindowFrame(nullptr, 0, 0, 600, 360));
     EXPECT_FALSE(Mac_GetInitialWindowFrame(&out, 0, 0, 0, 360));
     EXPECT_FALSE(Mac_GetInitialWindowFrame(&out, 500, 500, 600, 360)); // preferred below minimum
+    // A host that lists an id twice ends the walk all the same.
+    g_displays[1].id = g_displays[0].id;
+    WINDOWFRAME f = Saved("Nowhere", 10, 10, 700, 400);
+    ASSERT_TRUE(WindowFrame_Initial(&f, sizeof f, &out, 0, 0, 600, 360));
+    EXPECT_EQ(out.y, 35);
     g_displays.clear();
     EXPECT_FALSE(Mac_GetInitialWindowFrame(&out, 0, 0, 600, 360));
 }
