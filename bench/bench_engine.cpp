@@ -70,6 +70,42 @@ void Tavik_OscDecode(benchmark::State& state)
 }
 BENCHMARK(Tavik_OscDecode);
 
+// The same messages as one bundle, dispatched to variables at their addresses
+// as the engine's receive does, with one message that nobody answers.
+void Tavik_OscDispatch(benchmark::State& state)
+{
+    WORLD world;
+    Object_CreateVariable(world.rootObject, "a", 1, VARIABLE_RUNTIME, 0);
+    Object_CreateVariable(world.rootObject, "m", 8, VARIABLE_RUNTIME, 0);
+    Object_CreateVariable(world.rootObject, "t", 1, VARIABLE_RUNTIME, 1);
+    Object_CreateVariable(world.rootObject, "x", 2, VARIABLE_RUNTIME, 1);
+    lo_bundle bundle = lo_bundle_new(LO_TT_IMMEDIATE);
+    lo_message m = lo_message_new();
+    lo_message_add_float(m, 0.5f);
+    lo_bundle_add_message(bundle, "/a", m);
+    lo_message many = lo_message_new();
+    for (int i = 0; i < 8; i++) lo_message_add_float(many, float(i) / 8);
+    lo_bundle_add_message(bundle, "/m", many);
+    lo_message text = lo_message_new();
+    lo_message_add_string(text, "hello");
+    lo_bundle_add_message(bundle, "/t", text);
+    lo_message pair = lo_message_new();
+    lo_message_add_int32(pair, 42);
+    lo_message_add_true(pair);
+    lo_bundle_add_message(bundle, "/x", pair);
+    lo_message lost = lo_message_new();
+    lo_message_add_int32(lost, 1);
+    lo_bundle_add_message(bundle, "/nobody/here", lost);
+    size_t n = 0;
+    void* bytes = lo_bundle_serialise(bundle, nullptr, &n);
+    std::vector<u8> datagram(static_cast<u8*>(bytes), static_cast<u8*>(bytes) + n);
+    std::free(bytes);
+    lo_bundle_free_recursive(bundle);
+    for (auto _ : state) Engine_DispatchOscDatagram(world.engine, datagram.data(), u32(datagram.size()));
+    state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(Tavik_OscDispatch);
+
 void Liblo_OscDecode(benchmark::State& state)
 {
     std::vector<std::vector<u8>> messages = Messages();

@@ -40,18 +40,15 @@ void Peer_ResetSync(PEER* peer) { peer->sampleCount = 0; }
 void Peer_SendSync(PEER* peer, const u64* stamps, u32 n)
 {
     if (n < 1 || n > 4 || !peer->syncPort || peer->transport == 2 || !peer->owner) return;
-    u8 message[8 + 8 + 32];
+    alignas(4) u8 message[8 + 8 + 32];
     const u8* end = message + sizeof(message);
     char tags[6] = ",";
     for (u32 i = 0; i < n; i++) tags[1 + i] = 'h';
     tags[1 + n] = 0;
     u8* p = Osc_WriteString(message, end, "/sync");
-    p = Osc_WriteString(p, end, tags);
-    for (u32 i = 0; i < n; i++) {
-        p = Osc_WriteInt(p, end, u32(stamps[i] >> 32));
-        p = Osc_WriteInt(p, end, u32(stamps[i]));
-    }
-    Net_SendTo(Net_Context, peer->owner->udp, peer->ip, peer->syncPort, message, i32(p - message));
+    OSC_WRITER w = {message, Osc_WriteString(p, end, tags), u32(sizeof(message))};
+    for (u32 i = 0; i < n; i++) Osc_AppendInt64(&w, stamps[i]);
+    Net_SendTo(Net_Context, peer->owner->udp, peer->ip, peer->syncPort, message, i32(w.cursor - message));
 }
 
 void Daemon_HandleSync(DAEMON* hub, const u8* typeTag, const u8* end, u32 ip, u32 port, u64 arrival)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/str.h"
+#include "foundation/text.h"
 
 // Whether n bytes from p lie before end.
 static bool Osc_Fits(const u8* p, const u8* end, u64 n) { return p && p <= end && u64(end - p) >= n; }
@@ -42,7 +43,7 @@ const u8* Osc_ReadInt(const u8* p, const u8* end, i32* out)
 const u8* Osc_ReadInt64(const u8* p, const u8* end, u64* out)
 {
     if (!Osc_Fits(p, end, 8)) return nullptr;
-    if (out) *out = (u64(Osc_Get32(p)) << 32) | Osc_Get32(p + 4);
+    if (out) *out = Sys_ReadBE64(p);
     return p + 8;
 }
 
@@ -85,10 +86,12 @@ const u8* Osc_ReadBlob(const u8* p, const u8* end, u8* buffer, u32 size)
 {
     if (!Osc_Fits(p, end, 4)) return nullptr;
     u32 n = Osc_Get32(p);
-    u64 total = Osc_BlobSize(n);
-    if (!Osc_Fits(p, end, total)) return nullptr;
+    if (!Osc_Fits(p + 4, end, n)) return nullptr;
     if (buffer) std::memcpy(buffer, p + 4, n < size ? n : size);
-    return p + total;
+    // Every byte is there: a sender that left out the padding of its last
+    // item loses nothing, and nothing can follow it.
+    u64 total = Osc_BlobSize(n);
+    return Osc_Fits(p, end, total) ? p + total : end;
 }
 
 u8* Osc_WriteInt(u8* p, const u8* end, u32 value)
@@ -121,7 +124,7 @@ u8* Osc_WriteBlob(u8* p, const u8* end, const void* bytes, u32 n)
     u64 total = Osc_BlobSize(n);
     if (!Osc_Fits(p, end, total) || (n && !bytes)) return nullptr;
     Osc_Put32(p, n);
-    if (n) std::memcpy(p + 4, bytes, n);
+    if (n && bytes != p + 4) std::memcpy(p + 4, bytes, n);
     std::memset(p + 4 + n, 0, size_t(total - 4 - n));
     return p + total;
 }

@@ -46,7 +46,8 @@ const u8* Osc_ReadStringBuf(const u8* p, const u8* end, char* buffer, u32 size);
 // capacity; a string that runs past end clears out), then skips it.
 const u8* Osc_ReadString(const u8* p, const u8* end, string* out);
 // Reads the count n and copies min(n, size) of the n bytes behind it into
-// buffer (when given); returns p + 4 + 4 * ((n + 3) / 4).
+// buffer (when given); returns p + 4 + 4 * ((n + 3) / 4), or end for a blob
+// whose n bytes reach the end without all of their padding.
 const u8* Osc_ReadBlob(const u8* p, const u8* end, u8* buffer, u32 size);
 
 // ---- Writers -----------------------------------------------------------------------
@@ -58,7 +59,8 @@ u8* Osc_WriteFloat(u8* p, const u8* end, float value);
 // bytes after the text; the empty text writes 4 zero bytes). A null text
 // writes the empty text.
 u8* Osc_WriteString(u8* p, const u8* end, const char* text);
-// n as int32, the n bytes, then zeros to the next multiple of 4.
+// n as int32, the n bytes, then zeros to the next multiple of 4. The bytes
+// may already lie behind the count (a blob gathered in place).
 u8* Osc_WriteBlob(u8* p, const u8* end, const void* bytes, u32 n);
 
 // ---- Appenders ---------------------------------------------------------------------

@@ -266,11 +266,11 @@ void Daemon_HandlePortData(DAEMON* hub, const u8* args, const u8* end, u32 kind,
 {
     u32 id = 0, n = 0;
     u64 sent = 0;
-    const u8* p = Osc_ReadInt(args, end, &id);
-    if (timed) p = Osc_ReadInt64(p, end, &sent);
-    p = Osc_ReadInt(p, end, &n);
-    // Lengths in 64 bits: a count near 2^32 must not wrap.
-    if (!p || kind > 1 || u64(n) > u64(end - p)) return;
+    const u8* blob = Osc_ReadInt(args, end, &id);
+    if (timed) blob = Osc_ReadInt64(blob, end, &sent);
+    // The bytes are written from where they lie: the blob is only checked.
+    const u8* p = Osc_ReadInt(blob, end, &n);
+    if (!Osc_ReadBlob(blob, end, nullptr, 0) || kind > 1) return;
     SHAREDPORTLIST* list = Daemon_PortList(hub, kind, 1);
     Mutex_Lock(list->mutex);
     Mutex_Lock(hub->peerMutex);

@@ -254,6 +254,8 @@ void Engine_ReceiveOsc(ENGINE* engine);
 // One datagram: a bundle's elements or one message.
 void Engine_DispatchOscDatagram(ENGINE* engine, const u8* bytes, u32 size);
 void Engine_DispatchOsc(ENGINE* engine, const u8* message, u32 size);
+// Every message but an interface selection: to the symbol at its address and
+// to its custom address records; 1 when one of them answered.
 int Engine_DispatchOscAddress(ENGINE* engine, const u8* message, u32 size);
 // Parses address, tags and arguments into oscArgs; the number of arguments,
 // or -1 for a malformed message. *address gets the address text.

@@ -228,13 +228,15 @@ static bool Script_IsRunnable(const SCRIPT* script)
     return script && (script->flag & SCRIPT_RUNS) && script->functionSymbol.code.state == CODE_COMPILED;
 }
 
-static int Engine_DispatchParsed(ENGINE* engine, const OSC_PARSED* parsed)
+int Engine_DispatchOscAddress(ENGINE* engine, const u8* message, u32 size)
 {
+    OSC_PARSED parsed;
+    if (!engine || !message || !Osc_Parse(engine, message, size, &parsed)) return 0;
     int answered = 0;
     SCRIPT_VALUE* args = engine->oscArgs;
-    i32 count = parsed->count;
+    i32 count = parsed.count;
     OBJECT* root = engine->rootObject;
-    const char* path = parsed->address[0] == '/' ? parsed->address + 1 : parsed->address;
+    const char* path = parsed.address[0] == '/' ? parsed.address + 1 : parsed.address;
     SCOPE* scope = nullptr;
     SYMBOL* symbol = root && *path ? Scope_FindSymbolPath(&root->scope, path, &scope) : nullptr;
     if (symbol) {
@@ -256,10 +258,10 @@ static int Engine_DispatchParsed(ENGINE* engine, const OSC_PARSED* parsed)
         }
     }
     // Custom addresses, independently of the path.
-    OSC_ADDRESS* node = BsTree_FindName<OSC_ADDRESS_LIST, OSC_ADDRESS>(&engine->oscAddresses, parsed->address);
+    OSC_ADDRESS* node = BsTree_FindName<OSC_ADDRESS_LIST, OSC_ADDRESS>(&engine->oscAddresses, parsed.address);
     if (!node) return answered;
-    while (node->prev && node->prev->text && std::strcmp(node->prev->text, parsed->address) == 0) node = node->prev;
-    for (; node && node->text && std::strcmp(node->text, parsed->address) == 0; node = node->next) {
+    while (node->prev && node->prev->text && std::strcmp(node->prev->text, parsed.address) == 0) node = node->prev;
+    for (; node && node->text && std::strcmp(node->text, parsed.address) == 0; node = node->next) {
         answered = 1;
         if (node->ownerKind == 0)
             Variable_SetValues(static_cast<VARIABLE*>(node->owner), -1, args, count, 0);
@@ -269,24 +271,26 @@ static int Engine_DispatchParsed(ENGINE* engine, const OSC_PARSED* parsed)
     return answered;
 }
 
-int Engine_DispatchOscAddress(ENGINE* engine, const u8* message, u32 size)
+// Whether the message is "/interface" with one f, i or s, told from the address
+// and the tag word alone: every other message is parsed once, by the address
+// dispatch.
+static bool Engine_IsInterfaceMessage(const u8* message, u32 size)
 {
-    OSC_PARSED parsed;
-    if (!engine || !message || !Osc_Parse(engine, message, size, &parsed)) return 0;
-    return Engine_DispatchParsed(engine, &parsed);
+    if (size < 16 || std::memcmp(message, "/interface", 11) != 0) return false;
+    const u8* end = message + size;
+    const u8* t = Osc_SkipString(message, end);
+    return t && end - t >= 4 && t[0] == ',' && (t[1] == 'f' || t[1] == 'i' || t[1] == 's') && t[2] == 0;
 }
 
 void Engine_DispatchOsc(ENGINE* engine, const u8* message, u32 size)
 {
-    OSC_PARSED parsed;
-    if (!engine || !message || !Osc_Parse(engine, message, size, &parsed)) return;
-    const char* t = parsed.tags;
-    if (std::strcmp(parsed.address, "/interface") == 0 && t[0] == ',' && (t[1] == 'f' || t[1] == 'i' || t[1] == 's') &&
-        t[2] == 0) {
-        if (parsed.count == 1) Engine_InterfaceMessage(engine, t[1]);
+    if (!engine || !message) return;
+    if (!Engine_IsInterfaceMessage(message, size)) {
+        Engine_DispatchOscAddress(engine, message, size);
         return;
     }
-    Engine_DispatchParsed(engine, &parsed);
+    OSC_PARSED parsed;
+    if (Osc_Parse(engine, message, size, &parsed) && parsed.count == 1) Engine_InterfaceMessage(engine, parsed.tags[1]);
 }
 
 void Engine_DispatchOscDatagram(ENGINE* engine, const u8* bytes, u32 n)

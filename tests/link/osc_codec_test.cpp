@@ -122,7 +122,8 @@ TEST(OscCodec, ReadersStopAtTheEnd)
     };
     const BLOB blobs[] = {
         {"5 bytes", {0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 0}, true},
-        {"padding missing", {0, 0, 0, 5, 1, 2, 3, 4, 5}, false},
+        {"padding missing at the end", {0, 0, 0, 5, 1, 2, 3, 4, 5}, true},
+        {"a byte missing", {0, 0, 0, 5, 1, 2, 3, 4}, false},
         {"huge count", {0xFF, 0xFF, 0xFF, 0xFD, 1, 2, 3, 4}, false},
         {"no count", {0, 0, 0}, false},
     };

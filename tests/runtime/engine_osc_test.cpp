@@ -139,6 +139,19 @@ TEST_F(EngineOscTest, InterfaceSelection)
     far.I32(5);
     Feed(far.bytes);
     EXPECT_EQ(engine->currentInterface, a);
+    // Any other form goes by address, like every other message.
+    VARIABLE* v = Object_CreateVariable(rootObject, "interface", 2, VARIABLE_RUNTIME, 1);
+    ASSERT_NE(v, nullptr);
+    OscMsg two("/interface", ",ii");
+    two.I32(1);
+    two.I32(0);
+    Feed(two.bytes);
+    EXPECT_EQ(engine->currentInterface, a);
+    EXPECT_EQ(Parser_ToInt(&static_cast<SCRIPT_VALUE*>(v->values)[0]), 1);
+    EXPECT_EQ(Engine_DispatchOscAddress(engine, two.bytes.data(), u32(two.bytes.size())), 1);
+    OscMsg nobody("/nobody", ",i");
+    nobody.I32(1);
+    EXPECT_EQ(Engine_DispatchOscAddress(engine, nobody.bytes.data(), u32(nobody.bytes.size())), 0);
 }
 
 TEST_F(EngineOscTest, ObjectAttributeNeedsAtAndValue)
