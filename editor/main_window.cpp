@@ -83,6 +83,14 @@ void Editor_UpdateHistoryButtons()
     }
 }
 
+void Editor_UpdateSelectionButtons()
+{
+    WINDOW* main = Editor_Document.mainWindow;
+    if (!Window_IsWindow(main)) return;
+    for (u32 id : {FOURCC("expo"), FOURCC("copy"), FOURCC("cut ")})
+        if (WINDOW* button = Window_FindById(main, id)) Window_Enable(button, Editor_Document.selectionCount > 0);
+}
+
 static void BuildToolbar(WINDOW* main)
 {
     int x = 6;
@@ -344,6 +352,8 @@ long CreateMainDock_NewImpl(WINDOW* window, int message, long a, long b, long c)
         // The toolbar's pictures are drawn for this dark ground.
         Frame_SetBackgroundColor(window, 0x111111);
         BuildToolbar(window);
+        // The buttons show the empty selection from the first frame, not only after one came and went.
+        Editor_UpdateSelectionButtons();
         BuildDocks(d, window);
         ShowPalette();
         Editor_UpdateTitle();

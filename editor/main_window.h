@@ -29,6 +29,8 @@ constexpr int EDITOR_TOOL_COUNT = 11;
 extern const EDITOR_TOOL Editor_Tools[EDITOR_TOOL_COUNT];
 // The hint of a toolbar button ("" for undo and redo, which the title update sets).
 void Editor_ToolHint(u32 id, string* out);
+// Export, Copy and Cut are enabled while something is selected.
+void Editor_UpdateSelectionButtons();
 // Mirrors the undo and redo state the title update computed onto the toolbar.
 void Editor_UpdateHistoryButtons();
 // Opens (".vdml", ".xml") or imports (".vdlib") a document by its extension,

@@ -13,6 +13,7 @@
 #include "controls/text_field.h"
 #include "editor/edit_builders.h"
 #include "editor/inspector/inspector.h"
+#include "editor/main_window.h"
 #include "host/keys.h"
 #include "render/resources/resource_manager.h"
 #include "runtime/attribute.h"
@@ -42,11 +43,6 @@ EDITOR_DOCUMENT* Document() { return &Editor_Document; }
 bool HandleLive(const EditorWindowHandle* h) { return h && Window_IsWindow(h->window); }
 
 i32 Current(EDITOR_DOCUMENT* d) { return d->anchor; }
-
-void EnableById(WINDOW* under, const char* id, bool on)
-{
-    if (WINDOW* w = Window_FindById(under, Inspector_Id(id))) Window_Enable(w, on);
-}
 
 // Everything of the object a frame can show, as text.
 void ObjectSignature(WINDOW* window, std::string* out)
@@ -236,8 +232,7 @@ void BuildObjectPropertiesInspector_BaseFields(EDITOR_DOCUMENT* d)
     g_snapshot.windows = windows;
     g_snapshot.current = Current(d);
     g_snapshot.taken = true;
-    for (const char* id : {"expo", "copy", "cut "})
-        if (Window_IsWindow(d->mainWindow)) EnableById(d->mainWindow, id, d->selectionCount > 0);
+    Editor_UpdateSelectionButtons();
     if (unchanged)
         Refill(d);
     else

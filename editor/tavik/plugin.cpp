@@ -367,6 +367,8 @@ static void Plugin_NoteOscPortInUse(ENGINE* engine)
                 port);
 }
 
+static void UpdateLinkButtons(TavikPlugin* plugin, ENGINE* engine);
+
 u32 TavikPlugin::OnInit()
 {
     EDITOR_DOCUMENT* d = &Editor_Document;
@@ -431,6 +433,8 @@ u32 TavikPlugin::OnInit()
     TavikPlugin_BuildProjectRoots(d->projectTree);
     Editor_BuildCreationTable(d->creationTable);
     seenConnected = seenSynchro = -1;
+    // Unconnected from the first frame: the idle hook only follows changes.
+    UpdateLinkButtons(this, engine);
     Window_SetIdleHook(TavikPlugin_Idle, nullptr);
     // 23.
     int fresh = Plugin_LoadLayouts();
@@ -470,6 +474,19 @@ static void Idle_SetSyncButton(WINDOW* main, bool connected, bool synchro)
     Button_SetTextColors(button, color, color, 0, 0);
 }
 
+// The connection and synchro buttons follow the link when it changed.
+static void UpdateLinkButtons(TavikPlugin* plugin, ENGINE* engine)
+{
+    i32 connected = engine->link ? 1 : 0;
+    i32 synchro = i32(engine->synchroTarget.mode);
+    WINDOW* main = Editor_Document.mainWindow;
+    if (connected != plugin->seenConnected) Idle_SetConnectButton(main, connected);
+    if (connected != plugin->seenConnected || synchro != plugin->seenSynchro)
+        Idle_SetSyncButton(main, connected, synchro != 0);
+    plugin->seenConnected = connected;
+    plugin->seenSynchro = synchro;
+}
+
 void TavikPlugin_Idle(WINDOW*, void*)
 {
     TavikPlugin* plugin = &Tavik_Plugin;
@@ -481,14 +498,7 @@ void TavikPlugin_Idle(WINDOW*, void*)
     // 2.
     if (plugin->hubOpen) Daemon_Poll(TavikPlugin_Hub(), DAEMON_POLL_DATAGRAMS);
     // 3-5.
-    i32 connected = engine->link ? 1 : 0;
-    i32 synchro = i32(engine->synchroTarget.mode);
-    WINDOW* main = Editor_Document.mainWindow;
-    if (connected != plugin->seenConnected) Idle_SetConnectButton(main, connected);
-    if (connected != plugin->seenConnected || synchro != plugin->seenSynchro)
-        Idle_SetSyncButton(main, connected, synchro != 0);
-    plugin->seenConnected = connected;
-    plugin->seenSynchro = synchro;
+    UpdateLinkButtons(plugin, engine);
 }
 
 // ---- Exit --------------------------------------------------------------------------------

@@ -96,6 +96,21 @@ TEST_F(ShellTest, TheFirstStartShowsTheWindowAndTheExitWritesThePreferences)
     EXPECT_EQ(Editor_Document.rootDesign, nullptr);
 }
 
+// Before the first frame the toolbar already shows what its buttons can do:
+// with nothing selected, nothing done and no device, Export, Copy, Cut, Undo,
+// Redo and Synchro are greyed and the rest are live.
+TEST_F(ShellTest, TheToolbarShowsItsStateBeforeTheFirstFrame)
+{
+    Run({[&] {
+        // The first step runs before the first frame is drawn and before the first idle step.
+        for (const SHELL_TOOL& c : Shell_ToolsAtStart) {
+            WINDOW* button = Window_FindById(Editor_Document.mainWindow, FOURCC(c.id));
+            ASSERT_NE(button, nullptr) << c.id;
+            EXPECT_EQ(Window_IsEnabled(button) != 0, c.enabled) << c.id;
+        }
+    }});
+}
+
 TEST_F(ShellTest, StoredPreferencesAreTakenOnlyWhenTheyAreSound)
 {
     struct CASE {

@@ -72,6 +72,11 @@ void Shell_WriteFile(const std::string& path, const std::string& text)
     fclose(f);
 }
 
+const std::vector<SHELL_TOOL> Shell_ToolsAtStart = {
+    {"new ", true}, {"open", true},  {"save", true},  {"impo", true}, {"expo", false}, {"copy", false}, {"cut ", false},
+    {"past", true}, {"undo", false}, {"redo", false}, {"seti", true}, {"conn", true},  {"sync", false}, {"mmap", true},
+};
+
 SHELL_POINT Shell_PaletteRow(const char* key, std::string* section)
 {
     WINDOW* table = Editor_Document.creationTable;

@@ -24,6 +24,14 @@ struct SHELL_POINT {
 };
 SHELL_POINT Shell_PaletteRow(const char* key, std::string* section = nullptr);
 
+// The toolbar's buttons (the plug-in's too) and whether each is live at
+// start: nothing selected, nothing done, no device.
+struct SHELL_TOOL {
+    char id[5];
+    bool enabled;
+};
+extern const std::vector<SHELL_TOOL> Shell_ToolsAtStart;
+
 struct SHELL_ALERT {
     std::string title, message;
 };

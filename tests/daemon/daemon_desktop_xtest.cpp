@@ -26,6 +26,8 @@ namespace {
 constexpr int ADD_X = 57, ADD_Y = 292, CANCEL_X = 52, CANCEL_Y = 292;
 constexpr int MIDI_OUT_X = 28, MIDI_OUT_Y = 116, INPUT0_X = 117, INPUT0_Y = 135;
 constexpr int PEER_X = 29, PEER_Y = 72, PEER_PORT_X = 120, PEER_PORT_Y = 91, CONNECT_X = 529, CONNECT_Y = 275;
+// The port list's first row, and a row of its empty part below the rows.
+constexpr int LIST_ROW_Y = 69, LIST_EMPTY_Y = 260;
 // How long one step may take under any load: every wait ends at its event.
 constexpr int STEP_MS = 60000;
 
@@ -126,6 +128,16 @@ protected:
         Click(w.x + px, w.y + py, clicks);
         return WaitForRow(w, rx, ry, width, shown);
     }
+    // Writes the daemon's preferences with this saved connection, as a run before would have.
+    void SaveSetup(const std::string& line) const
+    {
+        std::filesystem::create_directories(config + "/tavik");
+        FILE* f = fopen((config + "/tavik/tavik-daemon.prefs").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::string bytes = Prefs_Format({{"Setup", PREF_TEXT, line}});
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
     // Clicks the status item's button, once it is drawn, and waits for the
     // settings window.
     XSCREEN_WINDOW OpenSettings(const XSCREEN_WINDOW& status) const
@@ -146,14 +158,7 @@ TEST_F(DaemonDesktop, SetupWindowDialogsFrameAndQuit)
     std::filesystem::create_directories(TAVIK_SHOTS);
     // A saved connection, so that the port list shows a row.
     const std::string line = "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Port 1\"/>\n";
-    std::filesystem::create_directories(config + "/tavik");
-    {
-        FILE* f = fopen((config + "/tavik/tavik-daemon.prefs").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::string bytes = Prefs_Format({{"Setup", PREF_TEXT, line}});
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
+    SaveSetup(line);
     DaemonProcess daemon({TAVIK_DAEMON}, Env());
     ASSERT_TRUE(daemon.WaitFor("\"Daemon Input 7\" added")) << daemon.output;
     // With an X display the keyboard and mouse are shared too.
@@ -292,6 +297,70 @@ TEST_F(DaemonDesktop, ConnectAPortToADeviceAndFindItAgainAfterARestart)
         EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
         EXPECT_NE(ReadFile(prefs).find(saved), std::string::npos) << ReadFile(prefs);
     }
+    pad.Signal(SIGTERM);
+    pad.Wait();
+}
+
+namespace {
+
+// The x of each one-pixel line across a row of a picture (a pixel unlike both
+// its neighbours), from x to width - x.
+std::vector<int> Lines(const std::vector<unsigned long>& row, int x)
+{
+    std::vector<int> out;
+    for (int i = std::max(1, x); i + 1 < int(row.size()) - x + 1; i++)
+        if (row[size_t(i)] != row[size_t(i - 1)] && row[size_t(i)] != row[size_t(i + 1)]) out.push_back(i);
+    return out;
+}
+
+} // namespace
+
+// The port list's three columns fill it: "Remote Port" reaches the list's
+// right border, where an empty column stood, and widens with the window. A
+// device's row ("Studio Pad", its port "Studio Pad Port") draws its remote
+// port's text past where that column used to end.
+TEST_F(DaemonDesktop, TheRemotePortColumnFillsThePortList)
+{
+    std::filesystem::create_directories(TAVIK_SHOTS);
+    DaemonProcess pad({TVPEER, "device", "--name", "Studio Pad"}, {});
+    SaveSetup("<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Studio Pad\" remote=\"Studio Pad Port\"/>\n");
+    DaemonProcess daemon({TAVIK_DAEMON}, Env());
+    ASSERT_TRUE(daemon.WaitFor("peer \"Studio Pad\" found", STEP_MS)) << daemon.output;
+    XSCREEN_WINDOW status = WaitForWindow("Tavik");
+    ASSERT_FALSE(status.id.empty()) << daemon.output;
+    XSCREEN_WINDOW settings = OpenSettings(status);
+    ASSERT_FALSE(settings.id.empty()) << daemon.output;
+    // The row's text past x 512, where the old column ended (at 508).
+    EXPECT_TRUE(WaitForRow(settings, 512, LIST_ROW_Y, 60)) << "the remote port's text";
+    EXPECT_TRUE(WaitForDrawn(settings));
+    Shot("columns-1-default.png");
+    // Below the row: the list's left border, the two columns' separators, the
+    // right border; no separator of a fourth column.
+    for (int width : {settings.width, settings.width + 200}) {
+        SCOPED_TRACE(width);
+        if (width != settings.width) {
+            PICTURE before = Picture(settings);
+            x.Run("xdotool windowsize " + settings.id + " " + std::to_string(width) + " " +
+                  std::to_string(settings.height));
+            XSCREEN_WINDOW wider = WaitForWindow("Tavik Daemon 5.8.0");
+            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS);
+            while (wider.width != width && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                wider = WaitForWindow("Tavik Daemon 5.8.0");
+            }
+            ASSERT_EQ(wider.width, width);
+            EXPECT_TRUE(WaitForDrawn(wider, before));
+            Shot("columns-2-wider.png");
+        }
+        std::vector<int> lines =
+            Lines(XScreen_Pixels(x.display(), settings.x, settings.y + LIST_EMPTY_Y, width, 1), 12);
+        ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[1] - lines[0], 180);
+        EXPECT_EQ(lines[2] - lines[1], 110);
+        EXPECT_EQ(lines[3], width - 19);
+    }
+    Click(status.x + status.width / 2, status.y + 62);
+    EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
     pad.Signal(SIGTERM);
     pad.Wait();
 }

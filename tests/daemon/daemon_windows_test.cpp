@@ -59,6 +59,31 @@ protected:
         Settings_Message(nullptr, MSG_COMMAND, long(FOURCC("open")), 0, 0);
         return DaemonApp_SettingsWindow();
     }
+    // The settings window over one bound row: "Daemon Input 0" held by the
+    // device's port, the device reached over Wi-Fi at 127.0.0.1:46744. Its port list.
+    WINDOW* OpenBoundRow(const char* device, const char* remote)
+    {
+        if (!Find(0, 1, "Daemon Input 0")) AddPort(0, 1, "Daemon Input 0");
+        PEER* pad = AddPeer(device, 0x7F000001, 46744);
+        std::string setup = std::string("<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"") + device +
+                            "\" remote=\"" + remote + "\"/>";
+        Setup_Restore(hub, setup.c_str());
+        SHAREDPORT* port = Find(0, 1, "Daemon Input 0");
+        Mutex_Lock(hub->peerMutex);
+        port->boundPeer = pad;
+        port->state = 2;
+        Mutex_Unlock(hub->peerMutex);
+        WINDOW* settings = Open();
+        hub->RefreshPorts();
+        return settings ? Window_FindById(settings, DAEMONWIN_LIST) : nullptr;
+    }
+    // Lets go of the device before the hub frees it.
+    void Unbind()
+    {
+        Mutex_Lock(hub->peerMutex);
+        Find(0, 1, "Daemon Input 0")->boundPeer = nullptr;
+        Mutex_Unlock(hub->peerMutex);
+    }
     static std::string Prompt(WINDOW* dialog)
     {
         for (WINDOW* w = dialog->first; w; w = w->next)
@@ -135,22 +160,12 @@ TEST_F(DaemonWindows, RowsFollowTheBindingsAndRemoveReleasesOne)
 // its column at the window's default size; the peer's address follows it.
 TEST_F(DaemonWindows, TheRemotePortsNameShowsWholeAtTheDefaultSize)
 {
-    AddPort(0, 1, "Daemon Input 0");
-    PEER* pad = AddPeer("Pad", 0x7F000001, 46744);
-    Setup_Restore(hub, "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Pad Port\"/>");
-    SHAREDPORT* port = Find(0, 1, "Daemon Input 0");
-    Mutex_Lock(hub->peerMutex);
-    port->boundPeer = pad;
-    port->state = 2;
-    Mutex_Unlock(hub->peerMutex);
-    WINDOW* settings = Open();
-    ASSERT_NE(settings, nullptr);
-    WINDOW* list = Window_FindById(settings, DAEMONWIN_LIST);
-    hub->RefreshPorts();
+    WINDOW* list = OpenBoundRow("Studio Pad", "Studio Pad Port");
+    ASSERT_NE(list, nullptr);
     LISTROW* row = ListBox_GetFirstRow(list);
     ASSERT_NE(row, nullptr);
     std::string cell = CellText(row, 2).substr(1);
-    EXPECT_EQ(cell, "Pad(Wifi) : Pad Port (127.0.0.1:46744)");
+    EXPECT_EQ(cell, "Studio Pad(Wifi) : Studio Pad Port (127.0.0.1:46744)");
 
     // What the column shows of it: its width less the cell's margins.
     LISTCELL* column = ListBox_FindColumn(list, "Remote Port");
@@ -158,13 +173,82 @@ TEST_F(DaemonWindows, TheRemotePortsNameShowsWholeAtTheDefaultSize)
     RESOURCE_ENTRY* font = Window_GetFont(list);
     zvOskelBridge::FontMetrics metrics(font ? u32(font->request.size) : 0u);
     i32 shown = column->width + 1 - 6;
-    EXPECT_LE(metrics.measure("Pad(Wifi) : Pad Port").width, shown);
+    EXPECT_LE(metrics.measure("Studio Pad(Wifi) : Studio Pad Port").width, shown);
     // The fixture shows the fault: the whole text, address first, did not fit.
-    EXPECT_GT(metrics.measure("Pad(Wifi) (127.0.0.1:46744) : Pad Port").width, shown);
+    EXPECT_GT(metrics.measure("Studio Pad(Wifi) (127.0.0.1:46744) : Studio Pad Port").width, shown);
+    Unbind();
+}
 
-    Mutex_Lock(hub->peerMutex);
-    port->boundPeer = nullptr;
-    Mutex_Unlock(hub->peerMutex);
+// The three columns share the list's width: no empty column stands right of
+// "Remote Port", which takes what the others leave and widens with the window,
+// so a bound device's name and port name are drawn whole at the default size.
+TEST_F(DaemonWindows, TheRemotePortTakesTheRestOfTheListsWidth)
+{
+    struct CASE {
+        const char* device;
+        const char* port;
+    } cases[] = {
+        {"Studio Pad", "Studio Pad Port"}, {"Studio Pad Mk II", "Studio Pad Port Left"}, // 16 and 20 characters
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.device);
+        WINDOW* list = OpenBoundRow(c.device, c.port);
+        ASSERT_NE(list, nullptr);
+        WINDOW* settings = DaemonApp_SettingsWindow();
+        auto widths = [list] {
+            std::vector<i32> out;
+            for (LISTCELL* column = ListBox_GetFirstColumn(list); column; column = ListBox_GetNextCell(column))
+                out.push_back(column->width);
+            return out;
+        };
+        // The last column's separator falls on the list's right border.
+        i32 rest = Window_GetViewWidth(list) - 180 - 110 - 1;
+        EXPECT_GT(rest, 200);
+        EXPECT_EQ(widths(), (std::vector<i32>{180, 110, rest}));
+
+        // What the row's remote cell draws: the device and the whole port name.
+        RecordingDriver_Clear();
+        ListBox_Redraw(list, list->rect.width, list->rect.height);
+        std::string shown;
+        for (const std::string& call : RecordingDriver_Log())
+            if (call.find(std::string(c.device) + "(Wifi) : ") != std::string::npos) shown = call;
+        std::string whole = std::string(c.device) + "(Wifi) : " + c.port;
+        EXPECT_NE(shown.find("\"" + whole), std::string::npos) << shown;
+
+        // A wider window gives its width to the remote port.
+        Window_SetSize(settings, Window_GetWidth(settings) + 200, Window_GetHeight(settings), 0);
+        EXPECT_EQ(widths(), (std::vector<i32>{180, 110, rest + 200}));
+
+        // The next case opens at the default size again.
+        Window_SendMessage(settings, MSG_BUTTON_PUSHED, DAEMONWIN_CLOSE, 0, 0);
+        Mac_ClearPreferences();
+        Unbind();
+    }
+}
+
+// Enough rows for the vertical scroll bar: its width comes out of the remote
+// port's column, so the columns still end at the view and no horizontal scroll
+// bar comes.
+TEST_F(DaemonWindows, TheScrollBarTakesItsWidthFromTheRemotePort)
+{
+    WINDOW* settings = Open();
+    ASSERT_NE(settings, nullptr);
+    WINDOW* ports = Window_FindById(settings, DAEMONWIN_PORTS);
+    WINDOW* list = Window_FindById(settings, DAEMONWIN_LIST);
+    ASSERT_FALSE(list->flags & WINDOW_VSCROLL);
+    i32 before = ListBox_FindColumn(list, "Remote Port")->width;
+    std::string setup;
+    for (int i = 0; i < 30; i++) {
+        std::string name = "Daemon Input " + std::to_string(i);
+        AddPort(0, 1, name.c_str());
+        setup += "<MIDITARGET type=\"1\" local=\"" + name + "\" host=\"Pad\" remote=\"Port\"/>\n";
+    }
+    Setup_Restore(hub, setup.c_str());
+    Window_SendMessage(ports, MSG_TIMER, 0, 0, 0); // the refresh tick
+    ASSERT_TRUE(list->flags & WINDOW_VSCROLL);
+    EXPECT_EQ(ListBox_FindColumn(list, "Remote Port")->width, before - list->scrollBarSize);
+    ListBox_UpdateScrollSize(ListBox_Cast(list));
+    EXPECT_FALSE(list->flags & WINDOW_HSCROLL);
 }
 
 // "Allowed Devices" shows each allowed device's name under "Device" and its
