@@ -262,9 +262,15 @@ void Consent_AskPending()
     alert.title.Assign("Tavik Daemon");
     alert.message(message.c_str()).button(1, "Allow").button(2, "Don't Allow");
     int answer = alert.present();
-    Mac_Log("Tavik Daemon: the user %s \"%s\" (%s) to control this computer's mouse and keyboard\n",
-            answer == 1 ? "allowed" : "did not allow", DaemonApp_LogText(question.first.c_str()).c_str(),
-            DaemonApp_LogText(question.second.c_str()).c_str());
+    std::string name = DaemonApp_LogText(question.first.c_str()), at = DaemonApp_LogText(question.second.c_str());
+    // No button: the daemon quit while the question was open.
+    if (answer != 1 && answer != 2)
+        Mac_Log("Tavik Daemon: the question whether \"%s\" (%s) may control this computer's mouse and keyboard was "
+                "left unanswered\n",
+                name.c_str(), at.c_str());
+    else
+        Mac_Log("Tavik Daemon: the user %s \"%s\" (%s) to control this computer's mouse and keyboard\n",
+                answer == 1 ? "allowed" : "did not allow", name.c_str(), at.c_str());
     std::lock_guard<std::mutex> guard(s_lock);
     s_asking = false;
     s_askingName.clear();

@@ -4,6 +4,7 @@
 
 #include "daemon/daemon.h"
 #include "daemon/input_consent.h"
+#include "windows/modal.h"
 #include "tests/daemon/daemon_fixture.h"
 #include "tests/support/fake_clock.h"
 
@@ -119,4 +120,22 @@ TEST_F(ConsentLog, ARefusalOfAnOldSavedLineSaysHowToAllowIt)
               std::string::npos)
         << err;
     EXPECT_EQ(Count(err, "add address="), 1) << "only the peer the line names\n" << err;
+}
+
+// A question still open when the daemon quits had no answer: the log says so,
+// not that the user refused.
+TEST_F(ConsentLog, AQuestionOpenAtQuitIsLoggedAsUnanswered)
+{
+    Consent_Load(false);
+    PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
+    EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+    // A quit ends the alert's loop with no button pushed.
+    Window_SetIdleHook([](WINDOW* modal, void*) { Window_EndModal(modal, 0); }, nullptr);
+    testing::internal::CaptureStderr();
+    Consent_AskPending();
+    std::string err = testing::internal::GetCapturedStderr();
+    Window_SetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(err, "Tavik Daemon: the question whether \"Pad\" (192.168.1.20) may control this computer's mouse and "
+                   "keyboard was left unanswered\n");
+    EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
 }
