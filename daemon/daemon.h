@@ -11,6 +11,7 @@
 #include "foundation/base.h"
 
 class DaemonHub;
+struct DAEMON;
 struct PEER;
 
 // Runs the daemon from start to quit. 0, or 1 when the hub could not be
@@ -39,25 +40,47 @@ bool DaemonApp_SaveConnections();
 // syslog) and bytes that are not well-formed UTF-8 are written as \xNN;
 // printable ASCII and well-formed UTF-8 stay.
 std::string DaemonApp_LogText(const char* text);
+// Kinds of lines a key counts apart when it holds them back.
+constexpr int DAEMON_LOG_TALLIES = 5;
 // True when a line about key (a refused peer, say) may be written now: at
 // most `lines` per key a minute, so that a device that keeps asking cannot
-// fill the log. A line not due is counted under `tally` (0 or 1) of its key;
-// when the key's next minute opens, what its last minute held back is moved
-// to held (when given) for a line of its own. Any thread.
-bool DaemonApp_LogDue(const std::string& key, u32 lines = 1, int tally = 0, u32 held[2] = nullptr);
+// fill the log. A line not due is counted under `tally` (0 to
+// DAEMON_LOG_TALLIES - 1) of its key; when the key's next minute opens, what
+// its last minute held back is moved to held (when given) for a line of its
+// own. Any thread.
+bool DaemonApp_LogDue(const std::string& key, u32 lines = 1, int tally = 0, u32 held[DAEMON_LOG_TALLIES] = nullptr);
+// True while a line of key was written less than a minute ago.
+bool DaemonApp_LogRecent(const std::string& key);
 // The lines held back under keys beginning with prefix whose minute is over
-// (or all of them), each once: key, then the counts of tallies 0 and 1.
+// (or all of them), each once: key, then the count of each tally.
 struct DAEMON_HELD_LINES {
     std::string key;
-    u32 held[2];
+    u32 held[DAEMON_LOG_TALLIES];
 };
 std::vector<DAEMON_HELD_LINES> DaemonApp_TakeHeldLines(const std::string& prefix, bool all);
 // Forgets which lines were written (tests, and a new run of consent).
 void DaemonApp_ForgetLogLines();
-// The peers' "found" and "gone" lines: at most a few per address a minute,
-// then one line for the rest (DaemonApp_LogHeldPeerLines, which the peer
-// worker runs). A peer the user bound a port to, or one holding a port, or a
-// USB device always has its lines. Called under the hub's port and peer locks.
+// What the packets of a peer of the LAN make the log say about it. All kinds
+// share one budget of its address: a few lines a minute, then one line that
+// counts the rest (DaemonApp_LogHeldPeerLines, which the peer worker runs).
+enum DAEMON_PEER_LINE { PEER_LINE_FOUND, PEER_LINE_GONE, PEER_LINE_BOUND, PEER_LINE_RELEASED, PEER_LINE_REFUSED };
+// True when a line of that kind about an unknown peer at ip may be written
+// now; what the address held back in its last minute is counted first. Any
+// thread.
+bool DaemonApp_PeerLineDue(u32 ip, DAEMON_PEER_LINE kind);
+// Whether the peer is one whose lines are always written: one the user saved
+// ("Setup") or bound in the settings window, this computer's own program, or
+// a USB device (at hand, not on the LAN). AllowInput is the consent's to add.
+// Under the hub's peer lock; takes only a leaf lock.
+bool DaemonApp_IsSavedPeer(const PEER* peer);
+// DaemonApp_IsSavedPeer, or one the user allowed to control the keyboard and mouse.
+bool DaemonApp_IsUsersPeer(const PEER* peer);
+// Takes the user's bindings from the hub's ports, for DaemonApp_IsSavedPeer:
+// after they were restored and after the user changed one. Takes the port
+// locks: not under them.
+void DaemonApp_NoteUsersPeers(DAEMON* hub);
+// The peers' "found" and "gone" lines, under the budget of their address
+// unless DaemonApp_IsUsersPeer. Called under the hub's peer lock.
 void DaemonApp_LogPeer(DaemonHub* hub, const PEER* peer, bool found);
 // Writes what was held back of those lines for addresses whose minute is
 // over (or every address, at the end).

@@ -67,6 +67,7 @@ void DaemonApp_Bind(const DAEMONCHOICE& choice, const void* peerIdentity, const 
         if (changed) DaemonApp_LogBinding(choice.name.text, peerName.text, remoteName);
     }
     Mutex_Unlock(list->mutex);
+    if (changed) DaemonApp_NoteUsersPeers(hub);
     // Saved at once, so that a crash loses no connection made since.
     if (changed) DaemonApp_SaveConnections();
 }

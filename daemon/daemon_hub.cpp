@@ -1,13 +1,16 @@
 // The daemon's hub and its globals.
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "daemon/daemon.h"
 #include "daemon/daemon_hub.h"
 #include "daemon/input_consent.h"
 #include "daemon/setup.h"
 #include "foundation/log.h"
+#include "foundation/thread.h"
 #include "host/midi_client.h"
 
 namespace {
@@ -23,8 +26,8 @@ const char* PortWord(const SHAREDPORT* port)
 
 DaemonHub* s_hub = nullptr;
 
-// Two peers coming and going: any host of the LAN can make up names without
-// end, and each would cost the log two lines.
+// A peer coming, binding a port, letting it go and going: any host of the
+// LAN can make up names without end, and each would cost the log a line.
 constexpr u32 PEER_LINES_PER_MINUTE = 4;
 const char PEER_KEY[] = "peers from ";
 
@@ -35,40 +38,66 @@ std::string AddressText(u32 ip)
     return text;
 }
 
-// A peer the user bound a port to (by its name, at its address when the
-// binding has one), or one that holds a port.
-bool PeerMatters(DaemonHub* hub, const PEER* peer)
-{
-    if (peer->boundPorts > 0) return true;
-    for (SHAREDPORTLIST& list : hub->ports)
-        for (SHAREDPORT* port = list.first; port; port = port->next) {
-            if (port->boundPeer == peer) return true;
-            if (port->sticky && port->peerName.CompareString(&peer->name) == 0 &&
-                (port->peerIp == 0 || port->peerIp == peer->ip))
-                return true;
-        }
-    return false;
-}
+// The peers of the user's bindings: a name, at an address (0: any).
+struct USERS_PEER {
+    std::string name;
+    u32 ip;
+};
+std::mutex s_usersLock; // a leaf lock: read under the hub's locks
+std::vector<USERS_PEER> s_usersPeers;
 
-void LogHeld(const std::string& address, const u32 held[2])
+void LogHeld(const std::string& address, const u32 held[DAEMON_LOG_TALLIES])
 {
-    if (held[0] || held[1])
-        Mac_Log("Tavik Daemon: %u more peers from %s came and %u went without a line\n", held[0], address.c_str(),
-                held[1]);
+    const char* at = address.c_str();
+    u32 came = held[PEER_LINE_FOUND], went = held[PEER_LINE_GONE];
+    // The count line begins as it did when it counted only peers coming and going.
+    if (held[PEER_LINE_BOUND] || held[PEER_LINE_RELEASED] || held[PEER_LINE_REFUSED])
+        Mac_Log("Tavik Daemon: %u more peers from %s came and %u went without a line, as did %u bindings, %u "
+                "releases and %u refusals\n",
+                came, at, went, held[PEER_LINE_BOUND], held[PEER_LINE_RELEASED], held[PEER_LINE_REFUSED]);
+    else if (came || went)
+        Mac_Log("Tavik Daemon: %u more peers from %s came and %u went without a line\n", came, at, went);
 }
 
 } // namespace
 
-void DaemonApp_LogPeer(DaemonHub* hub, const PEER* peer, bool found)
+bool DaemonApp_PeerLineDue(u32 ip, DAEMON_PEER_LINE kind)
 {
-    // A USB device is at hand, not on the LAN.
-    if (peer->deviceName.length == 0 && !PeerMatters(hub, peer)) {
-        std::string address = AddressText(peer->ip);
-        u32 held[2];
-        bool due = DaemonApp_LogDue(PEER_KEY + address, PEER_LINES_PER_MINUTE, found ? 0 : 1, held);
-        LogHeld(address, held);
-        if (!due) return;
+    std::string address = AddressText(ip);
+    u32 held[DAEMON_LOG_TALLIES];
+    bool due = DaemonApp_LogDue(PEER_KEY + address, PEER_LINES_PER_MINUTE, kind, held);
+    LogHeld(address, held);
+    return due;
+}
+
+bool DaemonApp_IsSavedPeer(const PEER* peer)
+{
+    if (peer->deviceName.length > 0 || peer->isLocal) return true;
+    std::lock_guard<std::mutex> guard(s_usersLock);
+    for (const USERS_PEER& u : s_usersPeers)
+        if (u.name == (peer->name.text ? peer->name.text : "") && (u.ip == 0 || u.ip == peer->ip)) return true;
+    return false;
+}
+
+bool DaemonApp_IsUsersPeer(const PEER* peer) { return DaemonApp_IsSavedPeer(peer) || Consent_IsAllowed(peer); }
+
+void DaemonApp_NoteUsersPeers(DAEMON* hub)
+{
+    std::vector<USERS_PEER> users;
+    for (SHAREDPORTLIST& list : hub->ports) {
+        Mutex_Lock(list.mutex);
+        for (SHAREDPORT* port = list.first; port; port = port->next)
+            if (port->sticky && port->peerName.length > 0) users.push_back({port->peerName.text, port->peerIp});
+        Mutex_Unlock(list.mutex);
     }
+    std::lock_guard<std::mutex> guard(s_usersLock);
+    s_usersPeers = std::move(users);
+}
+
+void DaemonApp_LogPeer(DaemonHub*, const PEER* peer, bool found)
+{
+    if (!DaemonApp_IsUsersPeer(peer) && !DaemonApp_PeerLineDue(peer->ip, found ? PEER_LINE_FOUND : PEER_LINE_GONE))
+        return;
     Mac_Log("Tavik Daemon: peer \"%s\" %s\n", DaemonApp_LogText(peer->name.text).c_str(), found ? "found" : "gone");
 }
 
@@ -90,9 +119,13 @@ void DaemonHub::PortRemoved(SHAREDPORT* port)
     DaemonGUI::PortRemoved(port);
 }
 
-void DaemonHub::PortBindingChanged(SHAREDPORT* port)
+void DaemonHub::PortBindingChanged(SHAREDPORT* port, const PEER* peer)
 {
     // Only the log: the rows follow the port itself at the next refresh.
+    bool bound = port->remoteName.length > 0;
+    if (peer && !DaemonApp_IsUsersPeer(peer) &&
+        !DaemonApp_PeerLineDue(peer->ip, bound ? PEER_LINE_BOUND : PEER_LINE_RELEASED))
+        return;
     DaemonApp_LogBinding(port->text, port->peerName.text, port->remoteName.length ? port->remoteName.text : nullptr);
 }
 

@@ -10,7 +10,7 @@ class DaemonHub final : public DaemonGUI {
 public:
     void PortAdded(SHAREDPORT* port) override;
     void PortRemoved(SHAREDPORT* port) override;
-    void PortBindingChanged(SHAREDPORT* port) override;
+    void PortBindingChanged(SHAREDPORT* port, const PEER* peer) override;
     void PeerAdded(PEER* peer) override;
     void PeerRemoved(PEER* peer) override;
 };

@@ -171,7 +171,8 @@ void Consent_Load(bool headless)
     std::lock_guard<std::mutex> guard(s_lock);
     s_headless = headless;
     s_allowed.clear();
-    if (headless) return;
+    // Read headless too: nobody is allowed then, but the peers allowed on
+    // the desktop keep their lines in the log.
     dstring text;
     if (!Mac_ReadPrefString("AllowInput", &text) || !text.text) return;
     XML_DOCUMENT document;
@@ -179,14 +180,30 @@ void Consent_Load(bool headless)
     while (XML_TAG* tag = document.first) delete tag;
 }
 
+bool Consent_IsAllowed(const PEER* peer)
+{
+    if (!peer) return false;
+    std::lock_guard<std::mutex> guard(s_lock);
+    return s_allowed.count({peer->name.text ? peer->name.text : "", AddressOf(peer)}) > 0;
+}
+
 bool Consent_Policy(void*, const PEER* peer, const char* portName)
 {
     if (!peer) return false;
+    bool saved = DaemonApp_IsSavedPeer(peer);
     std::lock_guard<std::mutex> guard(s_lock);
     NAMEAT asker(peer->name.text ? peer->name.text : "", AddressOf(peer));
     if (!s_headless && s_allowed.count(asker)) return true;
     if (s_headless) {
-        if (!DaemonApp_LogDue(asker.first + '\n' + asker.second)) return false;
+        // A peer that keeps asking has one line a minute. The user's own have
+        // theirs; any other shares the budget of its address, so that names
+        // made up without end cannot fill the log.
+        std::string key = asker.first + '\n' + asker.second;
+        bool users = saved || s_allowed.count(asker) || s_savedWithoutAddress.count(asker.first);
+        if (users ? !DaemonApp_LogDue(key)
+                  : DaemonApp_LogRecent(key) || !DaemonApp_PeerLineDue(peer->ip, PEER_LINE_REFUSED))
+            return false;
+        if (!users) DaemonApp_LogDue(key);
         if (s_savedWithoutAddress.count(asker.first))
             LogUnaddressedRefusal(asker, portName);
         else
@@ -245,9 +262,15 @@ void Consent_AskPending()
     alert.title.Assign("Tavik Daemon");
     alert.message(message.c_str()).button(1, "Allow").button(2, "Don't Allow");
     int answer = alert.present();
-    Mac_Log("Tavik Daemon: the user %s \"%s\" (%s) to control this computer's mouse and keyboard\n",
-            answer == 1 ? "allowed" : "did not allow", DaemonApp_LogText(question.first.c_str()).c_str(),
-            DaemonApp_LogText(question.second.c_str()).c_str());
+    std::string name = DaemonApp_LogText(question.first.c_str()), at = DaemonApp_LogText(question.second.c_str());
+    // No button: the daemon quit while the question was open.
+    if (answer != 1 && answer != 2)
+        Mac_Log("Tavik Daemon: the question whether \"%s\" (%s) may control this computer's mouse and keyboard was "
+                "left unanswered\n",
+                name.c_str(), at.c_str());
+    else
+        Mac_Log("Tavik Daemon: the user %s \"%s\" (%s) to control this computer's mouse and keyboard\n",
+                answer == 1 ? "allowed" : "did not allow", name.c_str(), at.c_str());
     std::lock_guard<std::mutex> guard(s_lock);
     s_asking = false;
     s_askingName.clear();

@@ -5,7 +5,8 @@
 // "Allow" are kept with the address in the preference "AllowInput". The same
 // name from another address is asked about again. Headless nobody is asked:
 // only the user's own saved bindings count (the hub allows those itself) and
-// every other request is denied and logged.
+// every other request is denied and logged: a peer that is not the user's
+// within the budget of its address (DaemonApp_PeerLineDue).
 #pragma once
 
 #include <string>
@@ -33,6 +34,9 @@ void Consent_Load(bool headless);
 // At most CONSENT_MAX_PENDING questions wait, one per name: a new one drops
 // the oldest (refused; asked again when that peer asks again).
 bool Consent_Policy(void* context, const PEER* peer, const char* portName);
+// Whether "AllowInput" allows the peer at its address (read headless too,
+// where it allows nobody, for the log's sake).
+bool Consent_IsAllowed(const PEER* peer);
 // A peer left: its question, if still waiting, is dropped.
 void Consent_PeerGone(const PEER* peer);
 // Main thread: asks about the next queued peer, if any (not re-entered while

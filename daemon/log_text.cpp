@@ -68,15 +68,28 @@ constexpr u64 LOG_PERIOD_MS = 60000;
 constexpr size_t LOG_KEYS = 1024;
 
 struct LOG_KEY {
-    u64 since;   // when its minute began
-    u32 written; // lines written in that minute
-    u32 held[2]; // lines held back in it, by tally
+    u64 since;                    // when its minute began
+    u32 written;                  // lines written in that minute
+    u32 held[DAEMON_LOG_TALLIES]; // lines held back in it, by tally
 };
 
 std::mutex s_dueLock;
 std::unordered_map<std::string, LOG_KEY> s_keys;
 
-bool Holds(const LOG_KEY& k) { return k.held[0] || k.held[1]; }
+bool Holds(const LOG_KEY& k)
+{
+    for (u32 n : k.held)
+        if (n) return true;
+    return false;
+}
+
+void MoveHeld(LOG_KEY& k, u32 held[DAEMON_LOG_TALLIES])
+{
+    for (int i = 0; i < DAEMON_LOG_TALLIES; i++) {
+        held[i] = k.held[i];
+        k.held[i] = 0;
+    }
+}
 
 } // namespace
 
@@ -86,27 +99,25 @@ void DaemonApp_ForgetLogLines()
     s_keys.clear();
 }
 
-bool DaemonApp_LogDue(const std::string& key, u32 lines, int tally, u32 held[2])
+bool DaemonApp_LogDue(const std::string& key, u32 lines, int tally, u32 held[DAEMON_LOG_TALLIES])
 {
     std::unordered_map<std::string, LOG_KEY>& keys = s_keys;
     std::lock_guard<std::mutex> guard(s_dueLock);
     u64 now = Time_Milliseconds();
-    if (held) held[0] = held[1] = 0;
+    if (held)
+        for (int i = 0; i < DAEMON_LOG_TALLIES; i++) held[i] = 0;
     auto found = keys.find(key);
     if (found != keys.end()) {
         LOG_KEY& k = found->second;
         if (now - k.since >= LOG_PERIOD_MS) {
-            if (held) {
-                held[0] = k.held[0];
-                held[1] = k.held[1];
-            }
-            k = {now, 0, {0, 0}};
+            if (held) MoveHeld(k, held);
+            k = {now, 0, {}};
         }
         if (k.written < lines) {
             k.written++;
             return true;
         }
-        u32& count = k.held[tally ? 1 : 0];
+        u32& count = k.held[tally > 0 && tally < DAEMON_LOG_TALLIES ? tally : 0];
         if (count < UINT32_MAX) count++;
         return false;
     }
@@ -119,8 +130,16 @@ bool DaemonApp_LogDue(const std::string& key, u32 lines, int tally, u32 held[2])
         // worth a line each.
         if (keys.size() >= LOG_KEYS) return false;
     }
-    keys.emplace(key, LOG_KEY{now, 1, {0, 0}});
+    keys.emplace(key, LOG_KEY{now, 1, {}});
     return true;
+}
+
+bool DaemonApp_LogRecent(const std::string& key)
+{
+    std::lock_guard<std::mutex> guard(s_dueLock);
+    auto found = s_keys.find(key);
+    return found != s_keys.end() && found->second.written > 0 &&
+           Time_Milliseconds() - found->second.since < LOG_PERIOD_MS;
 }
 
 std::vector<DAEMON_HELD_LINES> DaemonApp_TakeHeldLines(const std::string& prefix, bool all)
@@ -131,8 +150,8 @@ std::vector<DAEMON_HELD_LINES> DaemonApp_TakeHeldLines(const std::string& prefix
     for (auto& [key, k] : s_keys) {
         if (!Holds(k) || (!all && now - k.since < LOG_PERIOD_MS) || key.compare(0, prefix.size(), prefix) != 0)
             continue;
-        out.push_back({key, {k.held[0], k.held[1]}});
-        k.held[0] = k.held[1] = 0;
+        out.push_back({key, {}});
+        MoveHeld(k, out.back().held);
     }
     return out;
 }

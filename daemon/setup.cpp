@@ -92,6 +92,7 @@ int Setup_Restore(DAEMON* hub, const char* text)
     XML_DOCUMENT document;
     int ok = Xml_Parse(&document, text ? text : "", DaemonApp_ReadTarget, hub);
     while (XML_TAG* tag = document.first) delete tag;
+    DaemonApp_NoteUsersPeers(hub);
     return ok;
 }
 

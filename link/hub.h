@@ -179,11 +179,11 @@ struct DAEMON {
 
     virtual void PortAdded(SHAREDPORT* port) {}
     virtual void PortRemoved(SHAREDPORT* port) {}
-    // A peer bound the port or ended its binding (a release, or the peer
+    // The peer bound the port or ended its binding (a release, or the peer
     // left); not called for the program's own Daemon_BindSharedPort. Called
     // under the port's list mutex and the peer-list mutex: it must return at
     // once and call nothing of the hub.
-    virtual void PortBindingChanged(SHAREDPORT* port) {}
+    virtual void PortBindingChanged(SHAREDPORT* port, const PEER* peer) {}
     virtual void PeerAdded(PEER* peer) {}
     virtual void PeerUpdated(PEER* peer) {}
     virtual void PeerRemoved(PEER* peer) {}

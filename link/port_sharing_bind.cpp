@@ -208,7 +208,7 @@ void Peer_Disconnect(PEER* peer)
                 port->peerIp = port->peerPort = 0;
                 port->remoteName.Clear();
                 port->bindingId = port->peerBindingId = 0;
-                hub->PortBindingChanged(port);
+                hub->PortBindingChanged(port, peer);
             }
             if (!port->present && !Port_IsUsersBinding(port)) delete port;
         }

@@ -81,7 +81,7 @@ void Port_Bind(DAEMON* hub, SHAREDPORT* port, PEER* sender, u32 id, const string
         port->bindingId = Daemon_NewPeerBindingId(Daemon_PortList(hub, port->kind, port->direction));
         port->peerBindingId = id;
         Port_Attach(port, sender);
-        if (!port->sticky) hub->PortBindingChanged(port);
+        if (!port->sticky) hub->PortBindingChanged(port, sender);
     }
     port->lastRequestMs = Time_Milliseconds();
     port->requested = true;
@@ -111,7 +111,7 @@ void Port_Release(SHAREDPORT* port, PEER* sender, u32 id)
     port->peerDeviceName.Clear();
     port->bindingId = port->peerBindingId = 0;
     port->peerTransport = 1;
-    port->owner->PortBindingChanged(port);
+    port->owner->PortBindingChanged(port, sender);
 }
 
 } // namespace

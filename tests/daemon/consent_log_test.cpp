@@ -4,6 +4,7 @@
 
 #include "daemon/daemon.h"
 #include "daemon/input_consent.h"
+#include "windows/modal.h"
 #include "tests/daemon/daemon_fixture.h"
 #include "tests/support/fake_clock.h"
 
@@ -15,6 +16,9 @@ int Count(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
     return n;
 }
+
+// A keyboard/mouse connection of "Pad" saved before addresses were kept.
+const char OLD_PAD_LINE[] = "<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\"/>\n";
 
 class ConsentLog : public DaemonTest {
 protected:
@@ -53,6 +57,31 @@ TEST_F(ConsentLog, OneLinePerRefusedPeerAMinute)
     EXPECT_EQ(Count(err, "\"Other\" (192.168.1.21) asked"), 1) << err;
 }
 
+// Names made up at one address share the budget of that address with its
+// other lines: a few refusals, then one line that counts the rest. The
+// user's saved peer at that address still has its line.
+TEST_F(ConsentLog, NamesMadeUpAtOneAddressShareItsBudget)
+{
+    ASSERT_EQ(Setup_Restore(hub, OLD_PAD_LINE), 1);
+    PEER* flood = AddPeer("Flood", 0xC0A80114, 9000);
+    PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2000; i++) {
+        flood->name.Assign(("Flood " + std::to_string(i)).c_str());
+        EXPECT_FALSE(Consent_Policy(nullptr, flood, "Mouse and Keyboard"));
+    }
+    EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+    FakeClock_AdvanceMs(60000);
+    DaemonApp_LogHeldPeerLines(false);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(err, "\"Flood "), 4) << err;
+    EXPECT_EQ(Count(err, "\"Pad\" (192.168.1.20) asked"), 1) << err;
+    EXPECT_EQ(Count(err, "Tavik Daemon: 0 more peers from 192.168.1.20 came and 0 went without a line, as did 0 "
+                         "bindings, 0 releases and 1996 refusals\n"),
+              1)
+        << err;
+}
+
 TEST(DaemonLogDue, AKeyIsDueOnceAMinuteAndACrowdIsNotLogged)
 {
     FakeClock_Install(i64(1000) * 1000000);
@@ -77,8 +106,7 @@ TEST(DaemonLogDue, AKeyIsDueOnceAMinuteAndACrowdIsNotLogged)
 // what lets that peer in again, the setting and the file included.
 TEST_F(ConsentLog, ARefusalOfAnOldSavedLineSaysHowToAllowIt)
 {
-    ASSERT_EQ(
-        Setup_Restore(hub, "<KBMOUSETARGET type=\"1\" local=\"Mouse and Keyboard\" host=\"Pad\" remote=\"KB\"/>\n"), 1);
+    ASSERT_EQ(Setup_Restore(hub, OLD_PAD_LINE), 1);
     PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
     PEER* other = AddPeer("Other", 0xC0A80115, 8000);
     testing::internal::CaptureStderr();
@@ -92,4 +120,22 @@ TEST_F(ConsentLog, ARefusalOfAnOldSavedLineSaysHowToAllowIt)
               std::string::npos)
         << err;
     EXPECT_EQ(Count(err, "add address="), 1) << "only the peer the line names\n" << err;
+}
+
+// A question still open when the daemon quits had no answer: the log says so,
+// not that the user refused.
+TEST_F(ConsentLog, AQuestionOpenAtQuitIsLoggedAsUnanswered)
+{
+    Consent_Load(false);
+    PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
+    EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+    // A quit ends the alert's loop with no button pushed.
+    Window_SetIdleHook([](WINDOW* modal, void*) { Window_EndModal(modal, 0); }, nullptr);
+    testing::internal::CaptureStderr();
+    Consent_AskPending();
+    std::string err = testing::internal::GetCapturedStderr();
+    Window_SetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(err, "Tavik Daemon: the question whether \"Pad\" (192.168.1.20) may control this computer's mouse and "
+                   "keyboard was left unanswered\n");
+    EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
 }

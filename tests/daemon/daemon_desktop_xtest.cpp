@@ -452,3 +452,22 @@ TEST_F(DaemonDesktop, TheConsentQuestionIsDrawnInFrontOfTheSettingsWindow)
     Click(status.x + status.width / 2, status.y + 62);
     EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
 }
+
+// The daemon is told to quit while its keyboard and mouse question waits:
+// the log says nobody answered, not that the user refused.
+TEST_F(DaemonDesktop, AQuestionOpenAtQuitIsLoggedAsUnanswered)
+{
+    DaemonProcess daemon({TAVIK_DAEMON}, Env());
+    ASSERT_TRUE(daemon.WaitFor("\"Mouse and Keyboard\" added", STEP_MS)) << daemon.output;
+    DaemonProcess pad({TVPEER, "device", "--name", "Mouse", "--bind", "Mouse and Keyboard"}, {});
+    ASSERT_FALSE(WaitForWindow("Tavik Daemon", STEP_MS).id.empty()) << daemon.output;
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
+    EXPECT_NE(daemon.output.find("the question whether \"Mouse\" (127.0.0.1) may control this computer's mouse and "
+                                 "keyboard was left unanswered\n"),
+              std::string::npos)
+        << daemon.output;
+    EXPECT_EQ(daemon.output.find("the user did not allow"), std::string::npos) << daemon.output;
+    pad.Signal(SIGTERM);
+    pad.Wait();
+}

@@ -50,6 +50,7 @@ protected:
             Peer_Free(peer);
         }
         Mutex_Unlock(hub->peerMutex);
+        DaemonApp_NoteUsersPeers(hub);
         DaemonApp_ApplyChanges();
     }
 

@@ -1,8 +1,10 @@
-// The peers' "found" and "gone" lines: a host making up names without end
-// gets a few lines a minute and then one line that counts the rest; the
-// peers that matter to the user always get theirs.
+// The lines a peer's packets cause ("found", "gone", its bindings and
+// releases): a host making up names without end gets a few lines a minute
+// and then one line that counts the rest; the user's own peers always get
+// theirs.
 #include <gtest/gtest.h>
 
+#include "daemon/input_consent.h"
 #include "link/osc_codec.h"
 #include "tests/daemon/daemon_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -25,7 +27,7 @@ protected:
         DaemonApp_ForgetLogLines();
         // Announcements are heard; nothing is sent (the hub has no socket).
         savedFlags = hub->flags;
-        hub->flags = DAEMON_QUERY_TAVIK;
+        hub->flags = DAEMON_QUERY_TAVIK | DAEMON_MIDI_PORTS;
     }
     void TearDown() override
     {
@@ -34,13 +36,21 @@ protected:
         FakeClock_Remove();
         DaemonTest::TearDown();
     }
-    // What the host at ip:port sends: its announcement under a name, or its goodbye.
-    void Send(u32 ip, u32 port, const char* name)
+    // What the host at ip:port sends: its announcement under a name, or its
+    // goodbye; or, with a local port, a request to bind it to its port
+    // "Out 2" (to let it go when name is empty).
+    void Send(u32 ip, u32 port, const char* name, const char* local = nullptr)
     {
         u8 m[512];
         const u8* end = m + sizeof(m);
         u8* p;
-        if (name) {
+        if (local) {
+            p = Osc_WriteString(m, end, "/midi/in");
+            p = Osc_WriteString(p, end, ",iss");
+            p = Osc_WriteInt(p, end, 7);
+            p = Osc_WriteString(p, end, *name ? "Out 2" : "");
+            p = Osc_WriteString(p, end, local);
+        } else if (name) {
             p = Osc_WriteString(m, end, "/tavik");
             p = Osc_WriteString(p, end, ",siii");
             p = Osc_WriteString(p, end, name);
@@ -53,10 +63,15 @@ protected:
         sender.port = port;
         Daemon_HandlePacket(hub, m, u32(p - m), &sender, 0);
     }
-    // A peer that comes under the name and goes at once.
-    void ComeAndGo(u32 ip, u32 port, const char* name)
+    // A peer that comes under the name and goes at once; binding the local
+    // port and letting it go between, when given.
+    void ComeAndGo(u32 ip, u32 port, const char* name, const char* local = nullptr)
     {
         Send(ip, port, name);
+        if (local) {
+            Send(ip, port, name, local);
+            Send(ip, port, "", local);
+        }
         Send(ip, port, nullptr);
     }
     u32 savedFlags = 0;
@@ -71,7 +86,7 @@ TEST(DaemonLogDue, SeveralLinesAKeyAMinuteAndTheRestCountedByTally)
 {
     FakeClock_Install(i64(1000) * 1000000);
     DaemonApp_ForgetLogLines();
-    u32 held[2] = {9, 9};
+    u32 held[DAEMON_LOG_TALLIES] = {9, 9};
     for (int i = 0; i < 3; i++) EXPECT_TRUE(DaemonApp_LogDue("k", 3, i & 1, held)) << i;
     EXPECT_EQ(held[0] + held[1], 0u);
     for (int i = 0; i < 10; i++) EXPECT_FALSE(DaemonApp_LogDue("k", 3, i < 7 ? 0 : 1, held)) << i;
@@ -150,16 +165,46 @@ TEST_F(PeerLog, HeldLinesAreCountedBeforeTheNextLineAndAtTheEnd)
                    "Tavik Daemon: 1 more peers from 192.168.1.20 came and 0 went without a line\n");
 }
 
-// A peer the user bound a port to, one that holds a port and a USB device
-// keep their lines whatever else came from their address.
-TEST_F(PeerLog, PeersThatMatterAreAlwaysLogged)
+// Binding and letting go share the budget of the address with coming and
+// going: names made up without end that each bind a port get a few lines,
+// and the count line says how many of each kind were held back.
+TEST_F(PeerLog, BindingsAndReleasesShareTheBudgetOfTheAddress)
 {
-    Setup_Restore(hub, "<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"Pad\" remote=\"Out 2\"/>\n");
-    for (int i = 0; i < 50; i++) ComeAndGo(HOST, 20000 + u32(i), ("Flood " + std::to_string(i)).c_str());
+    AddPort(0, 1, "Daemon Input 0");
     testing::internal::CaptureStderr();
-    ComeAndGo(HOST, 8000, "Pad");
-    ComeAndGo(HOST, 8001, "Not Pad");
-    PEER* holder = AddPeer("Holder", HOST, 8002);
+    for (int i = 0; i < 50; i++)
+        ComeAndGo(HOST, 20000 + u32(i), ("Flood " + std::to_string(i)).c_str(), "Daemon Input 0");
+    std::string during = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(during, "Tavik Daemon: peer \"Flood 0\" found\n"
+                      "Tavik Daemon: \"Daemon Input 0\" bound to \"Out 2\" of \"Flood 0\"\n"
+                      "Tavik Daemon: \"Daemon Input 0\" released\n"
+                      "Tavik Daemon: peer \"Flood 0\" gone\n");
+    testing::internal::CaptureStderr();
+    FakeClock_AdvanceMs(60000);
+    DaemonApp_LogHeldPeerLines(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Tavik Daemon: 49 more peers from 192.168.1.20 came and 49 went without a line, as did 49 bindings, "
+              "49 releases and 0 refusals\n");
+}
+
+// The peers the user saved, allowed to control the keyboard and mouse, or
+// that are at hand (USB) keep every line whatever else came from their
+// address; a peer that only holds a port it bound itself does not.
+TEST_F(PeerLog, TheUsersPeersAreAlwaysLogged)
+{
+    AddPort(0, 1, "Daemon Input 0");
+    Setup_Restore(hub, "<MIDITARGET type=\"1\" local=\"Daemon Input 1\" host=\"Pad\" remote=\"Out 2\"/>\n");
+    dstring allowed;
+    allowed.Assign("<ALLOW name=\"Keys\" address=\"192.168.1.20\"/>\n");
+    Mac_WritePrefString("AllowInput", &allowed);
+    Consent_Load(true);
+    for (int i = 0; i < 50; i++)
+        ComeAndGo(HOST, 20000 + u32(i), ("Flood " + std::to_string(i)).c_str(), "Daemon Input 0");
+    testing::internal::CaptureStderr();
+    ComeAndGo(HOST, 8000, "Pad", "Daemon Input 0");
+    ComeAndGo(HOST, 8001, "Keys");
+    ComeAndGo(HOST, 8003, "Not Pad", "Daemon Input 0");
+    PEER* holder = AddPeer("Holder", HOST, 8004);
     holder->boundPorts = 1;
     DaemonApp_LogPeer(hub, holder, false);
     PEER* usb = AddPeer("Cable", 0, 0);
@@ -167,8 +212,12 @@ TEST_F(PeerLog, PeersThatMatterAreAlwaysLogged)
     usb->transport = 2;
     DaemonApp_LogPeer(hub, usb, true);
     std::string err = testing::internal::GetCapturedStderr();
+    Consent_Reset();
     EXPECT_EQ(err, "Tavik Daemon: peer \"Pad\" found\n"
+                   "Tavik Daemon: \"Daemon Input 0\" bound to \"Out 2\" of \"Pad\"\n"
+                   "Tavik Daemon: \"Daemon Input 0\" released\n"
                    "Tavik Daemon: peer \"Pad\" gone\n"
-                   "Tavik Daemon: peer \"Holder\" gone\n"
+                   "Tavik Daemon: peer \"Keys\" found\n"
+                   "Tavik Daemon: peer \"Keys\" gone\n"
                    "Tavik Daemon: peer \"Cable\" found\n");
 }
