@@ -24,17 +24,6 @@ int StateIndex(BUTTON* b)
     return (b->state & BUTTON_HIGHLIGHTED) ? 1 : 0;
 }
 
-// A disabled button shows its picture faded to a third of the opacity its
-// tint gives it, so that it never looks like an enabled one (tint 0 is the
-// picture as it is, opaque).
-COLOR FadedTint(COLOR tint)
-{
-    u32 opacity = 127;
-    if (tint >> 30) opacity = std::min<u32>(4 * ((tint >> 24) & 0x3F), 127);
-    u32 rgb = tint ? tint & 0xFFFFFF : 0x808080;
-    return 0x40000000u | ((opacity / 3 / 4) << 24) | rgb;
-}
-
 void Push(WINDOW* window) { Control_Notify(Control_NoticeOf(window), MSG_BUTTON_PUSHED, 0, 0); }
 
 long OnPress(BUTTON* b, CURSOR* cursor)
@@ -128,6 +117,15 @@ void DrawPicture(BUTTON* b, BITMAP* picture, COLOR tint, int width, int y, int h
 
 } // namespace
 
+// Tint 0 is the picture as it is, opaque.
+COLOR Button_FadedTint(COLOR tint)
+{
+    u32 opacity = 127;
+    if (tint >> 30) opacity = std::min<u32>(4 * ((tint >> 24) & 0x3F), 127);
+    u32 rgb = tint ? tint & 0xFFFFFF : 0x808080;
+    return 0x40000000u | ((opacity / 3 / 4) << 24) | rgb;
+}
+
 WINDOW* Button_New()
 {
     BUTTON* b = new BUTTON();
@@ -149,7 +147,7 @@ long Button_Message(WINDOW* window, int message, long a, long b, long c)
     switch (message) {
     case MSG_CREATE: {
         self->state = 0x9;
-        const COLOR tints[4] = {0, 0x3F608080, 0x3F608080, 0};
+        const COLOR tints[4] = {0, BUTTON_HOVER_TINT, BUTTON_HOVER_TINT, 0};
         for (int i = 0; i < 4; i++) self->tints[i] = tints[i];
         SetDefaultFont(self);
         Window_SetTextAlign(self, 0xF0);
@@ -185,7 +183,7 @@ int Button_Redraw(WINDOW* window, int width, int height)
 {
     BUTTON* b = static_cast<BUTTON*>(window);
     GFX_DRIVER* gfx = &Gfx_Driver;
-    if (!(b->state & BUTTON_STYLE_NO_FILL)) gfx->FillRect(0, 0, width, height, 0x515151);
+    if (!(b->state & BUTTON_STYLE_NO_FILL)) gfx->FillRect(0, 0, width, height, BUTTON_FACE);
 
     RESOURCE_ENTRY* fontEntry = Window_GetFont(b);
     const BITMAPFONT* font = fontEntry ? static_cast<const BITMAPFONT*>(fontEntry->data) : nullptr;
@@ -209,7 +207,7 @@ int Button_Redraw(WINDOW* window, int width, int height)
     }
 
     int index = StateIndex(b);
-    COLOR tint = index == 3 ? FadedTint(b->tints[index]) : b->tints[index];
+    COLOR tint = index == 3 ? Button_FadedTint(b->tints[index]) : b->tints[index];
     BITMAP* top = ControlSkin_Bitmap(s_skins[1]);
     if ((b->state & BUTTON_STYLE_SKIN) && top)
         gfx->DrawBitmapTiled(1, pictureY + 1, top, width - 2, pictureH - 2, tint, 3);

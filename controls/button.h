@@ -39,6 +39,14 @@ struct BUTTON : CONTROLWINDOW {
 
 extern BUTTON Button_Prototype;
 
+// What a button draws its picture over unless BUTTON_STYLE_NO_FILL, and the
+// tint of its picture under the pointer and while pressed (until set).
+constexpr COLOR BUTTON_FACE = 0x515151;
+constexpr COLOR BUTTON_HOVER_TINT = 0x3F608080;
+// The tint a disabled button draws its picture with: the same colour at a
+// third of the opacity, so that it never looks like an enabled one.
+COLOR Button_FadedTint(COLOR tint);
+
 WINDOW* Button_New();
 void Button_Delete(WINDOW* window);
 long Button_Message(WINDOW* window, int message, long a, long b, long c);

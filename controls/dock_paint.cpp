@@ -51,8 +51,8 @@ void PaintGroup(DOCKWINDOW* dock, DOCKAREA* group, int ox, int oy)
         COLOR color;
         if (large) {
             if (group->count == 1) tw = w;
-            if (shown && group->count >= 2) Gfx_Driver.FillRect(tx + 3, y + 3, tw - 6, T + 3, 0x404040);
-            color = 0;
+            if (shown && group->count >= 2) Gfx_Driver.FillRect(tx + 3, y + 3, tw - 6, T + 3, DOCK_LARGE_SHOWN_FILL);
+            color = DOCK_LARGE_TITLE;
         } else {
             if (shown)
                 Strip(DOCK_SKIN_CORNER, tx, y, tw, T, 1);
@@ -61,7 +61,7 @@ void PaintGroup(DOCKWINDOW* dock, DOCKAREA* group, int ox, int oy)
                                       DockSkin_Bitmap(DOCK_SKIN_CORNER_OFF), 0, 1);
             else
                 Strip(DOCK_SKIN_CORNER_OFF, tx, y, tw, T, 1);
-            color = shown ? 0x3B6F31 : 0x292929;
+            color = shown ? DOCK_TITLE_SHOWN : DOCK_TITLE_HIDDEN;
         }
         DrawTitle(dock, leaf, tx, y, color);
         tx += tw;

@@ -12,6 +12,14 @@
 #define DOCK_SKIN_TOPCORNER        "api/dock_topcorner"
 #define DOCK_SKIN_CORNER_OFF       "api/dock_corner_off"
 
+// The tab titles' colours: over "api/dock_corner" (the visible tab) and
+// "api/dock_corner_off" (the others); a large dock's titles over its
+// "api/dock_large_topcorner", the visible one of several over a plain fill.
+constexpr COLOR DOCK_TITLE_SHOWN = 0x3B6F31;
+constexpr COLOR DOCK_TITLE_HIDDEN = 0x292929;
+constexpr COLOR DOCK_LARGE_TITLE = 0;
+constexpr COLOR DOCK_LARGE_SHOWN_FILL = 0x404040;
+
 // Loads the seven images (missing ones draw nothing); T from the corner.
 void DockSkin_Load();
 // The loaded image of that name, null when missing.

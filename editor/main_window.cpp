@@ -350,7 +350,7 @@ long CreateMainDock_NewImpl(WINDOW* window, int message, long a, long b, long c)
     case MSG_INIT:
         d->mainWindow = window;
         // The toolbar's pictures are drawn for this dark ground.
-        Frame_SetBackgroundColor(window, 0x111111);
+        Frame_SetBackgroundColor(window, EDITOR_GROUND);
         BuildToolbar(window);
         // The buttons show the empty selection from the first frame, not only after one came and went.
         Editor_UpdateSelectionButtons();

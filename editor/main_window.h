@@ -18,6 +18,9 @@ long CreateMainDock_NewImpl(WINDOW* window, int message, long a, long b, long c)
 extern RESOURCE_ENTRY* Editor_Bitmaps[EDITOR_BITMAP_COUNT];
 RESOURCE_ENTRY* Editor_Bitmap(const char* name);
 
+// The main window's ground, which the toolbar's pictures are drawn for.
+constexpr u32 EDITOR_GROUND = 0x111111;
+
 // The toolbar's eleven buttons: id, images and hint.
 struct EDITOR_TOOL {
     u32 id;

@@ -462,7 +462,7 @@ static void Idle_SetConnectButton(WINDOW* main, bool connected)
     Button_SetImages(button, off, on, on, nullptr);
     if (off) Resource_Release(&Resource_Manager, off);
     if (on) Resource_Release(&Resource_Manager, on);
-    Button_SetTextColors(button, connected ? 0x005000 : 0, 0, 0, 0);
+    Button_SetTextColors(button, connected ? TAVIK_LIVE_TINT : 0, 0, 0, 0);
 }
 
 static void Idle_SetSyncButton(WINDOW* main, bool connected, bool synchro)
@@ -470,7 +470,7 @@ static void Idle_SetSyncButton(WINDOW* main, bool connected, bool synchro)
     WINDOW* button = main ? Window_FindById(main, int(FOURCC("sync"))) : nullptr;
     if (!button) return;
     Window_Enable(button, connected ? 1 : 0);
-    COLOR color = synchro ? 0x005000 : 0;
+    COLOR color = synchro ? TAVIK_LIVE_TINT : 0;
     Button_SetTextColors(button, color, color, 0, 0);
 }
 

@@ -16,6 +16,10 @@
 struct ENGINE;
 struct CODE_BLOCK;
 
+// The tint of the 'conn' picture while connected and of the 'sync' one in
+// synchro mode.
+constexpr COLOR TAVIK_LIVE_TINT = 0x005000;
+
 class TavikPlugin : public EditorPlugin {
 public:
     // The scale flag of imported PNG resources ("ImportAsRetina").

@@ -18,8 +18,11 @@
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr float OFF = 0.62f; // a pictogram at rest
+constexpr float OFF = 0.62f; // a pictogram at rest, on the toolbar's dark ground
 constexpr float ON = 0.96f;  // under the pointer or pressed
+// The same on the light face of the project panel's buttons.
+constexpr float FACE_OFF = 0.22f;
+constexpr float FACE_ON = 0.06f;
 
 struct SIZE {
     int width, height;
@@ -188,8 +191,9 @@ int Draw(const std::string& name, SKIN_CANVAS* c, SIZE size)
 {
     if (Starts(name, "taviklogo/")) return Logo(c, float(size.width), float(size.height)), 1;
     std::string what = name.substr(std::strlen("editor/"));
-    if (Ends(what, "_off")) return Toolbar(c, what.substr(0, what.size() - 4), OFF), 1;
-    if (Ends(what, "_on")) return Toolbar(c, what.substr(0, what.size() - 3), ON), 1;
+    bool onFace = Starts(what, "new_object");
+    if (Ends(what, "_off")) return Toolbar(c, what.substr(0, what.size() - 4), onFace ? FACE_OFF : OFF), 1;
+    if (Ends(what, "_on")) return Toolbar(c, what.substr(0, what.size() - 3), onFace ? FACE_ON : ON), 1;
     if (Starts(what, "textalign_")) return TextAlign(c, what.substr(std::strlen("textalign_"))), 1;
     if (Starts(what, "align_") || Starts(what, "distribute_") || what == "group" || what == "ungroup")
         return Align(c, what), 1;

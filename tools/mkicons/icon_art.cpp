@@ -14,8 +14,13 @@ namespace {
 constexpr float PI = 3.14159265f;
 constexpr float GREY = 0.82f;
 constexpr float DIM = 0.55f;
-constexpr float OFF = 0.62f; // a button at rest
+// Toolbar buttons stand on the main window's dark ground, at rest bright
+// enough to read under the green tint of the connected and synchro states.
+constexpr float OFF = 0.82f; // a button at rest
 constexpr float ON = 0.96f;  // under the pointer or pressed
+// The project panel's creation buttons ("new_...") stand on a light face.
+constexpr float FACE_OFF = 0.22f;
+constexpr float FACE_ON = 0.06f;
 
 bool Starts(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 bool Ends(const std::string& s, const char* suffix)
@@ -290,7 +295,8 @@ int IconArt_Draw(const char* name, SKIN_CANVAS* canvas)
         bool on = Ends(what, "_on");
         SKIN_SHAPE shape = ButtonShape(what.substr(0, what.size() - (on ? 3 : 4)));
         if (!shape) return 0;
-        Canvas_Fill(canvas, shape, on ? ON : OFF, 1);
+        bool onFace = Starts(what, "new_");
+        Canvas_Fill(canvas, shape, onFace ? (on ? FACE_ON : FACE_OFF) : (on ? ON : OFF), 1);
         return 1;
     }
     if (Starts(what, "palette_")) {

@@ -16,12 +16,13 @@ namespace {
 
 constexpr float FAR = 1000.0f;
 
-// A triangle pointing right (or down) in a box of the canvas's size.
-void Arrow(SKIN_CANVAS* c, bool down, float w, float h)
+// A triangle pointing right (or down) in a box of the canvas's size; light
+// for the trees' dark ground unless told.
+void Arrow(SKIN_CANVAS* c, bool down, float w, float h, float grey = 0.85f)
 {
     SKIN_SHAPE shape = down ? Shape_Polygon({{w * 0.15f, h * 0.3f}, {w * 0.85f, h * 0.3f}, {w * 0.5f, h * 0.75f}})
                             : Shape_Polygon({{w * 0.3f, h * 0.15f}, {w * 0.75f, h * 0.5f}, {w * 0.3f, h * 0.85f}});
-    Canvas_Fill(c, shape, 0.85f, 1.0f);
+    Canvas_Fill(c, shape, grey, 1.0f);
 }
 
 void CheckBox(SKIN_CANVAS* c, bool on)
@@ -39,28 +40,36 @@ void Tab(SKIN_CANVAS* c, float body, float edge)
     Canvas_Fill(c, Shape_RoundRect(1.0f, 1.0f, FAR, FAR, 2.0f), body, 1.0f);
 }
 
+// The dock draws its visible tab's title in a light green and the others'
+// in a dark grey: the visible tab is dark and the bar with the other tabs
+// light, so that both read at 4.5:1 at least.
+constexpr float TAB_SHOWN = 0.22f;
+constexpr float TAB_BAR = 0.8f;
+// A large dock writes its titles in black over its own ground.
+constexpr float LARGE_GROUND = 0.66f;
+
 int Draw(const char* name, SKIN_CANVAS* c, float w, float h)
 {
     if (!std::strcmp(name, SKIN_ARROW_RIGHT)) return Arrow(c, false, w, h), 1;
     if (!std::strcmp(name, SKIN_ARROW_DOWN)) return Arrow(c, true, w, h), 1;
     if (!std::strcmp(name, SKIN_TREECHECK_ON)) return CheckBox(c, true), 1;
     if (!std::strcmp(name, SKIN_TREECHECK_OFF)) return CheckBox(c, false), 1;
-    if (!std::strcmp(name, "api/dock_corner")) return Tab(c, 0.62f, 0.35f), 1;
-    if (!std::strcmp(name, "api/dock_corner_off")) return Tab(c, 0.42f, 0.30f), 1;
+    if (!std::strcmp(name, "api/dock_corner")) return Tab(c, TAB_SHOWN, 0.5f), 1;
+    if (!std::strcmp(name, "api/dock_corner_off")) return Tab(c, TAB_BAR, 0.6f), 1;
     if (!std::strcmp(name, "api/dock_topcorner")) {
-        Canvas_Fill(c, Shape_Rect(0.0f, 0.0f, FAR, FAR), 0.36f, 1.0f);
-        Canvas_Fill(c, Shape_Rect(0.0f, h - 1.0f, FAR, FAR), 0.2f, 1.0f);
+        Canvas_Fill(c, Shape_Rect(0.0f, 0.0f, FAR, FAR), TAB_BAR, 1.0f);
+        Canvas_Fill(c, Shape_Rect(0.0f, h - 1.0f, FAR, FAR), 0.5f, 1.0f);
         return 1;
     }
     if (!std::strcmp(name, "api/dock_large_topcorner")) {
-        Canvas_Fill(c, Shape_RoundRect(0.0f, 0.0f, FAR, FAR, 4.0f), 0.3f, 1.0f);
-        Canvas_Fill(c, Shape_RoundRect(1.0f, 1.0f, FAR, FAR, 3.0f), 0.18f, 1.0f);
+        Canvas_Fill(c, Shape_RoundRect(0.0f, 0.0f, FAR, FAR, 4.0f), 0.45f, 1.0f);
+        Canvas_Fill(c, Shape_RoundRect(1.0f, 1.0f, FAR, FAR, 3.0f), LARGE_GROUND, 1.0f);
         return 1;
     }
     if (!std::strcmp(name, "api/dock_large_collapse") || !std::strcmp(name, "api/dock_large_uncollapse")) {
         bool collapsed = !std::strcmp(name, "api/dock_large_uncollapse");
-        Canvas_Fill(c, Shape_Ring(6.0f, 6.0f, 5.5f, 1.0f), 0.6f, 1.0f);
-        Arrow(c, !collapsed, 12.0f, 12.0f);
+        Canvas_Fill(c, Shape_Ring(6.0f, 6.0f, 5.5f, 1.0f), 0.25f, 1.0f);
+        Arrow(c, !collapsed, 12.0f, 12.0f, 0.15f);
         return 1;
     }
     if (!std::strcmp(name, "api/grid2x2")) {

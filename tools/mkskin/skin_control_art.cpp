@@ -108,10 +108,11 @@ const ART ARTS[] = {
          SKIN_SHAPE inner = Shape_RoundRect(1.0f, 1.0f, FAR, FAR, 2.0f);
          Canvas_Fill(c, Shape_Minus(outer, inner), 0.5f, 1.0f);
      }},
+    // Black captions read on it at 4.5:1 also under the pointer's tint.
     {"api/button_top",
      [](SKIN_CANVAS* c) {
          SKIN_SHAPE inner = Shape_RoundRect(1.0f, 1.0f, FAR, FAR, 3.0f);
-         Canvas_Paint(c, inner, [](float x, float y) { return SKIN_PAINT{0.62f - 0.02f * y, 1.0f}; });
+         Canvas_Paint(c, inner, [](float x, float y) { return SKIN_PAINT{0.66f - 0.02f * y, 1.0f}; });
          Canvas_Fill(c, Shape_Minus(Shape_RoundRect(0.0f, 0.0f, FAR, FAR, 4.0f), inner), 0.2f, 1.0f);
      }},
     {"api/button_bottom",
