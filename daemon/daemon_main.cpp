@@ -269,6 +269,13 @@ int DaemonApp_Main(int argc, char** argv)
     // The toolkits have their connections now: a lost server ends the daemon in order.
     if (!Headless()) HostDisplay_OnLostServer("Tavik Daemon", EndWithoutDisplay);
 
+    // While no window is on screen the main thread has nothing to draw: the
+    // pump sleeps until woken (an X event, the status item, a quit request, a
+    // question to ask, a change of the hub's to apply) or the next timer.
+    // Set before the workers start: a device that asks at once must wake it.
+    hub->wakeMain = HostPump_Wake;
+    Window_SetIdleHook(ApplyHubChanges, nullptr);
+    HostPump_SetIdle(Window_GetIdleDelay);
     StartWorker(WORKER_INPUT, DaemonApp_InputThread);
     StartWorker(WORKER_PEER, DaemonApp_PeerThread);
     StartWorker(WORKER_PORT, DaemonApp_PortThread);
@@ -278,12 +285,6 @@ int DaemonApp_Main(int argc, char** argv)
     Thread_SetPriority(s_workers[WORKER_LINK].thread, 15);
     Daemon_RefreshKbMousePorts(hub);
 
-    // While no window is on screen the main thread has nothing to draw: the
-    // pump sleeps until woken (an X event, the status item, a quit request, a
-    // question to ask, a change of the hub's to apply) or the next timer.
-    hub->wakeMain = HostPump_Wake;
-    Window_SetIdleHook(ApplyHubChanges, nullptr);
-    HostPump_SetIdle(Window_GetIdleDelay);
     while (Sys_Pump()) Window_RunIdleHook(nullptr);
     HostPump_SetIdle(nullptr);
 

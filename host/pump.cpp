@@ -53,7 +53,13 @@ static int (*s_idle)();
 
 void HostPump_SetSource(const HOSTPUMP_SOURCE* source) { s_source = source; }
 
-void HostPump_SetIdle(int (*idle)()) { s_idle = idle; }
+void HostPump_SetIdle(int (*idle)())
+{
+    s_idle = idle;
+    // The pipe is open before any thread may wake the sleep: a wake-up sent
+    // before the first sleep stays in it and ends that sleep.
+    if (idle) HostPump_WakeFd();
+}
 
 static void Handle(const HOSTEVENT& event)
 {

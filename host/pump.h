@@ -73,7 +73,8 @@ void HostPump_SetSource(const HOSTPUMP_SOURCE* source);
 // something needs drawing (the pump keeps the grid), else the milliseconds
 // until the next thing due, or -1 when nothing is due. Without one (the
 // default) every pump keeps the grid. A sleep also ends for a platform event,
-// the source's work, HostPump_Wake or a quit request.
+// the source's work, HostPump_Wake or a quit request. Set it before the
+// threads that wake the pump start: a wake-up sent earlier is lost.
 void HostPump_SetIdle(int (*idle)());
 
 // The grid: its origin (the first pump's time) and the next deadline, in

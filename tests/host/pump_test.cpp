@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "foundation/clock.h"
@@ -225,4 +226,22 @@ TEST_F(PumpSleepTest, AnotherThreadEndsASleepWithNoEnd)
         EXPECT_EQ(Mac_PumpEvents(), quit ? 0 : 1);
         other.join();
     }
+}
+
+// A thread that wakes the pump before its first sleep (a device asking the
+// daemon at once, while the main loop is still on its way) ends that sleep:
+// the wake-up is not lost because the pipe was not open yet. A process of its
+// own, so that no earlier test has opened the pipe.
+TEST(PumpWakeTest, AWakeUpBeforeTheFirstSleepEndsIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HostPump_SetIdle([] { return 5000; });
+            std::thread([] { HostPump_Wake(); }).join();
+            auto start = std::chrono::steady_clock::now();
+            Mac_PumpEvents();
+            std::exit(std::chrono::steady_clock::now() - start < std::chrono::seconds(2) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
