@@ -193,15 +193,14 @@ TEST(Contrast, EveryEnabledButtonsPictureStandsOutOfItsFaceAndADisabledOneDoesNo
     const RGB ground = Drawn(EDITOR_GROUND), face = Drawn(BUTTON_FACE);
     // The editor's toolbar, on the main window's ground.
     for (const EDITOR_TOOL& t : Editor_Tools)
-        cases.push_back({"toolbar", std::string("Editor/") + t.off, std::string("Editor/") + t.on, ground, 0,
-                         BUTTON_HOVER_TINT});
+        cases.push_back(
+            {"toolbar", std::string("Editor/") + t.off, std::string("Editor/") + t.on, ground, 0, BUTTON_HOVER_TINT});
     // The plug-in's toolbar buttons, plain and while connected or in synchro.
     for (const char* name : {"connect", "disconnect", "sync", "midi_map"}) {
         std::string base = std::string("Bitmaps/tavikplugin/") + name;
         cases.push_back({"toolbar", base + "_off", base + "_on", ground, 0, BUTTON_HOVER_TINT});
         if (std::string(name) != "midi_map")
-            cases.push_back({"live toolbar", base + "_off", base + "_on", ground, TAVIK_LIVE_TINT,
-                             TAVIK_LIVE_TINT});
+            cases.push_back({"live toolbar", base + "_off", base + "_on", ground, TAVIK_LIVE_TINT, TAVIK_LIVE_TINT});
     }
     // The project panel's buttons: filled faces, pictures as they are.
     cases.push_back({"project panel", "Editor/editor/new_object_off", "Editor/editor/new_object_on", face, 0, 0});
@@ -227,6 +226,7 @@ TEST(Contrast, EveryEnabledButtonsPictureStandsOutOfItsFaceAndADisabledOneDoesNo
             EXPECT_GE(hover.least, PICTURE_MINIMUM)
                 << c.what << " " << on.name << " under the pointer: " << hover.least << ":1";
             if (c.disables)
-                EXPECT_LT(disabled.most, PICTURE_MINIMUM) << c.what << " " << off.name << " disabled: " << disabled.most << ":1";
+                EXPECT_LT(disabled.most, PICTURE_MINIMUM)
+                    << c.what << " " << off.name << " disabled: " << disabled.most << ":1";
         }
 }
