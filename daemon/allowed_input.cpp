@@ -40,6 +40,7 @@ void BuildAllowed(WINDOW* window)
                  [](WINDOW* list) {
                      ListBox_SetColumnWidth(ListBox_AddColumn(list, "Device", nullptr, 0, 0, nullptr), 260);
                      ListBox_SetColumnWidth(ListBox_AddColumn(list, "Address", nullptr, 0, 0, nullptr), 200);
+                     DaemonList_KeepLastColumnFitted(list);
                      FillAllowed(list);
                  })
         .flexible(1)
@@ -66,6 +67,7 @@ long AllowedInput_Message(WINDOW* window, int message, long a, long b, long c)
             if (row && ListRow_Check(row) && ListBox_GetRowData(row) < s_shown.size()) {
                 Consent_Withdraw(s_shown[size_t(ListBox_GetRowData(row))]);
                 FillAllowed(list);
+                DaemonList_FollowRows(list);
             }
             return 1;
         }

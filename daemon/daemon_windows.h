@@ -38,6 +38,13 @@ long PortConnect_Message(WINDOW* window, int message, long a, long b, long c);
 // "Allowed Devices": the keyboard/mouse consents and their withdrawal.
 long AllowedInput_Message(WINDOW* window, int message, long a, long b, long c);
 
+// The daemon's lists keep their last column as wide as the others leave
+// room for (never narrower than it was made): on every resize once kept,
+// and after rows came or went (the vertical scroll bar takes its width).
+void DaemonList_KeepLastColumnFitted(WINDOW* list);
+void DaemonList_FitLastColumn(WINDOW* list);
+void DaemonList_FollowRows(WINDOW* list);
+
 // The settings window while it exists, else null.
 WINDOW* DaemonApp_SettingsWindow();
 // Drops the windows' hold on the hub's views (at exit).

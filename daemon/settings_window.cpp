@@ -61,33 +61,10 @@ void BuildSettings(WINDOW* window)
         .fixed(32);
 }
 
+// The remote port's column starts at its width and takes what the list's
+// width leaves after the others: a wider window shows more of the device
+// and port names.
 constexpr i32 LOCAL_WIDTH = 180, CONNECTION_WIDTH = 110, REMOTE_WIDTH = 200;
-
-// The view width the remote port's column was last fitted to.
-i32 s_fittedView = -1;
-
-// The remote port's column takes what the list's width leaves after the
-// others, so that no empty space stands beside it and a wider window shows
-// more of the device and port names; never narrower than it starts.
-void FitRemoteColumn(WINDOW* list)
-{
-    s_fittedView = Window_GetViewWidth(list);
-    LISTCELL* remote = ListBox_FindColumn(list, "Remote Port");
-    if (!remote) return;
-    i32 others = 0;
-    for (LISTCELL* column = ListBox_GetFirstColumn(list); column; column = ListBox_GetNextCell(column))
-        if (column != remote) others += column->width;
-    // Its separator falls on the list's border, inside the view: no scroll bar for it.
-    i32 width = std::max(REMOTE_WIDTH, Window_GetViewWidth(list) - others - 1);
-    if (remote->width != width) ListBox_SetColumnWidth(remote, width);
-}
-
-long PortList_Message(WINDOW* list, int message, long a, long b, long c)
-{
-    long result = Window_CallClassMessage(list, message, a, b, c);
-    if (message == MSG_SIZE) FitRemoteColumn(list);
-    return result;
-}
 
 void BuildPortList(WINDOW* window)
 {
@@ -99,7 +76,7 @@ void BuildPortList(WINDOW* window)
                 ListBox_SetColumnWidth(ListBox_AddColumn(list, "Local Port", nullptr, 0, 0, nullptr), LOCAL_WIDTH);
                 ListBox_SetColumnWidth(ListBox_AddColumn(list, "Connection", nullptr, 0, 0, nullptr), CONNECTION_WIDTH);
                 ListBox_SetColumnWidth(ListBox_AddColumn(list, "Remote Port", nullptr, 0, 0, nullptr), REMOTE_WIDTH);
-                Window_SetMessageProc(list, PortList_Message, 0);
+                DaemonList_KeepLastColumnFitted(list);
                 DaemonApp_Hub()->connectionList = list;
             })
         .flexible(1)
@@ -161,12 +138,7 @@ long MidiSetup_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_INIT: BuildPortList(window); return 1;
     case MSG_TIMER:
         DaemonApp_Hub()->RefreshPorts();
-        // Rows that bring the vertical scroll bar narrow the view: the remote
-        // port gives up that width (a column the user sized stays as it is).
-        if (WINDOW* list = Window_FindById(window, DAEMONWIN_LIST)) {
-            ListBox_UpdateScrollSize(ListBox_Cast(list));
-            if (Window_GetViewWidth(list) != s_fittedView) FitRemoteColumn(list);
-        }
+        if (WINDOW* list = Window_FindById(window, DAEMONWIN_LIST)) DaemonList_FollowRows(list);
         return 0;
     case MSG_ITEM_OPENED:
         if (u32(a) == DAEMONWIN_LIST && ChoiceOfRow(reinterpret_cast<LISTROW*>(b), &DaemonApp_Choice()))

@@ -253,7 +253,8 @@ TEST_F(DaemonWindows, TheScrollBarTakesItsWidthFromTheRemotePort)
 
 // "Allowed Devices" shows each allowed device's name under "Device" and its
 // address under "Address". Before, the name stood under "Address" and the
-// address in a third cell without a column.
+// address in a third cell without a column. The two columns share the list's
+// width: no empty column stands right of "Address".
 TEST_F(DaemonWindows, AllowedDevicesShowNameAndAddressInTheirColumns)
 {
     dstring allowed;
@@ -264,12 +265,17 @@ TEST_F(DaemonWindows, AllowedDevicesShowNameAndAddressInTheirColumns)
     WINDOW* parent = Make(nullptr, 0, 0, 600, 360);
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> columns;
+    std::vector<i32> widths;
+    i32 view = 0;
     Drive({[&](WINDOW* dialog) {
         WINDOW* list = Window_FindById(dialog, DAEMONWIN_ALLOWED_LIST);
         EXPECT_NE(list, nullptr);
         if (!list) return true;
         for (const char* c : {"Device", "Address"})
             if (ListBox_FindColumn(list, c)) columns.push_back(c);
+        for (LISTCELL* column = ListBox_GetFirstColumn(list); column; column = ListBox_GetNextCell(column))
+            widths.push_back(column->width);
+        view = Window_GetViewWidth(list);
         for (LISTROW* row = ListBox_GetFirstRow(list); row; row = ListBox_GetNextRow(row)) {
             std::vector<std::string> cells;
             for (LISTCELL* cell = ListBox_GetFirstCell(row); cell; cell = ListBox_GetNextCell(cell)) {
@@ -284,6 +290,8 @@ TEST_F(DaemonWindows, AllowedDevicesShowNameAndAddressInTheirColumns)
     }});
     DaemonApp_RunDialog(parent, AllowedInput_Message);
     EXPECT_EQ(columns, (std::vector<std::string>{"Device", "Address"}));
+    EXPECT_GT(view - 260 - 1, 200);
+    EXPECT_EQ(widths, (std::vector<i32>{260, view - 260 - 1}));
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"Mouse", "127.0.0.1"}, {"Old", "(any, asked again)"}}));
     Consent_Reset();
 }
