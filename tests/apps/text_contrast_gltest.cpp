@@ -1,21 +1,13 @@
 // Every text the running editor draws is readable: its windows are drawn on
-// Mesa through EGL and, just before each glyph run goes down, the pixels
-// behind its box are read back; the run's colour against the most common
-// colour there must reach 4.5:1 (relative-luminance contrast). Texts of
-// disabled controls are left out (they must look disabled), and so are the
-// layout's own objects on the design canvas (the user chose their colours).
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <sstream>
+// Mesa through EGL and each text, read against what was drawn behind it,
+// must reach 4.5:1 (tests/support/text_contrast_probe.h). The layout's own
+// objects on the design canvas are left out: the user chose their colours.
 #include <string>
-#include <vector>
 
 #include "controls/dock.h"
 #include "host/pump.h"
-#include "render/text/glyph_run_vertices.h"
-#include "render/text/text_run.h"
 #include "tests/apps/gl_shell_fixture.h"
+#include "tests/support/text_contrast_probe.h"
 #include "windows/modal.h"
 #include "windows/render_pass.h"
 #include "windows/window.h"
@@ -25,149 +17,7 @@ namespace {
 
 constexpr double TEXT_MINIMUM = 4.5;
 constexpr long ALT = 4;
-constexpr u32 STATIC_TAG = FOURCC("_WST"); // the STATIC class
 constexpr int SURFACE_WIDTH = 1024, SURFACE_HEIGHT = 640;
-
-double Linear(double c)
-{
-    c /= 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(const double c[3]) { return 0.2126 * Linear(c[0]) + 0.7152 * Linear(c[1]) + 0.0722 * Linear(c[2]); }
-
-double Contrast(const double a[3], const double b[3])
-{
-    double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-struct SEEN {
-    std::string text, where;
-    u32 colour, ground;
-    double ratio;
-};
-
-// What the probe wraps and what it has seen so far.
-struct PROBE {
-    long (*drawRun)(const void* run, int x, int y) = nullptr;
-    WINDOW* scope = nullptr; // texts of windows outside it are not looked at
-    std::string where;
-    std::vector<SEEN> seen;
-};
-
-PROBE g_probe;
-
-void AppendUtf8(std::string* out, u32 c)
-{
-    if (c < 0x80) {
-        *out += char(c);
-    } else if (c < 0x800) {
-        *out += char(0xC0 | (c >> 6));
-        *out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out += char(0xE0 | (c >> 12));
-        *out += char(0x80 | ((c >> 6) & 0x3F));
-        *out += char(0x80 | (c & 0x3F));
-    } else {
-        *out += char(0xF0 | (c >> 18));
-        *out += char(0x80 | ((c >> 12) & 0x3F));
-        *out += char(0x80 | ((c >> 6) & 0x3F));
-        *out += char(0x80 | (c & 0x3F));
-    }
-}
-
-bool Inside(WINDOW* w, WINDOW* ancestor)
-{
-    for (; w; w = w->owner)
-        if (w == ancestor) return true;
-    return false;
-}
-
-// The topmost, deepest visible window under the screen point.
-WINDOW* WindowAt(WINDOW* w, int x, int y)
-{
-    WINDOWRECT r;
-    Window_GetScreenRect(w, &r);
-    if (!(w->flags & WINDOW_VISIBLE) || x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height) return nullptr;
-    WINDOW* found = w;
-    for (WINDOW* c = w->first; c; c = c->next)
-        if (WINDOW* d = WindowAt(c, x, y)) found = d;
-    return found;
-}
-
-bool Disabled(WINDOW* w)
-{
-    for (; w; w = w->owner)
-        if (!Window_IsEnabled(w)) return true;
-    return false;
-}
-
-// A disabled control's text looks disabled on purpose. A static text is only
-// read, never used: disabled or not, it must be readable.
-bool Exempt(WINDOW* w)
-{
-    if (Inside(w, Editor_Document.rootDesign)) return true;
-    return !Window_IsClass(w, STATIC_TAG) && Disabled(w);
-}
-
-// A disabled caption is drawn twice: a raised edge in 0x606060 one pixel
-// right and down, then the text itself over it. The edge is no text.
-bool RaisedEdge(WINDOW* w, const float* c)
-{
-    for (int i = 0; i < 3; i++)
-        if (std::fabs(c[i] - 0x60 / 127.0f) > 1e-4f) return false;
-    return Disabled(w);
-}
-
-long ProbeGlyphRun(const void* data, int x, int y)
-{
-    const zv::TextRun* run = static_cast<const zv::TextRun*>(data);
-    GFXCONTEXT& g = Gfx_Driver.context;
-    float s = g.viewScale > 0 ? g.viewScale : 1.0f;
-    float px = float(g.originX + x), py = float(g.originY + y);
-    std::string text;
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    size_t first = run ? run->glyphs.size() : 0;
-    for (size_t i = 0; run && i < run->glyphs.size(); i++) {
-        const zv::TypeSetter::Glyph& glyph = run->glyphs[i];
-        if (!glyph.visible) continue;
-        first = std::min(first, i);
-        AppendUtf8(&text, glyph.codepoint);
-        x0 = std::min(x0, glyph.rect.x), y0 = std::min(y0, glyph.rect.y);
-        x1 = std::max(x1, glyph.rect.x + glyph.rect.width), y1 = std::max(y1, glyph.rect.y + glyph.rect.height);
-    }
-    // The box on the target, cut to the clip and the surface.
-    int bx0 = std::max({int(std::floor(g.viewOffsetX + s * (px + x0))), g.clip.x, 0});
-    int by0 = std::max({int(std::floor(g.viewOffsetY + s * (py + y0))), g.clip.y, 0});
-    int bx1 = std::min({int(std::ceil(g.viewOffsetX + s * (px + x1))), g.clip.x + g.clip.width, SURFACE_WIDTH});
-    int by1 = std::min({int(std::ceil(g.viewOffsetY + s * (py + y1))), g.clip.y + g.clip.height, SURFACE_HEIGHT});
-    WINDOW* owner = nullptr;
-    if (!text.empty() && bx1 > bx0 && by1 > by0 && g_probe.scope) {
-        WINDOW* top = g_probe.scope;
-        while (top->owner && top->owner != Window_Globals.root) top = top->owner;
-        owner = WindowAt(top, top->screenX + (bx0 + bx1) / 2, top->screenY + (by0 + by1) / 2);
-    }
-    const float* c = owner ? GlyphRun_GlyphColor(run->colors, run->tailColors, run->defaultColor, first) : nullptr;
-    if (owner && Inside(owner, g_probe.scope) && !Exempt(owner) && !RaisedEdge(owner, c)) {
-        int w = bx1 - bx0, h = by1 - by0;
-        std::vector<u8> pixels(size_t(w) * h * 4);
-        Gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-        Gl.ReadPixels(bx0, SURFACE_HEIGHT - by1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        std::map<u32, int> counts;
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            counts[(u32(pixels[i]) << 16) | (u32(pixels[i + 1]) << 8) | pixels[i + 2]]++;
-        u32 ground = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                         return a.second < b.second;
-                     })->first;
-        double back[3] = {double(ground >> 16), double((ground >> 8) & 0xFF), double(ground & 0xFF)};
-        double fore[3];
-        for (int i = 0; i < 3; i++) fore[i] = c[i] * 255.0 * c[3] + back[i] * (1.0 - c[3]);
-        u32 colour = (u32(std::lround(fore[0])) << 16) | (u32(std::lround(fore[1])) << 8) | u32(std::lround(fore[2]));
-        g_probe.seen.push_back({text, g_probe.where + " / " + owner->text.text, colour, ground, Contrast(fore, back)});
-    }
-    return g_probe.drawRun ? g_probe.drawRun(data, x, y) : 0;
-}
 
 class TextContrastTest : public GlShellTest {
 protected:
@@ -179,7 +29,7 @@ protected:
         ASSERT_TRUE(surface && GlContext_MakeCurrent(surface));
         gles = Gles_CreateContext(kDesktop);
         ASSERT_NE(gles, nullptr);
-        g_probe = PROBE();
+        TextProbe_Seen().clear();
         Sys_GetLayers()->renderFrame = [](int force) {
             Use();
             Window_RenderFrame(force);
@@ -199,26 +49,10 @@ protected:
         Gles_SetCurrentContext(gles);
         Gles_BeginFrame(gles, SURFACE_WIDTH, SURFACE_HEIGHT);
     }
-    // Draws the window's subtree whole, where it lies in its top-level
-    // window, with the probe on the glyph runs of what lies inside it.
     static void Look(WINDOW* scope, const std::string& where)
     {
-        WINDOW* top = scope;
-        while (top->owner && top->owner != Window_Globals.root) top = top->owner;
         Use();
-        Gfx_SetViewTransform(&Gfx_Driver, 1.0f, 0.0f, 0.0f);
-        Gfx_SetOrigin(&Gfx_Driver, 0, 0);
-        Gfx_Driver.ClearRect(0, 0, SURFACE_WIDTH, SURFACE_HEIGHT, 0);
-        g_probe.scope = scope;
-        g_probe.where = where;
-        g_probe.drawRun = Gfx_Driver.DrawGlyphRun;
-        Gfx_Driver.DrawGlyphRun = ProbeGlyphRun;
-        GFXRECT region[REGION_CAPACITY];
-        region[0] = {0, 0, SURFACE_WIDTH, SURFACE_HEIGHT};
-        Window_RenderTreeAt(scope, region, 1, REGION_CAPACITY, {0, 0, SURFACE_WIDTH, SURFACE_HEIGHT}, 1, top->screenX,
-                            top->screenY);
-        Gfx_Driver.DrawGlyphRun = g_probe.drawRun;
-        g_probe.scope = nullptr;
+        TextProbe_Look(scope, where, SURFACE_WIDTH, SURFACE_HEIGHT, Editor_Document.rootDesign);
     }
     static void Pump(int steps)
     {
@@ -227,19 +61,6 @@ protected:
             Window_RunIdleHook(Editor_Document.mainWindow);
         }
     }
-    // Every text seen below the minimum, one per line.
-    static std::string Unreadable()
-    {
-        std::ostringstream out;
-        for (const SEEN& s : g_probe.seen) {
-            if (s.ratio >= TEXT_MINIMUM) continue;
-            char colours[64];
-            std::snprintf(colours, sizeof colours, "#%06X on #%06X, %.2f:1", s.colour, s.ground, s.ratio);
-            out << "  \"" << s.text << "\" in " << s.where << ": " << colours << "\n";
-        }
-        return out.str();
-    }
-
     static inline GLSURFACE* surface = nullptr;
     static inline GLES_CONTEXT* gles = nullptr;
 };
@@ -274,9 +95,9 @@ TEST_F(TextContrastTest, EveryTextOfTheMainWindowIsReadable)
         Pump(3);
         Look(d->mainWindow, "a Fader, MAPPING");
     }});
-    EXPECT_GE(g_probe.seen.size(), 40u);
-    std::string unreadable = Unreadable();
-    EXPECT_EQ(unreadable, "") << "texts below " << TEXT_MINIMUM << ":1 of " << g_probe.seen.size() << ":\n"
+    EXPECT_GE(TextProbe_Seen().size(), 40u);
+    std::string unreadable = TextProbe_Unreadable(TEXT_MINIMUM);
+    EXPECT_EQ(unreadable, "") << "texts below " << TEXT_MINIMUM << ":1 of " << TextProbe_Seen().size() << ":\n"
                               << unreadable;
 }
 
@@ -308,8 +129,8 @@ TEST_F(TextContrastTest, EveryTextOfTheSettingsIsReadable)
         Window_SetIdleHook(nullptr, nullptr);
     }});
     EXPECT_GE(pagesSeen, 3);
-    EXPECT_GE(g_probe.seen.size(), 10u);
-    std::string unreadable = Unreadable();
-    EXPECT_EQ(unreadable, "") << "texts below " << TEXT_MINIMUM << ":1 of " << g_probe.seen.size() << ":\n"
+    EXPECT_GE(TextProbe_Seen().size(), 10u);
+    std::string unreadable = TextProbe_Unreadable(TEXT_MINIMUM);
+    EXPECT_EQ(unreadable, "") << "texts below " << TEXT_MINIMUM << ":1 of " << TextProbe_Seen().size() << ":\n"
                               << unreadable;
 }
