@@ -93,7 +93,12 @@ TEST_F(TextContrastTest, EveryTextOfTheMainWindowIsReadable)
         ASSERT_NE(mapping, nullptr);
         Dock_ActivateWindow(mapping);
         Pump(3);
-        Look(d->mainWindow, "a Fader, MAPPING");
+        Look(d->mainWindow, "a Fader, MAPPING, MIDI");
+        WINDOW* osc = FindText("OSC", mapping);
+        ASSERT_NE(osc, nullptr);
+        Dock_ActivateWindow(osc);
+        Pump(3);
+        Look(d->mainWindow, "a Fader, MAPPING, OSC");
     }});
     EXPECT_GE(TextProbe_Seen().size(), 40u);
     std::string unreadable = TextProbe_Unreadable(TEXT_MINIMUM);

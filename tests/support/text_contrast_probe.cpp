@@ -87,12 +87,18 @@ bool Disabled(WINDOW* w)
     return false;
 }
 
-// A disabled control's text looks disabled on purpose. A static text is only
-// read, never used: disabled or not, it must be readable.
+// A disabled control's text looks disabled on purpose, and so does a static
+// text beside a shown control that is disabled with it (its label, or the
+// "to" of a range). A static text disabled on its own is a message: it is
+// only read, never used, and must be readable.
 bool Exempt(WINDOW* w)
 {
     if (Inside(w, g_probe.exempt)) return true;
-    return !Window_IsClass(w, STATIC_TAG) && Disabled(w);
+    if (!Disabled(w)) return false;
+    if (!Window_IsClass(w, STATIC_TAG)) return true;
+    for (WINDOW* s = w->owner ? w->owner->first : nullptr; s; s = s->next)
+        if (s != w && Window_IsVisible(s) && !Window_IsClass(s, STATIC_TAG) && Disabled(s)) return true;
+    return false;
 }
 
 // A disabled caption is drawn twice: a raised edge in 0x606060 one pixel

@@ -2,8 +2,9 @@
 // a window's subtree is drawn whole into the current GL target and, just
 // before each glyph run goes down, the pixels behind its box are read back.
 // The run's colour is compared with the most common colour there
-// (relative-luminance contrast). Texts of disabled controls are left out
-// (they must look disabled), and so are those of an exempt subtree.
+// (relative-luminance contrast). Texts of disabled controls and the static
+// texts that label them are left out (they must look disabled), and so are
+// those of an exempt subtree.
 #pragma once
 
 #include <string>
