@@ -4,8 +4,13 @@
 // objects on the design canvas are left out: the user chose their colours.
 #include <string>
 
+#include "controls/combo.h"
 #include "controls/dock.h"
+#include "editor/script_panel/script_panel.h"
+#include "editor/tavik/items.h"
 #include "host/pump.h"
+#include "runtime/object.h"
+#include "runtime/script.h"
 #include "tests/apps/gl_shell_fixture.h"
 #include "tests/support/text_contrast_probe.h"
 #include "windows/modal.h"
@@ -99,6 +104,27 @@ TEST_F(TextContrastTest, EveryTextOfTheMainWindowIsReadable)
         Dock_ActivateWindow(osc);
         Pump(3);
         Look(d->mainWindow, "a Fader, MAPPING, OSC");
+        // A script of the Fader's in the SCRIPT dock, each kind of token in its colour.
+        OBJECT* owner = Object_Cast(fader);
+        SCRIPT* script = owner ? Object_AddScript(owner, "go()") : nullptr;
+        ASSERT_NE(script, nullptr);
+        script->source.Assign("// the level\ndecl n;\nn = 12 + 0.5;\nif (n > 3) {\n  n = 'high';\n}\n");
+        Mapping_Selection = MAPPING_SELECTION{};
+        Mapping_Selection.script = script;
+        Mapping_Selection.owner = owner;
+        ScriptPanel_Refresh();
+        Pump(3);
+        Look(d->mainWindow, "a script");
+        // Each way of running it shows its own settings beside the choice.
+        WINDOW* mode = Window_FindById(ScriptPanel_Get(), SCRIPT_PANEL_ID_TRIGGER_COMBO);
+        for (const char* kind : {"On Expression", "On MIDI", "On OSC", "On Clock"}) {
+            COMBOITEM* item = Combo_FindItemByText(mode, kind);
+            ASSERT_NE(item, nullptr) << kind;
+            Combo_Choose(Combo_Cast(mode), item);
+            Pump(3);
+            Look(d->mainWindow, std::string("a script, ") + kind);
+        }
+        Mapping_Selection = MAPPING_SELECTION{};
     }});
     EXPECT_GE(TextProbe_Seen().size(), 40u);
     std::string unreadable = TextProbe_Unreadable(TEXT_MINIMUM);

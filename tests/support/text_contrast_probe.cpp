@@ -110,52 +110,73 @@ bool RaisedEdge(WINDOW* w, const float* c)
     return Disabled(w);
 }
 
+// The glyphs of one colour in a run, their text and box (run units).
+struct PIECE {
+    const float* colour;
+    std::string text;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+};
+
+// Reads what lies behind the piece, drawn at the pen (px, py), and records it.
+void Record(const PIECE& piece, float px, float py)
+{
+    const GFXCONTEXT& g = Gfx_Driver.context;
+    float s = g.viewScale > 0 ? g.viewScale : 1.0f;
+    // The box on the target, cut to the clip and the surface.
+    int bx0 = std::max({int(std::floor(g.viewOffsetX + s * (px + piece.x0))), g.clip.x, 0});
+    int by0 = std::max({int(std::floor(g.viewOffsetY + s * (py + piece.y0))), g.clip.y, 0});
+    int bx1 = std::min({int(std::ceil(g.viewOffsetX + s * (px + piece.x1))), g.clip.x + g.clip.width, g_probe.width});
+    int by1 = std::min({int(std::ceil(g.viewOffsetY + s * (py + piece.y1))), g.clip.y + g.clip.height, g_probe.height});
+    if (bx1 <= bx0 || by1 <= by0) return;
+    WINDOW* top = g_probe.scope;
+    while (top->owner && top->owner != Window_Globals.root) top = top->owner;
+    WINDOW* owner = WindowAt(top, top->screenX + (bx0 + bx1) / 2, top->screenY + (by0 + by1) / 2);
+    const float* c = piece.colour;
+    if (!owner || !Inside(owner, g_probe.scope) || Exempt(owner) || RaisedEdge(owner, c)) return;
+    int w = bx1 - bx0, h = by1 - by0;
+    std::vector<u8> pixels(size_t(w) * h * 4);
+    Gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    Gl.ReadPixels(bx0, g_probe.height - by1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::map<u32, int> counts;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        counts[(u32(pixels[i]) << 16) | (u32(pixels[i + 1]) << 8) | pixels[i + 2]]++;
+    u32 ground = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                     return a.second < b.second;
+                 })->first;
+    double back[3] = {double(ground >> 16), double((ground >> 8) & 0xFF), double(ground & 0xFF)};
+    double fore[3];
+    for (int i = 0; i < 3; i++) fore[i] = c[i] * 255.0 * c[3] + back[i] * (1.0 - c[3]);
+    u32 colour = (u32(std::lround(fore[0])) << 16) | (u32(std::lround(fore[1])) << 8) | u32(std::lround(fore[2]));
+    g_probe.seen.push_back(
+        {piece.text, g_probe.where + " / " + owner->text.text, colour, ground, Contrast(fore, back)});
+}
+
+// Each colour of the run (a code editor's tokens differ) is read apart.
 long ProbeGlyphRun(const void* data, int x, int y)
 {
     const zv::TextRun* run = static_cast<const zv::TextRun*>(data);
-    GFXCONTEXT& g = Gfx_Driver.context;
-    float s = g.viewScale > 0 ? g.viewScale : 1.0f;
-    float px = float(g.originX + x), py = float(g.originY + y);
-    std::string text;
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    size_t first = run ? run->glyphs.size() : 0;
-    for (size_t i = 0; run && i < run->glyphs.size(); i++) {
+    std::vector<PIECE> pieces;
+    size_t last = size_t(-1);
+    for (size_t i = 0; run && g_probe.scope && i < run->glyphs.size(); i++) {
         const zv::TypeSetter::Glyph& glyph = run->glyphs[i];
         if (!glyph.visible) continue;
-        first = std::min(first, i);
-        AppendUtf8(&text, glyph.codepoint);
-        x0 = std::min(x0, glyph.rect.x), y0 = std::min(y0, glyph.rect.y);
-        x1 = std::max(x1, glyph.rect.x + glyph.rect.width), y1 = std::max(y1, glyph.rect.y + glyph.rect.height);
+        // A space is read with the glyph before it; it has no colour to see.
+        if (glyph.codepoint == ' ') {
+            if (last < pieces.size()) pieces[last].text += ' ';
+            continue;
+        }
+        const float* c = GlyphRun_GlyphColor(run->colors, run->tailColors, run->defaultColor, i);
+        auto same = [c](const PIECE& p) { return std::equal(c, c + 4, p.colour); };
+        auto piece = std::find_if(pieces.begin(), pieces.end(), same);
+        if (piece == pieces.end()) piece = pieces.insert(pieces.end(), PIECE{c, {}});
+        last = size_t(piece - pieces.begin());
+        AppendUtf8(&piece->text, glyph.codepoint);
+        piece->x0 = std::min(piece->x0, glyph.rect.x), piece->y0 = std::min(piece->y0, glyph.rect.y);
+        piece->x1 = std::max(piece->x1, glyph.rect.x + glyph.rect.width);
+        piece->y1 = std::max(piece->y1, glyph.rect.y + glyph.rect.height);
     }
-    // The box on the target, cut to the clip and the surface.
-    int bx0 = std::max({int(std::floor(g.viewOffsetX + s * (px + x0))), g.clip.x, 0});
-    int by0 = std::max({int(std::floor(g.viewOffsetY + s * (py + y0))), g.clip.y, 0});
-    int bx1 = std::min({int(std::ceil(g.viewOffsetX + s * (px + x1))), g.clip.x + g.clip.width, g_probe.width});
-    int by1 = std::min({int(std::ceil(g.viewOffsetY + s * (py + y1))), g.clip.y + g.clip.height, g_probe.height});
-    WINDOW* owner = nullptr;
-    if (!text.empty() && bx1 > bx0 && by1 > by0 && g_probe.scope) {
-        WINDOW* top = g_probe.scope;
-        while (top->owner && top->owner != Window_Globals.root) top = top->owner;
-        owner = WindowAt(top, top->screenX + (bx0 + bx1) / 2, top->screenY + (by0 + by1) / 2);
-    }
-    const float* c = owner ? GlyphRun_GlyphColor(run->colors, run->tailColors, run->defaultColor, first) : nullptr;
-    if (owner && Inside(owner, g_probe.scope) && !Exempt(owner) && !RaisedEdge(owner, c)) {
-        int w = bx1 - bx0, h = by1 - by0;
-        std::vector<u8> pixels(size_t(w) * h * 4);
-        Gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-        Gl.ReadPixels(bx0, g_probe.height - by1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        std::map<u32, int> counts;
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            counts[(u32(pixels[i]) << 16) | (u32(pixels[i + 1]) << 8) | pixels[i + 2]]++;
-        u32 ground = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                         return a.second < b.second;
-                     })->first;
-        double back[3] = {double(ground >> 16), double((ground >> 8) & 0xFF), double(ground & 0xFF)};
-        double fore[3];
-        for (int i = 0; i < 3; i++) fore[i] = c[i] * 255.0 * c[3] + back[i] * (1.0 - c[3]);
-        u32 colour = (u32(std::lround(fore[0])) << 16) | (u32(std::lround(fore[1])) << 8) | u32(std::lround(fore[2]));
-        g_probe.seen.push_back({text, g_probe.where + " / " + owner->text.text, colour, ground, Contrast(fore, back)});
-    }
+    const GFXCONTEXT& g = Gfx_Driver.context;
+    for (const PIECE& piece : pieces) Record(piece, float(g.originX + x), float(g.originY + y));
     return g_probe.drawRun ? g_probe.drawRun(data, x, y) : 0;
 }
 
