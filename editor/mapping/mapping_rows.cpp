@@ -23,11 +23,17 @@ MAPPING_METRICS Mapping_Measure(std::initializer_list<const char*> labels)
     return m;
 }
 
+// The pages lie on their frame's dark skin, which shows through a combo's
+// field: the caption is light there, as on the toolbar, to stay readable.
+constexpr COLOR COMBO_CAPTION = 0x707070;
+
+void MappingRow_LightCaption(WINDOW* combo) { Window_SetStyle(combo, COMBO_CAPTION); }
+
 void MappingRow_LabelCombo(StackBuilder& b, const MAPPING_METRICS& m, u32 row, u32 label, const char* text, u32 combo)
 {
     b.horizontalStack(i32(row), [&](StackBuilder& r) {
         r.staticText(i32(label), text).fixed(m.label);
-        r.combo(i32(combo)).flexible(1);
+        r.combo(i32(combo), MappingRow_LightCaption).flexible(1);
     });
     b.fixed(m.row());
 }
@@ -53,7 +59,7 @@ void MappingRow_FieldCombo(StackBuilder& b, const MAPPING_METRICS& m, u32 row, u
     b.horizontalStack(i32(row), [&](StackBuilder& r) {
         if (text) r.staticText(i32(label), text).fixed(m.label);
         r.textField(i32(field)).flexible(1);
-        r.combo(i32(combo)).fixed(comboWidth);
+        r.combo(i32(combo), MappingRow_LightCaption).fixed(comboWidth);
     });
     b.fixed(m.row());
 }

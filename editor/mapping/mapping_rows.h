@@ -17,6 +17,8 @@ MAPPING_METRICS Mapping_Measure(std::initializer_list<const char*> labels);
 // The labels of the MIDI pages.
 extern const std::initializer_list<const char*> Mapping_PageLabels;
 
+// A combo's caption colour on the pages' dark ground.
+void MappingRow_LightCaption(WINDOW* combo);
 // A row: a label of the label width, then a flexible combo.
 void MappingRow_LabelCombo(StackBuilder& b, const MAPPING_METRICS& m, u32 row, u32 label, const char* text, u32 combo);
 // A row: a label (or checkbox) of the label width, a flexible field, "to", a flexible field.

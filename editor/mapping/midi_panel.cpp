@@ -86,6 +86,7 @@ void MIDIMappingInspector::OnCreate()
     b.horizontalStack(i32(MAPPING_ID_TRIGGER_RULE_ROW), [&](StackBuilder& r) {
         r.staticText(i32(MAPPING_ID_TRIGGER_RULE_LABEL), "Trigger Rule").fixed(m.label);
         r.combo(i32(MAPPING_ID_TRIGGER_RULE_COMBO), [](WINDOW* combo) {
+             MappingRow_LightCaption(combo);
              Combo_SetCompareCallback(combo, nullptr);
              Combo_AddItem(combo, "Source Expression", nullptr, 0, 0);
              Combo_AddItem(combo, "Scaled MIDI Value", nullptr, 1, 0);

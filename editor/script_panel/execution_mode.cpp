@@ -72,7 +72,7 @@ void ExecutionModeRow::OnCreate()
     i32 widest = 0;
     for (const char* t : {"Manual", "On Expression", "On MIDI", "On OSC", "On Frame", "On Clock", "On Load"})
         widest = std::max(widest, metrics.measure(t).width);
-    b.combo(i32(SCRIPT_PANEL_ID_TRIGGER_COMBO)).fixed(widest + 64).capture(&combo);
+    b.combo(i32(SCRIPT_PANEL_ID_TRIGGER_COMBO), MappingRow_LightCaption).fixed(widest + 64).capture(&combo);
     b.separator(0, COLOR(0x282828));
     b.custom(0).flexible(1).capture(&holder);
 }

@@ -59,6 +59,13 @@ void EmptyCombo(WINDOW* combo)
     Combo_SetCompareCallback(combo, nullptr);
 }
 
+// A new combo: empty, its caption light on the panel's dark ground.
+void NewCombo(WINDOW* combo)
+{
+    EmptyCombo(combo);
+    MappingRow_LightCaption(combo);
+}
+
 } // namespace
 
 // ---- On OSC --------------------------------------------------------------------------------
@@ -149,7 +156,7 @@ void Panel::OnMIDISetingsWindow::OnCreate()
     };
     b.combo(i32(SCRIPT_PANEL_ID_MIDI_TYPE),
             [](WINDOW* combo) {
-                EmptyCombo(combo);
+                NewCombo(combo);
                 char text[64];
                 for (u32 i = 0; i < 19; i++) {
                     u32 status = Midi_StatusByIndex(i);
@@ -164,7 +171,7 @@ void Panel::OnMIDISetingsWindow::OnCreate()
         .capture(&type);
     b.combo(i32(SCRIPT_PANEL_ID_MIDI_TARGET),
             [](WINDOW* combo) {
-                EmptyCombo(combo);
+                NewCombo(combo);
                 char text[16];
                 for (int i = 0; i < 8; i++) {
                     std::snprintf(text, sizeof text, "MIDI %d", i);
@@ -321,7 +328,11 @@ void Panel::OnExpressionSettingsWindow::OnCreate()
     Window_SetId(this, TRIGGER_EXPRESSION);
     StackBuilder b = StackBuilder::horizontal(this, 0, PageLayout());
     b.textField(i32(SCRIPT_PANEL_ID_TRIGGER_EXPRESSION)).flexible(1).capture(&expression);
-    b.combo(i32(SCRIPT_PANEL_ID_TRIGGER_RULE), [](WINDOW* combo) { Mapping_FillTriggerCombo(combo, 0); })
+    b.combo(i32(SCRIPT_PANEL_ID_TRIGGER_RULE),
+            [](WINDOW* combo) {
+                MappingRow_LightCaption(combo);
+                Mapping_FillTriggerCombo(combo, 0);
+            })
         .fixed(Width("any") + 36)
         .capture(&rule);
     // A trigger expression holds at most 255 characters.
@@ -404,7 +415,7 @@ void Panel::OnClockSettingsWindow::OnCreate()
     StackBuilder b = StackBuilder::horizontal(this, 0, PageLayout());
     b.combo(i32(SCRIPT_PANEL_ID_CLOCK),
             [](WINDOW* combo) {
-                EmptyCombo(combo);
+                NewCombo(combo);
                 char text[16];
                 for (int i = 0; i < 8; i++) {
                     std::snprintf(text, sizeof text, "Clock %d", i);
@@ -415,7 +426,7 @@ void Panel::OnClockSettingsWindow::OnCreate()
         .capture(&clock);
     b.combo(i32(SCRIPT_PANEL_ID_CLOCK_DIVISION),
             [](WINDOW* combo) {
-                EmptyCombo(combo);
+                NewCombo(combo);
                 char text[32];
                 for (const TIME_DIVISION* d = TimeDivision_Table; d->name; d++) {
                     std::snprintf(text, sizeof text, "On %s-Note", d->name);

@@ -9,6 +9,7 @@
 
 #include "controls/code_editor.h"
 #include "controls/frame.h"
+#include "controls/static.h"
 #include "controls/text_field.h"
 #include "editor/editor_document.h"
 #include "editor/inspector/inspector.h"
@@ -23,6 +24,9 @@
 #include "script/value.h"
 
 namespace {
+
+// Behind "No selection": the disabled caption's grey reaches 4.5:1 on it.
+constexpr COLOR NO_SELECTION_GROUND = 0x646464;
 
 MultilineScriptInspectorWindow* ScriptPanel_Live = nullptr;
 
@@ -127,6 +131,8 @@ void MultilineScriptInspectorWindow::OnCreate()
                      [](WINDOW* w) {
                          Window_Enable(w, 0);
                          Window_SetTextAlign(w, 0xF0);
+                         // Greyed text needs a lighter ground than the panel's to be read.
+                         Static_SetColors(w, NO_SELECTION_GROUND, 0x242C2C);
                      })
             .flexible(1)
             .hidden(true)

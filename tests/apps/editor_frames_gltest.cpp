@@ -20,8 +20,7 @@
 #include "host/pump.h"
 #include "runtime/object.h"
 #include "runtime/variable.h"
-#include "tests/apps/shell_fixture.h"
-#include "tests/render/gl_test_env.h"
+#include "tests/apps/gl_shell_fixture.h"
 #include "tests/support/netns.h"
 #include "windows/hint.h"
 #include "windows/modal.h"
@@ -215,24 +214,20 @@ bool OscSend(const std::string& address, float value)
     return system(command.c_str()) == 0;
 }
 
-class EditorFramesTest : public ShellTest {
+class EditorFramesTest : public GlShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ASSERT_TRUE(GlContext_CreateMaster(kDesktop)) << "no EGL " << TAVIK_GL_KIND << " context";
-        savedGl = Gl;
-        Gles_InstallDriver(1.0f); // the GL driver replaces the recording one
+        GlShellTest::SetUp();
+        if (HasFatalFailure()) return;
         Sys_GetLayers()->renderFrame = RenderBothWays;
         g_both = BOTHWAYS();
     }
     void TearDown() override
     {
         g_both.Release();
-        Gl = savedGl;
-        ShellTest::TearDown();
+        GlShellTest::TearDown();
     }
-    GL_API savedGl = {};
 };
 
 } // namespace

@@ -24,6 +24,20 @@ struct GlEnv : GlTest {
     using GlTest::width;
 };
 
+// The skins stay acquired: their textures go with the test's GL context.
+inline void ControlsGolden_DropSkinTextures()
+{
+    auto drop = [](const CONTROL_SKIN_IMAGE& image) {
+        RESOURCE_ENTRY* e = Resource_GetBitmap(&Resource_Manager, image.name);
+        Resource_ReleaseGpuData(e);
+        Resource_Release(&Resource_Manager, e);
+    };
+    for (const auto& i : Skin_FrameImages) drop(i);
+    for (const auto& i : Skin_ScrollBarImages) drop(i);
+    drop(Skin_EditCorner);
+    for (const auto& i : Skin_ListTreeDockImages) drop(i);
+}
+
 class ControlsGoldenTest : public PanelTest {
 protected:
     void SetUp() override
@@ -36,16 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        // The skins stay acquired: their textures go with this context.
-        auto drop = [](const CONTROL_SKIN_IMAGE& image) {
-            RESOURCE_ENTRY* e = Resource_GetBitmap(&Resource_Manager, image.name);
-            Resource_ReleaseGpuData(e);
-            Resource_Release(&Resource_Manager, e);
-        };
-        for (const auto& i : Skin_FrameImages) drop(i);
-        for (const auto& i : Skin_ScrollBarImages) drop(i);
-        drop(Skin_EditCorner);
-        for (const auto& i : Skin_ListTreeDockImages) drop(i);
+        ControlsGolden_DropSkinTextures();
         Window_DestroyChildren(root);
         gl.TearDown();
         PanelTest::TearDown();

@@ -9,6 +9,7 @@
 #include "daemon/daemon.h"
 #include "daemon/daemon_hub.h"
 #include "daemon/daemon_windows.h"
+#include "daemon/input_consent.h"
 #include "daemon/setup.h"
 #include "foundation/list.h"
 #include "foundation/thread.h"
@@ -91,6 +92,47 @@ protected:
         dstring text;
         if (!Mac_ReadPrefString("Setup", &text)) return "(none)";
         return text.text ? std::string(text.text, text.length) : "";
+    }
+
+    static WINDOW* Open()
+    {
+        Settings_Message(nullptr, MSG_COMMAND, long(FOURCC("open")), 0, 0);
+        return DaemonApp_SettingsWindow();
+    }
+    // The settings window over one bound row: "Daemon Input 0" held by the
+    // device's port, the device reached over Wi-Fi at 127.0.0.1:46744. Its port list.
+    WINDOW* OpenBoundRow(const char* device, const char* remote)
+    {
+        if (!Find(0, 1, "Daemon Input 0")) AddPort(0, 1, "Daemon Input 0");
+        PEER* pad = AddPeer(device, 0x7F000001, 46744);
+        std::string setup = std::string("<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"") + device +
+                            "\" remote=\"" + remote + "\"/>";
+        Setup_Restore(hub, setup.c_str());
+        SHAREDPORT* port = Find(0, 1, "Daemon Input 0");
+        Mutex_Lock(hub->peerMutex);
+        port->boundPeer = pad;
+        port->state = 2;
+        Mutex_Unlock(hub->peerMutex);
+        WINDOW* settings = Open();
+        hub->RefreshPorts();
+        return settings ? Window_FindById(settings, DAEMONWIN_LIST) : nullptr;
+    }
+    // Lets go of the device before the hub frees it.
+    void Unbind()
+    {
+        Mutex_Lock(hub->peerMutex);
+        Find(0, 1, "Daemon Input 0")->boundPeer = nullptr;
+        Mutex_Unlock(hub->peerMutex);
+    }
+    // Two devices allowed to control the mouse and keyboard: "Mouse" at
+    // 127.0.0.1 and "Old", saved without an address.
+    static void AllowTwoDevices()
+    {
+        dstring allowed;
+        allowed.Assign("<ALLOW name=\"Mouse\" address=\"127.0.0.1\"/>\n<ALLOW name=\"Old\"/>\n");
+        ASSERT_TRUE(Mac_WritePrefString("AllowInput", &allowed));
+        Consent_Reset();
+        Consent_Load(false);
     }
 
     std::string folder;

@@ -54,36 +54,6 @@ protected:
         TreeView_GetItemText(item, &text);
         return text.text;
     }
-    static WINDOW* Open()
-    {
-        Settings_Message(nullptr, MSG_COMMAND, long(FOURCC("open")), 0, 0);
-        return DaemonApp_SettingsWindow();
-    }
-    // The settings window over one bound row: "Daemon Input 0" held by the
-    // device's port, the device reached over Wi-Fi at 127.0.0.1:46744. Its port list.
-    WINDOW* OpenBoundRow(const char* device, const char* remote)
-    {
-        if (!Find(0, 1, "Daemon Input 0")) AddPort(0, 1, "Daemon Input 0");
-        PEER* pad = AddPeer(device, 0x7F000001, 46744);
-        std::string setup = std::string("<MIDITARGET type=\"1\" local=\"Daemon Input 0\" host=\"") + device +
-                            "\" remote=\"" + remote + "\"/>";
-        Setup_Restore(hub, setup.c_str());
-        SHAREDPORT* port = Find(0, 1, "Daemon Input 0");
-        Mutex_Lock(hub->peerMutex);
-        port->boundPeer = pad;
-        port->state = 2;
-        Mutex_Unlock(hub->peerMutex);
-        WINDOW* settings = Open();
-        hub->RefreshPorts();
-        return settings ? Window_FindById(settings, DAEMONWIN_LIST) : nullptr;
-    }
-    // Lets go of the device before the hub frees it.
-    void Unbind()
-    {
-        Mutex_Lock(hub->peerMutex);
-        Find(0, 1, "Daemon Input 0")->boundPeer = nullptr;
-        Mutex_Unlock(hub->peerMutex);
-    }
     static std::string Prompt(WINDOW* dialog)
     {
         for (WINDOW* w = dialog->first; w; w = w->next)
@@ -257,11 +227,7 @@ TEST_F(DaemonWindows, TheScrollBarTakesItsWidthFromTheRemotePort)
 // width: no empty column stands right of "Address".
 TEST_F(DaemonWindows, AllowedDevicesShowNameAndAddressInTheirColumns)
 {
-    dstring allowed;
-    allowed.Assign("<ALLOW name=\"Mouse\" address=\"127.0.0.1\"/>\n<ALLOW name=\"Old\"/>\n");
-    ASSERT_TRUE(Mac_WritePrefString("AllowInput", &allowed));
-    Consent_Reset();
-    Consent_Load(false);
+    AllowTwoDevices();
     WINDOW* parent = Make(nullptr, 0, 0, 600, 360);
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> columns;

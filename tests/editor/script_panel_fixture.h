@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/code_editor.h"
+#include "controls/frame.h"
 #include "controls/text_control.h"
 #include "editor/script_panel/script_panel.h"
 #include "objects/pads.h"
@@ -38,6 +39,7 @@ protected:
         ASSERT_EQ(this->LastAlert(), "");
         dock = Window_Create("FRAME", "SCRIPT", this->root, 0, {}, Window_MakeLayout(0, 0, 700, 300, 0));
         ASSERT_NE(dock, nullptr);
+        Frame_SetStyle(dock, 0x200); // the editor's SCRIPT frame: its skinned ground
         auto* panel =
             MultilineScriptInspectorWindow::create("", dock, 0, {}, Window_MakeLayout(0, 0, 0, 0, LAYOUT_STRETCH));
         ASSERT_NE(panel, nullptr);

@@ -1,0 +1,30 @@
+// What the user reads against what is behind it, taken from the drawn frame:
+// a window's subtree is drawn whole into the current GL target and, just
+// before each glyph run goes down, the pixels behind its box are read back.
+// The run's colour is compared with the most common colour there
+// (relative-luminance contrast). Texts of disabled controls and the static
+// texts that label them are left out (they must look disabled), and so are
+// those of an exempt subtree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/base.h"
+
+struct WINDOW;
+
+struct TEXT_SEEN {
+    std::string text, where; // where: the caller's name for the look, then the window's text
+    u32 colour, ground;      // as drawn, 0xRRGGBB
+    double ratio;
+};
+
+// Draws scope's subtree where it lies in its top-level window, that window's
+// corner at the target's, into a target of width × height; records each
+// text of a window inside scope and outside exempt.
+void TextProbe_Look(WINDOW* scope, const std::string& where, int width, int height, WINDOW* exempt = nullptr);
+// Everything recorded since the last clear.
+std::vector<TEXT_SEEN>& TextProbe_Seen();
+// The recorded texts below the minimum, one per line ("" when none).
+std::string TextProbe_Unreadable(double minimum);
