@@ -23,8 +23,7 @@ long TrackRecording_Message(WINDOW* window, int message, long a, long b, long c)
 
 std::string TrackPath(const std::string& name)
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/tracks/" + name + ".txt";
+    return std::string(TAVIK_SOURCE_DIR) + "/tests/objects/tracks/" + name + ".txt";
 }
 
 struct TRACK_CASE {
