@@ -12,6 +12,7 @@
 #include "render/resources/resource_manager.h"
 #include "windows/input.h"
 #include "windows/modal.h"
+#include "windows/popup_place.h"
 
 namespace {
 
@@ -75,6 +76,18 @@ COMBOITEM* KeyTarget(COMBOWINDOW* window, COMBOWINDOW* items, long key, bool* ha
     case CONTROL_KEY_BEGIN: return first;
     default: *handled = false; return nullptr;
     }
+}
+
+// Scrolls the drop-down so that the item's row is wholly in view.
+void ShowRow(COMBOWINDOW* drop, COMBOWINDOW* items, const COMBOITEM* item)
+{
+    i32 index = item ? IndexOf(items, item) : -1;
+    if (index < 0) return;
+    i32 sx = 0, sy = 0;
+    Window_GetScrollPos(drop, &sx, &sy);
+    i64 R = std::max(1, drop->rowHeight), top = index * R, view = Window_GetViewHeight(drop);
+    i64 to = top < sy ? top : top + R > sy + view ? top + R - view : sy;
+    if (to != sy) Window_SetScrollPos(drop, sx, i32(std::clamp<i64>(to, 0, INT_MAX)));
 }
 
 bool Over(WINDOW* window, long cursor, i32 x, i32 y)
@@ -149,7 +162,11 @@ long DropDown_Message(COMBOWINDOW* drop, int message, long a, long b, long c)
             return 1;
         }
         bool handled = false;
-        if (COMBOITEM* to = KeyTarget(drop, items, a, &handled)) drop->selection = to, Window_Invalidate(drop);
+        if (COMBOITEM* to = KeyTarget(drop, items, a, &handled)) {
+            drop->selection = to;
+            ShowRow(drop, items, to);
+            Window_Invalidate(drop);
+        }
         return handled ? 1 : 0;
     }
     default: return 0;
@@ -168,14 +185,25 @@ void Open(COMBOWINDOW* combo, long cursor)
     }
     i64 L = i64(combo->items.count) * R;
     i32 D = i32(std::min<i64>(L, kMaxDropDown));
-    if (L > kMaxDropDown) {
-        RESOURCE_ENTRY* bar = Resource_GetBitmap(&Resource_Manager, "api/scroll_v_center");
-        if (auto* b = static_cast<BITMAP*>(bar->data)) w += b->width >> b->scaleShift;
-        Resource_Release(&Resource_Manager, bar);
+    i32 bar = 0;
+    RESOURCE_ENTRY* barImage = Resource_GetBitmap(&Resource_Manager, "api/scroll_v_center");
+    if (auto* b = barImage ? static_cast<BITMAP*>(barImage->data) : nullptr) bar = b->width >> b->scaleShift;
+    if (barImage) Resource_Release(&Resource_Manager, barImage);
+    // On the work area: below the field, else above it, else shortened with
+    // its scroll bar on the roomier side.
+    WINDOWRECT anchor;
+    Window_GetScreenRect(combo, &anchor);
+    WINDOWRECT area = Window_GetWorkAreaAt(anchor, combo);
+    i64 width = w + 1 + (L > D ? bar : 0);
+    WINDOWRECT placed = Window_PlacePopup(anchor, i32(width), D, area, POPUP_FLIP | POPUP_SHORTEN);
+    if (L <= D && placed.height < D) {
+        w += bar;
+        placed = Window_PlacePopup(anchor, i32(width + bar), D, area, POPUP_FLIP | POPUP_SHORTEN);
+    } else if (L > D) {
+        w += bar;
     }
-    i32 sx = 0, sy = 0;
-    Window_ClientToScreen(combo, 0, H, &sx, &sy);
-    WINDOW* made = Window_Create("COMBO", "", nullptr, 0, nullptr, Window_MakeLayout(sx, sy, i32(w) + 1, D, 0));
+    WINDOW* made = Window_Create("COMBO", "", nullptr, 0, nullptr,
+                                 Window_MakeLayout(placed.x, placed.y, placed.width, std::max(placed.height, 1), 0));
     COMBOWINDOW* drop = Combo_Cast(made);
     if (!drop) return;
     drop->owner = combo;
@@ -185,6 +213,7 @@ void Open(COMBOWINDOW* combo, long cursor)
     drop->rowHeight = combo->rowHeight;
     drop->selection = combo->selection ? combo->selection : combo->items.first;
     Window_SetScrollSize(drop, i32(w), i32(std::min<i64>(L, INT_MAX)));
+    ShowRow(drop, combo, drop->selection);
     auto* c = reinterpret_cast<CURSOR*>(cursor);
     if (Cursor_IsCursor(c)) Cursor_Capture(c, drop);
     drop->openTime = Mac_GetMilliseconds();

@@ -7,6 +7,7 @@
 #include "render/bridge/font_metrics.h"
 #include "render/resources/resource_manager.h"
 #include "windows/input.h"
+#include "windows/popup_place.h"
 
 MENU Menu_Prototype;
 
@@ -236,17 +237,10 @@ void Menu_Popup(WINDOW* owner, CURSOR* cursor, const MENUENTRY* entries, i32 cou
 
     WINDOW* top = TopLevel(owner);
     if (!Window_IsWindow(top)) return;
-    int x = 0, y = 0;
-    Window_ScreenToClient(top, Cursor_GetScreenX(cursor), Cursor_GetScreenY(cursor), &x, &y);
-    WINDOWRECT client;
-    Window_GetClientRect(top, &client);
-    int scrollX = 0, scrollY = 0;
-    Window_GetScrollPos(top, &scrollX, &scrollY);
-    x = x - client.x + scrollX;
-    y = y - client.y + scrollY;
-    if (x + width > client.width) x = client.width - width;
-    if (y + height > client.height) y = client.height - height;
-
+    // At the pointer, moved in to lie on the window and the work area.
+    WINDOWRECT at = {Cursor_GetScreenX(cursor), Cursor_GetScreenY(cursor), 0, 0};
+    WINDOWRECT placed = Window_PlaceChildPopup(top, at, width, height, 0);
+    int x = placed.x, y = placed.y;
     WINDOWLAYOUT layout = Window_MakeLayout(x, y, width, height, 0);
     layout.minWidth = layout.minHeight = 0;
     layout.maxWidth = layout.maxHeight = INT_MAX;

@@ -14,6 +14,7 @@
 #include "windows/cursor.h"
 #include "windows/hint.h"
 #include "windows/input.h"
+#include "windows/popup_place.h"
 
 namespace {
 
@@ -214,16 +215,11 @@ void OpenPopup(RGBCOLORWINDOW* swatch, CURSOR* cursor)
 {
     WINDOW* top = swatch;
     while (Window_GetParent(top) && Window_GetParent(top) != Window_Globals.root) top = Window_GetParent(top);
-    i32 sx = 0, sy = 0, x = 0, y = 0;
-    Window_ClientToScreen(swatch, 0, Window_GetHeight(swatch), &sx, &sy);
-    Window_ScreenToClient(top, sx, sy, &x, &y);
-    // Children are placed from the client area's corner, below a frame's title.
-    WINDOWRECT client;
-    Window_GetClientRect(top, &client);
-    x -= client.x;
-    y -= client.y;
-    x = std::max(0, std::min(x, Window_GetClientWidth(top) - kPopupWidth));
-    y = std::max(0, std::min(y, Window_GetClientHeight(top) - kPopupHeight));
+    // Below the swatch, else above it, on the window and the work area.
+    WINDOWRECT anchor;
+    Window_GetScreenRect(swatch, &anchor);
+    WINDOWRECT placed = Window_PlaceChildPopup(top, anchor, kPopupWidth, kPopupHeight, POPUP_FLIP);
+    i32 x = placed.x, y = placed.y;
     u32 mode = swatch->mode;
     WINDOW* made =
         Window_Create("RGBCOLOR", "", top, 0, nullptr, Window_MakeLayout(x, y, kPopupWidth, kPopupHeight, 0));
