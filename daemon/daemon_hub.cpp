@@ -113,25 +113,26 @@ void LogHeldRefusals(const std::string& key, const u32 held[DAEMON_LOG_TALLIES])
             DaemonApp_LogText(key.substr(at + 1).c_str()).c_str(), held[PEER_LINE_REFUSED]);
 }
 
-// True when the line may be written now; else it is counted under the
-// owner's budget. `lines` 0: it is only counted.
-bool LineDue(const LINE_OWNER& owner, DAEMON_PEER_LINE kind, u32 lines = 1)
+// True when the line may be written now; else (or when it is only to be
+// counted) it is counted under the owner's budget.
+bool LineDue(const LINE_OWNER& owner, DAEMON_PEER_LINE kind, bool onlyCount = false)
 {
-    if (owner.budget == PEER_BUDGET_NONE) return lines > 0;
+    if (owner.budget == PEER_BUDGET_NONE) return !onlyCount;
+    u32 lines;
     std::string address = AddressText(owner.ip), key;
     DAEMON_LOG_ROOM room;
     if (owner.budget == PEER_BUDGET_NAME) {
         key = NAMED_KEY + owner.name + '\n';
         room = {"named\n" + owner.name, NAMED_ADDRESSES, key + OTHER_ADDRESSES};
         key += address;
-        if (lines) lines = NAMED_LINES_PER_MINUTE;
+        lines = NAMED_LINES_PER_MINUTE;
     } else {
         key = PEER_KEY + address;
         room = {PEER_KEY, PEER_ADDRESSES, PEER_KEY + std::string(OTHER_ADDRESSES)};
-        if (lines) lines = PEER_LINES_PER_MINUTE;
+        lines = PEER_LINES_PER_MINUTE;
     }
     u32 held[DAEMON_LOG_TALLIES];
-    bool due = DaemonApp_LogDue(key, lines, kind, held, room);
+    bool due = DaemonApp_LogDue(key, onlyCount ? 0 : lines, kind, held, room);
     LogHeld(key, held);
     return due;
 }
@@ -174,7 +175,7 @@ bool DaemonApp_RefusalDue(const PEER* peer, DAEMON_PEER_BUDGET budget, const std
         return due;
     }
     // Another asks again within its minute: counted, not written.
-    if (DaemonApp_LogRecent(key)) return LineDue(owner, PEER_LINE_REFUSED, 0);
+    if (DaemonApp_LogRecent(key)) return LineDue(owner, PEER_LINE_REFUSED, true);
     if (!LineDue(owner, PEER_LINE_REFUSED)) return false;
     // Remembered where there is room; else its next ask spends its budget.
     if (budget == PEER_BUDGET_NAME)
