@@ -41,14 +41,27 @@ bool DaemonApp_SaveConnections();
 // printable ASCII and well-formed UTF-8 stay.
 std::string DaemonApp_LogText(const char* text);
 // Kinds of lines a key counts apart when it holds them back.
-constexpr int DAEMON_LOG_TALLIES = 5;
+constexpr int DAEMON_LOG_TALLIES = 7;
+// Which keys are kept: at most `keys` of a group at once in their minute (0,
+// or no group: no limit, for keys only the user's peers make), so that names
+// or addresses made up without end cannot grow the table. A line of a key
+// that finds no room is counted under the overflow key (when there is one),
+// to be handed out as that key's.
+struct DAEMON_LOG_ROOM {
+    std::string group;
+    u32 keys;
+    std::string overflow;
+};
+// 1,024 keys whose lines need no count when there is no room.
+extern const DAEMON_LOG_ROOM DAEMON_LOG_CROWD;
 // True when a line about key (a refused peer, say) may be written now: at
-// most `lines` per key a minute, so that a device that keeps asking cannot
-// fill the log. A line not due is counted under `tally` (0 to
-// DAEMON_LOG_TALLIES - 1) of its key; when the key's next minute opens, what
-// its last minute held back is moved to held (when given) for a line of its
-// own. Any thread.
-bool DaemonApp_LogDue(const std::string& key, u32 lines = 1, int tally = 0, u32 held[DAEMON_LOG_TALLIES] = nullptr);
+// most `lines` per key a minute (0: the line is only counted), so that a
+// device that keeps asking cannot fill the log. A line not due is counted
+// under `tally` (0 to DAEMON_LOG_TALLIES - 1) of its key; when the key's next
+// minute opens, what its last minute held back is moved to held (when given)
+// for a line of its own. Any thread.
+bool DaemonApp_LogDue(const std::string& key, u32 lines = 1, int tally = 0, u32 held[DAEMON_LOG_TALLIES] = nullptr,
+                      const DAEMON_LOG_ROOM& room = DAEMON_LOG_CROWD);
 // True while a line of key was written less than a minute ago.
 bool DaemonApp_LogRecent(const std::string& key);
 // The lines held back under keys beginning with prefix whose minute is over
@@ -60,30 +73,53 @@ struct DAEMON_HELD_LINES {
 std::vector<DAEMON_HELD_LINES> DaemonApp_TakeHeldLines(const std::string& prefix, bool all);
 // Forgets which lines were written (tests, and a new run of consent).
 void DaemonApp_ForgetLogLines();
-// What the packets of a peer of the LAN make the log say about it. All kinds
-// share one budget of its address: a few lines a minute, then one line that
-// counts the rest (DaemonApp_LogHeldPeerLines, which the peer worker runs).
-enum DAEMON_PEER_LINE { PEER_LINE_FOUND, PEER_LINE_GONE, PEER_LINE_BOUND, PEER_LINE_RELEASED, PEER_LINE_REFUSED };
-// True when a line of that kind about an unknown peer at ip may be written
-// now; what the address held back in its last minute is counted first. Any
-// thread.
-bool DaemonApp_PeerLineDue(u32 ip, DAEMON_PEER_LINE kind);
-// Whether the peer is one whose lines are always written: one the user saved
-// ("Setup") or bound in the settings window, this computer's own program, or
-// a USB device (at hand, not on the LAN). AllowInput is the consent's to add.
-// Under the hub's peer lock; takes only a leaf lock.
-bool DaemonApp_IsSavedPeer(const PEER* peer);
-// DaemonApp_IsSavedPeer, or one the user allowed to control the keyboard and mouse.
-bool DaemonApp_IsUsersPeer(const PEER* peer);
-// Takes the user's bindings from the hub's ports, for DaemonApp_IsSavedPeer:
+// What the packets of a peer of the LAN make the log say about it: a few
+// lines a minute of its budget, then one line that counts the rest
+// (DaemonApp_LogHeldPeerLines, which the peer worker runs). Ports a peer's
+// request made for it are its lines too.
+enum DAEMON_PEER_LINE {
+    PEER_LINE_FOUND,
+    PEER_LINE_GONE,
+    PEER_LINE_BOUND,
+    PEER_LINE_RELEASED,
+    PEER_LINE_REFUSED,
+    PEER_LINE_PORT_ADDED,
+    PEER_LINE_PORT_REMOVED
+};
+// Whose budget a peer's lines use.
+enum DAEMON_PEER_BUDGET {
+    // The user's own, all lines written: a peer the user saved ("Setup") or
+    // bound in the settings window at its address, or allowed to control the
+    // keyboard and mouse there ("AllowInput"), this computer's own program,
+    // or a USB device (at hand, not on the LAN).
+    PEER_BUDGET_NONE,
+    // A peer that bears the name of a saved connection without an address
+    // (restored after a restart): the user's device, or any host that takes
+    // its name. Each address has a budget of that name of its own, ample for
+    // a device's life; a crowd of addresses shares one.
+    PEER_BUDGET_NAME,
+    // Anyone else: the budget of its address, shared by all its names.
+    PEER_BUDGET_ADDRESS
+};
+// Under the hub's peer lock; takes only leaf locks (the consent's among them).
+DAEMON_PEER_BUDGET DaemonApp_PeerBudget(const PEER* peer);
+// True when a line of that kind about the peer may be written now (always
+// with PEER_BUDGET_NONE); else it is counted. What the budget held back in
+// its last minute is written first. Any thread.
+bool DaemonApp_PeerLineDue(const PEER* peer, DAEMON_PEER_BUDGET budget, DAEMON_PEER_LINE kind);
+// True when the refusal of the keyboard and mouse to the peer at address (as
+// the refusal names it) may be written now: one line a minute per name and
+// address, the others counted; within the budget unless PEER_BUDGET_NONE.
+bool DaemonApp_RefusalDue(const PEER* peer, DAEMON_PEER_BUDGET budget, const std::string& address);
+// Takes the user's bindings from the hub's ports, for DaemonApp_PeerBudget:
 // after they were restored and after the user changed one. Takes the port
 // locks: not under them.
 void DaemonApp_NoteUsersPeers(DAEMON* hub);
-// The peers' "found" and "gone" lines, under the budget of their address
-// unless DaemonApp_IsUsersPeer. Called under the hub's peer lock.
+// The peers' "found" and "gone" lines, under their budget. Called under the
+// hub's peer lock.
 void DaemonApp_LogPeer(DaemonHub* hub, const PEER* peer, bool found);
-// Writes what was held back of those lines for addresses whose minute is
-// over (or every address, at the end).
+// Writes what was held back of those lines (and of the user's refusals) for
+// budgets whose minute is over (or every budget, at the end).
 void DaemonApp_LogHeldPeerLines(bool all);
 // Any thread: a peer came, so the peer check, asleep while there was nothing
 // to check, takes it up now.

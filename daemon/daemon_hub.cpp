@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "daemon/daemon.h"
@@ -29,7 +30,17 @@ DaemonHub* s_hub = nullptr;
 // A peer coming, binding a port, letting it go and going: any host of the
 // LAN can make up names without end, and each would cost the log a line.
 constexpr u32 PEER_LINES_PER_MINUTE = 4;
+// Addresses with a budget of their own in a minute; the rest share one.
+constexpr u32 PEER_ADDRESSES = 1024;
+// The user's device under a saved name comes, binds, lets go and goes a few
+// times a minute; a host that only borrows the name gets no more.
+constexpr u32 NAMED_LINES_PER_MINUTE = 30;
+// Addresses with a budget of their own under one saved name in a minute.
+constexpr u32 NAMED_ADDRESSES = 8;
 const char PEER_KEY[] = "peers from ";
+const char NAMED_KEY[] = "peers named ";          // then the name, a newline and the address
+const char REFUSAL_KEY[] = "refusals of ";        // then the name, a newline and the address
+const char OTHER_ADDRESSES[] = "other addresses"; // the shared budget's address
 
 std::string AddressText(u32 ip)
 {
@@ -46,48 +57,144 @@ struct USERS_PEER {
 std::mutex s_usersLock; // a leaf lock: read under the hub's locks
 std::vector<USERS_PEER> s_usersPeers;
 
-void LogHeld(const std::string& address, const u32 held[DAEMON_LOG_TALLIES])
+// Whom a line is about: the budget and what it is kept under.
+struct LINE_OWNER {
+    DAEMON_PEER_BUDGET budget;
+    std::string name;
+    u32 ip;
+};
+
+LINE_OWNER OwnerOf(const PEER* peer, DAEMON_PEER_BUDGET budget)
 {
-    const char* at = address.c_str();
+    return {budget, peer->name.text ? peer->name.text : "", peer->ip};
+}
+
+// Ports a peer's request made, with whose lines they are; the user's own
+// peers' ports are not kept.
+std::mutex s_madeLock; // a leaf lock
+std::unordered_map<const SHAREDPORT*, LINE_OWNER> s_madePorts;
+
+// The count line's words for the peers of a budget's key.
+std::string PeersOf(const std::string& key)
+{
+    if (key.compare(0, sizeof PEER_KEY - 1, PEER_KEY) == 0) return "from " + key.substr(sizeof PEER_KEY - 1);
+    size_t at = key.rfind('\n');
+    return "named \"" + DaemonApp_LogText(key.substr(sizeof NAMED_KEY - 1, at - (sizeof NAMED_KEY - 1)).c_str()) +
+           "\" from " + key.substr(at + 1);
+}
+
+void LogHeld(const std::string& key, const u32 held[DAEMON_LOG_TALLIES])
+{
+    std::string peers = PeersOf(key);
+    const char* who = peers.c_str();
     u32 came = held[PEER_LINE_FOUND], went = held[PEER_LINE_GONE];
-    // The count line begins as it did when it counted only peers coming and going.
-    if (held[PEER_LINE_BOUND] || held[PEER_LINE_RELEASED] || held[PEER_LINE_REFUSED])
-        Mac_Log("Tavik Daemon: %u more peers from %s came and %u went without a line, as did %u bindings, %u "
+    u32 added = held[PEER_LINE_PORT_ADDED], removed = held[PEER_LINE_PORT_REMOVED];
+    // The count line begins as it did when it counted only peers coming and
+    // going, and names the ports only when it has some to count.
+    if (added || removed)
+        Mac_Log("Tavik Daemon: %u more peers %s came and %u went without a line, as did %u bindings, %u releases, %u "
+                "refusals, %u ports added and %u removed\n",
+                came, who, went, held[PEER_LINE_BOUND], held[PEER_LINE_RELEASED], held[PEER_LINE_REFUSED], added,
+                removed);
+    else if (held[PEER_LINE_BOUND] || held[PEER_LINE_RELEASED] || held[PEER_LINE_REFUSED])
+        Mac_Log("Tavik Daemon: %u more peers %s came and %u went without a line, as did %u bindings, %u "
                 "releases and %u refusals\n",
-                came, at, went, held[PEER_LINE_BOUND], held[PEER_LINE_RELEASED], held[PEER_LINE_REFUSED]);
+                came, who, went, held[PEER_LINE_BOUND], held[PEER_LINE_RELEASED], held[PEER_LINE_REFUSED]);
     else if (came || went)
-        Mac_Log("Tavik Daemon: %u more peers from %s came and %u went without a line\n", came, at, went);
+        Mac_Log("Tavik Daemon: %u more peers %s came and %u went without a line\n", came, who, went);
+}
+
+void LogHeldRefusals(const std::string& key, const u32 held[DAEMON_LOG_TALLIES])
+{
+    if (!held[PEER_LINE_REFUSED]) return;
+    size_t at = key.rfind('\n');
+    std::string name = DaemonApp_LogText(key.substr(sizeof REFUSAL_KEY - 1, at - (sizeof REFUSAL_KEY - 1)).c_str());
+    Mac_Log("Tavik Daemon: \"%s\" (%s) was refused %u more times without a line\n", name.c_str(),
+            DaemonApp_LogText(key.substr(at + 1).c_str()).c_str(), held[PEER_LINE_REFUSED]);
+}
+
+// True when the line may be written now; else (or when it is only to be
+// counted) it is counted under the owner's budget.
+bool LineDue(const LINE_OWNER& owner, DAEMON_PEER_LINE kind, bool onlyCount = false)
+{
+    if (owner.budget == PEER_BUDGET_NONE) return !onlyCount;
+    u32 lines;
+    std::string address = AddressText(owner.ip), key;
+    DAEMON_LOG_ROOM room;
+    if (owner.budget == PEER_BUDGET_NAME) {
+        key = NAMED_KEY + owner.name + '\n';
+        room = {"named\n" + owner.name, NAMED_ADDRESSES, key + OTHER_ADDRESSES};
+        key += address;
+        lines = NAMED_LINES_PER_MINUTE;
+    } else {
+        key = PEER_KEY + address;
+        room = {PEER_KEY, PEER_ADDRESSES, PEER_KEY + std::string(OTHER_ADDRESSES)};
+        lines = PEER_LINES_PER_MINUTE;
+    }
+    u32 held[DAEMON_LOG_TALLIES];
+    bool due = DaemonApp_LogDue(key, onlyCount ? 0 : lines, kind, held, room);
+    LogHeld(key, held);
+    return due;
 }
 
 } // namespace
 
-bool DaemonApp_PeerLineDue(u32 ip, DAEMON_PEER_LINE kind)
+DAEMON_PEER_BUDGET DaemonApp_PeerBudget(const PEER* peer)
 {
-    std::string address = AddressText(ip);
-    u32 held[DAEMON_LOG_TALLIES];
-    bool due = DaemonApp_LogDue(PEER_KEY + address, PEER_LINES_PER_MINUTE, kind, held);
-    LogHeld(address, held);
-    return due;
+    if (peer->deviceName.length > 0 || peer->isLocal) return PEER_BUDGET_NONE;
+    DAEMON_PEER_BUDGET budget = PEER_BUDGET_ADDRESS;
+    {
+        std::lock_guard<std::mutex> guard(s_usersLock);
+        const char* name = peer->name.text ? peer->name.text : "";
+        for (const USERS_PEER& u : s_usersPeers) {
+            if (u.name != name) continue;
+            if (u.ip == 0)
+                budget = PEER_BUDGET_NAME;
+            else if (u.ip == peer->ip)
+                return PEER_BUDGET_NONE;
+        }
+    }
+    return Consent_IsAllowed(peer) ? PEER_BUDGET_NONE : budget;
 }
 
-bool DaemonApp_IsSavedPeer(const PEER* peer)
+bool DaemonApp_PeerLineDue(const PEER* peer, DAEMON_PEER_BUDGET budget, DAEMON_PEER_LINE kind)
 {
-    if (peer->deviceName.length > 0 || peer->isLocal) return true;
-    std::lock_guard<std::mutex> guard(s_usersLock);
-    for (const USERS_PEER& u : s_usersPeers)
-        if (u.name == (peer->name.text ? peer->name.text : "") && (u.ip == 0 || u.ip == peer->ip)) return true;
-    return false;
+    return LineDue(OwnerOf(peer, budget), kind);
 }
 
-bool DaemonApp_IsUsersPeer(const PEER* peer) { return DaemonApp_IsSavedPeer(peer) || Consent_IsAllowed(peer); }
+bool DaemonApp_RefusalDue(const PEER* peer, DAEMON_PEER_BUDGET budget, const std::string& address)
+{
+    LINE_OWNER owner = OwnerOf(peer, budget);
+    std::string key = REFUSAL_KEY + owner.name + '\n' + address;
+    if (budget == PEER_BUDGET_NONE) {
+        // The user's own have a line a minute whatever else comes: their
+        // keys are few, so they need no room of a crowd.
+        u32 held[DAEMON_LOG_TALLIES];
+        bool due = DaemonApp_LogDue(key, 1, PEER_LINE_REFUSED, held, {"", 0, ""});
+        LogHeldRefusals(key, held);
+        return due;
+    }
+    // Another asks again within its minute: counted, not written.
+    if (DaemonApp_LogRecent(key)) return LineDue(owner, PEER_LINE_REFUSED, true);
+    if (!LineDue(owner, PEER_LINE_REFUSED)) return false;
+    // Remembered where there is room; else its next ask spends its budget.
+    if (budget == PEER_BUDGET_NAME)
+        DaemonApp_LogDue(key, 1, 0, nullptr, {"refusals named\n" + owner.name, NAMED_ADDRESSES, ""});
+    else
+        DaemonApp_LogDue(key);
+    return true;
+}
 
 void DaemonApp_NoteUsersPeers(DAEMON* hub)
 {
     std::vector<USERS_PEER> users;
     for (SHAREDPORTLIST& list : hub->ports) {
         Mutex_Lock(list.mutex);
+        // A USB device's binding is its device's (the budget knows those by
+        // their device): a host of the LAN may not take it by its name.
         for (SHAREDPORT* port = list.first; port; port = port->next)
-            if (port->sticky && port->peerName.length > 0) users.push_back({port->peerName.text, port->peerIp});
+            if (port->sticky && port->peerName.length > 0 && port->peerDeviceName.length == 0)
+                users.push_back({port->peerName.text, port->peerIp});
         Mutex_Unlock(list.mutex);
     }
     std::lock_guard<std::mutex> guard(s_usersLock);
@@ -96,26 +203,46 @@ void DaemonApp_NoteUsersPeers(DAEMON* hub)
 
 void DaemonApp_LogPeer(DaemonHub*, const PEER* peer, bool found)
 {
-    if (!DaemonApp_IsUsersPeer(peer) && !DaemonApp_PeerLineDue(peer->ip, found ? PEER_LINE_FOUND : PEER_LINE_GONE))
-        return;
+    if (!DaemonApp_PeerLineDue(peer, DaemonApp_PeerBudget(peer), found ? PEER_LINE_FOUND : PEER_LINE_GONE)) return;
     Mac_Log("Tavik Daemon: peer \"%s\" %s\n", DaemonApp_LogText(peer->name.text).c_str(), found ? "found" : "gone");
 }
 
 void DaemonApp_LogHeldPeerLines(bool all)
 {
-    for (const DAEMON_HELD_LINES& h : DaemonApp_TakeHeldLines(PEER_KEY, all))
-        LogHeld(h.key.substr(sizeof PEER_KEY - 1), h.held);
+    for (const char* prefix : {PEER_KEY, NAMED_KEY})
+        for (const DAEMON_HELD_LINES& h : DaemonApp_TakeHeldLines(prefix, all)) LogHeld(h.key, h.held);
+    for (const DAEMON_HELD_LINES& h : DaemonApp_TakeHeldLines(REFUSAL_KEY, all)) LogHeldRefusals(h.key, h.held);
 }
 
 void DaemonHub::PortAdded(SHAREDPORT* port)
 {
+    // A port made at a peer's request is a line of that peer's, and so is
+    // its end: under the peer lock, as the request is.
+    if (port->maker) {
+        LINE_OWNER owner = OwnerOf(port->maker, DaemonApp_PeerBudget(port->maker));
+        bool due = LineDue(owner, PEER_LINE_PORT_ADDED);
+        if (owner.budget != PEER_BUDGET_NONE) {
+            std::lock_guard<std::mutex> guard(s_madeLock);
+            s_madePorts[port] = owner;
+        }
+        if (!due) return DaemonGUI::PortAdded(port);
+    }
     Mac_Log("Tavik Daemon: %s port \"%s\" added\n", PortWord(port), DaemonApp_LogText(port->text).c_str());
     DaemonGUI::PortAdded(port);
 }
 
 void DaemonHub::PortRemoved(SHAREDPORT* port)
 {
-    Mac_Log("Tavik Daemon: %s port \"%s\" removed\n", PortWord(port), DaemonApp_LogText(port->text).c_str());
+    LINE_OWNER owner = {PEER_BUDGET_NONE, "", 0};
+    {
+        std::lock_guard<std::mutex> guard(s_madeLock);
+        if (auto made = s_madePorts.find(port); made != s_madePorts.end()) {
+            owner = made->second;
+            s_madePorts.erase(made);
+        }
+    }
+    if (LineDue(owner, PEER_LINE_PORT_REMOVED))
+        Mac_Log("Tavik Daemon: %s port \"%s\" removed\n", PortWord(port), DaemonApp_LogText(port->text).c_str());
     DaemonGUI::PortRemoved(port);
 }
 
@@ -123,8 +250,7 @@ void DaemonHub::PortBindingChanged(SHAREDPORT* port, const PEER* peer)
 {
     // Only the log: the rows follow the port itself at the next refresh.
     bool bound = port->remoteName.length > 0;
-    if (peer && !DaemonApp_IsUsersPeer(peer) &&
-        !DaemonApp_PeerLineDue(peer->ip, bound ? PEER_LINE_BOUND : PEER_LINE_RELEASED))
+    if (peer && !DaemonApp_PeerLineDue(peer, DaemonApp_PeerBudget(peer), bound ? PEER_LINE_BOUND : PEER_LINE_RELEASED))
         return;
     DaemonApp_LogBinding(port->text, port->peerName.text, port->remoteName.length ? port->remoteName.text : nullptr);
 }

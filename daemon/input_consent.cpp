@@ -190,20 +190,18 @@ bool Consent_IsAllowed(const PEER* peer)
 bool Consent_Policy(void*, const PEER* peer, const char* portName)
 {
     if (!peer) return false;
-    bool saved = DaemonApp_IsSavedPeer(peer);
+    // Taken before the consent's lock: the budget asks the consent too.
+    DAEMON_PEER_BUDGET budget = DaemonApp_PeerBudget(peer);
     std::lock_guard<std::mutex> guard(s_lock);
     NAMEAT asker(peer->name.text ? peer->name.text : "", AddressOf(peer));
     if (!s_headless && s_allowed.count(asker)) return true;
     if (s_headless) {
         // A peer that keeps asking has one line a minute. The user's own have
-        // theirs; any other shares the budget of its address, so that names
-        // made up without end cannot fill the log.
-        std::string key = asker.first + '\n' + asker.second;
-        bool users = saved || s_allowed.count(asker) || s_savedWithoutAddress.count(asker.first);
-        if (users ? !DaemonApp_LogDue(key)
-                  : DaemonApp_LogRecent(key) || !DaemonApp_PeerLineDue(peer->ip, PEER_LINE_REFUSED))
-            return false;
-        if (!users) DaemonApp_LogDue(key);
+        // theirs; one that bears the name of a saved line without an address
+        // has the budget of that name, any other the budget of its address,
+        // so that names made up without end cannot fill the log.
+        if (budget == PEER_BUDGET_ADDRESS && s_savedWithoutAddress.count(asker.first)) budget = PEER_BUDGET_NAME;
+        if (!DaemonApp_RefusalDue(peer, budget, asker.second)) return false;
         if (s_savedWithoutAddress.count(asker.first))
             LogUnaddressedRefusal(asker, portName);
         else

@@ -6,7 +6,7 @@
 // name from another address is asked about again. Headless nobody is asked:
 // only the user's own saved bindings count (the hub allows those itself) and
 // every other request is denied and logged: a peer that is not the user's
-// within the budget of its address (DaemonApp_PeerLineDue).
+// within its budget (DaemonApp_RefusalDue).
 #pragma once
 
 #include <string>

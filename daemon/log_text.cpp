@@ -65,16 +65,17 @@ std::string DaemonApp_LogText(const char* text)
 namespace {
 
 constexpr u64 LOG_PERIOD_MS = 60000;
-constexpr size_t LOG_KEYS = 1024;
 
 struct LOG_KEY {
     u64 since;                    // when its minute began
     u32 written;                  // lines written in that minute
     u32 held[DAEMON_LOG_TALLIES]; // lines held back in it, by tally
+    std::string group;            // of its room ("": no limit)
 };
 
 std::mutex s_dueLock;
 std::unordered_map<std::string, LOG_KEY> s_keys;
+std::unordered_map<std::string, u32> s_groupKeys; // keys kept of each limited group
 
 bool Holds(const LOG_KEY& k)
 {
@@ -91,49 +92,75 @@ void MoveHeld(LOG_KEY& k, u32 held[DAEMON_LOG_TALLIES])
     }
 }
 
+void Hold(LOG_KEY& k, int tally)
+{
+    u32& count = k.held[tally > 0 && tally < DAEMON_LOG_TALLIES ? tally : 0];
+    if (count < UINT32_MAX) count++;
+}
+
+// A key whose minute is over and that owes no count line is as good as
+// none: it goes.
+void Sweep(u64 now)
+{
+    for (auto i = s_keys.begin(); i != s_keys.end();) {
+        if (now - i->second.since < LOG_PERIOD_MS || Holds(i->second)) {
+            ++i;
+            continue;
+        }
+        if (!i->second.group.empty()) s_groupKeys[i->second.group]--;
+        i = s_keys.erase(i);
+    }
+}
+
 } // namespace
+
+const DAEMON_LOG_ROOM DAEMON_LOG_CROWD = {"crowd", 1024, ""};
 
 void DaemonApp_ForgetLogLines()
 {
     std::lock_guard<std::mutex> guard(s_dueLock);
     s_keys.clear();
+    s_groupKeys.clear();
 }
 
-bool DaemonApp_LogDue(const std::string& key, u32 lines, int tally, u32 held[DAEMON_LOG_TALLIES])
+bool DaemonApp_LogDue(const std::string& key, u32 lines, int tally, u32 held[DAEMON_LOG_TALLIES],
+                      const DAEMON_LOG_ROOM& room)
 {
-    std::unordered_map<std::string, LOG_KEY>& keys = s_keys;
     std::lock_guard<std::mutex> guard(s_dueLock);
     u64 now = Time_Milliseconds();
     if (held)
         for (int i = 0; i < DAEMON_LOG_TALLIES; i++) held[i] = 0;
-    auto found = keys.find(key);
-    if (found != keys.end()) {
-        LOG_KEY& k = found->second;
-        if (now - k.since >= LOG_PERIOD_MS) {
-            if (held) MoveHeld(k, held);
-            k = {now, 0, {}};
+    auto found = s_keys.find(key);
+    if (found == s_keys.end()) {
+        bool limited = room.keys > 0 && !room.group.empty();
+        if (limited && s_groupKeys[room.group] >= room.keys) {
+            Sweep(now);
+            if (s_groupKeys[room.group] >= room.keys) {
+                // Still full of keys seen this minute: a crowd, not a peer.
+                // Its lines are counted together, when the room says where.
+                if (room.overflow.empty()) return false;
+                auto [o, made] = s_keys.try_emplace(room.overflow, LOG_KEY{now, 0, {}, ""});
+                if (!made && now - o->second.since >= LOG_PERIOD_MS && !Holds(o->second)) o->second.since = now;
+                Hold(o->second, tally);
+                return false;
+            }
         }
-        if (k.written < lines) {
-            k.written++;
-            return true;
-        }
-        u32& count = k.held[tally > 0 && tally < DAEMON_LOG_TALLIES ? tally : 0];
-        if (count < UINT32_MAX) count++;
-        return false;
+        found = s_keys.emplace(key, LOG_KEY{now, 0, {}, limited ? room.group : ""}).first;
+        if (limited) s_groupKeys[room.group]++;
     }
-    if (keys.size() >= LOG_KEYS) {
-        // A key whose minute is over goes, unless it still owes its line of
-        // what it held back.
-        for (auto i = keys.begin(); i != keys.end();)
-            i = now - i->second.since >= LOG_PERIOD_MS && !Holds(i->second) ? keys.erase(i) : std::next(i);
-        // Still full of keys seen this minute: a crowd, not a peer; it is not
-        // worth a line each.
-        if (keys.size() >= LOG_KEYS) return false;
+    LOG_KEY& k = found->second;
+    if (now - k.since >= LOG_PERIOD_MS) {
+        if (held) MoveHeld(k, held);
+        k.since = now;
+        k.written = 0;
     }
-    keys.emplace(key, LOG_KEY{now, 1, {}});
-    return true;
+    if (k.written < lines) {
+        k.written++;
+        return true;
+    }
+    Hold(k, tally);
+    return false;
 }
-
 bool DaemonApp_LogRecent(const std::string& key)
 {
     std::lock_guard<std::mutex> guard(s_dueLock);

@@ -82,6 +82,50 @@ TEST_F(ConsentLog, NamesMadeUpAtOneAddressShareItsBudget)
         << err;
 }
 
+// Every refusal held back is counted: an unknown name that asks again
+// within its minute under its address's budget, the user's own peer (here
+// saved with its address) in a line of its own, whatever a crowd of
+// addresses holds.
+TEST_F(ConsentLog, RefusalsHeldBackAreCounted)
+{
+    ASSERT_EQ(Setup_Restore(hub, "<MIDITARGET type=\"1\" local=\"Daemon Input 1\" host=\"Desk\" remote=\"Out\" "
+                                 "address=\"192.168.1.21\"/>\n"),
+              1);
+    PEER* keys = AddPeer("Keys", 0xC0A80114, 8000);
+    PEER* desk = AddPeer("Desk", 0xC0A80115, 8000);
+    PEER* crowd = AddPeer("Crowd", 0, 8000);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; i++) {
+        EXPECT_FALSE(Consent_Policy(nullptr, keys, "Mouse and Keyboard"));
+        EXPECT_FALSE(Consent_Policy(nullptr, desk, "Mouse and Keyboard"));
+        // More addresses come than have a budget of their own.
+        for (u32 n = 0; n < (i ? 0 : 1100); n++) {
+            crowd->ip = 0x0A000000 + n;
+            DaemonApp_PeerLineDue(crowd, PEER_BUDGET_ADDRESS, PEER_LINE_FOUND);
+        }
+    }
+    std::string during = testing::internal::GetCapturedStderr();
+    during = during.substr(0, during.find("Tavik Daemon: peer"));
+    EXPECT_EQ(during, "Tavik Daemon: \"Keys\" (192.168.1.20) asked for \"Mouse and Keyboard\" and was refused: "
+                      "headless, only saved bindings may control this computer\n"
+                      "Tavik Daemon: \"Desk\" (192.168.1.21) asked for \"Mouse and Keyboard\" and was refused: "
+                      "headless, only saved bindings may control this computer\n");
+    FakeClock_AdvanceMs(60000);
+    testing::internal::CaptureStderr();
+    DaemonApp_LogHeldPeerLines(false);
+    std::string counts = testing::internal::GetCapturedStderr();
+    EXPECT_NE(counts.find("Tavik Daemon: 0 more peers from 192.168.1.20 came and 0 went without a line, as did 0 "
+                          "bindings, 0 releases and 4 refusals\n"),
+              std::string::npos)
+        << counts;
+    EXPECT_NE(counts.find("Tavik Daemon: \"Desk\" (192.168.1.21) was refused 4 more times without a line\n"),
+              std::string::npos)
+        << counts;
+    EXPECT_NE(counts.find("Tavik Daemon: 77 more peers from other addresses came and 0 went without a line\n"),
+              std::string::npos)
+        << counts;
+}
+
 TEST(DaemonLogDue, AKeyIsDueOnceAMinuteAndACrowdIsNotLogged)
 {
     FakeClock_Install(i64(1000) * 1000000);

@@ -4,6 +4,8 @@
 // theirs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "daemon/input_consent.h"
 #include "link/osc_codec.h"
 #include "tests/daemon/daemon_fixture.h"
@@ -220,4 +222,116 @@ TEST_F(PeerLog, TheUsersPeersAreAlwaysLogged)
                    "Tavik Daemon: peer \"Keys\" found\n"
                    "Tavik Daemon: peer \"Keys\" gone\n"
                    "Tavik Daemon: peer \"Cable\" found\n");
+}
+
+// A room of keys: a crowd beyond it has its lines counted under the room's
+// overflow key, handed out as that key's; a key whose minute is over makes
+// room. Lines of 0 are only counted.
+TEST(DaemonLogDue, AKeyWithoutRoomIsCountedUnderTheOverflow)
+{
+    FakeClock_Install(i64(1000) * 1000000);
+    DaemonApp_ForgetLogLines();
+    const DAEMON_LOG_ROOM room = {"g", 2, "g rest"};
+    u32 held[DAEMON_LOG_TALLIES];
+    EXPECT_TRUE(DaemonApp_LogDue("g 1", 1, 0, held, room));
+    EXPECT_TRUE(DaemonApp_LogDue("g 2", 1, 0, held, room));
+    EXPECT_FALSE(DaemonApp_LogDue("g 3", 1, 1, held, room));
+    EXPECT_FALSE(DaemonApp_LogDue("g 4", 1, 2, held, room));
+    EXPECT_FALSE(DaemonApp_LogDue("g 2", 0, 3, held, room));
+    EXPECT_TRUE(DaemonApp_LogDue("other", 1, 0, held, {"h", 2, ""})) << "each group has its own room";
+    std::vector<DAEMON_HELD_LINES> taken = DaemonApp_TakeHeldLines("g ", true);
+    ASSERT_EQ(taken.size(), 2u);
+    std::sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    EXPECT_EQ(taken[0].key, "g 2");
+    EXPECT_EQ(taken[0].held[3], 1u);
+    EXPECT_EQ(taken[1].key, "g rest");
+    EXPECT_EQ(taken[1].held[1] + taken[1].held[2], 2u);
+    FakeClock_AdvanceMs(60000);
+    EXPECT_TRUE(DaemonApp_LogDue("g 3", 1, 0, held, room));
+    DaemonApp_ForgetLogLines();
+    FakeClock_Remove();
+}
+
+// A port a peer's request made is a line of that peer's when it is added and
+// when it goes, even after the peer left: one peer that makes 16 ports and
+// lets them go, again and again, gets the lines of its address's budget.
+TEST_F(PeerLog, PortsAPeerHasMadeShareTheBudgetOfItsAddress)
+{
+    hub->flags |= DAEMON_MIDI_CREATE;
+    testing::internal::CaptureStderr();
+    Send(HOST, 8000, "Maker");
+    for (int round = 0; round < 10; round++) {
+        for (int i = 0; i < 16; i++) Send(HOST, 8000, "Maker", ("Made " + std::to_string(i)).c_str());
+        for (int i = 0; i < 16; i++) Send(HOST, 8000, "", ("Made " + std::to_string(i)).c_str());
+        // The upkeep drops the ports nobody holds.
+        Daemon_ReannouncePorts(hub, &hub->ports[1]);
+    }
+    Send(HOST, 8000, nullptr);
+    std::string during = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(during, "Tavik Daemon: peer \"Maker\" found\n"
+                      "Tavik Daemon: MIDI destination port \"Made 0\" added\n"
+                      "Tavik Daemon: \"Made 0\" bound to \"Out 2\" of \"Maker\"\n"
+                      "Tavik Daemon: MIDI destination port \"Made 1\" added\n");
+    EXPECT_EQ(hub->ports[1].count, 0u);
+    testing::internal::CaptureStderr();
+    FakeClock_AdvanceMs(60000);
+    DaemonApp_LogHeldPeerLines(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Tavik Daemon: 0 more peers from 192.168.1.20 came and 1 went without a line, as did 159 bindings, "
+              "160 releases, 0 refusals, 158 ports added and 160 removed\n");
+}
+
+// After a restart a saved connection has no address: a peer bearing its name
+// may be the user's device or any host. Each address has a budget of that
+// name of its own (ample for a device's life), eight addresses a minute, the
+// others one together; a saved line with an address, or a USB device's, is
+// not lent to a host of the LAN by its name.
+TEST_F(PeerLog, ASavedNameWithoutAnAddressHasABudgetAtEachAddress)
+{
+    AddPort(0, 1, "Daemon Input 0");
+    Setup_Restore(hub, "<MIDITARGET type=\"1\" local=\"Daemon Input 1\" host=\"Pad\" remote=\"Out 2\"/>\n"
+                       "<MIDITARGET type=\"1\" local=\"Daemon Input 2\" host=\"Desk\" remote=\"Out 2\" "
+                       "address=\"192.168.1.21\"/>\n"
+                       "<MIDITARGET type=\"1\" local=\"Daemon Input 3\" host=\"Cable\" remote=\"Out 2\" "
+                       "address=\"usb:1-2\"/>\n");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 100; i++) ComeAndGo(HOST, 20000 + u32(i), "Pad", "Daemon Input 0");
+    std::string during = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(during, "Tavik Daemon: "), 30) << during;
+    // The real device at an address of its own: every line.
+    testing::internal::CaptureStderr();
+    ComeAndGo(OTHER, 8000, "Pad", "Daemon Input 0");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tavik Daemon: peer \"Pad\" found\n"
+                                                      "Tavik Daemon: \"Daemon Input 0\" bound to \"Out 2\" of \"Pad\"\n"
+                                                      "Tavik Daemon: \"Daemon Input 0\" released\n"
+                                                      "Tavik Daemon: peer \"Pad\" gone\n");
+    // Eight addresses have a budget of the name (these two and six more); the
+    // ninth and later share one.
+    for (u32 host = 1; host <= 6; host++) ComeAndGo(HOST + 16 + host, 8000, "Pad");
+    testing::internal::CaptureStderr();
+    ComeAndGo(HOST + 16 + 7, 8000, "Pad");
+    ComeAndGo(HOST + 16 + 8, 8000, "Pad");
+    // A saved name with an address is lent to no other; a USB device's to no host of the LAN.
+    for (int i = 0; i < 10; i++) ComeAndGo(HOST, 30000 + u32(i), "Desk");
+    for (int i = 0; i < 10; i++) ComeAndGo(HOST, 31000 + u32(i), "Cable");
+    ComeAndGo(OTHER, 8001, "Desk");
+    std::string others = testing::internal::GetCapturedStderr();
+    std::string desk = "Tavik Daemon: peer \"Desk\" found\nTavik Daemon: peer \"Desk\" gone\n";
+    EXPECT_EQ(others, desk + desk + desk);
+    testing::internal::CaptureStderr();
+    FakeClock_AdvanceMs(60000);
+    DaemonApp_LogHeldPeerLines(false);
+    std::string counts = testing::internal::GetCapturedStderr();
+    EXPECT_NE(counts.find("Tavik Daemon: 92 more peers named \"Pad\" from 192.168.1.20 came and 93 went without a "
+                          "line, as did 92 bindings, 93 releases and 0 refusals\n"),
+              std::string::npos)
+        << counts;
+    EXPECT_NE(counts.find("Tavik Daemon: 2 more peers named \"Pad\" from other addresses came and 2 went without a "
+                          "line\n"),
+              std::string::npos)
+        << counts;
+    EXPECT_NE(counts.find("Tavik Daemon: 18 more peers from 192.168.1.20 came and 18 went without a line\n"),
+              std::string::npos)
+        << counts;
+    EXPECT_EQ(Count(counts, "Tavik Daemon: "), 3) << counts;
 }
