@@ -176,14 +176,9 @@ TEST_F(DaemonTextContrast, ThePortListTellsAnAbsentDeviceAndKeepsTheAddressWhole
     present->boundPeer->number1 = 1000;
     Mutex_Unlock(hub->peerMutex);
     hub->RefreshPorts();
-    LISTROW* absentRow = ListBox_FindRow(list,
-                                         "\x03"
-                                         "Daemon Output 1",
-                                         0);
-    LISTROW* presentRow = ListBox_FindRow(list,
-                                          "\x04"
-                                          "Daemon Input 0",
-                                          0);
+    // The rows by their first cells: the state (not held, held) and the port.
+    LISTROW* absentRow = ListBox_FindRow(list, (std::string("\x03") + "Daemon Output 1").c_str(), 0);
+    LISTROW* presentRow = ListBox_FindRow(list, (std::string("\x04") + "Daemon Input 0").c_str(), 0);
     ASSERT_NE(absentRow, nullptr);
     ASSERT_NE(presentRow, nullptr);
 
