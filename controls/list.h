@@ -75,6 +75,7 @@ struct LISTWINDOW : CONTROLWINDOW {
     // Display order by index, rebuilt after the order changed.
     std::vector<LISTROW*> order;
     bool orderValid = true;
+    bool markedText = false; // the cells carry dimming marks (controls/marked_text.h)
 };
 
 void ListBox_Register();
@@ -126,6 +127,9 @@ BITMAP* ListBox_GetItemImage(LISTCELL* cell);
 void ListBox_SetRowColor(LISTROW* row, COLOR color);
 void ListBox_SetRowBackground(LISTROW* row, COLOR color);
 void ListBox_SetCompareCallback(WINDOW* list, LISTCOMPAREPROC compare);
+// The rows' cells are drawn as marked texts (controls/marked_text.h): dimmed
+// parts, and an address kept whole where the text does not fit. Off at first.
+void ListBox_SetMarkedText(WINDOW* list, bool on);
 void ListBox_ShowItem(LISTCELL* cell);
 void ListBox_ScrollToRow(LISTROW* row);
 LISTCELL* ListBox_AddColumnWithImages(WINDOW* list, const char* text, RESOURCE_ENTRY* image, u64 data, u64 value,

@@ -4,6 +4,7 @@
 
 #include "controls/scrollbar.h"
 #include "controls/list.h"
+#include "controls/marked_text.h"
 #include "controls/row_text.h"
 #include "controls/skin_images.h"
 #include "render/bridge/label_view.h"
@@ -19,8 +20,10 @@ BITMAP* SmallImageOf(const LISTCELL* cell)
     return cell->smallImage;
 }
 
-// Draws one cell (or column title) in the box x..x+width at row top y.
-void DrawCell(LISTWINDOW* list, const LISTCELL* cell, u32 align, i32 x, i32 y, i32 width, i32 h, COLOR color)
+// Draws one cell (or column title) in the box x..x+width at row top y;
+// a row's cell on a list of marked texts with its dimmed parts against ground.
+void DrawCell(LISTWINDOW* list, const LISTCELL* cell, u32 align, i32 x, i32 y, i32 width, i32 h, COLOR color,
+              const COLOR* markedGround = nullptr)
 {
     i32 textX = x + 3;
     if (BITMAP* small = SmallImageOf(cell)) {
@@ -31,7 +34,12 @@ void DrawCell(LISTWINDOW* list, const LISTCELL* cell, u32 align, i32 x, i32 y, i
     i32 textWidth = x + width - 3 - textX;
     if (textWidth <= 0 || !cell->text.length) return;
     RESOURCE_ENTRY* font = Window_GetFont(list);
-    zvOskelBridge::LabelView label(zvOskelBridge::makeFont(font ? u32(font->request.size) : 0u));
+    u32 fontSize = font ? u32(font->request.size) : 0u;
+    if (markedGround) {
+        MarkedText_Draw(cell->text.text, fontSize, {textX, y, textWidth, h, align}, color, *markedGround);
+        return;
+    }
+    zvOskelBridge::LabelView label(zvOskelBridge::makeFont(fontSize));
     label.setText(cell->text.text);
     label.setAlignment(zvOskelBridge::Alignment::fromRaw(align));
     zvOskelBridge::Wrapping wrapping(0, 0);
@@ -73,7 +81,7 @@ int ListBox_Redraw(WINDOW* window, int width, int height)
             if (cell) {
                 // A list-wide colour may be meant for a dark ground; the row's own stays as set.
                 DrawCell(list, cell, cell->align ? cell->align : column->align, x, y, column->width + 1, h,
-                         style ? RowText_Readable(style, fill) : row->textColor);
+                         style ? RowText_Readable(style, fill) : row->textColor, list->markedText ? &fill : nullptr);
                 cell = cell->next;
             }
             x += column->width;

@@ -497,6 +497,14 @@ void ListBox_SetCompareCallback(WINDOW* window, LISTCOMPAREPROC compare)
     Window_Invalidate(list);
 }
 
+void ListBox_SetMarkedText(WINDOW* window, bool on)
+{
+    LISTWINDOW* list = ListBox_Cast(window);
+    if (!list || list->markedText == on) return;
+    list->markedText = on;
+    Window_Invalidate(list);
+}
+
 LISTCELL* ListBox_GetFirstColumn(WINDOW* window)
 {
     LISTWINDOW* list = ListBox_Cast(window);

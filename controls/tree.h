@@ -80,6 +80,7 @@ struct TREEWINDOW : CONTROLWINDOW {
     TREEITEM* selection[TREE_SELECTION_CAPACITY] = {};
     zvOskelBridge::FontMetrics metrics;
     std::vector<TREEITEM*> rows; // the laid-out items in display order
+    bool markedText = false;     // the items carry dimming marks (controls/marked_text.h)
 };
 
 void TreeView_Register();
@@ -110,6 +111,9 @@ TREEITEM* TreeView_GetSelectedItem(WINDOW* tree, i32 n);
 void TreeView_SetStyle(WINDOW* tree, u32 style);
 void TreeView_SetBackgroundColor(WINDOW* tree, COLOR color);
 void TreeView_SetSelectionColor(WINDOW* tree, COLOR color);
+// The items' texts are drawn as marked texts (controls/marked_text.h), their
+// dimmed parts dimmer than the rest. Off at first.
+void TreeView_SetMarkedText(WINDOW* tree, bool on);
 void TreeView_SetCompareCallback(WINDOW* tree, TREECOMPAREPROC compare);
 void TreeView_SetItemData(TREEITEM* item, u64 data);
 u64 TreeView_GetItemData(TREEITEM* item);

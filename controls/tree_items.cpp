@@ -670,6 +670,11 @@ void TreeView_SetSelectionColor(WINDOW* window, COLOR color)
     if (TREEWINDOW* tree = TreeView_Cast(window)) tree->selectionColor = color, Window_Invalidate(tree);
 }
 
+void TreeView_SetMarkedText(WINDOW* window, bool on)
+{
+    if (TREEWINDOW* tree = TreeView_Cast(window)) tree->markedText = on, Window_Invalidate(tree);
+}
+
 void TreeView_SetCompareCallback(WINDOW* window, TREECOMPAREPROC compare)
 {
     if (TREEWINDOW* tree = TreeView_Cast(window)) tree->compare = compare;

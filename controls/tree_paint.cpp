@@ -2,6 +2,7 @@
 // 32-bit positions.
 #include <algorithm>
 
+#include "controls/marked_text.h"
 #include "controls/scrollbar.h"
 #include "controls/skin_images.h"
 #include "controls/tree.h"
@@ -67,12 +68,20 @@ int TreeView_Redraw(WINDOW* window, int width, int height)
             Gfx_Driver.FillRect(x, y, 1, h, frame);
             Gfx_Driver.FillRect(x + boxWidth - 1, y, 1, h, frame);
         }
-        zvOskelBridge::LabelView label(zvOskelBridge::makeFont(font ? u32(font->request.size) : 0u));
-        label.setText(item->text.text);
-        label.setColor(item->textColor);
-        label.setAlignment(zvOskelBridge::Alignment::fromRaw(0xC0));
-        label.setMaxSize(0, 0, 9999, h);
-        label.draw(x + 3, y);
+        u32 fontSize = font ? u32(font->request.size) : 0u;
+        if (tree->markedText) {
+            COLOR ground = (item->state & (TREEITEM_SELECTED | TREEITEM_DROPTARGET)) ? tree->selectionColor
+                           : item->background                                        ? item->background
+                                                                                     : tree->background;
+            MarkedText_Draw(item->text.text, fontSize, {x + 3, y, 9999, h, 0xC0}, item->textColor, ground);
+        } else {
+            zvOskelBridge::LabelView label(zvOskelBridge::makeFont(fontSize));
+            label.setText(item->text.text);
+            label.setColor(item->textColor);
+            label.setAlignment(zvOskelBridge::Alignment::fromRaw(0xC0));
+            label.setMaxSize(0, 0, 9999, h);
+            label.draw(x + 3, y);
+        }
         item->textX = x + 3;
         item->textY = y;
     }

@@ -44,6 +44,8 @@ void BuildDialog(WINDOW* window)
     Make(window, "BUTTON", "Connect", DAEMONWIN_CONNECT, 20, 20, 80, 35, 0x11);
     if (WINDOW* tree = Make(window, "TREE", "", DAEMONWIN_TREE, 10, 30, 10, 60, 0x33)) {
         TreeView_SetStyle(tree, 14);
+        // A peer's version and address are dimmed after its name.
+        TreeView_SetMarkedText(tree, true);
         SetFont(tree, 14, 0);
         DaemonHub* hub = DaemonApp_Hub();
         (choice.kind == 1 ? hub->peerTreeB : hub->peerTreeA) = tree;

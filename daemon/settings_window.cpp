@@ -77,6 +77,8 @@ void BuildPortList(WINDOW* window)
                 ListBox_SetColumnWidth(ListBox_AddColumn(list, "Connection", nullptr, 0, 0, nullptr), CONNECTION_WIDTH);
                 ListBox_SetColumnWidth(ListBox_AddColumn(list, "Remote Port", nullptr, 0, 0, nullptr), REMOTE_WIDTH);
                 DaemonList_KeepLastColumnFitted(list);
+                // An absent device's row is dimmed; an address stays whole.
+                ListBox_SetMarkedText(list, true);
                 DaemonApp_Hub()->connectionList = list;
             })
         .flexible(1)

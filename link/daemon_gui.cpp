@@ -2,8 +2,12 @@
 // peers and ports in the controls.
 #include "link/daemon_gui.h"
 
+#include <algorithm>
+
 #include "controls/list.h"
+#include "controls/text_cut.h"
 #include "controls/tree.h"
+#include "foundation/text.h"
 
 namespace {
 
@@ -64,6 +68,41 @@ LISTROW* DaemonGUI_AddRow(DaemonGUI* gui, DAEMONGUIPORT* view)
     if (!row) return nullptr;
     for (u32 i = 0; i < 3; i++) ListBox_AddCell(row, i == 2 ? view->name.text : "", nullptr, 0, 0, nullptr);
     return row;
+}
+
+// The remote cell: the peer's name, then "(Wifi) : " or " : " with its port,
+// each a part in the cell's state, then the holder's address as a dimmed
+// part. The address is what tells the device from another host using its
+// name, so it is kept whole: the name and port give way to the cell's 64
+// bytes, the longer first, and end in "…" (the list draws the cell the same
+// way when its column is narrow).
+void DaemonGUI_RemoteCell(char state, const char* peer, bool wifi, const char* remote, const char* where, string* out)
+{
+    // A USB device's identifier shows its last 8 bytes, as the peer's label does.
+    const char* shown = wifi ? where : where + std::max(0, Str_Length(where) - 8);
+    while ((u8(*shown) & 0xC0) == 0x80) shown++;
+    cstring<LISTCELL_TEXT_BYTES> address;
+    if (*where) address.Format("%c (%s)", DAEMONGUI_DIM, shown);
+    static const char ELLIPSIS[] = "\xE2\x80\xA6";
+    const i32 dots = i32(sizeof ELLIPSIS - 1);
+    const char* separator = wifi ? "(Wifi) : " : " : ";
+    const i32 room = LISTCELL_TEXT_BYTES - 1 - i32(address.length) - 2 - Str_Length(separator);
+    const i32 nameBytes = Str_Length(peer), portBytes = Str_Length(remote);
+    i32 name = Text_CutLength(peer, room), port = Text_CutLength(remote, room);
+    // A cut ends in its last letter, not in a blank before the "…".
+    auto cut = [](const char* text, i32 bytes) {
+        i32 n = Text_CutLength(text, bytes);
+        while (n > 0 && text[n - 1] == ' ') n--;
+        return n;
+    };
+    while (name + (name < nameBytes ? dots : 0) + port + (port < portBytes ? dots : 0) > room) {
+        if (name >= port)
+            name = cut(peer, name - 1);
+        else
+            port = cut(remote, port - 1);
+    }
+    out->Format("%c%.*s%s%c%s%.*s%s%s", state, name, peer, name < nameBytes ? ELLIPSIS : "", state, separator, port,
+                remote, port < portBytes ? ELLIPSIS : "", address.text);
 }
 
 const char* DaemonGUI_Role(u32 direction) { return direction ? "Receives from" : "Sends to"; }
@@ -372,11 +411,7 @@ void DaemonGUI::RefreshPorts()
             DaemonGUI_SetCell(view->row, 0, &text);
             text.Format("%c%s", state, DaemonGUI_Role(port->direction));
             DaemonGUI_SetCell(view->row, 1, &text);
-            // The port's name, which the user chose the row by, before the
-            // address, which only tells peers of one name apart: a narrow
-            // column cuts the address first.
-            text.Format("%c%s%s : %s%s%s%s", peerState, peerName.text, wifi ? "(Wifi)" : "", remote.text,
-                        where.length ? " (" : "", where.text, where.length ? ")" : "");
+            DaemonGUI_RemoteCell(peerState, peerName.text, wifi, remote.text, where.text, &text);
             DaemonGUI_SetCell(view->row, 2, &text);
         }
         Mutex_Unlock(list.mutex);

@@ -48,6 +48,30 @@ protected:
         ListBox_GetItemText(ListBox_GetCellAt(row, index), &text);
         return text.text;
     }
+    // The text as read: the marks of dimmed and plain parts left out.
+    static std::string Unmarked(std::string text)
+    {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c >= 0x02 && c <= 0x04; }), text.end());
+        return text;
+    }
+    // The texts the first row's remote cell draws, left to right: the runs
+    // after its "Receives from" up to the header's.
+    static std::vector<std::string> RemoteCellRuns(WINDOW* list)
+    {
+        RecordingDriver_Clear();
+        ListBox_Redraw(list, list->rect.width, list->rect.height);
+        std::vector<std::string> runs;
+        bool inCell = false;
+        for (const std::string& call : RecordingDriver_Log()) {
+            const std::string start = "DrawGlyphRun(\"";
+            if (call.rfind(start, 0) != 0) continue;
+            std::string text = call.substr(start.size(), call.rfind("\",") - start.size());
+            if (text == "Local Port") break;
+            if (inCell) runs.push_back(text);
+            inCell = inCell || text == "Receives from";
+        }
+        return runs;
+    }
     static std::string ItemText(TREEITEM* item)
     {
         cstring<600> text;
@@ -117,7 +141,7 @@ TEST_F(DaemonWindows, RowsFollowTheBindingsAndRemoveReleasesOne)
     EXPECT_EQ(ListBox_GetNextRow(row), nullptr); // the unbound port has no row
     EXPECT_EQ(CellText(row, 0).substr(1), "Daemon Input 0");
     EXPECT_EQ(CellText(row, 1).substr(1), "Receives from");
-    EXPECT_EQ(CellText(row, 2).substr(1), "Pad : Port 1");
+    EXPECT_EQ(Unmarked(CellText(row, 2).substr(1)), "Pad : Port 1");
 
     ListBox_SelectRow(row, 0);
     Window_SendMessage(Window_FindById(settings, DAEMONWIN_PORTS), MSG_BUTTON_PUSHED, DAEMONWIN_REMOVE, 0, 0);
@@ -126,32 +150,52 @@ TEST_F(DaemonWindows, RowsFollowTheBindingsAndRemoveReleasesOne)
     EXPECT_EQ(SavedSetup(), ""); // saved at once, without the binding
 }
 
-// The remote port's name, which the user chose the row by, shows whole in
-// its column at the window's default size; the peer's address follows it.
-TEST_F(DaemonWindows, TheRemotePortsNameShowsWholeAtTheDefaultSize)
+// The row's address tells the device from another host using its name: it
+// shows whole at the window's default size, and the device and port names
+// before it give way (the longer first) and end in "…"; a wider window shows
+// them whole. A 16-character name with a 20-character port and the address
+// do not fit the cell's 64 bytes: both give way there already.
+TEST_F(DaemonWindows, TheRowsAddressShowsWholeWhereTheNamesGiveWay)
 {
-    WINDOW* list = OpenBoundRow("Studio Pad", "Studio Pad Port");
-    ASSERT_NE(list, nullptr);
-    LISTROW* row = ListBox_GetFirstRow(list);
-    ASSERT_NE(row, nullptr);
-    std::string cell = CellText(row, 2).substr(1);
-    EXPECT_EQ(cell, "Studio Pad(Wifi) : Studio Pad Port (127.0.0.1:46744)");
+    struct CASE {
+        const char* device;
+        const char* port;
+        const char* kept; // what the cell keeps, marks left out
+    } cases[] = {
+        {"Studio Pad", "Studio Pad Port", "Studio Pad(Wifi) : Studio Pad Port (127.0.0.1:46744)"},
+        {"Studio Pad Mk II", "Studio Pad Port Left", "Studio Pad Mk…(Wifi) : Studio Pad Por… (127.0.0.1:46744)"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.device);
+        WINDOW* list = OpenBoundRow(c.device, c.port);
+        ASSERT_NE(list, nullptr);
+        LISTROW* row = ListBox_GetFirstRow(list);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Unmarked(CellText(row, 2).substr(1)), c.kept);
 
-    // What the column shows of it: its width less the cell's margins.
-    LISTCELL* column = ListBox_FindColumn(list, "Remote Port");
-    ASSERT_NE(column, nullptr);
-    RESOURCE_ENTRY* font = Window_GetFont(list);
-    zvOskelBridge::FontMetrics metrics(font ? u32(font->request.size) : 0u);
-    i32 shown = column->width + 1 - 6;
-    EXPECT_LE(metrics.measure("Studio Pad(Wifi) : Studio Pad Port").width, shown);
-    // The fixture shows the fault: the whole text, address first, did not fit.
-    EXPECT_GT(metrics.measure("Studio Pad(Wifi) (127.0.0.1:46744) : Studio Pad Port").width, shown);
-    Unbind();
+        std::vector<std::string> shown = RemoteCellRuns(list);
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.back(), " (127.0.0.1:46744)");
+        EXPECT_EQ(shown.front().rfind("Studio", 0), 0u) << shown.front();
+        std::string names;
+        for (size_t i = 0; i + 1 < shown.size(); i++) names += shown[i];
+        EXPECT_NE(names.find("…"), std::string::npos) << names;
+
+        WINDOW* settings = DaemonApp_SettingsWindow();
+        Window_SetSize(settings, Window_GetWidth(settings) + 400, Window_GetHeight(settings), 0);
+        shown = RemoteCellRuns(list);
+        std::string all;
+        for (const std::string& run : shown) all += run;
+        EXPECT_EQ(all, c.kept);
+
+        Window_SendMessage(settings, MSG_BUTTON_PUSHED, DAEMONWIN_CLOSE, 0, 0);
+        Mac_ClearPreferences();
+        Unbind();
+    }
 }
 
 // The three columns share the list's width: no empty column stands right of
-// "Remote Port", which takes what the others leave and widens with the window,
-// so a bound device's name and port name are drawn whole at the default size.
+// "Remote Port", which takes what the others leave and widens with the window.
 TEST_F(DaemonWindows, TheRemotePortTakesTheRestOfTheListsWidth)
 {
     struct CASE {
@@ -175,15 +219,6 @@ TEST_F(DaemonWindows, TheRemotePortTakesTheRestOfTheListsWidth)
         i32 rest = Window_GetViewWidth(list) - 180 - 110 - 1;
         EXPECT_GT(rest, 200);
         EXPECT_EQ(widths(), (std::vector<i32>{180, 110, rest}));
-
-        // What the row's remote cell draws: the device and the whole port name.
-        RecordingDriver_Clear();
-        ListBox_Redraw(list, list->rect.width, list->rect.height);
-        std::string shown;
-        for (const std::string& call : RecordingDriver_Log())
-            if (call.find(std::string(c.device) + "(Wifi) : ") != std::string::npos) shown = call;
-        std::string whole = std::string(c.device) + "(Wifi) : " + c.port;
-        EXPECT_NE(shown.find("\"" + whole), std::string::npos) << shown;
 
         // A wider window gives its width to the remote port.
         Window_SetSize(settings, Window_GetWidth(settings) + 200, Window_GetHeight(settings), 0);

@@ -148,18 +148,60 @@ TEST_F(DaemonGuiTest, PortRowsShowBindingStates)
     in->remoteName.Assign("In 1");
     gui.RefreshPorts();
     EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{
-                          {"\x04Synth", "\x04Receives from", "\x02Pad(Wifi) : Out 1 (127.0.0.1:9000)", "Synth"},
-                          {"\x03Keys", "\x03Sends to", "\x03Pad : In 1", "Keys"}}));
+                          {"\x04Synth", "\x04Receives from", "\x02Pad\x02(Wifi) : Out 1\x03 (127.0.0.1:9000)", "Synth"},
+                          {"\x03Keys", "\x03Sends to", "\x03Pad\x03 : In 1", "Keys"}}));
     // Released: the row goes at the next refresh.
     in->remoteName.Clear();
     out->state = 1;
     pad->transport = 2;
     gui.RefreshPorts();
-    EXPECT_EQ(Rows(),
-              (std::vector<std::vector<std::string>>{{"\x04Synth", "\x04Receives from", "\x04Pad : Out 1", "Synth"}}));
+    EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{
+                          {"\x04Synth", "\x04Receives from", "\x04Pad\x04 : Out 1", "Synth"}}));
     gui.ClearPorts();
     EXPECT_TRUE(Rows().empty());
     out->boundPeer = nullptr;
+}
+
+// The remote cell holds 64 bytes: the holder's address stays whole in it, and
+// the peer's name and port give way, the longer first, each cut on a
+// character boundary and ending in "…". A USB device shows the end of its
+// identifier, as its label does.
+TEST_F(DaemonGuiTest, TheRemoteCellKeepsTheAddressWhole)
+{
+    struct {
+        const char *peer, *remote;
+        u32 transport;
+        const char* device;
+        const char* cell;
+    } cases[] = {
+        {"Studio Pad Mk II", "Studio Pad Port", 1, "",
+         "\x02Studio Pad Mk II\x02(Wifi) : Studio Pad Port\x03 (10.9.0.2:5004)"},
+        {"Studio Pad Mk II", "Studio Pad Port Left", 1, "",
+         "\x02Studio Pad Mk II\x02(Wifi) : Studio Pad Port…\x03 (10.9.0.2:5004)"}, // no blank before the "…"
+        {"A Rather Long Device Name For The Studio", "Port", 1, "",
+         "\x02"
+         "A Rather Long Device Name Fo…\x02(Wifi) : Port\x03 (10.9.0.2:5004)"},
+        // Two-byte letters: no half of one is kept.
+        {"ÄÖÜÄÖÜÄÖÜÄÖÜÄÖÜ", "ÄÖÜÄÖÜÄÖÜÄÖÜÄÖÜ", 1, "", "\x02ÄÖÜÄÖÜÄ…\x02(Wifi) : ÄÖÜÄÖÜÄ…\x03 (10.9.0.2:5004)"},
+        {"Phone", "Phone Port", 2, "00008030-001A2D5E0C38802E", "\x02Phone\x02 : Phone Port\x03 (0C38802E)"},
+    };
+    for (const auto& c : cases) {
+        SHAREDPORT* port = AddPort(0, 1, "Synth");
+        PEER* peer = AddPeer(c.peer, c.transport, 0x0A090002, 5004, c.device);
+        port->peerName.Assign(c.peer);
+        port->remoteName.Assign(c.remote);
+        port->boundPeer = peer;
+        port->state = 2;
+        gui.RefreshPorts();
+        ASSERT_EQ(Rows().size(), 1u);
+        EXPECT_EQ(Rows()[0][2], c.cell) << c.peer;
+        port->remoteName.Clear();
+        port->boundPeer = nullptr;
+        gui.RefreshPorts();
+        Mutex_Lock(gui.ports[1].mutex);
+        delete port;
+        Mutex_Unlock(gui.ports[1].mutex);
+    }
 }
 
 TEST_F(DaemonGuiTest, PortTreePlacesEachListUnderItsRoot)

@@ -122,11 +122,13 @@ void Record(const PIECE& piece, float px, float py)
 {
     const GFXCONTEXT& g = Gfx_Driver.context;
     float s = g.viewScale > 0 ? g.viewScale : 1.0f;
-    // The box on the target, cut to the clip and the surface.
-    int bx0 = std::max({int(std::floor(g.viewOffsetX + s * (px + piece.x0))), g.clip.x, 0});
-    int by0 = std::max({int(std::floor(g.viewOffsetY + s * (py + piece.y0))), g.clip.y, 0});
-    int bx1 = std::min({int(std::ceil(g.viewOffsetX + s * (px + piece.x1))), g.clip.x + g.clip.width, g_probe.width});
-    int by1 = std::min({int(std::ceil(g.viewOffsetY + s * (py + piece.y1))), g.clip.y + g.clip.height, g_probe.height});
+    // The box on the target, then cut to the clip and the surface.
+    const int box[4] = {
+        int(std::floor(g.viewOffsetX + s * (px + piece.x0))), int(std::floor(g.viewOffsetY + s * (py + piece.y0))),
+        int(std::ceil(g.viewOffsetX + s * (px + piece.x1))), int(std::ceil(g.viewOffsetY + s * (py + piece.y1)))};
+    int bx0 = std::max({box[0], g.clip.x, 0}), by0 = std::max({box[1], g.clip.y, 0});
+    int bx1 = std::min({box[2], g.clip.x + g.clip.width, g_probe.width});
+    int by1 = std::min({box[3], g.clip.y + g.clip.height, g_probe.height});
     if (bx1 <= bx0 || by1 <= by0) return;
     WINDOW* top = g_probe.scope;
     while (top->owner && top->owner != Window_Globals.root) top = top->owner;
@@ -147,8 +149,22 @@ void Record(const PIECE& piece, float px, float py)
     double fore[3];
     for (int i = 0; i < 3; i++) fore[i] = c[i] * 255.0 * c[3] + back[i] * (1.0 - c[3]);
     u32 colour = (u32(std::lround(fore[0])) << 16) | (u32(std::lround(fore[1])) << 8) | u32(std::lround(fore[2]));
-    g_probe.seen.push_back(
-        {piece.text, g_probe.where + " / " + owner->text.text, colour, ground, Contrast(fore, back)});
+    g_probe.seen.push_back({piece.text, g_probe.where + " / " + owner->text.text, colour, ground, Contrast(fore, back),
+                            box[0], box[1], box[2], box[3]});
+}
+
+// Adds the glyph to the piece of its colour (a new one for a new colour);
+// the piece's index.
+size_t AddToPiece(std::vector<PIECE>& pieces, const float* c, const zv::TypeSetter::Glyph& glyph)
+{
+    auto same = [c](const PIECE& p) { return std::equal(c, c + 4, p.colour); };
+    auto piece = std::find_if(pieces.begin(), pieces.end(), same);
+    if (piece == pieces.end()) piece = pieces.insert(pieces.end(), PIECE{c, {}});
+    AppendUtf8(&piece->text, glyph.codepoint);
+    piece->x0 = std::min(piece->x0, glyph.rect.x), piece->y0 = std::min(piece->y0, glyph.rect.y);
+    piece->x1 = std::max(piece->x1, glyph.rect.x + glyph.rect.width);
+    piece->y1 = std::max(piece->y1, glyph.rect.y + glyph.rect.height);
+    return size_t(piece - pieces.begin());
 }
 
 // Each colour of the run (a code editor's tokens differ) is read apart.
@@ -165,16 +181,11 @@ long ProbeGlyphRun(const void* data, int x, int y)
             if (last < pieces.size()) pieces[last].text += ' ';
             continue;
         }
-        const float* c = GlyphRun_GlyphColor(run->colors, run->tailColors, run->defaultColor, i);
-        auto same = [c](const PIECE& p) { return std::equal(c, c + 4, p.colour); };
-        auto piece = std::find_if(pieces.begin(), pieces.end(), same);
-        if (piece == pieces.end()) piece = pieces.insert(pieces.end(), PIECE{c, {}});
-        last = size_t(piece - pieces.begin());
-        AppendUtf8(&piece->text, glyph.codepoint);
-        piece->x0 = std::min(piece->x0, glyph.rect.x), piece->y0 = std::min(piece->y0, glyph.rect.y);
-        piece->x1 = std::max(piece->x1, glyph.rect.x + glyph.rect.width);
-        piece->y1 = std::max(piece->y1, glyph.rect.y + glyph.rect.height);
+        last = AddToPiece(pieces, GlyphRun_GlyphColor(run->colors, run->tailColors, run->defaultColor, i), glyph);
     }
+    // The ellipsis of a cut text goes down in the run's default colour.
+    for (size_t i = 0; run && g_probe.scope && i < run->ellipsis.size(); i++)
+        if (run->ellipsis[i].visible) AddToPiece(pieces, run->defaultColor, run->ellipsis[i]);
     const GFXCONTEXT& g = Gfx_Driver.context;
     for (const PIECE& piece : pieces) Record(piece, float(g.originX + x), float(g.originY + y));
     return g_probe.drawRun ? g_probe.drawRun(data, x, y) : 0;

@@ -2,7 +2,8 @@
 // a window's subtree is drawn whole into the current GL target and, just
 // before each glyph run goes down, the pixels behind its box are read back.
 // The run's colour is compared with the most common colour there
-// (relative-luminance contrast). Texts of disabled controls and the static
+// (relative-luminance contrast). An ellipsis that ends a cut text is read
+// with the run's own colour. Texts of disabled controls and the static
 // texts that label them are left out (they must look disabled), and so are
 // those of an exempt subtree.
 #pragma once
@@ -18,6 +19,7 @@ struct TEXT_SEEN {
     std::string text, where; // where: the caller's name for the look, then the window's text
     u32 colour, ground;      // as drawn, 0xRRGGBB
     double ratio;
+    int left, top, right, bottom; // the glyphs' box on the target, before any clip
 };
 
 // Draws scope's subtree where it lies in its top-level window, that window's
