@@ -22,6 +22,7 @@ protected:
         Consent_Reset();
         // The program's clock: the question's moment passes without a wait.
         FakeClock_Install(i64(1000) * 1000000);
+        DaemonApp_ForgetLogLines();
     }
     void TearDown() override
     {
