@@ -9,6 +9,7 @@
 #include "daemon/daemon.h"
 #include "daemon/daemon_windows.h"
 #include "daemon/input_consent.h"
+#include "foundation/clock.h"
 #include "foundation/log.h"
 #include "foundation/str.h"
 #include "foundation/xml.h"
@@ -17,6 +18,8 @@
 #include "host/pump.h"
 #include "link/hub.h"
 #include "render/gfx.h"
+#include "windows/modal.h"
+#include "windows/timer.h"
 
 namespace {
 
@@ -27,9 +30,20 @@ std::set<NAMEAT> s_allowed;
 std::set<NAMEAT> s_seen;                     // asked, queued or logged in this run
 std::set<std::string> s_savedWithoutAddress; // names of saved keyboard/mouse lines without one
 std::vector<NAMEAT> s_pending;
-std::string s_askingName; // the name whose alert is open
+NAMEAT s_askingAbout; // the name and address whose alert is open
 bool s_headless = false;
 bool s_asking = false;
+bool s_askingGone = false; // its peer left while it was open
+
+// The open question (main thread only): its frame, when it was first drawn
+// and whether its buttons take clicks and keys yet.
+struct CONSENT_QUESTION {
+    WINDOW* frame = nullptr;
+    bool shown = false;
+    u64 shownMs = 0;
+    bool ready = false;
+};
+CONSENT_QUESTION s_question;
 
 int ReadAllowed(XML_TAG* tag, void*, i32 event)
 {
@@ -107,6 +121,60 @@ void LogUnaddressedRefusal(const NAMEAT& asker, const char* portName)
             "KBMOUSETARGET line (before \"/>\") in %s, or connect it again in the settings window on a desktop\n",
             name.c_str(), at.c_str(), DaemonApp_LogText(portName).c_str(), at.c_str(),
             DaemonApp_LogText(Prefs_GetPath()).c_str());
+}
+
+// The buttons take clicks and keys once the question has been on screen
+// for CONSENT_READY_MS; until then a timer on its frame waits for that.
+void Question_Refresh()
+{
+    CONSENT_QUESTION& q = s_question;
+    if (!Window_IsWindow(q.frame) || q.ready || !q.shown) return;
+    u64 on = Time_Milliseconds() - q.shownMs;
+    if (on < CONSENT_READY_MS) {
+        Window_SetTimer(q.frame, u32(CONSENT_READY_MS - on), 0);
+        return;
+    }
+    q.ready = true;
+    Window_KillTimer(q.frame);
+    for (u32 id : {1u, 2u}) Window_Enable(Window_FindById(q.frame, id), 1);
+}
+
+// The moment starts when the question is first drawn: only then can a
+// click meant for what was there before land on it.
+int Question_Redraw(WINDOW* frame, int width, int height)
+{
+    if (frame == s_question.frame && !s_question.shown) {
+        s_question.shown = true;
+        s_question.shownMs = Time_Milliseconds();
+        Window_SetTimer(frame, CONSENT_READY_MS, 0);
+    }
+    return Window_CallClassRedraw(frame, width, height);
+}
+
+// Before its buttons are ready, the question takes no key and no push (a
+// click there reaches the frame: disabled buttons take none); a key held
+// down answers nothing either, since its press may have come in that moment.
+long Question_Message(WINDOW* frame, int message, long a, long b, long c)
+{
+    if (message == MSG_TIMER && frame == s_question.frame) {
+        Question_Refresh();
+        return 1;
+    }
+    bool early = frame != s_question.frame || !s_question.ready;
+    if ((message == MSG_KEYDOWN && (early || b)) || (message == MSG_BUTTON_PUSHED && early)) return 1;
+    return Alert_Message(frame, message, a, b, c);
+}
+
+// Made disabled; the first button also makes its frame the open question.
+void Question_Button(WINDOW* button, WINDOW* parent)
+{
+    Window_Enable(button, 0);
+    if (Window_IsWindow(s_question.frame)) return;
+    WINDOW* frame = button;
+    while (frame && Window_GetParent(frame) != parent) frame = Window_GetParent(frame);
+    if (!frame) return;
+    s_question.frame = frame;
+    Window_SetRedrawProc(frame, Question_Redraw);
 }
 
 } // namespace
@@ -212,7 +280,7 @@ bool Consent_Policy(void*, const PEER* peer, const char* portName)
         return false;
     }
     // One question per name: another address of a name already asked about waits its turn.
-    bool waiting = s_asking && s_askingName == asker.first;
+    bool waiting = s_asking && s_askingAbout.first == asker.first;
     for (const NAMEAT& q : s_pending) waiting = waiting || q.first == asker.first;
     if (waiting || !s_seen.insert(asker).second) return false;
     if (s_pending.size() >= CONSENT_MAX_PENDING) {
@@ -230,6 +298,11 @@ void Consent_PeerGone(const PEER* peer)
     if (!peer) return;
     std::lock_guard<std::mutex> guard(s_lock);
     NAMEAT gone(peer->name.text ? peer->name.text : "", AddressOf(peer));
+    if (s_asking && s_askingAbout == gone && !s_askingGone) {
+        s_askingGone = true;
+        HostPump_Wake();
+        return;
+    }
     for (size_t i = 0; i < s_pending.size(); i++)
         if (s_pending[i] == gone) {
             s_seen.erase(gone);
@@ -241,13 +314,25 @@ void Consent_PeerGone(const PEER* peer)
 void Consent_AskPending()
 {
     NAMEAT question;
+    bool open = false, gone = false;
     {
         std::lock_guard<std::mutex> guard(s_lock);
-        if (s_asking || s_pending.empty()) return;
-        question = s_pending.front();
-        s_pending.erase(s_pending.begin());
-        s_asking = true;
-        s_askingName = question.first;
+        open = s_asking;
+        gone = s_askingGone;
+        if (!open && s_pending.empty()) return;
+        if (!open) {
+            question = s_pending.front();
+            s_pending.erase(s_pending.begin());
+            s_asking = true;
+            s_askingGone = false;
+            s_askingAbout = question;
+        }
+    }
+    if (open) {
+        // Under the question's own loop: it closes when its peer went.
+        if (gone && Window_IsWindow(s_question.frame)) Window_EndModal(s_question.frame, 0);
+        Question_Refresh();
+        return;
     }
     std::string message = Consent_Question(question.first.c_str(), question.second.c_str());
     AlertBuilder alert;
@@ -258,20 +343,35 @@ void Consent_AskPending()
     // a window of its own.
     alert.parent = Consent_QuestionParent();
     alert.title.Assign("Tavik Daemon");
-    alert.message(message.c_str()).button(1, "Allow").button(2, "Don't Allow");
-    int answer = alert.present();
+    WINDOW* parent = alert.parent;
+    auto notReady = [parent](WINDOW* button) { Question_Button(button, parent); };
+    alert.message(message.c_str()).button(1, "Allow", notReady).button(2, "Don't Allow", notReady);
+    alert.messageProc(Question_Message);
+    s_question = {};
+    int answer = 0;
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        gone = s_askingGone;
+    }
+    if (!gone) answer = alert.present();
+    s_question = {};
+    std::lock_guard<std::mutex> guard(s_lock);
+    gone = s_askingGone;
+    s_asking = s_askingGone = false;
+    s_askingAbout = {};
     std::string name = DaemonApp_LogText(question.first.c_str()), at = DaemonApp_LogText(question.second.c_str());
-    // No button: the daemon quit while the question was open.
-    if (answer != 1 && answer != 2)
+    // No button: the daemon quit or the peer left while the question was
+    // open. An answer about a peer that is gone is no answer: the next
+    // peer of that name and address is asked again.
+    if (gone || (answer != 1 && answer != 2)) {
+        if (gone) s_seen.erase(question);
         Mac_Log("Tavik Daemon: the question whether \"%s\" (%s) may control this computer's mouse and keyboard was "
                 "left unanswered\n",
                 name.c_str(), at.c_str());
-    else
-        Mac_Log("Tavik Daemon: the user %s \"%s\" (%s) to control this computer's mouse and keyboard\n",
-                answer == 1 ? "allowed" : "did not allow", name.c_str(), at.c_str());
-    std::lock_guard<std::mutex> guard(s_lock);
-    s_asking = false;
-    s_askingName.clear();
+        return;
+    }
+    Mac_Log("Tavik Daemon: the user %s \"%s\" (%s) to control this computer's mouse and keyboard\n",
+            answer == 1 ? "allowed" : "did not allow", name.c_str(), at.c_str());
     if (answer != 1) return;
     s_allowed.insert(question);
     SaveAllowed();
@@ -308,8 +408,8 @@ void Consent_Reset()
     s_savedWithoutAddress.clear();
     s_seen.clear();
     s_pending.clear();
-    s_asking = false;
-    s_askingName.clear();
+    s_asking = s_askingGone = false;
+    s_askingAbout = {};
 }
 
 u32 Consent_PendingCount()

@@ -3,7 +3,10 @@
 // every write into it; on a desktop the user is asked once per peer name and
 // address on the main thread ("Allow" / "Don't Allow") and the answers
 // "Allow" are kept with the address in the preference "AllowInput". The same
-// name from another address is asked about again. Headless nobody is asked:
+// name from another address is asked about again. A question closes
+// unanswered when its peer goes, and its buttons take no click or key until
+// it has been on screen for a moment: the peer chooses when it appears, maybe
+// under a click meant for something else. Headless nobody is asked:
 // only the user's own saved bindings count (the hub allows those itself) and
 // every other request is denied and logged: a peer that is not the user's
 // within its budget (DaemonApp_RefusalDue).
@@ -19,6 +22,9 @@ struct WINDOW;
 
 constexpr u32 CONSENT_MAX_PENDING = 8; // questions waiting; the oldest goes first
 constexpr u32 CONSENT_NAME_SHOWN = 48; // characters of a name in a question, then "…"
+// How long a question is on screen before its buttons are ready (drawn
+// disabled until then), as permission prompts of desktops do.
+constexpr u32 CONSENT_READY_MS = 700;
 
 // A name allowed at an address (a dotted IPv4 address or a USB device; empty
 // for entries saved before addresses were kept, which match nobody).
@@ -37,10 +43,15 @@ bool Consent_Policy(void* context, const PEER* peer, const char* portName);
 // Whether "AllowInput" allows the peer at its address (read headless too,
 // where it allows nobody, for the log's sake).
 bool Consent_IsAllowed(const PEER* peer);
-// A peer left: its question, if still waiting, is dropped.
+// A peer left: its question, if still waiting, is dropped; if open, it is
+// closed by the main thread's next Consent_AskPending.
 void Consent_PeerGone(const PEER* peer);
-// Main thread: asks about the next queued peer, if any (not re-entered while
-// its alert is open). An allowed peer is saved and accepted from its next request.
+// Main thread: asks about the next queued peer, if any. While its question
+// is open (the idle work goes on under it) a call readies its buttons once
+// CONSENT_READY_MS have passed since it was first drawn, and closes it when
+// its peer has gone. An allowed peer is saved and accepted from its next
+// request; a question closed or answered after its peer went allows nobody
+// and is logged as left unanswered.
 void Consent_AskPending();
 // The window the question is shown in: the settings window while it is
 // open and not minimised, else none (a window of its own).

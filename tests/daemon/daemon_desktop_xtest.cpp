@@ -471,3 +471,149 @@ TEST_F(DaemonDesktop, AQuestionOpenAtQuitIsLoggedAsUnanswered)
     pad.Signal(SIGTERM);
     pad.Wait();
 }
+
+namespace {
+
+// The question as a window of its own: its "Allow" is the left half of the
+// button row along its bottom, "Don't Allow" the right half.
+constexpr int QUESTION_BUTTONS_FROM_BOTTOM = 22;
+// A click this long after the question was drawn is surely in its first
+// moment (0.7 s).
+constexpr int CONSENT_MOMENT_CHECKED_MS = 500;
+
+// The question, a window of its own, as it comes on screen: its place, and
+// a time before it was first drawn (the start of the last look that found
+// it not shown yet: unmapped, not sized, or its button row still showing
+// what was there before), none when the first look found it drawn already.
+struct QUESTION_SEEN {
+    XSCREEN_WINDOW window = {"", 0, 0, 0, 0};
+    bool timed = false;
+    std::chrono::steady_clock::time_point before;
+};
+
+QUESTION_SEEN WatchQuestionAppear(const std::string& display, int ms)
+{
+    QUESTION_SEEN seen;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    XSCREEN_WINDOW listed = XScreen_Find(display, "Tavik Daemon");
+    while (listed.id.empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        listed = XScreen_Find(display, "Tavik Daemon");
+    }
+    Display* d = listed.id.empty() ? nullptr : XOpenDisplay(display.c_str());
+    if (!d) return seen;
+    // A window gone between two looks is no reason to end the test program.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Window id = std::stoul(listed.id);
+    std::vector<unsigned long> under; // the button row's place before the question was drawn there
+    auto strip = [d](const XWindowAttributes& a) {
+        std::vector<unsigned long> pixels;
+        int y = a.y + a.height - QUESTION_BUTTONS_FROM_BOTTOM;
+        if (XImage* image =
+                XGetImage(d, DefaultRootWindow(d), a.x + 12, y - 6, unsigned(a.width - 24), 12, AllPlanes, ZPixmap)) {
+            for (int row = 0; row < 12; row++)
+                for (int column = 0; column < a.width - 24; column++) pixels.push_back(XGetPixel(image, column, row));
+            XDestroyImage(image);
+        }
+        return pixels;
+    };
+    while (std::chrono::steady_clock::now() < end) {
+        auto look = std::chrono::steady_clock::now();
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, id, &a)) break;
+        bool sized = a.width >= 280 && a.height >= 100;
+        std::vector<unsigned long> now = sized ? strip(a) : std::vector<unsigned long>{};
+        bool marked = std::any_of(now.begin(), now.end(), [&](unsigned long p) { return p != now[0]; });
+        if (a.map_state != IsViewable) {
+            if (sized) under = now;
+            seen.timed = true;
+            seen.before = look;
+        } else if (sized && (!marked || now == under)) {
+            seen.before = look; // mapped, its frame not shown yet
+        } else if (sized) {
+            seen.window = {listed.id, a.x, a.y, a.width, a.height};
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return seen;
+}
+
+} // namespace
+
+// A device asks for the keyboard and mouse and goes before anyone answered:
+// its question closes by itself and the log says nobody answered it. The
+// same device back later is asked about again.
+TEST_F(DaemonDesktop, AQuestionWhosePeerLeftClosesAndIsLoggedAsUnanswered)
+{
+    DaemonProcess daemon({TAVIK_DAEMON}, Env());
+    ASSERT_TRUE(daemon.WaitFor("\"Mouse and Keyboard\" added", STEP_MS)) << daemon.output;
+    const std::string unanswered = "the question whether \"Mouse\" (127.0.0.1) may control this computer's mouse "
+                                   "and keyboard was left unanswered\n";
+    {
+        DaemonProcess pad({TVPEER, "device", "--name", "Mouse", "--bind", "Mouse and Keyboard"}, {});
+        ASSERT_FALSE(WaitForWindow("Tavik Daemon", STEP_MS).id.empty()) << daemon.output;
+        pad.Signal(SIGTERM);
+        pad.Wait();
+    }
+    // The hub drops a silent device after a few seconds.
+    EXPECT_TRUE(daemon.WaitFor(unanswered, STEP_MS)) << daemon.output;
+    EXPECT_TRUE(WaitForWindow("Tavik Daemon", STEP_MS, false).id.empty()) << "the question is still open";
+    EXPECT_EQ(daemon.output.find("the user "), std::string::npos) << daemon.output;
+
+    DaemonProcess again({TVPEER, "device", "--name", "Mouse", "--bind", "Mouse and Keyboard"}, {});
+    EXPECT_FALSE(WaitForWindow("Tavik Daemon", STEP_MS).id.empty()) << "asked again" << daemon.output;
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
+    size_t first = daemon.output.find(unanswered);
+    EXPECT_NE(daemon.output.find(unanswered, first + 1), std::string::npos) << "at quit" << daemon.output;
+    again.Signal(SIGTERM);
+    again.Wait();
+}
+
+// A device chooses when its question appears, possibly under a click the
+// user meant for something else: a click on "Allow" in the question's first
+// moment does nothing, and its buttons look not ready until then; the same
+// click later allows the device.
+TEST_F(DaemonDesktop, AClickInTheQuestionsFirstMomentDoesNotAnswerIt)
+{
+    std::filesystem::create_directories(TAVIK_SHOTS);
+    x.Run("xdotool mousemove 5 5");
+    DaemonProcess daemon({TAVIK_DAEMON}, Env());
+    ASSERT_TRUE(daemon.WaitFor("\"Mouse and Keyboard\" added", STEP_MS)) << daemon.output;
+    ASSERT_TRUE(WaitForDrawn(WaitForWindow("Tavik"))) << daemon.output;
+
+    DaemonProcess pad({TVPEER, "device", "--name", "Mouse", "--bind", "Mouse and Keyboard", "--move", "300,300"}, {});
+    QUESTION_SEEN seen = WatchQuestionAppear(x.display(), STEP_MS);
+    ASSERT_FALSE(seen.window.id.empty()) << daemon.output;
+    const XSCREEN_WINDOW& question = seen.window;
+    const int allowX = question.x + question.width / 4,
+              buttonY = question.y + question.height - QUESTION_BUTTONS_FROM_BOTTOM;
+    XSCREEN_WINDOW allow = {"", question.x + 12, buttonY - 6, question.width / 2 - 24, 12};
+    PICTURE early = Picture(allow);
+    Click(allowX, buttonY);
+    auto clicked = std::chrono::steady_clock::now();
+    Shot("consent-first-moment.png");
+    // Only a click well inside the moment tells anything.
+    if (!seen.timed || clicked - seen.before > std::chrono::milliseconds(CONSENT_MOMENT_CHECKED_MS))
+        GTEST_SKIP() << "too slow to click within the first moment: "
+                     << (seen.timed
+                             ? std::chrono::duration_cast<std::chrono::milliseconds>(clicked - seen.before).count()
+                             : -1)
+                     << " ms";
+
+    EXPECT_FALSE(daemon.WaitFor("the user ", 1500)) << daemon.output;
+    EXPECT_FALSE(XScreen_Find(x.display(), "Tavik Daemon").id.empty()) << "the question is still open";
+    // Its buttons change once they are ready.
+    EXPECT_TRUE(WaitForDrawn(allow, early)) << "the buttons looked the same before";
+    Shot("consent-ready.png");
+    Click(allowX, buttonY);
+    EXPECT_TRUE(daemon.WaitFor("the user allowed \"Mouse\" (127.0.0.1)", STEP_MS)) << daemon.output;
+    EXPECT_EQ(XScreen_PointerReaches(x.display(), "x:300 y:300", STEP_MS), "x:300 y:300");
+    pad.Signal(SIGTERM);
+    pad.Wait();
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(STEP_MS), 0) << daemon.output;
+}

@@ -1,12 +1,16 @@
 // Keyboard/mouse consent: asked once per peer name and address on a desktop
 // and remembered with the address, refused and logged headless; at most a
-// few questions wait, one per name, gone with their peer; names shown with
-// visible escapes and cut; a consent withdrawn.
+// few questions wait, one per name, gone with their peer, an open one closed
+// when its peer goes; names shown with visible escapes and cut; a consent
+// withdrawn.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "controls/alert.h"
 #include "daemon/input_consent.h"
 #include "tests/daemon/daemon_fixture.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -16,9 +20,14 @@ protected:
     {
         DaemonTest::SetUp();
         Consent_Reset();
+        // The program's clock: the question's moment passes without a wait.
+        FakeClock_Install(i64(1000) * 1000000);
+        DaemonApp_ForgetLogLines();
     }
     void TearDown() override
     {
+        Window_SetIdleHook(nullptr, nullptr);
+        FakeClock_Remove();
         Consent_Reset();
         DaemonTest::TearDown();
     }
@@ -33,13 +42,44 @@ protected:
             Find(w);
         }
     }
+    // Draws the question as a frame does and lets its first moment pass;
+    // the daemon's idle work, which goes on under it, readies its buttons.
+    static void Ready(WINDOW* modal)
+    {
+        Window_GetRedrawProc(modal)(modal, Window_GetWidth(modal), Window_GetHeight(modal));
+        FakeClock_AdvanceMs(CONSENT_READY_MS);
+        Consent_AskPending();
+    }
     static void Answer(WINDOW* modal, void*)
     {
         if (!modal || !s_answer) return;
+        Ready(modal);
         Find(modal);
         int answer = s_answer;
         s_answer = 0;
         Window_SendMessage(modal, MSG_BUTTON_PUSHED, answer, 0, 0);
+    }
+    // Runs the next question with step called on each turn of its loop
+    // (after the daemon's idle work) until it ends (at most 50 turns); the
+    // turns it took.
+    static int Script(const std::function<void(WINDOW* modal, int turn)>& step)
+    {
+        static const std::function<void(WINDOW*, int)>* s_step;
+        static int s_turn;
+        s_step = &step;
+        s_turn = 0;
+        Window_SetIdleHook(
+            [](WINDOW* modal, void*) {
+                Consent_AskPending();
+                if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
+                // A question that never ends fails the test rather than hang it.
+                if (s_turn == 50) return Window_EndModal(modal, 0);
+                (*s_step)(modal, s_turn++);
+            },
+            nullptr);
+        Consent_AskPending();
+        Window_SetIdleHook(nullptr, nullptr);
+        return s_turn;
     }
     void AnswerWith(int result)
     {
@@ -194,4 +234,39 @@ TEST_F(InputConsent, HeadlessRefusesAndLogsWithoutAsking)
     AnswerWith(1);
     Consent_AskPending(); // nothing queued: no alert
     EXPECT_EQ(s_answer, 1);
+}
+
+// A question whose peer left closes by itself, or, answered "Allow" just as
+// it left, allows nobody; both are logged as left unanswered, and the next
+// peer of that name and address is asked again.
+TEST_F(InputConsent, AQuestionWhosePeerLeftClosesAndAllowsNobody)
+{
+    for (bool clicked : {true, false}) {
+        Consent_Reset();
+        Consent_Load(false);
+        PEER* pad = AddPeer("Pad", 0xC0A80114, 8000);
+        EXPECT_FALSE(Consent_Policy(nullptr, pad, "Mouse and Keyboard"));
+        testing::internal::CaptureStderr();
+        int turns = Script([&](WINDOW* modal, int turn) {
+            if (turn != 0) return;
+            Ready(modal);
+            ASSERT_TRUE(Window_IsEnabled(Window_FindById(modal, 1)));
+            // The hub drops the peer, as its thread would.
+            Consent_PeerGone(pad);
+            if (clicked) Window_SendMessage(modal, MSG_BUTTON_PUSHED, 1, 0, 0); // "Allow"
+        });
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(turns, 1) << clicked;
+        EXPECT_NE(err.find("the question whether \"Pad\" (192.168.1.20) may control this computer's mouse and "
+                           "keyboard was left unanswered\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("the user "), std::string::npos) << err;
+        EXPECT_TRUE(Consent_Allowed().empty());
+        PEER* back = AddPeer("Pad", 0xC0A80114, 8001);
+        EXPECT_FALSE(Consent_Policy(nullptr, back, "Mouse and Keyboard"));
+        EXPECT_EQ(Consent_PendingCount(), 1u) << clicked;
+        Consent_PeerGone(back);
+        EXPECT_EQ(Consent_PendingCount(), 0u);
+    }
 }

@@ -1,0 +1,111 @@
+// The keyboard and mouse question in its first moment, on the running window
+// system (the headless host, its pump and frames, clicks and keys as the
+// display sends them): a device chooses when its question appears, maybe
+// under a click or a key meant for something else.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "daemon/input_consent.h"
+#include "host/prefs.h"
+#include "link/hub.h"
+#include "tests/controls/pointer_fixture.h"
+
+namespace {
+
+class ConsentMoment : public controls_test::PointerTest {
+protected:
+    void SetUp() override
+    {
+        PointerTest::SetUp();
+        char name[] = "/tmp/tavik-consent-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        Prefs_UseFolder(folder.c_str(), "tavik-daemon");
+        Consent_Reset();
+        Consent_Load(false);
+    }
+    void TearDown() override
+    {
+        Consent_Reset();
+        PointerTest::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
+};
+
+// A click on the window and a key, as the display sends them.
+void ClickOn(WINDOW* w)
+{
+    int x = Window_GetScreenX(w) + Window_GetWidth(w) / 2, y = Window_GetScreenY(w) + Window_GetHeight(w) / 2;
+    Window_DispatchOSEvent(MSG_MOUSEMOVE, x, y);
+    Window_DispatchOSEvent(MSG_LBUTTONDOWN, x, y);
+    Window_DispatchOSEvent(MSG_LBUTTONUP, x, y);
+}
+void Send(int message, long key) { Window_DispatchOSEvent(message, key, 0); }
+
+struct TURN {
+    u64 ms;       // since the question was asked
+    bool enabled; // its buttons
+};
+
+} // namespace
+
+// Until the question has been on screen for CONSENT_READY_MS its buttons are
+// disabled, and neither a click on "Allow" (on every turn of its loop), nor
+// Escape, nor Return answers it, nor does Return held down since then; the
+// first click once they are ready allows the device.
+TEST_F(ConsentMoment, NoClickOrKeyAnswersTheQuestionInItsFirstMoment)
+{
+    DAEMON hub;
+    PEER* peer = Peer_New(&hub);
+    peer->name.Assign("Pad");
+    peer->transport = 1;
+    peer->ip = 0xC0A80114;
+    EXPECT_FALSE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
+
+    static std::vector<TURN> s_turns;
+    static u64 s_asked;
+    static bool s_repeatAnswered;
+    s_turns.clear();
+    s_repeatAnswered = false;
+    s_asked = Time_Milliseconds();
+    Window_SetIdleHook(
+        [](WINDOW* modal, void*) {
+            // The daemon's idle work goes on under the question.
+            Consent_AskPending();
+            if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
+            WINDOW* allow = Window_FindById(modal, 1);
+            bool enabled = Window_IsEnabled(allow) && Window_IsEnabled(Window_FindById(modal, 2));
+            s_turns.push_back({Time_Milliseconds() - s_asked, enabled});
+            if (s_turns.size() == 1) {
+                Send(MSG_KEYDOWN, 259); // Escape
+                Send(MSG_KEYUP, 259);
+                Send(MSG_KEYDOWN, 13);
+            } else if (enabled) {
+                Send(MSG_KEYDOWN, 13); // Return, held since the first turn
+                s_repeatAnswered = !(Window_GetFlags(modal) & WINDOW_MODAL);
+                Send(MSG_KEYUP, 13);
+            }
+            if (s_turns.size() == 1000) return Window_EndModal(modal, 0); // fails rather than hangs
+            ClickOn(allow);
+        },
+        nullptr);
+    testing::internal::CaptureStderr();
+    Consent_AskPending();
+    std::string err = testing::internal::GetCapturedStderr();
+    Window_SetIdleHook(nullptr, nullptr);
+
+    ASSERT_GE(s_turns.size(), 2u);
+    EXPECT_FALSE(s_repeatAnswered);
+    // Each turn before the last was in the first moment, and only the last was ready.
+    for (size_t i = 0; i + 1 < s_turns.size(); i++) {
+        EXPECT_FALSE(s_turns[i].enabled) << i;
+        EXPECT_LT(s_turns[i].ms, CONSENT_READY_MS + 50) << i;
+    }
+    EXPECT_TRUE(s_turns.back().enabled);
+    EXPECT_GE(s_turns.back().ms, CONSENT_READY_MS);
+    EXPECT_NE(err.find("the user allowed \"Pad\" (192.168.1.20)"), std::string::npos) << err;
+    EXPECT_TRUE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
+    Peer_Free(peer);
+}
