@@ -63,6 +63,18 @@ static bool ShowLayer(WINDOW* w, bool dirty, GFXRECT c, GFXRECT* region, int* co
     return true;
 }
 
+// A window with a layer shows its children over the layer's cleared ground
+// when zoomed; painted directly (at 100 %, or while the layer cannot be had)
+// they get the same ground. Children need not cover what they claim: an
+// object's skin may be translucent or rounded, and without this the windows
+// below the layered one (the main window's grey) showed through them.
+static void ClearBehindChildren(WINDOW* w, GFXRECT r, const RENDERTARGET& t)
+{
+    if (!Gfx_Driver.FillRect) return;
+    UseWindowState(w, r, t);
+    Gfx_Driver.FillRect(w->clientRect.x, w->clientRect.y, w->clientRect.width, w->clientRect.height, 0);
+}
+
 int Window_RenderTree(WINDOW* w, GFXRECT* region, int count, int capacity, GFXRECT clip, int force, RENDERTARGET t)
 {
     if (!Window_IsWindow(w) || !(w->flags & WINDOW_VISIBLE)) return count;
@@ -82,6 +94,7 @@ int Window_RenderTree(WINDOW* w, GFXRECT* region, int count, int capacity, GFXRE
 
     GFXRECT c = Intersect(ClientTargetRect(w, t), r);
     if (w->first && !IsEmpty(c) && !ShowLayer(w, dirty, c, region, &count, capacity, t)) {
+        if (dirty && w->layerOn) ClearBehindChildren(w, r, t);
         WINDOW* child = w->first;
         while (child) {
             WINDOW* next = child->next;

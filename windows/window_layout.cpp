@@ -244,6 +244,10 @@ void Window_SetClientRect(WINDOW* window, int x, int y, int width, int height)
     L.width = width;
     L.height = height;
     L.flags = 0;
+    // Nothing is added at the next resize either: a frame's border margins
+    // would move the rect by a pixel and cut two off it.
+    L.marginLeft = L.marginTop = L.marginRight = L.marginBottom = 0;
+    L.offsetX = L.offsetY = 0;
     Window_UpdateScreenTransform(window);
     Window_MarkDirty(window, 0);
 }

@@ -122,8 +122,11 @@ void Zoom_Set(CANVAS_ZOOM* zoom, i32 value, int ax, int ay)
     Zoom_SelectComboEntry(zoom);
     Zoom_Apply(zoom);
     float s2 = view->zoom > 0.0f ? view->zoom : 1.0f;
-    Window_SetScrollPos(view, Zoom_RoundAway(px * s2 + view->clientRect.x - ax),
-                        Zoom_RoundAway(py * s2 + view->clientRect.y - ay));
+    // Kept within the view's scroll range: a position past it (the content
+    // now fits, or its far end is near) would show a scroll bar for nothing
+    // and move a centred project off its place.
+    Window_SetScrollX(view, Zoom_RoundAway(px * s2 + view->clientRect.x - ax));
+    Window_SetScrollY(view, Zoom_RoundAway(py * s2 + view->clientRect.y - ay));
 }
 
 void Zoom_Step(CANVAS_ZOOM* zoom, int direction, int ax, int ay)

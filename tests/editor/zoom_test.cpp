@@ -205,6 +205,41 @@ TEST_F(ZoomTest, TheComboChoiceZoomsAboutTheMiddle)
     Zoom_Install(&zoom, engine);
 }
 
+// Back to a zoom at which the project fits, from anywhere it was scrolled to
+// (the wheel's anchor or the view's middle): it is centred again, unscrolled,
+// without scroll bars; where it fits one way only, the other way keeps the
+// view inside the content.
+TEST_F(ZoomTest, ZoomingOutToAFitLeavesNoScrollBars)
+{
+    struct CASE {
+        i32 w, h, from, to, sx, sy;
+        int ax, ay;
+    };
+    const CASE cases[] = {
+        {600, 400, 200, 100, 9999, 9999, -1, -1}, // the far corner, anchored in the middle
+        {600, 400, 200, 100, 300, 0, -1, -1},     {600, 400, 200, 75, 9999, 9999, 650, 450},
+        {600, 400, 150, 50, 9999, 9999, 20, 30},  {900, 400, 200, 100, 9999, 9999, -1, -1},
+    };
+    for (const CASE& t : cases) {
+        SCOPED_TRACE(std::to_string(t.w) + " x " + std::to_string(t.h) + ", " + std::to_string(t.from) + " to " +
+                     std::to_string(t.to));
+        Project(u32(t.w), u32(t.h), 700, 500);
+        Zoom_Set(&zoom, t.from, -1, -1);
+        Window_SetScrollX(host, t.sx);
+        Window_SetScrollY(host, t.sy);
+        Zoom_Set(&zoom, t.to, t.ax, t.ay);
+        bool fitsAcross = t.w * t.to / 100 <= Window_GetViewWidth(host);
+        EXPECT_LE(host->scrollX, std::max(host->contentWidth - Window_GetViewWidth(host), 0));
+        EXPECT_LE(host->scrollY, std::max(host->contentHeight - Window_GetViewHeight(host), 0));
+        EXPECT_FALSE(host->flags & WINDOW_VSCROLL);
+        EXPECT_EQ(host->scrollY, 0);
+        if (fitsAcross) {
+            EXPECT_FALSE(host->flags & WINDOW_HSCROLL);
+            EXPECT_EQ(host->scrollX, 0);
+        }
+    }
+}
+
 // The paint calls that tell the logo's black fill and the frame apart.
 std::vector<std::array<int, 5>> g_fills;
 void RecordFill(int x, int y, int w, int h, COLOR color) { g_fills.push_back({x, y, w, h, int(color)}); }

@@ -201,4 +201,13 @@ TEST_F(WindowTest, ClientRectsAndExtents)
     Window_CenterInParent(c);
     EXPECT_EQ(c->rect.x, 50);
     EXPECT_EQ(c->rect.y, 45);
+
+    // A framed window's border margins do not move or shrink a fixed client
+    // rect at the next resize.
+    WINDOWLAYOUT& cl = w->clientLayout;
+    cl.marginLeft = cl.marginTop = cl.marginRight = cl.marginBottom = 1;
+    cl.offsetX = 2;
+    Window_SetClientRect(w, 23, 41, 90, 60);
+    Window_SetRect(w, 0, 0, 310, 300);
+    EXPECT_EQ(V(w->clientRect), (std::vector<int>{23, 41, 90, 60}));
 }
