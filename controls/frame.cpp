@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr u32 FRAME_TAG = FOURCC("_WFR");
-
 enum : u32 {
     STYLE_TITLE = 0x1,
     STYLE_BLACK = 0x2,

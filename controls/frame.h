@@ -9,6 +9,8 @@
 
 struct WINDOW;
 
+constexpr u32 FRAME_TAG = FOURCC("_WFR");
+
 void Frame_Register();
 WINDOW* Frame_New();
 void Frame_Delete(WINDOW* window);

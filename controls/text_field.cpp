@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "controls/dock_area.h"
+#include "controls/frame.h"
 #include "controls/text/utf8_text.h"
 #include "controls/text_control.h"
 #include "render/bridge/alignment.h"
@@ -48,6 +50,9 @@ struct TEXTFIELDWINDOW : TextEditorWindowBase {
 };
 
 WINDOW* NewTextField() { return new TEXTFIELDWINDOW; }
+
+WINDOW* FocusGroup(WINDOW* field);
+WINDOW* NextField(WINDOW* root, int step);
 
 TEXTFIELDWINDOW* Cast(WINDOW* window, const char* what)
 {
@@ -251,7 +256,14 @@ void TEXTFIELDWINDOW::EndEdit(long reason)
     Window_Invalidate(this);
     int message = editor.text() == beginText ? MSG_CHANGE_CANCEL : MSG_CHANGE_END;
     if (!TextControl_Notify(this, message, reason)) return;
-    if (Window_GetFocus() == this) Window_SetFocus(nullptr, 0);
+    if (Window_GetFocus() != this) return;
+    // Tab goes on to the next field when the parent did not move the focus
+    // itself: what is typed next lands there, not nowhere.
+    bool tab = reason == TEXTFIELD_END_TAB || reason == TEXTFIELD_END_SHIFT_TAB;
+    WINDOW* next = tab ? NextField(FocusGroup(this), reason == TEXTFIELD_END_TAB ? 1 : -1) : nullptr;
+    Window_SetFocus(nullptr, 0);
+    // Cleared first, so that a field that is its own next begins a new edit.
+    if (next && Window_IsWindow(next)) Window_SetFocus(next, 0);
 }
 
 i32 TEXTFIELDWINDOW::OnKeyDown(const KeyEvent& event)
@@ -334,17 +346,32 @@ void CollectFields(WINDOW* parent, std::vector<WINDOW*>* out)
     }
 }
 
-long FocusStep(WINDOW* root, int step)
+WINDOW* NextField(WINDOW* root, int step)
 {
-    if (!Window_IsWindow(root)) return 0;
+    if (!Window_IsWindow(root)) return nullptr;
     std::vector<WINDOW*> fields;
     CollectFields(root, &fields);
-    if (fields.empty()) return 0;
+    if (fields.empty()) return nullptr;
     long n = long(fields.size()), at = -1;
     for (long i = 0; i < n; i++)
         if (fields[size_t(i)] == Window_GetFocus()) at = i;
     long next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
-    return long(Window_SetFocus(fields[size_t(next)], 0));
+    return fields[size_t(next)];
+}
+
+long FocusStep(WINDOW* root, int step)
+{
+    WINDOW* next = NextField(root, step);
+    return next ? long(Window_SetFocus(next, 0)) : 0;
+}
+
+// The fields Tab walks through: those of the field's dialog or floating
+// panel, of its docked panel, or else of its top-level window.
+WINDOW* FocusGroup(WINDOW* field)
+{
+    WINDOW* w = Window_GetParent(field);
+    while (w && !Window_IsClass(w, FRAME_TAG) && !Dock_FindLeaf(w) && Window_GetParent(w)) w = Window_GetParent(w);
+    return w;
 }
 
 } // namespace

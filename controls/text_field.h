@@ -1,6 +1,8 @@
 // TEXTFIELD: the one-line input field. Edited in place, committed with Return
 // or Tab, cancelled with Escape; the parent hears MSG_CHANGE_BEGIN, then
-// MSG_CHANGE_END or MSG_CHANGE_CANCEL with the end reason as extra. An empty
+// MSG_CHANGE_END or MSG_CHANGE_CANCEL with the end reason as extra. After Tab
+// (Shift+Tab) the next (previous) field of the same frame, docked panel or
+// top-level window gets the focus, unless the parent moved it. An empty
 // field may show a grey placeholder. Every function but the register and
 // focus-chain ones checks the window's class: a null or foreign window
 // writes one line on standard error and does nothing (getters answer "").

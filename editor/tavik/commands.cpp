@@ -106,12 +106,6 @@ int NameDialog_Run(const NAME_DIALOG* d)
     return result;
 }
 
-void FocusControl(u32 id)
-{
-    WINDOW* control = Window_FindById(Editor_Document.mainWindow, id);
-    if (control) Window_SetFocus(control, 0);
-}
-
 // ---- The owner and its records ---------------------------------------------------------------
 
 // The owner of new records: of the first selected window, else of the design window.
@@ -182,12 +176,12 @@ void CommitInOwner(OBJECT* owner, const string* element, void (*clearSelection)(
     TavikCommand_Commit(label, false);
 }
 
-// The typed text; null (the field focused again when asked) when it is empty.
-const char* TypedName(WINDOW* field, bool refocus)
+// The typed text; null, with the field focused again, when it is empty.
+const char* TypedName(WINDOW* field)
 {
     const char* text = TextField_GetText(field);
     if (*text) return text;
-    if (refocus) Window_SetFocus(field, 0);
+    Window_SetFocus(field, 0);
     return nullptr;
 }
 
@@ -217,7 +211,7 @@ const NAME_DIALOG InterfaceDialog = {"Create Interface", "Interface", 63, true, 
 // The creation texts hold a temporary record with its name only.
 int OkExpression(WINDOW*, WINDOW* field)
 {
-    const char* text = TypedName(field, true);
+    const char* text = TypedName(field);
     if (!text) return 0;
     VARIABLE probe;
     probe.name.Assign(text);
@@ -232,7 +226,7 @@ const NAME_DIALOG ExpressionDialog = {"Create Expression", "", 0, true, true, Ch
 
 int OkMidi(WINDOW*, WINDOW* field)
 {
-    const char* text = TypedName(field, false);
+    const char* text = TypedName(field);
     if (!text) return 0;
     // In place: the budget's allocator is not for it.
     alignas(CUSTOMMIDI) unsigned char storage[sizeof(CUSTOMMIDI)];
@@ -247,11 +241,11 @@ int OkMidi(WINDOW*, WINDOW* field)
     return 1;
 }
 
-const NAME_DIALOG MidiDialog = {"Create Custom MIDI", "", 0, false, false, CheckMidiName, OkMidi, false};
+const NAME_DIALOG MidiDialog = {"Create Custom MIDI", "", 0, true, false, CheckMidiName, OkMidi, false};
 
 int OkScript(WINDOW*, WINDOW* field)
 {
-    const char* text = TypedName(field, true);
+    const char* text = TypedName(field);
     if (!text) return 0;
     // SCRIPT holds its whole source: too large for the stack.
     void* storage = ::operator new(sizeof(SCRIPT), std::align_val_t(alignof(SCRIPT)));
@@ -271,7 +265,7 @@ const NAME_DIALOG ScriptDialog = {"Create Script", "", 63, true, true, CheckSymb
 
 int OkResource(WINDOW*, WINDOW* field)
 {
-    const char* text = TypedName(field, true);
+    const char* text = TypedName(field);
     if (!text) return 0;
     EditRedoText.Clear();
     EditUndoText.Clear();
@@ -287,11 +281,7 @@ const NAME_DIALOG ResourceDialog = {"Create Resource", "", 0, false, false, Chec
 
 // ---- The commands ----------------------------------------------------------------------------
 
-void NewInterface()
-{
-    NameDialog_Run(&InterfaceDialog);
-    TavikCommand_FocusDesign();
-}
+void NewInterface() { NameDialog_Run(&InterfaceDialog); }
 
 void NewExpression()
 {
@@ -302,13 +292,9 @@ void NewExpression()
     // (which a device's text may have removed while the dialog ran).
     bool alive = owner && (owner == TavikCommand_Engine()->rootObject || Window_IsWindow(owner));
     VARIABLE* made = alive && owner->variables.last != before ? owner->variables.last : nullptr;
-    if (!made) {
-        TavikCommand_FocusDesign();
-        return;
-    }
+    if (!made) return;
     Mapping_SelectVariable(made);
     TavikCommand_SelectTreeItem(Mapping_RecordTreeItem(made));
-    FocusControl(FOURCC("text"));
 }
 
 void NewMidi()
@@ -317,20 +303,13 @@ void NewMidi()
     if (CUSTOMMIDI* record = Mapping_Selection.customMidi) {
         TavikCommand_SelectTreeItem(Mapping_RecordTreeItem(record));
         TavikCommand_ShowMidiPanel();
-        return;
     }
-    TavikCommand_FocusDesign();
 }
 
 void NewScript()
 {
     NameDialog_Run(&ScriptDialog);
-    if (SCRIPT* script = Mapping_Selection.script) {
-        TavikCommand_SelectTreeItem(Mapping_RecordTreeItem(script));
-        FocusControl(FOURCC("scri"));
-        return;
-    }
-    TavikCommand_FocusDesign();
+    if (SCRIPT* script = Mapping_Selection.script) TavikCommand_SelectTreeItem(Mapping_RecordTreeItem(script));
 }
 
 void NewResource()

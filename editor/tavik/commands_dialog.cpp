@@ -20,5 +20,14 @@ int TavikCommand_RunNameDialog(const char* title, const char* initial, i32 maxLe
     alert.ok();
     if (loadButton) alert.button(i32(FOURCC("load")), "Load...");
     alert.cancel();
-    return alert.present();
+    WINDOW* before = Window_GetFocus();
+    int result = alert.present();
+    // The focus goes back where it was: a field of the panels that took it
+    // now would take the next keys typed as an edit. A window that closed
+    // meanwhile leaves it to the design window.
+    if (Window_IsWindow(before))
+        Window_SetFocus(before, 0);
+    else if (before)
+        TavikCommand_FocusDesign();
+    return result;
 }

@@ -20,7 +20,7 @@ void TavikCommand_SelectTreeItem(void* item);
 void TavikCommand_FocusDesign();
 // Runs a modal name dialog over the main window: one text field (id 10)
 // holding the initial text, OK (1), "Load..." ('load') when asked, Cancel (2).
-// Returns the modal result.
+// Afterwards the focus is where it was before. Returns the modal result.
 int TavikCommand_RunNameDialog(const char* title, const char* initial, i32 maxLength, WINDOW_MESSAGEPROC proc,
                                bool loadButton = false);
 // Runs a frame under the main window modally and destroys it. -1, with the

@@ -168,3 +168,58 @@ TEST_F(EditorX, TheInspector)
     });
     EXPECT_EQ(result, 0);
 }
+
+// Tab and Shift+Tab in the inspector carry the typing: from X, Tab goes to the
+// next field (W on the same row) with its text selected, so "140" and Return
+// set the width; Shift+Tab from X goes back to the name, so "Knobby" and
+// Return rename the Fader.
+TEST_F(EditorX, TabCarriesTheTypingToTheNextField)
+{
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    FADER* fader = nullptr;
+    u32 base = 0;
+    auto common = [&](const char* id) { return Window_FindById(d->panels[0], Inspector_Id(id)); };
+    auto typeAfter = [&](const char* keys, const char* text) {
+        Xdo(ClickAt(Middle(common("x   "))) + " sleep 0.3 key " + keys + " sleep 0.3 type --delay 60 '" + text +
+            "'; sleep 0.2; timeout 10 xdotool key Return");
+    };
+
+    int result = Run({
+        Maximise(),
+        NewProject(),
+        DropFromPalette("Fader", -120, -150),
+        {"the Fader is selected, Tab from X",
+         [&] {
+             fader = static_cast<FADER*>(Find("Fader", d->rootDesign));
+             if (!fader || !common("x   ") || !Editor_GetHandle(fader)->selected) return false;
+             EXPECT_EQ(fader->rect.width, 80);
+             base = Undos();
+             typeAfter("Tab", "140");
+             return true;
+         }},
+        {"140 went into W",
+         [&] {
+             g_stepSaw = "width " + std::to_string(fader->rect.width) + ", W \"" + TextField_GetText(common("widt")) +
+                         "\", X \"" + TextField_GetText(common("x   ")) + "\"";
+             if (Undos() != base + 1) return false;
+             EXPECT_EQ(fader->rect.width, 140);
+             EXPECT_EQ(std::string(TextField_GetText(common("widt"))), "140");
+             EXPECT_EQ(std::string(TextField_GetText(common("x   "))), std::to_string(fader->rect.x));
+             base = Undos();
+             typeAfter("shift+Tab", "Knobby");
+             return true;
+         }},
+        {"Shift+Tab: Knobby went into the name",
+         [&] {
+             g_stepSaw =
+                 "name \"" + std::string(fader->text.text) + "\", field \"" + TextField_GetText(common("text")) + "\"";
+             if (Undos() != base + 1) return false;
+             EXPECT_STREQ(fader->text.text, "Knobby");
+             EXPECT_EQ(std::string(TextField_GetText(common("text"))), "Knobby");
+             EXPECT_EQ(fader->rect.width, 140);
+             Xdo("mousemove --sync 640 400 key ctrl+q");
+             return true;
+         }},
+    });
+    EXPECT_EQ(result, 0);
+}

@@ -2,8 +2,10 @@
 // selected and after a click on the interface's empty part deselected it,
 // each is enabled and its picture shows dark on the button's light face; a
 // click on "Create Expression" with the object selected opens that dialog.
+#include "controls/text_field.h"
 #include "editor/canvas.h"
 #include "editor/tavik/plugin.h"
+#include "runtime/custom_midi.h"
 #include "tests/apps/editor_x.h"
 #include "windows/modal.h"
 
@@ -84,6 +86,84 @@ TEST_F(EditorX, ProjectPanelButtonsAreEnabledAndShowTheirPictures)
                  if (Editor_GetHandle(mine())->selected) return false;
                  if (!deselectedFrame()) return false;
                  ExpectEnabledAndShown("deselected");
+                 return true;
+             }},
+        },
+        {path});
+    EXPECT_EQ(result, 0);
+}
+
+// The creation dialogs from the keyboard: Return creates in "Create Custom
+// MIDI" as in "Create Expression", and after each the focus is back where it
+// was before the dialog, so the next keys typed do not rename the object.
+TEST_F(EditorX, CreationDialogsTakeReturnAndGiveTheFocusBack)
+{
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    std::string path = folder + "/stage.vdml";
+    Shell_WriteFile(path, kProject);
+    WINDOW* before = nullptr;
+    u32 base = 0;
+    auto mine = [&] { return Find("Mine", d->rootDesign); };
+    auto nameField = [&] { return Window_FindById(d->panels[0], FOURCC("text")); };
+    auto button = [&](u32 id) { return Window_FindById(d->projectPanel, int(id)); };
+    auto typeInDialog = [](const char* title, const char* text) {
+        WINDOW* dialog = Window_GetModal();
+        if (!dialog || std::string(dialog->text.text) != title) return false;
+        Xdo(std::string("type --delay 60 '") + text + "'; sleep 0.2; timeout 10 xdotool key Return");
+        return true;
+    };
+    // The dialog closed with one action of this label, and the focus is back.
+    auto created = [&](const char* label) {
+        g_stepSaw = "modal " + std::string(Window_GetModal() ? Window_GetModal()->text.text : "none") + ", " +
+                    std::to_string(Undos() - base) + " actions";
+        if (Window_GetModal() || Undos() != base + 1) return false;
+        EXPECT_EQ(std::string(Undo_TopUndo(&d->history)->label.text), label);
+        EXPECT_EQ(Window_GetFocus(), before) << label;
+        EXPECT_NE(Window_GetFocus(), nameField()) << label;
+        return true;
+    };
+
+    int result = Run(
+        {
+            Maximise(),
+            {"the project is open",
+             [&] {
+                 if (Window_GetWidth(d->mainWindow) != 1280 || Title() != "Tavik Editor [stage.vdml]") return false;
+                 MeasureOffset();
+                 Xdo(ClickAt(Middle(mine())));
+                 return true;
+             }},
+            {"the fader selected, Create Custom MIDI",
+             [&] {
+                 if (!Editor_GetHandle(mine())->selected) return false;
+                 before = Window_GetFocus();
+                 base = Undos();
+                 Xdo(ClickAt(Middle(button(FOURCC("nmid")))));
+                 return true;
+             }},
+            {"a name and Return", [&] { return typeInDialog("Create Custom MIDI", "m1"); }},
+            {"the custom MIDI is made",
+             [&] {
+                 if (!created("Create Custom MIDI")) return false;
+                 EXPECT_NE(Object_FindCustomMidi(Object_Cast(mine()), "m1"), nullptr);
+                 base = Undos();
+                 Xdo(ClickAt(Middle(button(FOURCC("nexp")))));
+                 return true;
+             }},
+            {"an expression and Return", [&] { return typeInDialog("Create Expression", "e1"); }},
+            {"the expression is made; more typing",
+             [&] {
+                 if (!created("Create Expression")) return false;
+                 base = Undos();
+                 Xdo("type --delay 60 'Knobby'; sleep 0.2; timeout 10 xdotool key Return");
+                 return true;
+             }},
+            {"the typing renamed nothing",
+             [&] {
+                 EXPECT_STREQ(mine() ? mine()->text.text : "(renamed)", "Mine");
+                 EXPECT_EQ(std::string(TextField_GetText(nameField())), "Mine");
+                 EXPECT_EQ(Undos(), base);
+                 Xdo("mousemove --sync 640 400 key ctrl+q");
                  return true;
              }},
         },

@@ -49,14 +49,17 @@ TEST_F(TextControlTest, FieldCommitsWithReasons)
         {{257, 13}, {}, CANCEL, TEXTFIELD_END_RETURN, "h\xC3\xA9llo"},
     };
     for (const Row& row : rows) {
+        Window_SetFocus(nullptr, 0);
         TextField_SetText(f, "h\xC3\xA9llo");
         g_notes.clear();
         Click(f, 200, 10);
         Type(f, {'x'});
         for (long k : row.keys) Key(f, k, k == row.keys.back() ? row.held : std::vector<u32>{});
-        ASSERT_FALSE(g_notes.empty());
-        EXPECT_EQ(g_notes.back(), (TextNote{row.message, 7, row.text, row.reason})) << row.keys.back();
-        EXPECT_EQ(f->scrollX, 0);
+        // After Tab the lone field is its own next one: a new edit begins.
+        auto end = std::find_if(g_notes.rbegin(), g_notes.rend(), [](const TextNote& n) { return n.message != BEGIN; });
+        ASSERT_NE(end, g_notes.rend());
+        EXPECT_EQ(*end, (TextNote{row.message, 7, row.text, row.reason})) << row.keys.back();
+        EXPECT_EQ(Window_GetFocus(), row.keys.back() == 258 ? f : nullptr) << row.keys.back();
     }
     // Line breaks and tabs set by program become spaces; numbers.
     TextField_SetText(f, "a\tb\nc\rd");
@@ -89,6 +92,27 @@ TEST_F(TextControlTest, FieldFocusChainAndDoubleClick)
     Window_SetFocus(nullptr, 0);
     EXPECT_EQ(TextField_FocusPrevious(parent), long(c));
     EXPECT_EQ(TextField_FocusNext(nullptr), 0);
+    // Tab and Shift+Tab carry the typing on to the next (previous) field,
+    // wrapping, unless the parent moved the focus itself.
+    Window_SetFocus(nullptr, 0);
+    Click(a, 5, 5);
+    Key(a, 258);
+    EXPECT_EQ(Window_GetFocus(), b);
+    TypeText(b, "z");
+    EXPECT_STREQ(TextField_GetText(b), "z") << "all of it was selected";
+    Key(b, 258, {1});
+    EXPECT_EQ(Window_GetFocus(), a);
+    Key(a, 258, {1});
+    EXPECT_EQ(Window_GetFocus(), c);
+    static WINDOW* moveTo;
+    moveTo = a;
+    g_onNote = [](int message, long) {
+        if (message == MSG_CHANGE_END || message == MSG_CHANGE_CANCEL) Window_SetFocus(moveTo, 0);
+    };
+    Key(c, 258);
+    EXPECT_EQ(Window_GetFocus(), a);
+    g_onNote = nullptr;
+    TextField_SetText(b, "all of it");
     // Later clicks in one edit send nothing more; a double click selects all.
     g_notes.clear();
     Window_SetFocus(nullptr, 0);

@@ -204,18 +204,21 @@ TEST_F(CommandsTest, EachCreationCommitsItsLabelAndRedoText)
 
 TEST_F(CommandsTest, TheDialogsFollowTheirEnterAndEmptyNameRules)
 {
-    // 'nmid': Enter in the field creates nothing; an empty name keeps the
-    // dialog; Cancel ends it without an edit.
+    // 'nmid': an empty name keeps the dialog, with OK or Enter; Cancel ends
+    // it without an edit; Enter with a name creates, as OK does.
     Run(TAVIK_CMD_NEW_MIDI, {[](WINDOW* d) {
-                                 Type(d, "m1");
-                                 Window_SendMessage(d, MSG_CHANGE_END, 10, 0, TEXTFIELD_END_RETURN);
-                             },
-                             [](WINDOW* d) {
                                  Type(d, "");
                                  Push(d, 1);
                              },
+                             [](WINDOW* d) { Window_SendMessage(d, MSG_CHANGE_CANCEL, 10, 0, TEXTFIELD_END_RETURN); },
                              [](WINDOW* d) { Push(d, 2); }});
     EXPECT_EQ(UndoCount(), 0u);
+    Run(TAVIK_CMD_NEW_MIDI, {[](WINDOW* d) {
+            Type(d, "m1");
+            Window_SendMessage(d, MSG_CHANGE_END, 10, 0, TEXTFIELD_END_RETURN);
+        }});
+    EXPECT_EQ(TopLabel(), "Create Custom MIDI");
+    EXPECT_EQ(UndoCount(), 1u);
     // 'nint': an empty name keeps the dialog; Enter on the untouched field counts as OK.
     Run(TAVIK_CMD_NEW_INT, {[](WINDOW* d) {
                                 Type(d, "   ");
