@@ -284,8 +284,9 @@ TEST(Contrast, EveryCheckboxPictureStandsOutOfItsFace)
 }
 
 // A combo's arrow lies on its parent's ground: the light one of the
-// inspector and the Settings, the dark frame skin of the MAPPING dock and the
-// trees' black; a colour of it stands out on each, and fades when disabled.
+// inspector and the Settings, the dark frame skin of the MAPPING dock; a
+// tree's are on black or white. A colour of each stands out on every one of
+// them, and a disabled combo's fades.
 // The decorations of a CustomButton stand out in the combo and in its list,
 // on a plain row and on the chosen one.
 TEST(Contrast, EveryComboPictureStandsOutOnEachGround)
@@ -293,14 +294,12 @@ TEST(Contrast, EveryComboPictureStandsOutOnEachGround)
     IMAGE skin = Load("Toolkit/api/frame_topborder", 1);
     ASSERT_FALSE(skin.rgba.empty());
     const RGB light = Drawn(0x515151), dark = Over(skin, skin.width - 1, skin.height - 1, TintOf(0), light),
-              black = {0, 0, 0};
-    // A tree's arrows: the right one only ever on a tree.
+              black = {0, 0, 0}, white = {255, 255, 255};
     for (const char* name : {SKIN_ARROW_DOWN, SKIN_ARROW_RIGHT})
         for (int scale : {1, 2}) {
             IMAGE arrow = Load(std::string("Toolkit/") + name, scale);
             if (arrow.rgba.empty()) continue;
-            for (RGB ground : {light, dark, black}) {
-                if (name == std::string(SKIN_ARROW_RIGHT) && ground.r == light.r) continue;
+            for (RGB ground : {light, dark, black, white}) {
                 SPREAD enabled = PictureContrast(arrow, TintOf(0), ground);
                 SPREAD disabled = PictureContrast(arrow, TintOf(Button_FadedTint(0)), ground);
                 EXPECT_GE(enabled.tenth, PICTURE_MINIMUM)

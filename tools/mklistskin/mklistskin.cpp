@@ -33,14 +33,14 @@ void Arrow(SKIN_CANVAS* c, bool down, float w, float h, float grey = 0.85f)
     Canvas_Fill(c, Triangle(down, w, h, 0.0f), grey, 1.0f);
 }
 
-// The combos' arrow: a combo lies on its parent's ground, light in the
-// inspector and the Settings, dark in the MAPPING dock, black in a tree. The
-// light arrow has a black rim, which stands out on a light ground and is
-// lost in black.
-void RimmedArrow(SKIN_CANVAS* c, float w, float h)
+// The combos' and trees' arrows: a combo lies on its parent's ground, light
+// in the inspector and the Settings, dark in the MAPPING dock; a tree is
+// black in the editor and white in the daemon's picker. The light arrow has a
+// black rim, which stands out on a light ground and is lost in black.
+void RimmedArrow(SKIN_CANVAS* c, bool down, float w, float h)
 {
-    Canvas_Fill(c, Triangle(true, w, h, 1.0f), 0.0f, 1.0f);
-    Arrow(c, true, w, h);
+    Canvas_Fill(c, Triangle(down, w, h, 1.0f), 0.0f, 1.0f);
+    Arrow(c, down, w, h);
 }
 
 void CheckBox(SKIN_CANVAS* c, bool on)
@@ -68,8 +68,8 @@ constexpr float LARGE_GROUND = 0.66f;
 
 int Draw(const char* name, SKIN_CANVAS* c, float w, float h)
 {
-    if (!std::strcmp(name, SKIN_ARROW_RIGHT)) return Arrow(c, false, w, h), 1;
-    if (!std::strcmp(name, SKIN_ARROW_DOWN)) return RimmedArrow(c, w, h), 1;
+    if (!std::strcmp(name, SKIN_ARROW_RIGHT)) return RimmedArrow(c, false, w, h), 1;
+    if (!std::strcmp(name, SKIN_ARROW_DOWN)) return RimmedArrow(c, true, w, h), 1;
     if (!std::strcmp(name, SKIN_TREECHECK_ON)) return CheckBox(c, true), 1;
     if (!std::strcmp(name, SKIN_TREECHECK_OFF)) return CheckBox(c, false), 1;
     if (!std::strcmp(name, "api/dock_corner")) return Tab(c, TAB_SHOWN, 0.5f), 1;
