@@ -1,6 +1,7 @@
 // CHECKBOX: toggling, pictures and painting.
 #include "controls/checkbox.h"
 
+#include "controls/button.h"
 #include "render/resources/resource_manager.h"
 
 CHECKBOX Checkbox_Prototype;
@@ -9,7 +10,7 @@ namespace {
 
 // The box, the small tick and the large tick.
 RESOURCE_ENTRY* s_skins[3];
-const char* const kSkinNames[3] = {"api/edit_corner", "api/checkbox_small_tick", "api/checkbox_tick"};
+const char* const kSkinNames[3] = {"api/checkbox_box", "api/checkbox_small_tick", "api/checkbox_tick"};
 
 CHECKBOX* AsCheckbox(WINDOW* window) { return Control_CastAs<CHECKBOX>(window, &Checkbox_Prototype); }
 
@@ -92,13 +93,15 @@ int Checkbox_Redraw(WINDOW* window, int width, int height)
     gfx->FillRect(0, 0, width, height, 0x515151);
     int x0 = 0;
     bool large = height > 16;
+    // Disabled, the pictures fade as a button's do.
+    COLOR tint = Window_IsEnabled(box) ? COLOR(0x808080) : Button_FadedTint(0x808080);
     if (box->state & CHECKBOX_STYLE_BOX) {
         int size = large ? 14 : 10;
         int y = large ? (height - 14) / 2 + 1 : (height - 11) / 2 + 1;
         BITMAP* frame = ControlSkin_Bitmap(s_skins[0]);
-        if (frame) gfx->DrawBitmapTiled(1, y, frame, size, size, 0x808080, 3);
+        if (frame) gfx->DrawBitmapTiled(1, y, frame, size, size, tint, 3);
         BITMAP* tick = ControlSkin_Bitmap(s_skins[large ? 2 : 1]);
-        if ((box->state & CHECKBOX_CHECKED) && tick) gfx->DrawBitmap(1, y, tick, 0x808080, 0);
+        if ((box->state & CHECKBOX_CHECKED) && tick) gfx->DrawBitmap(1, y, tick, tint, 0);
         x0 = large ? 16 : 10;
     }
     int slot = (box->state & CHECKBOX_CHECKED) ? 0 : 1;
@@ -106,7 +109,7 @@ int Checkbox_Redraw(WINDOW* window, int width, int height)
     if (picture) {
         int pw = picture->width >> picture->scaleShift, ph = picture->height >> picture->scaleShift;
         int cellY = large ? (height - 14) / 2 : (height - 11) / 2;
-        gfx->DrawBitmap(x0 + (16 - pw) / 2, cellY + (14 - ph) / 2, picture, 0x808080, 0);
+        gfx->DrawBitmap(x0 + (16 - pw) / 2, cellY + (14 - ph) / 2, picture, tint, 0);
         x0 += 16;
     }
     int x = x0 > 0 ? x0 + 4 : 0;

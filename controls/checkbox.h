@@ -31,7 +31,7 @@ WINDOW* Checkbox_New();
 void Checkbox_Delete(WINDOW* window);
 long Checkbox_Message(WINDOW* window, int message, long a, long b, long c);
 int Checkbox_Redraw(WINDOW* window, int width, int height);
-// Loads "api/edit_corner", "api/checkbox_small_tick", "api/checkbox_tick";
+// Loads "api/checkbox_box", "api/checkbox_small_tick", "api/checkbox_tick";
 // registers the class only when all three are there.
 void Checkbox_Register();
 

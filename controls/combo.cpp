@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "controls/button.h"
 #include "controls/registration.h"
 #include "controls/row_text.h"
 #include "controls/scrollbar.h"
@@ -321,16 +322,18 @@ int Combo_Redraw(WINDOW* window, int W, int H)
         RESOURCE_ENTRY* corner = Resource_GetBitmap(&Resource_Manager, "api/edit_corner");
         if (auto* b = static_cast<BITMAP*>(corner->data)) Gfx_Driver.DrawBitmapTiled(1, 1, b, W - 2, H - 2, 0, 3);
         Resource_Release(&Resource_Manager, corner);
+        // Disabled, the arrow and the picture fade as a button's picture does.
+        COLOR tint = Window_IsEnabled(combo) ? 0 : Button_FadedTint(0);
         RESOURCE_ENTRY* arrow = Resource_GetBitmap(&Resource_Manager, "api/arrow_down");
         if (auto* b = static_cast<BITMAP*>(arrow->data))
             Gfx_Driver.DrawBitmap(W - A + (A - (b->width >> b->scaleShift)) / 2, (H - (b->height >> b->scaleShift)) / 2,
-                                  b, 0, 0);
+                                  b, tint, 0);
         Resource_Release(&Resource_Manager, arrow);
         Gfx_Driver.FillRect(W - A, 1, 1, H - 2, 0x404040);
         COMBOITEM* shown = combo->selection ? combo->selection : combo->items.first;
         i32 x = 4;
         if (BITMAP* picture = shown ? ComboItem_Picture(shown) : nullptr) {
-            Gfx_Driver.DrawBitmap(3, (H - (picture->height >> picture->scaleShift)) / 2 + 1, picture, 0,
+            Gfx_Driver.DrawBitmap(3, (H - (picture->height >> picture->scaleShift)) / 2 + 1, picture, tint,
                                   shown->pictureFlags);
             x = 19;
         }

@@ -28,10 +28,10 @@ inline constexpr CONTROL_SKIN_IMAGE Skin_ScrollBarImages[] = {
     {"api/scroll_h_up", 6, 12},     {"api/scroll_h_center", 8, 12},
 };
 
-// The edit corner (EDIT, BUTTON, CHECKBOX, COMBO, KEYREC) and the button and
-// checkbox pieces.
+// The edit corner (EDIT, BUTTON, COMBO, KEYREC) and the button and checkbox
+// pieces.
 inline constexpr CONTROL_SKIN_IMAGE Skin_EditCorner = {"api/edit_corner", 4, 4};
 inline constexpr CONTROL_SKIN_IMAGE Skin_ButtonImages[] = {
     {"api/edit_corner", 4, 4}, {"api/button_top", 8, 8}, {"api/button_bottom", 8, 8}};
 inline constexpr CONTROL_SKIN_IMAGE Skin_CheckboxImages[] = {
-    {"api/edit_corner", 4, 4}, {"api/checkbox_small_tick", 8, 8}, {"api/checkbox_tick", 12, 12}};
+    {"api/checkbox_box", 4, 4}, {"api/checkbox_small_tick", 8, 8}, {"api/checkbox_tick", 12, 12}};

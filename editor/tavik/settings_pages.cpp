@@ -40,6 +40,8 @@ constexpr i32 ID_PROJECT_SKIN = i32(FOURCC("pski"));
 constexpr i32 ID_RETINA = i32(FOURCC("reti"));
 constexpr i32 ID_ANTIALIAS = i32(FOURCC("anti"));
 constexpr i32 ID_OSC_ADDRESS = 100, ID_OSC_PORT = 200, ID_OSC_MY_IP = 300;
+// "Not Connected" in the disabled device field: dark on its grey ground.
+constexpr u32 STATUS_COLOR = 0x181818;
 constexpr i32 OSC_TARGETS = 8;
 constexpr COLOR INVALID_COLOR = 0x800000;
 constexpr u32 AUTOMAP_STATUSES[] = {0xB0, 0x90};
@@ -178,7 +180,9 @@ void BuildTavikPage(WINDOW* page)
                          [&](StackBuilder& r) {
                              r.staticText(0, "Tavik").fixed(label);
                              r.textField(0, [&](WINDOW* w) {
+                                  // The page's only status: readable though the field is disabled.
                                   TextField_SetPlaceholder(w, "Not Connected");
+                                  TextField_SetPlaceholderColor(w, STATUS_COLOR);
                                   if (IsConnected(engine)) {
                                       char text[16];
                                       TextField_SetText(w, Str_FormatIp(text, engine->deviceIp));

@@ -172,7 +172,7 @@ TEST_F(MissingSkinTest, ControlsRegisterAndDrawWithoutTheirImages)
     const char* images[] = {SKIN_ARROW_DOWN,           SKIN_ARROW_RIGHT,      SKIN_TREECHECK_ON,
                             "api/frame_icon_close_on", "api/frame_topcorner", "api/frame_bottomcorner",
                             "api/button_top",          "api/checkbox_tick",   "api/checkbox_small_tick",
-                            Skin_EditCorner.name};
+                            "api/checkbox_box",        Skin_EditCorner.name};
     for (const char* image : images) {
         SCOPED_TRACE(image);
         RegisterWithout(image);

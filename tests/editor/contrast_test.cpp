@@ -1,20 +1,25 @@
 // What the user reads against what is behind it, computed from the images the
 // build drew (<build>/resources) and the colours the controls draw over them:
-// every text at least 4.5:1 and every picture of an enabled button at least
-// 3:1 against its face (relative-luminance contrast), while a disabled
-// button's picture stays well below that, so that it still looks disabled.
+// every text at least 4.5:1 and every picture of an enabled control (a
+// button's, a checkbox's box and tick, a combo's arrow and its items'
+// pictures, in the combo and in its drop-down list) at least 3:1 against its
+// face (relative-luminance contrast), while a disabled control's picture stays
+// well below that, so that it still looks disabled, but shows.
 // Pictures and faces are composed as the GL driver does: a tint multiplies
 // the picture, channels 0..127 drawn at full range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/button.h"
 #include "controls/dock_skin.h"
+#include "controls/skin_images.h"
 #include "editor/main_window.h"
+#include "editor/tavik/icon_names.h"
 #include "editor/tavik/plugin.h"
 #include "tests/support/control_skins.h"
 #include "tests/support/golden_image.h"
@@ -24,6 +29,8 @@ namespace {
 
 constexpr double TEXT_MINIMUM = 4.5;
 constexpr double PICTURE_MINIMUM = 3.0;
+// A disabled picture still shows.
+constexpr double DISABLED_SHOWS = 1.25;
 
 struct RGB {
     double r, g, b; // 0..255
@@ -107,21 +114,28 @@ double TextContrast(RGB text, const IMAGE& image, BOX box, TINT tint, RGB ground
     return least;
 }
 
-// The least contrast of the picture's solid pixels against the face, and the
-// most of any of its pixels.
+// The least contrast of the picture's solid pixels against the face, the
+// most of any of its pixels, and the most that a tenth of its solid pixels
+// reach (a picture of two colours meant for a light and a dark ground).
 struct SPREAD {
-    double least = 1e9, most = 1.0;
+    double least = 1e9, most = 1.0, tenth = 1.0;
 };
 
 SPREAD PictureContrast(const IMAGE& image, TINT tint, RGB face)
 {
     SPREAD s;
+    std::vector<double> solid;
     for (int y = 0; y < image.height; y++)
         for (int x = 0; x < image.width; x++) {
             double c = Contrast(Over(image, x, y, tint, face), face);
             s.most = std::max(s.most, c);
-            if (image.rgba[(size_t(y) * image.width + x) * 4 + 3] == 255) s.least = std::min(s.least, c);
+            if (image.rgba[(size_t(y) * image.width + x) * 4 + 3] == 255) solid.push_back(c);
         }
+    if (!solid.empty()) {
+        std::sort(solid.begin(), solid.end(), std::greater<>());
+        s.least = solid.back();
+        s.tenth = solid[solid.size() / 10];
+    }
     return s;
 }
 
@@ -188,6 +202,7 @@ TEST(Contrast, EveryEnabledButtonsPictureStandsOutOfItsFaceAndADisabledOneDoesNo
         RGB face;
         COLOR rest, hover; // the tints
         bool disables = true;
+        COLOR disabled = 0; // the tint a disabled one is faded from; 0: the one at rest
     };
     std::vector<CASE> cases;
     const RGB ground = Drawn(EDITOR_GROUND), face = Drawn(BUTTON_FACE);
@@ -215,18 +230,98 @@ TEST(Contrast, EveryEnabledButtonsPictureStandsOutOfItsFaceAndADisabledOneDoesNo
         for (const char* name : {"Toolkit/api/dock_large_collapse", "Toolkit/api/dock_large_uncollapse"})
             cases.push_back({"large dock", name, name, behind, 0, 0, false});
     }
+    // The inspector's alignment, same-size, distribution and group buttons
+    // and a Menu's item buttons, on the light face of a button; pressed they
+    // are green, disabled faded from grey.
+    for (const char* name : {"align_left", "align_right", "align_top", "align_bottom", "align_width", "align_height",
+                             "distribute_horizontal", "distribute_vertical", "group", "ungroup"}) {
+        std::string image = std::string("Editor/editor/") + name;
+        cases.push_back({"inspector", image, image, face, 0, BUTTON_HOVER_TINT, true, 0x606060});
+        cases.push_back({"inspector pressed", image, image, face, 0, 0x5000, true, 0x606060});
+    }
+    for (const char* name : {"minimize", "maximize", "up", "down"}) {
+        std::string image = std::string("Bitmaps/tavikplugin/icon_button_") + name;
+        cases.push_back({"Menu page", image, image, face, 0, BUTTON_HOVER_TINT});
+    }
     for (const CASE& c : cases)
         for (int scale : {1, 2}) {
             IMAGE off = Load(c.off, scale), on = Load(c.on, scale);
             if (off.rgba.empty() || on.rgba.empty()) continue;
             SPREAD rest = PictureContrast(off, TintOf(c.rest), c.face);
             SPREAD hover = PictureContrast(on, TintOf(c.hover), c.face);
-            SPREAD disabled = PictureContrast(off, TintOf(Button_FadedTint(c.rest)), c.face);
+            SPREAD disabled = PictureContrast(off, TintOf(Button_FadedTint(c.disabled ? c.disabled : c.rest)), c.face);
             EXPECT_GE(rest.least, PICTURE_MINIMUM) << c.what << " " << off.name << " at rest: " << rest.least << ":1";
             EXPECT_GE(hover.least, PICTURE_MINIMUM)
                 << c.what << " " << on.name << " under the pointer: " << hover.least << ":1";
-            if (c.disables)
+            if (c.disables) {
                 EXPECT_LT(disabled.most, PICTURE_MINIMUM)
                     << c.what << " " << off.name << " disabled: " << disabled.most << ":1";
+                EXPECT_GE(disabled.most, DISABLED_SHOWS)
+                    << c.what << " " << off.name << " disabled shows nothing: " << disabled.most << ":1";
+            }
         }
+}
+
+// A checkbox's box and ticks on its own light face, drawn through a grey
+// tint; the pictures of a Container's lock box too.
+TEST(Contrast, EveryCheckboxPictureStandsOutOfItsFace)
+{
+    const RGB face = Drawn(0x515151);
+    std::vector<std::string> names;
+    for (const CONTROL_SKIN_IMAGE& image : Skin_CheckboxImages) names.push_back(std::string("Toolkit/") + image.name);
+    names.push_back("Bitmaps/tavikplugin/locked");
+    names.push_back("Bitmaps/tavikplugin/unlock");
+    for (const std::string& name : names)
+        for (int scale : {1, 2}) {
+            IMAGE image = Load(name, scale);
+            if (image.rgba.empty()) continue;
+            SPREAD enabled = PictureContrast(image, TintOf(0x808080), face);
+            SPREAD disabled = PictureContrast(image, TintOf(Button_FadedTint(0x808080)), face);
+            EXPECT_GE(enabled.least, PICTURE_MINIMUM) << image.name << ": " << enabled.least << ":1";
+            EXPECT_LT(disabled.most, PICTURE_MINIMUM) << image.name << " disabled: " << disabled.most << ":1";
+            EXPECT_GE(disabled.most, DISABLED_SHOWS) << image.name << " disabled shows nothing";
+        }
+}
+
+// A combo's arrow lies on its parent's ground: the light one of the
+// inspector and the Settings, the dark frame skin of the MAPPING dock; a
+// tree's are on black or white. A colour of each stands out on every one of
+// them, and a disabled combo's fades.
+// The decorations of a CustomButton stand out in the combo and in its list,
+// on a plain row and on the chosen one.
+TEST(Contrast, EveryComboPictureStandsOutOnEachGround)
+{
+    IMAGE skin = Load("Toolkit/api/frame_topborder", 1);
+    ASSERT_FALSE(skin.rgba.empty());
+    const RGB light = Drawn(0x515151), dark = Over(skin, skin.width - 1, skin.height - 1, TintOf(0), light),
+              black = {0, 0, 0}, white = {255, 255, 255};
+    for (const char* name : {SKIN_ARROW_DOWN, SKIN_ARROW_RIGHT})
+        for (int scale : {1, 2}) {
+            IMAGE arrow = Load(std::string("Toolkit/") + name, scale);
+            if (arrow.rgba.empty()) continue;
+            for (RGB ground : {light, dark, black, white}) {
+                SPREAD enabled = PictureContrast(arrow, TintOf(0), ground);
+                SPREAD disabled = PictureContrast(arrow, TintOf(Button_FadedTint(0)), ground);
+                EXPECT_GE(enabled.tenth, PICTURE_MINIMUM)
+                    << arrow.name << " on " << ground.r << ": " << enabled.tenth << ":1";
+                if (ground.r != light.r) continue; // disabled combos stand on the light ground
+                EXPECT_LT(disabled.most, PICTURE_MINIMUM) << arrow.name << " disabled: " << disabled.most << ":1";
+                EXPECT_GE(disabled.most, DISABLED_SHOWS) << arrow.name << " disabled shows nothing";
+            }
+        }
+    const RGB list = Drawn(0x808080), chosen = Drawn(0x606060);
+    int decorations = 0;
+    for (const char* name : TavikPlugin_IconNames) {
+        if (std::string(name).rfind("tavikplugin/icon_", 0) != 0) continue;
+        decorations++;
+        for (int scale : {1, 2}) {
+            IMAGE icon = Load(std::string("Bitmaps/") + name, scale);
+            if (icon.rgba.empty()) continue;
+            for (RGB ground : {light, list, chosen}) {
+                double ratio = PictureContrast(icon, TintOf(0), ground).least;
+                EXPECT_GE(ratio, PICTURE_MINIMUM) << icon.name << " on " << ground.r << ": " << ratio << ":1";
+            }
+        }
+    }
+    EXPECT_GE(decorations, 30);
 }

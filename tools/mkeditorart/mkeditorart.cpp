@@ -23,6 +23,11 @@ constexpr float ON = 0.96f;  // under the pointer or pressed
 // The same on the light face of the project panel's buttons.
 constexpr float FACE_OFF = 0.22f;
 constexpr float FACE_ON = 0.06f;
+// The inspector's alignment buttons stand on a button's light face: dark
+// boxes against black edge lines. A disabled button fades them to a third,
+// which still shows.
+constexpr float ALIGN_BOX = 0.25f;
+constexpr float ALIGN_LINE = 0.0f;
 
 struct SIZE {
     int width, height;
@@ -133,8 +138,12 @@ void TextAlign(SKIN_CANVAS* c, const std::string& where)
 // Two boxes against an edge line, or spaced evenly, or stretched to one size.
 void Align(SKIN_CANVAS* c, const std::string& what)
 {
-    auto box = [c](float x0, float y0, float x1, float y1) { Canvas_Fill(c, Shape_Rect(x0, y0, x1, y1), 0.85f, 1); };
-    auto line = [c](float x0, float y0, float x1, float y1) { Canvas_Fill(c, Shape_Rect(x0, y0, x1, y1), 0.5f, 1); };
+    auto box = [c](float x0, float y0, float x1, float y1) {
+        Canvas_Fill(c, Shape_Rect(x0, y0, x1, y1), ALIGN_BOX, 1);
+    };
+    auto line = [c](float x0, float y0, float x1, float y1) {
+        Canvas_Fill(c, Shape_Rect(x0, y0, x1, y1), ALIGN_LINE, 1);
+    };
     if (what == "align_left") line(1, 1, 2, 15), box(3, 3, 13, 6), box(3, 10, 9, 13);
     if (what == "align_right") line(14, 1, 15, 15), box(3, 3, 13, 6), box(7, 10, 13, 13);
     if (what == "align_top") line(1, 1, 15, 2), box(3, 3, 6, 13), box(10, 3, 13, 9);
@@ -147,8 +156,8 @@ void Align(SKIN_CANVAS* c, const std::string& what)
         box(3, 3, 9, 9);
         box(7, 7, 13, 13);
         if (what == "group")
-            Canvas_Fill(c, Outline(Shape_Rect(0.5f, 0.5f, 15.5f, 15.5f), Shape_Rect(1.5f, 1.5f, 14.5f, 14.5f)), 0.5f,
-                        1);
+            Canvas_Fill(c, Outline(Shape_Rect(0.5f, 0.5f, 15.5f, 15.5f), Shape_Rect(1.5f, 1.5f, 14.5f, 14.5f)),
+                        ALIGN_LINE, 1);
     }
 }
 

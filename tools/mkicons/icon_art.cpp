@@ -14,6 +14,9 @@ namespace {
 constexpr float PI = 3.14159265f;
 constexpr float GREY = 0.82f;
 constexpr float DIM = 0.55f;
+// The custom button's decorations stand on the inspector's light combo and
+// in its white list.
+constexpr float INK = 0.15f;
 // Toolbar buttons stand on the main window's dark ground, at rest bright
 // enough to read under the green tint of the connected and synchro states.
 constexpr float OFF = 0.82f; // a button at rest
@@ -288,7 +291,7 @@ int IconArt_Draw(const char* name, SKIN_CANVAS* canvas)
         SKIN_SHAPE shape = SkinArt_Pictogram(down ? "up" : picto.c_str(), 16);
         if (!shape) return 0;
         if (down) shape = Shape_Mirror(shape, 16, 16, false, true);
-        Canvas_Fill(canvas, shape, GREY, 1);
+        Canvas_Fill(canvas, shape, INK, 1);
         return 1;
     }
     if (Ends(what, "_off") || Ends(what, "_on")) {

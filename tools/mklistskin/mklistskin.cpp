@@ -16,13 +16,31 @@ namespace {
 
 constexpr float FAR = 1000.0f;
 
+SKIN_SHAPE Triangle(bool down, float w, float h, float grow)
+{
+    return down ? Shape_Polygon({{w * 0.15f - grow * 1.7f, h * 0.3f - grow},
+                                 {w * 0.85f + grow * 1.7f, h * 0.3f - grow},
+                                 {w * 0.5f, h * 0.75f + grow * 1.6f}})
+                : Shape_Polygon({{w * 0.3f - grow, h * 0.15f - grow * 1.7f},
+                                 {w * 0.75f + grow * 1.6f, h * 0.5f},
+                                 {w * 0.3f - grow, h * 0.85f + grow * 1.7f}});
+}
+
 // A triangle pointing right (or down) in a box of the canvas's size; light
 // for the trees' dark ground unless told.
 void Arrow(SKIN_CANVAS* c, bool down, float w, float h, float grey = 0.85f)
 {
-    SKIN_SHAPE shape = down ? Shape_Polygon({{w * 0.15f, h * 0.3f}, {w * 0.85f, h * 0.3f}, {w * 0.5f, h * 0.75f}})
-                            : Shape_Polygon({{w * 0.3f, h * 0.15f}, {w * 0.75f, h * 0.5f}, {w * 0.3f, h * 0.85f}});
-    Canvas_Fill(c, shape, grey, 1.0f);
+    Canvas_Fill(c, Triangle(down, w, h, 0.0f), grey, 1.0f);
+}
+
+// The combos' and trees' arrows: a combo lies on its parent's ground, light
+// in the inspector and the Settings, dark in the MAPPING dock; a tree is
+// black in the editor and white in the daemon's picker. The light arrow has a
+// black rim, which stands out on a light ground and is lost in black.
+void RimmedArrow(SKIN_CANVAS* c, bool down, float w, float h)
+{
+    Canvas_Fill(c, Triangle(down, w, h, 1.0f), 0.0f, 1.0f);
+    Arrow(c, down, w, h);
 }
 
 void CheckBox(SKIN_CANVAS* c, bool on)
@@ -50,8 +68,8 @@ constexpr float LARGE_GROUND = 0.66f;
 
 int Draw(const char* name, SKIN_CANVAS* c, float w, float h)
 {
-    if (!std::strcmp(name, SKIN_ARROW_RIGHT)) return Arrow(c, false, w, h), 1;
-    if (!std::strcmp(name, SKIN_ARROW_DOWN)) return Arrow(c, true, w, h), 1;
+    if (!std::strcmp(name, SKIN_ARROW_RIGHT)) return RimmedArrow(c, false, w, h), 1;
+    if (!std::strcmp(name, SKIN_ARROW_DOWN)) return RimmedArrow(c, true, w, h), 1;
     if (!std::strcmp(name, SKIN_TREECHECK_ON)) return CheckBox(c, true), 1;
     if (!std::strcmp(name, SKIN_TREECHECK_OFF)) return CheckBox(c, false), 1;
     if (!std::strcmp(name, "api/dock_corner")) return Tab(c, TAB_SHOWN, 0.5f), 1;

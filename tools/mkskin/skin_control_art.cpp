@@ -9,6 +9,7 @@
 namespace {
 
 constexpr float FAR = 1000.0f;
+constexpr float CHECK_INK = 0.12f;
 
 void Corner(SKIN_CANVAS* c, float radius, float fill, float border)
 {
@@ -121,8 +122,15 @@ const ART ARTS[] = {
          Canvas_Paint(c, inner, [](float x, float y) { return SKIN_PAINT{0.48f - 0.02f * y, 1.0f}; });
          Canvas_Fill(c, Shape_Minus(Shape_RoundRect(0.0f, -FAR, FAR, 8.0f, 4.0f), inner), 0.2f, 1.0f);
      }},
-    {"api/checkbox_tick", [](SKIN_CANVAS* c) { Canvas_Fill(c, Tick(12.0f), 0.95f, 1.0f); }},
-    {"api/checkbox_small_tick", [](SKIN_CANVAS* c) { Canvas_Fill(c, Tick(8.0f), 0.95f, 1.0f); }},
+    // A checkbox fills its own light face: its box and tick are dark on it.
+    {"api/checkbox_box",
+     [](SKIN_CANVAS* c) {
+         SKIN_SHAPE outer = Shape_RoundRect(0.0f, 0.0f, FAR, FAR, 3.0f);
+         SKIN_SHAPE inner = Shape_RoundRect(1.0f, 1.0f, FAR, FAR, 2.0f);
+         Canvas_Fill(c, Shape_Minus(outer, inner), CHECK_INK, 1.0f);
+     }},
+    {"api/checkbox_tick", [](SKIN_CANVAS* c) { Canvas_Fill(c, Tick(12.0f), CHECK_INK, 1.0f); }},
+    {"api/checkbox_small_tick", [](SKIN_CANVAS* c) { Canvas_Fill(c, Tick(8.0f), CHECK_INK, 1.0f); }},
     // Scroll bars.
     {"api/scroll_v_upper", [](SKIN_CANVAS* c) { ScrollEnd(c, true, true); }},
     {"api/scroll_v_lower", [](SKIN_CANVAS* c) { ScrollEnd(c, true, false); }},

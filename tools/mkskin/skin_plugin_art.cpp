@@ -1,7 +1,7 @@
 // The editor plug-in's small images: the lock of a container's row, the
 // item editor's delete, add, up and down buttons and the text decoration of
-// the custom button's rows. 16 x 16 logical units,
-// light grey on transparent, like the toolkit's pictograms. mkskin writes the
+// the custom button's rows. 16 x 16 logical units, dark grey on transparent:
+// they stand on the inspector's light faces and lists. mkskin writes the
 // ones of Skin_PluginImages; mkicons draws the item editor's buttons with the
 // rest of the plug-in's "icon_button_" images.
 #include <cmath>
@@ -18,7 +18,7 @@ const int Skin_PluginImageCount = int(sizeof(Skin_PluginImages) / sizeof(Skin_Pl
 
 namespace {
 
-constexpr float GREY = 0.82f;
+constexpr float INK = 0.15f;
 constexpr float PI = 3.14159265f;
 
 SKIN_SHAPE Padlock(bool open)
@@ -56,6 +56,6 @@ int SkinArt_DrawPlugin(const char* name, SKIN_CANVAS* canvas)
                             Shape_Rect(2.0f, 12.5f, 14.0f, 13.5f));
     else
         return 0;
-    Canvas_Fill(canvas, shape, GREY, 1.0f);
+    Canvas_Fill(canvas, shape, INK, 1.0f);
     return 1;
 }
