@@ -3,8 +3,9 @@
 // drop-down stretches the project (the question answered), saves with its size
 // and is undone; 200% chosen zooms the view, and the keys and the wheel keep
 // the combo in step; "Manage..." opens the dialog, where a user resolution is
-// added that the next start offers and applies. The drop-downs' items are
-// read on the X screen: enabled items are dark on the light list.
+// added that the next start offers and applies; an undone size change stays
+// undone when the dialog closes. The drop-downs' items are read on the X
+// screen: enabled items are dark on the light list.
 #include <cmath>
 
 #include "controls/list.h"
@@ -294,7 +295,7 @@ TEST_F(EditorX, ToolbarResolutionAndZoomCombos)
                  Xdo("key Escape");
                  return true;
              }},
-            {"closed; the chosen iPad is offered again",
+            {"closed; the first entry is offered",
              [&] {
                  // The undo left nothing remembered (no device has 1000 x 800): the
                  // first entry is applied, so asked first.
