@@ -51,6 +51,26 @@ i32 Monitor_FitFontSize(i32 lines, i32 height)
     return s + 1;
 }
 
+// Whether the default font has the size: the reader of a project takes only
+// those, so a size it lacks would show here and reopen as another.
+static bool Monitor_FontHasSize(i32 size)
+{
+    RESOURCE_ENTRY* font = Resource_GetFont(&Resource_Manager, nullptr, size, 0);
+    bool has = font && font->data;
+    Resource_Release(&Resource_Manager, font);
+    return has;
+}
+
+i32 Monitor_HeldFontSize(i32 size)
+{
+    if (Monitor_FontHasSize(size)) return size;
+    for (i32 s = size - 1; s >= 1; s--)
+        if (Monitor_FontHasSize(s)) return s;
+    for (i32 s = size + 1; s <= MONITOR_FONT_SIZE_MAX; s++)
+        if (Monitor_FontHasSize(s)) return s;
+    return size;
+}
+
 long Monitor_Message(WINDOW* window, int message, long a, long b, long c)
 {
     MONITOR* self = static_cast<MONITOR*>(window);
@@ -77,7 +97,8 @@ long Monitor_Message(WINDOW* window, int message, long a, long b, long c)
     case MSG_XML_WRITE: return ObjectClass_WriteXml(self, a);
     case MSG_CHANGE_END:
         if (self->engine && self->engine->schemaVersion < MONITOR_FIT_SCHEMA) {
-            Monitor_SetFont(self, Monitor_FitFontSize(self->label + self->value, self->rect.height));
+            i32 fitted = Monitor_FitFontSize(self->label + self->value, self->rect.height);
+            Monitor_SetFont(self, Monitor_HeldFontSize(fitted));
             Window_SetTextAlign(self, 0xF0);
         }
         self->drawColor = COLOR(self->color);

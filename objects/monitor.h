@@ -37,3 +37,9 @@ void Monitor_Register(ENGINE* engine);
 void Monitor_Unregister();
 // The font size that fits `lines` lines into a height (older projects).
 i32 Monitor_FitFontSize(i32 lines, i32 height);
+// Sizes above this are not looked for.
+constexpr i32 MONITOR_FONT_SIZE_MAX = 72;
+// The size when the default font has it, else the largest it has below
+// (the smallest above when none is below; the size itself when it has none):
+// what an older project's fit sets, so that a reopen gives the same.
+i32 Monitor_HeldFontSize(i32 size);

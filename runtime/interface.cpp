@@ -104,8 +104,10 @@ int Interface_Rename(WINDOW* window, const char* text)
     INTERFACE* self = static_cast<INTERFACE*>(window);
     ENGINE* engine = self->engine;
     if (!engine) return 1;
+    // Trimmed as a project's reader trims it (Interface_OnCreate): a name kept
+    // with leading separators would reopen as another.
     cstring<256> name;
-    name.Assign(text);
+    name.Assign(Str_SkipSeparators(text ? text : ""));
     name.TrimRight();
     if (!name.length || !Interface_MakeUnique(window->owner, window, &name)) {
         window->text.AssignString(&self->name);

@@ -23,6 +23,8 @@ WINDOW* Interface_New();
 void Interface_Delete(WINDOW* window);
 int Interface_Redraw(WINDOW* window, int width, int height);
 long Interface_Message(WINDOW* window, int message, long a, long b, long c);
+// The name is the text without leading blanks, tabs and commas and without
+// trailing blanks, as a project's reader takes it; 0 when none is left.
 int Interface_Rename(WINDOW* window, const char* text);
 // Moves the interface before its first sibling whose text is greater in natural order.
 void Interface_Reorder(WINDOW* window);

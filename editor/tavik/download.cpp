@@ -56,7 +56,7 @@ void Download_TakeDocument()
     Editor_UpdateTitle();
     Editor_RefreshInspector();
     // The resolution combo and the zoom follow the received project's size.
-    TavikPlugin_UpdateResolution();
+    TavikPlugin_UpdateResolution(0);
 }
 
 void Download_Received(void*)

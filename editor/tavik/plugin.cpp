@@ -445,7 +445,7 @@ u32 TavikPlugin::OnInit()
         Dock_SaveLayout(d->mainDock, &text);
         Mac_WritePrefString("DockLayoutV2", &text);
     }
-    TavikPlugin_UpdateResolution();
+    TavikPlugin_UpdateResolution(0);
     return 1;
 }
 

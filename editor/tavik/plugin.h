@@ -111,8 +111,10 @@ int TavikPlugin_AutomapIsValid(const u32 automap[3]);
 void TavikPlugin_UpdateTitle();
 // The MIDI mapping panel's trigger-rule combo and hint follow the runtime.
 void TavikPlugin_UpdateTriggerRule();
-// The toolbar's resolution combo and the zoom follow the project size.
-void TavikPlugin_UpdateResolution();
+// The toolbar's resolution combo and the zoom follow the project size;
+// edited: after an applied edit (the remembered resolution follows a size
+// the edit changed, Resolution_FollowProjectSize).
+void TavikPlugin_UpdateResolution(int edited);
 // OnAction on a runtime: the text to the connected device (0 when that
 // fails: the edit is refused), then the runtime refreshed from the layout.
 u32 TavikPlugin_CommitToRuntime(ENGINE* engine, const char* text);

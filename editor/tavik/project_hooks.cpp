@@ -57,8 +57,10 @@ void TavikPlugin_UpdateTriggerRule()
     if (MIDIMappingInspector* midi = Mapping_MidiInspector()) midi->updateTarget(midi->shownObject);
 }
 
-void TavikPlugin_UpdateResolution()
+void TavikPlugin_UpdateResolution(int edited)
 {
+    ENGINE* engine = TavikPlugin_Engine();
+    Resolution_FollowProjectSize(&Tavik_Resolutions, engine->width, engine->height, edited);
     WINDOW* main = Editor_Document.mainWindow;
     WINDOW* combo = Window_IsWindow(main) ? Window_FindById(main, int(RESOLUTION_COMBO_ID)) : nullptr;
     if (combo) Resolution_SelectProjectSize(&Tavik_Resolutions, combo);
@@ -105,7 +107,7 @@ void TavikPlugin::OnNewProject()
     TavikPlugin_UpdateTitle();
     engine->schemaVersion = ENGINE_DEFAULT_SCHEMA;
     // The size combo shows the new project's size, and the zoom is applied.
-    TavikPlugin_UpdateResolution();
+    TavikPlugin_UpdateResolution(0);
     TavikPlugin_UpdateTriggerRule();
 }
 
@@ -138,7 +140,7 @@ void TavikPlugin::OnAfterLoad()
         Engine_SelectInterface(engine, current, 0);
     }
     // 5.
-    TavikPlugin_UpdateResolution();
+    TavikPlugin_UpdateResolution(0);
 }
 
 void TavikPlugin::OnSave()
@@ -175,7 +177,7 @@ u32 TavikPlugin_CommitToRuntime(ENGINE* engine, const char* text)
     Engine_SendCurrentInterface(engine);
     // 4.
     TavikPlugin_UpdateTitle();
-    TavikPlugin_UpdateResolution();
+    TavikPlugin_UpdateResolution(1);
     return 1;
 }
 

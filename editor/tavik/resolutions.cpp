@@ -232,6 +232,19 @@ void Resolution_SelectProjectSize(DEVICE_RESOLUTIONS* resolutions, WINDOW* combo
     Window_SetText(combo, text);
 }
 
+void Resolution_FollowProjectSize(DEVICE_RESOLUTIONS* resolutions, u32 width, u32 height, int edited)
+{
+    if (!resolutions) return;
+    bool changed = width != resolutions->followedWidth || height != resolutions->followedHeight;
+    resolutions->followedWidth = width;
+    resolutions->followedHeight = height;
+    if (!edited || !changed) return;
+    // A record just chosen or edited in the dialog has the new size and stays.
+    const DeviceResolution* r = resolutions->remembered;
+    if (Resolution_IsListed(resolutions, r) && r->width == width && r->height == height) return;
+    resolutions->remembered = Resolution_FindSize(resolutions, width, height);
+}
+
 void Resolution_SizeText(u32 width, u32 height, char* out, size_t size)
 {
     if (out && size) std::snprintf(out, size, "%u x %u", width, height);

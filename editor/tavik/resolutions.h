@@ -31,6 +31,8 @@ struct DEVICE_RESOLUTIONS {
     // Only compared with the lists, never followed; forgotten when its
     // record is deleted.
     const DeviceResolution* remembered = nullptr;
+    // The project size the combo last followed (Resolution_FollowProjectSize).
+    u32 followedWidth = 0, followedHeight = 0;
 };
 
 // The product plug-in's lists.
@@ -85,6 +87,12 @@ void Resolution_FillCombo(DEVICE_RESOLUTIONS* resolutions, WINDOW* combo);
 // first record (factory before user) of the project size; when none has it,
 // nothing is selected and the field reads the size ("1000 x 800").
 void Resolution_SelectProjectSize(DEVICE_RESOLUTIONS* resolutions, WINDOW* combo);
+// After a new or loaded project and after every applied edit: the project
+// size is noted. When an edit changed it (an undo or redo of a size change)
+// and the remembered record has another size, the record of the new size
+// (factory before user, or none) is remembered instead, so that closing
+// "Manage Resolutions" without a change does not bring an undone size back.
+void Resolution_FollowProjectSize(DEVICE_RESOLUTIONS* resolutions, u32 width, u32 height, int edited);
 // The text of a size without a record: "%u x %u".
 void Resolution_SizeText(u32 width, u32 height, char* out, size_t size);
 

@@ -3,10 +3,12 @@
 // drop-down stretches the project (the question answered), saves with its size
 // and is undone; 200% chosen zooms the view, and the keys and the wheel keep
 // the combo in step; "Manage..." opens the dialog, where a user resolution is
-// added that the next start offers and applies. The drop-downs' items are
-// read on the X screen: enabled items are dark on the light list.
+// added that the next start offers and applies; an undone size change stays
+// undone when the dialog closes. The drop-downs' items are read on the X
+// screen: enabled items are dark on the light list.
 #include <cmath>
 
+#include "controls/list.h"
 #include "editor/tavik/plugin.h"
 #include "editor/tavik/resolutions.h"
 #include "tests/apps/editor_x.h"
@@ -101,6 +103,15 @@ DeviceResolutionManagerWindow* ManagerPanel()
     for (WINDOW* c = frame ? frame->first : nullptr; c; c = c->next)
         if (auto* panel = dynamic_cast<DeviceResolutionManagerWindow*>(c)) return panel;
     return nullptr;
+}
+
+// The screen point of the first row of a list of the dialog.
+POINT FirstListRow(WINDOW* list)
+{
+    LISTWINDOW* l = ListBox_Cast(list);
+    if (!l || !ListBox_GetFirstRow(list)) return {0, 0};
+    WINDOWRECT r = ScreenRect(list);
+    return {r.x + std::min(40, r.width / 2), r.y + ListBox_HeaderHeight(l) + ListBox_RowHeight(l) / 2};
 }
 
 } // namespace
@@ -284,9 +295,10 @@ TEST_F(EditorX, ToolbarResolutionAndZoomCombos)
                  Xdo("key Escape");
                  return true;
              }},
-            {"closed; the chosen iPad is offered again",
+            {"closed; the first entry is offered",
              [&] {
-                 // The remembered resolution differs from the project: it is applied, so asked first.
+                 // The undo left nothing remembered (no device has 1000 x 800): the
+                 // first entry is applied, so asked first.
                  WINDOW* cancel = Find("Cancel");
                  if (ManagerPanel() || !cancel) return false;
                  Xdo(ClickAt(Middle(cancel)));
@@ -344,6 +356,175 @@ TEST_F(EditorX, ToolbarResolutionAndZoomCombos)
          [&] {
              if (engine->width != 1000u) return false;
              Xdo("key ctrl+q");
+             return true;
+         }},
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// A size change undone in a new project: closing "Manage Resolutions" without
+// a change leaves the size and the combo as they are, while a remembered user
+// resolution whose size is edited there (chosen, undone and redone first) is
+// applied at once.
+TEST_F(EditorX, ManageResolutionsKeepsAnUndoneSize)
+{
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    ENGINE* engine = TavikPlugin_Engine();
+    auto sized = [&](u32 w, u32 h) { return engine->width == w && engine->height == h; };
+    // "Manage..." chosen from the open drop-down.
+    STEP pressManage = {"Manage... in the drop-down", [&] {
+                            SawDropDown(SizeCombo());
+                            if (!OpenDropDown(SizeCombo()) || !ComboRowPoint(SizeCombo(), 0).x) return false;
+                            Xdo(ReleaseOn(ComboRowPoint(SizeCombo(), 0)));
+                            return true;
+                        }};
+    auto choose = [&](const char* name) {
+        return STEP{std::string(name) + " in the drop-down", [&, name] {
+                        SawDropDown(SizeCombo());
+                        POINT row = ComboRowPoint(SizeCombo(), RecordData(name));
+                        if (!OpenDropDown(SizeCombo()) || !row.x) return false;
+                        Xdo(ReleaseOn(row));
+                        return true;
+                    }};
+    };
+
+    int result = Run({
+        Maximise(),
+        NewProject(),
+        {"the new project is an iPhone 6",
+         [&] {
+             if (d->projectPath.length) return false;
+             EXPECT_TRUE(sized(667, 331));
+             EXPECT_EQ(Shown(SizeCombo()), "iPhone 6");
+             Xdo(PressOn(SizeCombo()));
+             return true;
+         }},
+        choose("iPhone 12"),
+        {"resized without a question",
+         [&] {
+             if (!sized(844, 346)) return false;
+             EXPECT_EQ(Shown(SizeCombo()), "iPhone 12");
+             EXPECT_EQ(Undos(), 1u);
+             Xdo("mousemove --sync 640 400 key ctrl+z");
+             return true;
+         }},
+        {"undone",
+         [&] {
+             if (!sized(667, 331)) return false;
+             EXPECT_EQ(Shown(SizeCombo()), "iPhone 6");
+             EXPECT_EQ(Redos(), 1u);
+             Xdo(PressOn(SizeCombo()));
+             return true;
+         }},
+        pressManage,
+        {"the dialog, closed without a change",
+         [&] {
+             DeviceResolutionManagerWindow* panel = ManagerPanel();
+             if (!panel || !Window_IsVisible(panel)) return false;
+             Xdo("key Escape");
+             return true;
+         }},
+        {"the size and the combo as they were",
+         [&] {
+             if (ManagerPanel()) return false;
+             EXPECT_EQ(Find("Cancel"), nullptr) << "no question";
+             EXPECT_TRUE(sized(667, 331)) << engine->width << " x " << engine->height;
+             EXPECT_EQ(Shown(SizeCombo()), "iPhone 6");
+             EXPECT_EQ(Undos(), 0u);
+             EXPECT_EQ(Redos(), 1u) << "the undone change can still be redone";
+             Xdo(PressOn(SizeCombo()));
+             return true;
+         }},
+        pressManage,
+        {"a user resolution added",
+         [&] {
+             DeviceResolutionManagerWindow* panel = ManagerPanel();
+             if (!panel || !Window_IsVisible(panel)) return false;
+             Xdo(ClickAt(Middle(panel->newButton)));
+             return true;
+         }},
+        {"named",
+         [&] {
+             DeviceResolutionManagerWindow* panel = ManagerPanel();
+             if (!panel || !panel->selected) return false;
+             Xdo(TypeInto(panel->nameField, "Studio"));
+             return true;
+         }},
+        {"its size given",
+         [&] {
+             DeviceResolutionManagerWindow* panel = ManagerPanel();
+             if (!panel || std::string(panel->selected->name.text) != "Studio") return false;
+             Xdo(TypeInto(panel->widthField, "900"));
+             return true;
+         }},
+        {"and closed",
+         [&] {
+             DeviceResolutionManagerWindow* panel = ManagerPanel();
+             if (!panel || panel->selected->width != 900u) return false;
+             Xdo("key Escape");
+             return true;
+         }},
+        {"the size still as it was",
+         [&] {
+             if (ManagerPanel()) return false;
+             EXPECT_TRUE(sized(667, 331)) << engine->width << " x " << engine->height;
+             EXPECT_EQ(Shown(SizeCombo()), "iPhone 6");
+             EXPECT_EQ(Undos(), 0u);
+             Xdo(PressOn(SizeCombo()));
+             return true;
+         }},
+        choose("Studio"),
+        {"the user resolution applied",
+         [&] {
+             if (!sized(900, 724)) return false;
+             EXPECT_EQ(Shown(SizeCombo()), "Studio");
+             Xdo("mousemove --sync 640 400 key ctrl+z");
+             return true;
+         }},
+        {"undone again",
+         [&] {
+             if (!sized(667, 331)) return false;
+             EXPECT_EQ(Shown(SizeCombo()), "iPhone 6");
+             Xdo("key ctrl+y");
+             return true;
+         }},
+        {"redone",
+         [&] {
+             if (!sized(900, 724)) return false;
+             EXPECT_EQ(Shown(SizeCombo()), "Studio");
+             Xdo(PressOn(SizeCombo()));
+             return true;
+         }},
+        pressManage,
+        {"the user resolution selected",
+         [&] {
+             DeviceResolutionManagerWindow* panel = ManagerPanel();
+             if (!panel || !Window_IsVisible(panel) || !FirstListRow(panel->userList).x) return false;
+             Xdo(ClickAt(FirstListRow(panel->userList)));
+             return true;
+         }},
+        {"its height edited",
+         [&] {
+             DeviceResolutionManagerWindow* panel = ManagerPanel();
+             if (!panel || !panel->selected) return false;
+             Xdo(TypeInto(panel->heightField, "500"));
+             return true;
+         }},
+        {"closed with the edit",
+         [&] {
+             DeviceResolutionManagerWindow* panel = ManagerPanel();
+             if (!panel || panel->selected->height != 500u) return false;
+             Xdo("key Escape");
+             return true;
+         }},
+        {"the edited resolution applied at once",
+         [&] {
+             if (ManagerPanel()) return false;
+             EXPECT_TRUE(sized(900, 500)) << engine->width << " x " << engine->height;
+             EXPECT_EQ(Shown(SizeCombo()), "Studio");
+             EXPECT_EQ(Undos(), 2u);
+             EXPECT_STREQ(Window_FindById(d->mainWindow, FOURCC("undo"))->hint.text,
+                          "Undo Change Resolution\n(Ctrl+Z)");
              return true;
          }},
     });
