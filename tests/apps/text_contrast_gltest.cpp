@@ -122,6 +122,17 @@ std::string DisabledLooks()
     return out;
 }
 
+// Every picture of an enabled control stands out; every disabled one shows, dimmed.
+void ExpectPicturesShow()
+{
+    std::string faint = PictureProbe_Faint(PICTURE_MINIMUM);
+    EXPECT_EQ(faint, "") << "pictures of enabled controls below " << PICTURE_MINIMUM << ":1 of "
+                         << PictureProbe_Seen().size() << ":\n"
+                         << faint;
+    std::string disabled = DisabledLooks();
+    EXPECT_EQ(disabled, "") << "disabled pictures that show nothing or look enabled:\n" << disabled;
+}
+
 int Seen(const std::string& part, bool enabled)
 {
     int n = 0;
@@ -210,12 +221,7 @@ TEST_F(TextContrastTest, EveryTextOfTheMainWindowIsReadable)
     // The toolbar's buttons and combos, the MAPPING pages' combos on their
     // dark ground, the script panel's.
     EXPECT_GE(Seen("MAPPING, MIDI / combo", true), 2);
-    std::string faint = PictureProbe_Faint(PICTURE_MINIMUM);
-    EXPECT_EQ(faint, "") << "pictures of enabled controls below " << PICTURE_MINIMUM << ":1 of "
-                         << PictureProbe_Seen().size() << ":\n"
-                         << faint;
-    std::string disabled = DisabledLooks();
-    EXPECT_EQ(disabled, "") << "disabled pictures that show nothing or look enabled:\n" << disabled;
+    ExpectPicturesShow();
 }
 
 TEST_F(TextContrastTest, EveryTextOfTheSettingsIsReadableAndEveryPictureShows)
@@ -260,12 +266,7 @@ TEST_F(TextContrastTest, EveryTextOfTheSettingsIsReadableAndEveryPictureShows)
     EXPECT_GE(Seen("Settings, Tavik / checkbox", true), 4);
     EXPECT_GE(Seen("Settings, Tavik / combo", true), 2);
     EXPECT_GE(Seen("Settings, Tavik / combo", false), 2);
-    std::string faint = PictureProbe_Faint(PICTURE_MINIMUM);
-    EXPECT_EQ(faint, "") << "pictures of enabled controls below " << PICTURE_MINIMUM << ":1 of "
-                         << PictureProbe_Seen().size() << ":\n"
-                         << faint;
-    std::string disabled = DisabledLooks();
-    EXPECT_EQ(disabled, "") << "disabled pictures that show nothing or look enabled:\n" << disabled;
+    ExpectPicturesShow();
 }
 
 // The alignment, same-size and distribution buttons beside X/Y/W/H, at rest
@@ -354,10 +355,5 @@ TEST_F(TextContrastTest, EveryPictureOfTheInspectorStandsOutWhileEnabled)
     EXPECT_GE(Seen("Box1, Properties / checkbox", true), 1);
     EXPECT_GE(Seen("Button1, Properties / combo", true), 3);
     EXPECT_GE(Seen("the decoration list / drop-down list", true), 20);
-    std::string faint = PictureProbe_Faint(PICTURE_MINIMUM);
-    EXPECT_EQ(faint, "") << "pictures of enabled controls below " << PICTURE_MINIMUM << ":1 of "
-                         << PictureProbe_Seen().size() << ":\n"
-                         << faint;
-    std::string disabled = DisabledLooks();
-    EXPECT_EQ(disabled, "") << "disabled pictures that show nothing or look enabled:\n" << disabled;
+    ExpectPicturesShow();
 }
