@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "controls/code_editor.h"
+#include "controls/dock.h"
 #include "controls/frame.h"
 #include "controls/static.h"
 #include "controls/text_field.h"
@@ -99,6 +100,22 @@ MultilineScriptInspectorWindow* ScriptPanel_Get() { return ScriptPanel_Live; }
 void ScriptPanel_Refresh()
 {
     if (ScriptPanel_Live) ScriptPanel_Live->refresh();
+}
+
+bool ScriptPanel_FocusRecord(const void* record)
+{
+    MultilineScriptInspectorWindow* panel = ScriptPanel_Live;
+    if (!panel || !record || !Window_GetParent(panel)) return false;
+    panel->refresh();
+    WINDOW* editor = nullptr;
+    if (SCRIPT* script = ScriptPanel_SelectedScript(); script && script == record)
+        editor = panel->codeEditor;
+    else if (VARIABLE* expression = ShownExpression(); expression && expression == record)
+        editor = panel->expressionField;
+    if (!Window_IsVisible(editor)) return false;
+    Dock_ActivateWindow(Window_GetParent(panel));
+    Window_SetFocus(editor, 0);
+    return true;
 }
 
 MultilineScriptInspectorWindow* MultilineScriptInspectorWindow::create(const char* text, WINDOW* parent, u32 id,

@@ -161,5 +161,9 @@ public:
 MultilineScriptInspectorWindow* ScriptPanel_Get();
 // Refreshes the live panel, if any.
 void ScriptPanel_Refresh();
+// Gives the keyboard to the live panel's editor of this record (the code
+// editor of a script, the field of an expression), bringing the panel's dock
+// forward; false, the focus untouched, while the panel does not show it.
+bool ScriptPanel_FocusRecord(const void* record);
 // The selected script while it is still listed by its owner, else null.
 SCRIPT* ScriptPanel_SelectedScript();

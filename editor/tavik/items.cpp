@@ -138,13 +138,6 @@ static void Item_ShowMenu(const EDITOR_MENU_ENTRY* entries, int count, CURSOR* c
     if (count > 0 && shell && shell->showMenu) shell->showMenu(entries, count, cursor);
 }
 
-static void Item_Focus(u32 id)
-{
-    WINDOW* main = Editor_Document.mainWindow;
-    WINDOW* control = Window_IsWindow(main) ? Window_FindById(main, id) : nullptr;
-    if (control) Window_SetFocus(control, 0);
-}
-
 // The deleting pair of a record: redo names it inside "<DELETE>", undo
 // writes it back whole, both inside the owner's path.
 template <class T>
@@ -212,7 +205,8 @@ void VariableObject::OnContextMenu(void* item, CURSOR* cursor)
 void VariableObject::OnEdit(void* item)
 {
     VARIABLE* v = static_cast<VARIABLE*>(item);
-    if (v && !(v->flags & VARIABLE_BUILTIN)) Item_Focus(FOURCC("text"));
+    // The text is edited in the script panel; the inspector's 'text' is the object's name.
+    if (v && !(v->flags & VARIABLE_BUILTIN)) ScriptPanel_FocusRecord(v);
 }
 
 void VariableObject::OnToggleSend(void* item, int on, string* redo, string* undo)
@@ -294,7 +288,7 @@ void ScriptObject::OnContextMenu(void* item, CURSOR* cursor)
 
 void ScriptObject::OnEdit(void* item)
 {
-    if (item) Item_Focus(FOURCC("scri"));
+    if (item) ScriptPanel_FocusRecord(item);
 }
 
 void ScriptObject::OnToggleSend(void* item, int on, string* redo, string* undo)

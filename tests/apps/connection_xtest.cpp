@@ -80,23 +80,6 @@ void AllItems(TREEITEM* first, std::vector<std::string>* out)
     }
 }
 
-// A screen point on the item's text, found through the tree's hit test.
-bool ItemPoint(WINDOW* tree, TREEITEM* item, POINT* at)
-{
-    TREEWINDOW* t = TreeView_Cast(tree);
-    if (!t) return false;
-    for (int y = 0; y < tree->rect.height; y++)
-        for (int x = 0; x < tree->rect.width; x += 4) {
-            TREEHIT hit = TreeView_HitTest(t, x, y);
-            if (hit.item == item && hit.part == 4) {
-                WINDOWRECT r = ScreenRect(tree);
-                *at = {r.x + x + 8, r.y + y + 3};
-                return true;
-            }
-        }
-    return false;
-}
-
 const char* kStart = R"(<WINDOW class="VONDINTERFACE" text="Default" x="0" y="0" width="667" height="331">)"
                      R"(<WINDOW class="Fader" text="Mine" x="100" y="60" width="80" height="200" zoom="1">)"
                      R"(</WINDOW></WINDOW>)";
@@ -195,7 +178,7 @@ TEST_F(EditorX, TheDeviceConnection)
              for (TREEITEM* i = TreeView_GetFirstItem(tree); i; i = TreeView_GetNextItem(i))
                  if (ItemText(i).find("(Wifi)") != std::string::npos) item = i;
              POINT at = {0, 0};
-             EXPECT_TRUE(item && ItemPoint(tree, item, &at));
+             EXPECT_TRUE(item && TreeItemPoint(tree, item, &at));
              if (!item) return true;
              doubleClick = "mousemove --sync " + At(at.x, at.y) + " click --repeat 2 --delay 10 1";
              Xdo(doubleClick);

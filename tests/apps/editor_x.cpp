@@ -247,6 +247,22 @@ POINT Middle(WINDOW* w)
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
+bool TreeItemPoint(WINDOW* tree, TREEITEM* item, POINT* at)
+{
+    TREEWINDOW* t = TreeView_Cast(tree);
+    if (!t) return false;
+    for (int y = 0; y < tree->rect.height; y++)
+        for (int x = 0; x < tree->rect.width; x += 4) {
+            TREEHIT hit = TreeView_HitTest(t, x, y);
+            if (hit.item == item && hit.part == 4) {
+                WINDOWRECT r = ScreenRect(tree);
+                *at = {r.x + x + 8, r.y + y + 3};
+                return true;
+            }
+        }
+    return false;
+}
+
 std::string ClickAt(POINT p) { return "mousemove --sync " + At(p.x, p.y) + " click 1"; }
 
 std::string TypeInto(WINDOW* field, const std::string& text)

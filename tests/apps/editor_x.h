@@ -27,6 +27,7 @@
 #include "controls/dock_area.h"
 #include "controls/registration.h"
 #include "controls/table_view.h"
+#include "controls/tree.h"
 #include "editor/canvas.h"
 #include "editor/creation_palette.h"
 #include "editor/editor.h"
@@ -117,6 +118,8 @@ void ShotScreen(const char* name);
 POINT TabPoint(WINDOW* docked);
 POINT Middle(WINDOW* w);
 std::string ClickAt(POINT p);
+// A screen point on the tree item's text, found through the tree's hit test.
+bool TreeItemPoint(WINDOW* tree, TREEITEM* item, POINT* at);
 // Clicks the field, selects its text, types, presses Return.
 std::string TypeInto(WINDOW* field, const std::string& text);
 // The screen point of the row of the combo's item with this data in its open

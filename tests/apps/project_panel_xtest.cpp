@@ -5,6 +5,7 @@
 #include "controls/text_field.h"
 #include "editor/canvas.h"
 #include "editor/tavik/plugin.h"
+#include "editor/tavik/project_browser.h"
 #include "runtime/custom_midi.h"
 #include "tests/apps/editor_x.h"
 #include "windows/modal.h"
@@ -163,6 +164,91 @@ TEST_F(EditorX, CreationDialogsTakeReturnAndGiveTheFocusBack)
                  EXPECT_STREQ(mine() ? mine()->text.text : "(renamed)", "Mine");
                  EXPECT_EQ(std::string(TextField_GetText(nameField())), "Mine");
                  EXPECT_EQ(Undos(), base);
+                 Xdo("mousemove --sync 640 400 key ctrl+q");
+                 return true;
+             }},
+        },
+        {path});
+    EXPECT_EQ(result, 0);
+}
+
+// A double click on an expression or a script in the project tree gives the
+// keyboard to the script panel's editor of that record: what is typed next
+// edits the record, never the object's name.
+TEST_F(EditorX, OpeningARecordGivesTheKeysToItsEditor)
+{
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    std::string path = folder + "/stage.vdml";
+    std::string project = kProject;
+    project.insert(project.find("</WINDOW></WINDOW>"), R"(<VARIABLE name="e1=x/2"/><SCRIPT name="s" script="x=1;"/>)");
+    Shell_WriteFile(path, project);
+    u32 base = 0;
+    // Found by its name once: a rename must not lose it.
+    WINDOW* fader = nullptr;
+    auto mine = [&] { return Window_IsWindow(fader) ? fader : nullptr; };
+    auto expression = [&]() -> VARIABLE* {
+        for (VARIABLE* v = mine() ? Object_Cast(mine())->variables.first : nullptr; v; v = v->next)
+            if (std::string(v->name.text) == "e1") return v;
+        return nullptr;
+    };
+    auto script = [&] { return mine() ? Object_Cast(mine())->scripts.first : nullptr; };
+    auto openInTree = [&](void* record) {
+        // The records' items are in their object's folded item: unfold the way to it.
+        TREEITEM* item = record ? ProjectBrowser_ItemOf(record) : nullptr;
+        for (TREEITEM* p = item ? TreeView_GetParentItem(item) : nullptr; p; p = TreeView_GetParentItem(p))
+            TreeView_SetItemExpanded(p, 1);
+        TreeView_ShowItem(item);
+        POINT at = {0, 0};
+        g_stepSaw = "no point for the record's item";
+        if (!item || !TreeItemPoint(d->projectTree, item, &at)) return false;
+        Xdo("mousemove --sync " + At(at.x, at.y) + " click --repeat 2 --delay 10 1");
+        return true;
+    };
+    auto nameKept = [&] {
+        EXPECT_STREQ(mine() ? mine()->text.text : "(renamed)", "Mine");
+        EXPECT_EQ(std::string(TextField_GetText(Window_FindById(d->panels[0], FOURCC("text")))), "Mine");
+    };
+
+    int result = Run(
+        {
+            Maximise(),
+            {"the project is open, the expression double-clicked",
+             [&] {
+                 if (Window_GetWidth(d->mainWindow) != 1280 || Title() != "Tavik Editor [stage.vdml]") return false;
+                 MeasureOffset();
+                 fader = Find("Mine", d->rootDesign);
+                 base = Undos();
+                 return openInTree(expression());
+             }},
+            {"the expression shown; typing",
+             [&] {
+                 if (Mapping_Selection.variable != expression()) return false;
+                 Xdo("sleep 0.3 type --delay 60 'Knobby'; sleep 0.2; timeout 10 xdotool key Return");
+                 return true;
+             }},
+            {"the expression took the keys",
+             [&] {
+                 g_stepSaw = std::to_string(Undos() - base) + " actions, expression " + expression()->expression.text;
+                 if (Undos() != base + 1) return false;
+                 EXPECT_EQ(std::string(Undo_TopUndo(&d->history)->label.text), "Edit Expression");
+                 EXPECT_NE(std::string(expression()->expression.text).find("Knobby"), std::string::npos);
+                 nameKept();
+                 return openInTree(script());
+             }},
+            {"the script shown; typing",
+             [&] {
+                 if (Mapping_Selection.script != script()) return false;
+                 Xdo("sleep 0.3 type --delay 60 'Knobby'");
+                 return true;
+             }},
+            {"the script's editor took the keys",
+             [&] {
+                 WINDOW* code = ScriptPanel_Get()->codeEditor;
+                 g_stepSaw = std::string("code ") + CodeEditor_GetText(code);
+                 if (std::string(CodeEditor_GetText(code)).find("Knobby") == std::string::npos) return false;
+                 EXPECT_EQ(Window_GetFocus(), code);
+                 nameKept();
+                 Undo_MarkSaved(&d->history);
                  Xdo("mousemove --sync 640 400 key ctrl+q");
                  return true;
              }},
