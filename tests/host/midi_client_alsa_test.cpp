@@ -388,7 +388,10 @@ TEST_F(MidiClientAlsa, TimedWritesAreDueOnTheQueuesOwnClock)
     };
     constexpr i64 RELATIVE = INT64_MIN;
     const CASE cases[] = {
-        {"measured at the start", 0, 1234567, 0, false, 1234567},
+        // Opened again on the test's clock: opened on the real one, the reading
+        // falls somewhere within the time it took, and the offset is right only
+        // to within that time.
+        {"measured at the start", 0, 1234567, 0, true, 1234567},
         {"the queue drifted: measured again", 6000000, -2000000, 0, false, -2000000},
         {"not read again within a few seconds", 7000000, 0, 0, false, -2000000},
         {"the queue's time cannot be read: the last offset holds", 12000000, 0, -EINVAL, false, -2000000},
