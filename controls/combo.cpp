@@ -190,19 +190,19 @@ void Open(COMBOWINDOW* combo, long cursor)
     RESOURCE_ENTRY* barImage = Resource_GetBitmap(&Resource_Manager, "api/scroll_v_center");
     if (auto* b = barImage ? static_cast<BITMAP*>(barImage->data) : nullptr) bar = b->width >> b->scaleShift;
     if (barImage) Resource_Release(&Resource_Manager, barImage);
-    // On the work area: below the field, else above it, else shortened with
-    // its scroll bar on the roomier side.
+    // On the work area: below the field, else above it, else shortened on
+    // the roomier side, where it scrolls and so needs its bar.
     WINDOWRECT anchor;
     Window_GetScreenRect(combo, &anchor);
     WINDOWRECT area = Window_GetWorkAreaAt(anchor, combo);
-    i64 width = w + 1 + (L > D ? bar : 0);
-    WINDOWRECT placed = Window_PlacePopup(anchor, i32(width), D, area, POPUP_FLIP | POPUP_SHORTEN);
-    if (L <= D && placed.height < D) {
-        w += bar;
-        placed = Window_PlacePopup(anchor, i32(width + bar), D, area, POPUP_FLIP | POPUP_SHORTEN);
-    } else if (L > D) {
-        w += bar;
+    bool scrolls = L > D;
+    WINDOWRECT placed =
+        Window_PlacePopup(anchor, i32(w + 1 + (scrolls ? bar : 0)), D, area, POPUP_FLIP | POPUP_SHORTEN);
+    if (!scrolls && placed.height < D) {
+        scrolls = true;
+        placed = Window_PlacePopup(anchor, i32(w + 1 + bar), D, area, POPUP_FLIP | POPUP_SHORTEN);
     }
+    if (scrolls) w += bar;
     WINDOW* made = Window_Create("COMBO", "", nullptr, 0, nullptr,
                                  Window_MakeLayout(placed.x, placed.y, placed.width, std::max(placed.height, 1), 0));
     COMBOWINDOW* drop = Combo_Cast(made);
