@@ -417,6 +417,17 @@ STEP EditorX::NewProject()
             }};
 }
 
+STEP EditorX::OpenThenClick(const std::string& file, std::function<WINDOW*()> target)
+{
+    return {"the project is open", [file, target] {
+                if (Window_GetWidth(Editor_Document.mainWindow) != 1280 || Title() != "Tavik Editor [" + file + "]")
+                    return false;
+                MeasureOffset();
+                Xdo(ClickAt(Middle(target())));
+                return true;
+            }};
+}
+
 STEP EditorX::DropFromPalette(const char* kind, int dx, int dy)
 {
     return {std::string("drop a ") + kind, [kind, dx, dy] {

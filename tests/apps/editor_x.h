@@ -148,6 +148,9 @@ protected:
     STEP NewProject();
     // Drags the palette's row of this kind onto the canvas, (dx, dy) from its centre.
     STEP DropFromPalette(const char* kind, int dx, int dy);
+    // Once the maximised window shows the project file ("Tavik Editor
+    // [file]"), clicks the middle of the window `target` finds.
+    STEP OpenThenClick(const std::string& file, std::function<WINDOW*()> target);
 
     SYS_LAYERS saved{};
     HOST_BACKEND backend;

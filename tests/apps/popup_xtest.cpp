@@ -118,13 +118,7 @@ TEST_F(EditorX, ListsOpenedNearTheScreensBottomStayOnIt)
     int result = Run(
         {
             Maximise(),
-            {"the project is open",
-             [&] {
-                 if (Window_GetWidth(d->mainWindow) != 1280 || Title() != "Tavik Editor [stage.vdml]") return false;
-                 MeasureOffset();
-                 Xdo(ClickAt(Middle(mine())));
-                 return true;
-             }},
+            OpenThenClick("stage.vdml", mine),
             {"the window moved down until Style Off is near the bottom",
              [&] {
                  EditorWindowHandle* h = Editor_GetHandle(mine());

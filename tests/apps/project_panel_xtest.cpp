@@ -50,13 +50,7 @@ TEST_F(EditorX, ProjectPanelButtonsAreEnabledAndShowTheirPictures)
     int result = Run(
         {
             Maximise(),
-            {"the project is open",
-             [&] {
-                 if (Window_GetWidth(d->mainWindow) != 1280 || Title() != "Tavik Editor [stage.vdml]") return false;
-                 MeasureOffset();
-                 Xdo(ClickAt(Middle(mine())));
-                 return true;
-             }},
+            OpenThenClick("stage.vdml", mine),
             {"with the fader selected",
              [&] {
                  if (!Editor_GetHandle(mine())->selected) return false;
@@ -127,13 +121,7 @@ TEST_F(EditorX, CreationDialogsTakeReturnAndGiveTheFocusBack)
     int result = Run(
         {
             Maximise(),
-            {"the project is open",
-             [&] {
-                 if (Window_GetWidth(d->mainWindow) != 1280 || Title() != "Tavik Editor [stage.vdml]") return false;
-                 MeasureOffset();
-                 Xdo(ClickAt(Middle(mine())));
-                 return true;
-             }},
+            OpenThenClick("stage.vdml", mine),
             {"the fader selected, Create Custom MIDI",
              [&] {
                  if (!Editor_GetHandle(mine())->selected) return false;

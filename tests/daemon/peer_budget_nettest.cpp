@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/daemon/flooded_daemon.h"
 #include "tests/link/hub_isolation.h"
@@ -46,6 +49,33 @@ void LiveStudioPad(FloodedDaemon& flooded, int* lives)
 
 int Lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
+// Names a flood makes up, all from one address.
+constexpr int NAMES = 2000;
+
+// What a flood beside the real "Studio Pad" wrote from its start to the
+// device's last life, and how many lives the device had.
+struct STUDIO_FLOOD {
+    std::string during;
+    int lives = 0;
+};
+
+// Floods the daemon with NAMES peers, each sending what `messages` makes of
+// its name, while the real "Studio Pad" lives once in the middle and once
+// after; then the daemon stops.
+void FloodBesideStudioPad(FloodedDaemon& flooded,
+                          const std::function<std::vector<std::string>(const std::string& name)>& messages,
+                          STUDIO_FLOOD* run)
+{
+    DaemonProcess& daemon = *flooded.daemon;
+    ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
+    size_t start = daemon.output.size();
+    ASSERT_TRUE(flooded.Flood(NAMES, messages, [&] { LiveStudioPad(flooded, &run->lives); }))
+        << daemon.output.substr(0, 4000);
+    LiveStudioPad(flooded, &run->lives);
+    run->during = daemon.output.substr(start);
+    ASSERT_TRUE(flooded.Stop()) << daemon.output.substr(0, 4000);
+}
+
 } // namespace
 
 // Before, 2,000 made-up names from one address, each asking for a port of
@@ -55,23 +85,15 @@ TEST(PeerBudget, MadeUpPortsFromOneAddressShareItsBudget)
 {
     LINK_REQUIRE_ISOLATION();
     FloodedDaemon flooded(SETUP);
-    DaemonProcess& daemon = *flooded.daemon;
-    ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
-    size_t start = daemon.output.size();
-    int lives = 0;
-    constexpr int NAMES = 2000;
-    ASSERT_TRUE(flooded.Flood(
-        NAMES,
+    STUDIO_FLOOD run;
+    ASSERT_NO_FATAL_FAILURE(FloodBesideStudioPad(
+        flooded,
         [](const std::string& name) {
             return std::vector<std::string>{Flood_Announce(name), Flood_Request("/midi/in", "Flood Port", name),
                                             Flood_Pad("/disconnect")};
         },
-        [&] { LiveStudioPad(flooded, &lives); }))
-        << daemon.output.substr(0, 4000);
-    LiveStudioPad(flooded, &lives);
-    size_t stop = daemon.output.size();
-    ASSERT_TRUE(flooded.Stop()) << daemon.output.substr(0, 4000);
-    const std::string& out = daemon.output;
+        &run));
+    const std::string& out = flooded.daemon->output;
     int summaries = 0;
     std::vector<int> held = Flood_HeldBack(out, "from 127\\.0\\.0\\.1", &summaries);
     const std::pair<const char*, FLOOD_HELD> kinds[] = {
@@ -85,8 +107,8 @@ TEST(PeerBudget, MadeUpPortsFromOneAddressShareItsBudget)
     for (const auto& [line, kind] : kinds)
         EXPECT_EQ(Flood_Count(out, std::regex(line)) + held[kind], NAMES) << line << "\n" << out.substr(0, 4000);
     // Everything the flood wrote, its count lines included, beside the real device's four lines a life.
-    EXPECT_LE(Lines(out.substr(start, stop - start)) - 4 * lives + summaries, 100) << out.substr(0, 4000);
-    EXPECT_EQ(lives, 2);
+    EXPECT_LE(Lines(run.during) - 4 * run.lives + summaries, 100) << out.substr(0, 4000);
+    EXPECT_EQ(run.lives, 2);
 }
 
 // Before, 2,000 peers calling themselves "Studio Pad" from one address, each
@@ -97,24 +119,16 @@ TEST(PeerBudget, ABorrowedSavedNameHasABudgetOfItsOwn)
 {
     LINK_REQUIRE_ISOLATION();
     FloodedDaemon flooded(SETUP);
-    DaemonProcess& daemon = *flooded.daemon;
-    ASSERT_TRUE(daemon.WaitFor("\"Daemon Output 7\" added")) << daemon.output;
-    size_t start = daemon.output.size();
-    int lives = 0;
-    constexpr int NAMES = 2000;
-    ASSERT_TRUE(flooded.Flood(
-        NAMES,
+    STUDIO_FLOOD run;
+    ASSERT_NO_FATAL_FAILURE(FloodBesideStudioPad(
+        flooded,
         [](const std::string&) {
             return std::vector<std::string>{Flood_Announce("Studio Pad"),
                                             Flood_Request("/midi/in", "Flood Port", "Daemon Input 0"),
                                             Flood_Pad("/disconnect")};
         },
-        [&] { LiveStudioPad(flooded, &lives); }))
-        << daemon.output.substr(0, 4000);
-    LiveStudioPad(flooded, &lives);
-    size_t stop = daemon.output.size();
-    ASSERT_TRUE(flooded.Stop()) << daemon.output.substr(0, 4000);
-    const std::string& out = daemon.output;
+        &run));
+    const std::string& out = flooded.daemon->output;
     int summaries = 0;
     std::vector<int> held = Flood_HeldBack(out, "named \"Studio Pad\" from 127\\.0\\.0\\.1", &summaries);
     EXPECT_GE(summaries, 1) << out.substr(0, 4000);
@@ -123,15 +137,15 @@ TEST(PeerBudget, ABorrowedSavedNameHasABudgetOfItsOwn)
     EXPECT_EQ(others, 0) << "only the borrowed name at that address was held back\n" << out.substr(0, 4000);
     // The real device's found and gone lines read as the flood's.
     const std::tuple<const char*, FLOOD_HELD, int> kinds[] = {
-        {"peer \"Studio Pad\" found\n", HELD_CAME, lives},
-        {"peer \"Studio Pad\" gone\n", HELD_WENT, lives},
+        {"peer \"Studio Pad\" found\n", HELD_CAME, run.lives},
+        {"peer \"Studio Pad\" gone\n", HELD_WENT, run.lives},
         {"\"Daemon Input 0\" bound to \"Flood Port\" of \"Studio Pad\"\n", HELD_BOUND, 0},
         {"\"Daemon Input 0\" released\n", HELD_RELEASED, 0},
     };
     for (const auto& [line, kind, real] : kinds)
         EXPECT_EQ(Flood_Count(out, std::regex(line)) - real + held[kind], NAMES) << line << "\n" << out.substr(0, 4000);
-    EXPECT_LE(Lines(out.substr(start, stop - start)) - 4 * lives + summaries, 100) << out.substr(0, 4000);
-    EXPECT_EQ(lives, 2);
+    EXPECT_LE(Lines(run.during) - 4 * run.lives + summaries, 100) << out.substr(0, 4000);
+    EXPECT_EQ(run.lives, 2);
 }
 
 // With more addresses active in a minute than the table of budgets holds
