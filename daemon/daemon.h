@@ -103,6 +103,10 @@ enum DAEMON_PEER_BUDGET {
 };
 // Under the hub's peer lock; takes only leaf locks (the consent's among them).
 DAEMON_PEER_BUDGET DaemonApp_PeerBudget(const PEER* peer);
+// Where the peer is, as its lines and the keyboard and mouse question name
+// it: its address for datagrams (and this computer's own program), its USB
+// device for a stream.
+std::string DaemonApp_PeerAddress(const PEER* peer);
 // True when a line of that kind about the peer may be written now (always
 // with PEER_BUDGET_NONE); else it is counted. What the budget held back in
 // its last minute is written first. Any thread.

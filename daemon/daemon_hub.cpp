@@ -157,6 +157,16 @@ DAEMON_PEER_BUDGET DaemonApp_PeerBudget(const PEER* peer)
     return Consent_IsAllowed(peer) ? PEER_BUDGET_NONE : budget;
 }
 
+std::string DaemonApp_PeerAddress(const PEER* peer)
+{
+    cstring<128> where;
+    if (peer->transport == 1 || peer->isLocal)
+        where.FormatIp(peer->ip);
+    else
+        where.AssignString(&peer->deviceName);
+    return where.text;
+}
+
 bool DaemonApp_PeerLineDue(const PEER* peer, DAEMON_PEER_BUDGET budget, DAEMON_PEER_LINE kind)
 {
     return LineDue(OwnerOf(peer, budget), kind);

@@ -35,13 +35,18 @@ bool s_headless = false;
 bool s_asking = false;
 bool s_askingGone = false; // its peer left while it was open
 
-// The open question (main thread only): its frame, when it was first drawn
-// and whether its buttons take clicks and keys yet.
+// The open question (main thread only): its frame, whether it was drawn
+// and how many frames its OS window had presented then, when it was first
+// seen on screen, whether its buttons take clicks yet and whether the user
+// clicked into it since.
 struct CONSENT_QUESTION {
     WINDOW* frame = nullptr;
+    bool drawn = false;
+    u32 drawnPresents = 0;
     bool shown = false;
     u64 shownMs = 0;
     bool ready = false;
+    bool clicked = false;
 };
 CONSENT_QUESTION s_question;
 
@@ -73,18 +78,6 @@ void SaveAllowed()
         text.Append("/>\n");
     }
     if (!Mac_WritePrefString("AllowInput", &text)) Mac_Log("Tavik Daemon: the input consent could not be saved\n");
-}
-
-// Where the peer is: its address for datagrams (and this computer's own
-// program), its USB device for a stream.
-std::string AddressOf(const PEER* peer)
-{
-    cstring<128> where;
-    if (peer->transport == 1 || peer->isLocal)
-        where.FormatIp(peer->ip);
-    else
-        where.AssignString(&peer->deviceName);
-    return where.text;
 }
 
 // The length of the UTF-8 sequence at p (1 to 4), or 0 when it is not one.
@@ -123,12 +116,33 @@ void LogUnaddressedRefusal(const NAMEAT& asker, const char* portName)
             DaemonApp_LogText(Prefs_GetPath()).c_str());
 }
 
-// The buttons take clicks and keys once the question has been on screen
-// for CONSENT_READY_MS; until then a timer on its frame waits for that.
+// How often a question drawn but not yet presented looks again.
+constexpr u32 QUESTION_SHOWN_POLL_MS = 10;
+
+// The OS window the question is shown in: its own, or the settings window's.
+OSWindow* ScreenOf(WINDOW* window)
+{
+    while (window && !window->osWindow) window = Window_GetParent(window);
+    return window ? window->osWindow : nullptr;
+}
+
+// The question is on screen once its OS window has presented a frame drawn
+// with it: a window of its own is mapped by then (its first present waits
+// for that). Its buttons take clicks once it has been on screen for
+// CONSENT_READY_MS; until then a timer on its frame waits for that.
 void Question_Refresh()
 {
     CONSENT_QUESTION& q = s_question;
-    if (!Window_IsWindow(q.frame) || q.ready || !q.shown) return;
+    if (!Window_IsWindow(q.frame) || q.ready || !q.drawn) return;
+    if (!q.shown) {
+        OSWindow* screen = ScreenOf(q.frame);
+        if (screen && screen->presentCount == q.drawnPresents) {
+            Window_SetTimer(q.frame, QUESTION_SHOWN_POLL_MS, 0);
+            return;
+        }
+        q.shown = true;
+        q.shownMs = Time_Milliseconds();
+    }
     u64 on = Time_Milliseconds() - q.shownMs;
     if (on < CONSENT_READY_MS) {
         Window_SetTimer(q.frame, u32(CONSENT_READY_MS - on), 0);
@@ -139,21 +153,33 @@ void Question_Refresh()
     for (u32 id : {1u, 2u}) Window_Enable(Window_FindById(q.frame, id), 1);
 }
 
-// The moment starts when the question is first drawn: only then can a
-// click meant for what was there before land on it.
+// Drawn for the first time: the moment starts when that frame is on screen,
+// for only then can a click meant for what was there before land on it.
 int Question_Redraw(WINDOW* frame, int width, int height)
 {
-    if (frame == s_question.frame && !s_question.shown) {
-        s_question.shown = true;
-        s_question.shownMs = Time_Milliseconds();
-        Window_SetTimer(frame, CONSENT_READY_MS, 0);
+    if (frame == s_question.frame && !s_question.drawn) {
+        OSWindow* screen = ScreenOf(frame);
+        s_question.drawn = true;
+        s_question.drawnPresents = screen ? screen->presentCount : 0;
+        Window_SetTimer(frame, QUESTION_SHOWN_POLL_MS, 0);
     }
     return Window_CallClassRedraw(frame, width, height);
 }
 
-// Before its buttons are ready, the question takes no key and no push (a
-// click there reaches the frame: disabled buttons take none); a key held
-// down answers nothing either, since its press may have come in that moment.
+bool IsKeyMessage(int message) { return message == MSG_KEYDOWN || message == MSG_KEYUP || message == MSG_CHAR; }
+
+// A press on the question once it is ready: the user means it.
+void Question_NotePress(int message)
+{
+    if (message == MSG_LBUTTONDOWN && s_question.ready) s_question.clicked = true;
+}
+
+// No key answers "Allow": the question may come up while the user types
+// into another window, and what they type there (Return, Space, Tab, any
+// letter) was never meant for it. Only a click on "Allow" allows, once the
+// first moment has passed (a click in it reaches the frame: disabled
+// buttons take none). Escape answers "Don't Allow" once the user has
+// clicked into the question.
 long Question_Message(WINDOW* frame, int message, long a, long b, long c)
 {
     if (message == MSG_TIMER && frame == s_question.frame) {
@@ -161,19 +187,36 @@ long Question_Message(WINDOW* frame, int message, long a, long b, long c)
         return 1;
     }
     bool early = frame != s_question.frame || !s_question.ready;
-    if ((message == MSG_KEYDOWN && (early || b)) || (message == MSG_BUTTON_PUSHED && early)) return 1;
+    if (IsKeyMessage(message)) {
+        if (message == MSG_KEYDOWN && a == 259 && !b && !early && s_question.clicked) Window_EndModal(frame, 2);
+        return 1;
+    }
+    if (message == MSG_BUTTON_PUSHED && early) return 1;
+    if (frame == s_question.frame) Question_NotePress(message);
     return Alert_Message(frame, message, a, b, c);
 }
 
-// Made disabled; the first button also makes its frame the open question.
+// The buttons leave every key to the frame, which takes none for an answer.
+long QuestionButton_Message(WINDOW* button, int message, long a, long b, long c)
+{
+    if (IsKeyMessage(message)) return 0;
+    Question_NotePress(message);
+    return Window_CallClassMessage(button, message, a, b, c);
+}
+
+// Made disabled, deaf to keys; the first button also makes its frame the
+// open question, shown without taking the keyboard when it is a window of
+// its own.
 void Question_Button(WINDOW* button, WINDOW* parent)
 {
     Window_Enable(button, 0);
+    Window_SetMessageProc(button, QuestionButton_Message, 0);
     if (Window_IsWindow(s_question.frame)) return;
     WINDOW* frame = button;
     while (frame && Window_GetParent(frame) != parent) frame = Window_GetParent(frame);
     if (!frame) return;
     s_question.frame = frame;
+    if (frame->osWindow) frame->osWindow->passive = 1;
     Window_SetRedrawProc(frame, Question_Redraw);
 }
 
@@ -252,7 +295,7 @@ bool Consent_IsAllowed(const PEER* peer)
 {
     if (!peer) return false;
     std::lock_guard<std::mutex> guard(s_lock);
-    return s_allowed.count({peer->name.text ? peer->name.text : "", AddressOf(peer)}) > 0;
+    return s_allowed.count({peer->name.text ? peer->name.text : "", DaemonApp_PeerAddress(peer)}) > 0;
 }
 
 bool Consent_Policy(void*, const PEER* peer, const char* portName)
@@ -261,7 +304,7 @@ bool Consent_Policy(void*, const PEER* peer, const char* portName)
     // Taken before the consent's lock: the budget asks the consent too.
     DAEMON_PEER_BUDGET budget = DaemonApp_PeerBudget(peer);
     std::lock_guard<std::mutex> guard(s_lock);
-    NAMEAT asker(peer->name.text ? peer->name.text : "", AddressOf(peer));
+    NAMEAT asker(peer->name.text ? peer->name.text : "", DaemonApp_PeerAddress(peer));
     if (!s_headless && s_allowed.count(asker)) return true;
     if (s_headless) {
         // A peer that keeps asking has one line a minute. The user's own have
@@ -297,7 +340,7 @@ void Consent_PeerGone(const PEER* peer)
 {
     if (!peer) return;
     std::lock_guard<std::mutex> guard(s_lock);
-    NAMEAT gone(peer->name.text ? peer->name.text : "", AddressOf(peer));
+    NAMEAT gone(peer->name.text ? peer->name.text : "", DaemonApp_PeerAddress(peer));
     if (s_asking && s_askingAbout == gone && !s_askingGone) {
         s_askingGone = true;
         HostPump_Wake();

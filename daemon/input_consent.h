@@ -4,9 +4,11 @@
 // address on the main thread ("Allow" / "Don't Allow") and the answers
 // "Allow" are kept with the address in the preference "AllowInput". The same
 // name from another address is asked about again. A question closes
-// unanswered when its peer goes, and its buttons take no click or key until
-// it has been on screen for a moment: the peer chooses when it appears, maybe
-// under a click meant for something else. Headless nobody is asked:
+// unanswered when its peer goes. The peer chooses when it appears, maybe
+// under a click or among keys meant for something else: it is shown without
+// taking the keyboard, no key answers "Allow" (Escape answers "Don't Allow"
+// once the user clicked into it), and its buttons take no click until it has
+// been on screen for a moment. Headless nobody is asked:
 // only the user's own saved bindings count (the hub allows those itself) and
 // every other request is denied and logged: a peer that is not the user's
 // within its budget (DaemonApp_RefusalDue).
@@ -48,7 +50,7 @@ bool Consent_IsAllowed(const PEER* peer);
 void Consent_PeerGone(const PEER* peer);
 // Main thread: asks about the next queued peer, if any. While its question
 // is open (the idle work goes on under it) a call readies its buttons once
-// CONSENT_READY_MS have passed since it was first drawn, and closes it when
+// CONSENT_READY_MS have passed since it was first on screen, and closes it when
 // its peer has gone. An allowed peer is saved and accepted from its next
 // request; a question closed or answered after its peer went allows nobody
 // and is logged as left unanswered.

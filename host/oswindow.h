@@ -31,6 +31,9 @@ struct OSWindow {
     void* glContext;
     GLES_CONTEXT* gles; // the drawing driver's record, null without the GL driver
     u8 shown;
+    // Shown on top without taking the keyboard from the window that has it
+    // (set before the first present): what the user types elsewhere stays there.
+    u8 passive;
     i64 lastPresent; // microseconds of the last present, 0 before the first
 };
 

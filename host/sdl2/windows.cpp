@@ -16,6 +16,7 @@
 #include "host/sdl2/gl_context.h"
 #include "host/sdl2/sdl2.h"
 #include "host/sdl2/sdl2_local.h"
+#include "host/sdl2/x_focus.h"
 #include "host/sdl2/x_pointer.h"
 #include "host/status.h"
 #include "host/window_frame.h"
@@ -100,7 +101,11 @@ static void Show(GFX_DRIVER*, OSWindow* w)
 {
     if (!Native(w)) return;
     w->frontCount++;
-    if (w->shown) SDL_RaiseWindow(Native(w));
+    if (!w->shown) return;
+    if (w->passive)
+        Sdl2X_RaiseWithoutFocus(Native(w));
+    else
+        SDL_RaiseWindow(Native(w));
 }
 
 static void Restore(GFX_DRIVER*, OSWindow* w, int)
@@ -265,8 +270,12 @@ static void Present(GFX_DRIVER*, OSWindow* w, const GFXRECT* rects, int count)
     if (!w->shown) {
         Sdl2_ReportScale(w);
         w->shown = 1;
-        SDL_ShowWindow(Native(w));
-        SDL_RaiseWindow(Native(w));
+        if (w->passive) {
+            Sdl2X_ShowWithoutFocus(Native(w));
+        } else {
+            SDL_ShowWindow(Native(w));
+            SDL_RaiseWindow(Native(w));
+        }
     }
     // A window of zero size is not flushed.
     if (w->width >= 1 && w->height >= 1) {

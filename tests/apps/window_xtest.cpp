@@ -6,40 +6,9 @@
 #include "tests/apps/editor_x.h"
 
 #include "host/window_frame.h"
+#include "tests/support/window_manager.h"
 
 namespace {
-
-// openbox on the tests' X server for the life of the object.
-class WindowManager {
-public:
-    WindowManager()
-    {
-        pid = fork();
-        if (pid == 0) {
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // It is in charge once it names its check window on the root.
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (pid > 0 && std::chrono::steady_clock::now() < end) {
-            if (g_server->Run("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0) {
-                ready = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~WindowManager()
-    {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    bool ready = false;
-
-private:
-    pid_t pid = -1;
-};
 
 struct FRAMERECT {
     int x, y, width, height;
@@ -273,7 +242,7 @@ TEST_F(EditorWindowX, SizedFromEveryEdgeAndCornerWithoutAWindowManager) { SizeBy
 
 TEST_F(EditorWindowX, SizedFromEveryEdgeAndCornerUnderOpenbox)
 {
-    WindowManager openbox;
+    XWindowManager openbox(*g_server);
     ASSERT_TRUE(openbox.ready) << "openbox did not start";
     SizeByTheBorder();
 }

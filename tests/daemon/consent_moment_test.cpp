@@ -109,3 +109,63 @@ TEST_F(ConsentMoment, NoClickOrKeyAnswersTheQuestionInItsFirstMoment)
     EXPECT_TRUE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
     Peer_Free(peer);
 }
+
+namespace {
+
+void TypeKey(long key)
+{
+    Send(MSG_KEYDOWN, key);
+    Send(MSG_CHAR, key);
+    Send(MSG_KEYUP, key);
+}
+
+} // namespace
+
+// Once its buttons are ready the question still takes no key for an answer:
+// Return, Space, Tab and letters, typed for another window or into it,
+// allow nobody, and Escape refuses only after the user clicked into it.
+TEST_F(ConsentMoment, NoKeyAllowsAndEscapeRefusesOnlyAfterAClickIntoTheQuestion)
+{
+    DAEMON hub;
+    PEER* peer = Peer_New(&hub);
+    peer->name.Assign("Pad");
+    peer->transport = 1;
+    peer->ip = 0xC0A80114;
+    EXPECT_FALSE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
+
+    static int s_turn;
+    static bool s_answeredByKeys;
+    s_turn = 0;
+    s_answeredByKeys = false;
+    Window_SetIdleHook(
+        [](WINDOW* modal, void*) {
+            Consent_AskPending();
+            if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
+            if (++s_turn == 1000) return Window_EndModal(modal, 0); // fails rather than hangs
+            WINDOW* allow = Window_FindById(modal, 1);
+            if (!Window_IsEnabled(allow)) return;
+            for (long key : {13L, 32L, 258L, long('y'), long('a'), 259L, 13L}) TypeKey(key);
+            s_answeredByKeys = !(Window_GetFlags(modal) & WINDOW_MODAL);
+            if (s_answeredByKeys) return;
+            // A click into its text, then Escape.
+            int x = Window_GetScreenX(modal) + Window_GetWidth(modal) / 2, y = Window_GetScreenY(modal) + 40;
+            Window_DispatchOSEvent(MSG_MOUSEMOVE, x, y);
+            Window_DispatchOSEvent(MSG_LBUTTONDOWN, x, y);
+            Window_DispatchOSEvent(MSG_LBUTTONUP, x, y);
+            TypeKey(13);
+            if (Window_GetFlags(modal) & WINDOW_MODAL) TypeKey(259);
+        },
+        nullptr);
+    testing::internal::CaptureStderr();
+    Consent_AskPending();
+    std::string err = testing::internal::GetCapturedStderr();
+    Window_SetIdleHook(nullptr, nullptr);
+
+    EXPECT_FALSE(s_answeredByKeys) << err;
+    EXPECT_LT(s_turn, 1000);
+    EXPECT_NE(err.find("the user did not allow \"Pad\" (192.168.1.20)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("the user allowed"), std::string::npos) << err;
+    EXPECT_FALSE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
+    EXPECT_TRUE(Consent_Allowed().empty());
+    Peer_Free(peer);
+}

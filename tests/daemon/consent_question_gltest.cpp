@@ -12,6 +12,7 @@
 
 #include "daemon/input_consent.h"
 #include "link/hub.h"
+#include "tests/daemon/question_screen.h"
 #include "tests/controls/controls_golden_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "windows/modal.h"
@@ -70,6 +71,8 @@ TEST_F(ConsentQuestion, AHostileNameIsShownEscapedAndCutAfterTheProgramsWords)
             if (!modal || !Window_IsWindow(modal)) return;
             if (turn > 1) return Window_EndModal(modal, turn++); // fails rather than hangs
             shoot(modal);
+            Question_PresentDrawn(modal);
+            Consent_AskPending();
             FakeClock_AdvanceMs(CONSENT_READY_MS);
             Window_SendMessage(modal, MSG_BUTTON_PUSHED, 2, 0, 0); // "Don't Allow", once ready
             turn++;

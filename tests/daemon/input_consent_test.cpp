@@ -10,6 +10,7 @@
 #include "controls/alert.h"
 #include "daemon/input_consent.h"
 #include "tests/daemon/daemon_fixture.h"
+#include "tests/daemon/question_screen.h"
 #include "tests/support/fake_clock.h"
 
 namespace {
@@ -42,11 +43,14 @@ protected:
             Find(w);
         }
     }
-    // Draws the question as a frame does and lets its first moment pass;
-    // the daemon's idle work, which goes on under it, readies its buttons.
+    // Draws the question as a frame does, presents it and lets its first
+    // moment pass; the daemon's idle work, which goes on under it, sees it
+    // on screen and readies its buttons.
     static void Ready(WINDOW* modal)
     {
         Window_GetRedrawProc(modal)(modal, Window_GetWidth(modal), Window_GetHeight(modal));
+        Question_PresentDrawn(modal);
+        Consent_AskPending();
         FakeClock_AdvanceMs(CONSENT_READY_MS);
         Consent_AskPending();
     }

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <png.h>
 
 #include <chrono>
@@ -77,11 +78,12 @@ struct XSCREEN_WINDOW {
     int x, y, width, height;
 };
 
-// The top-level window of that exact name, or an empty id.
+// The window of that exact name, or an empty id: a top-level one, or one
+// that a window manager put into its frame, with its place on the screen.
 inline XSCREEN_WINDOW XScreen_Find(const std::string& display, const std::string& name)
 {
     XSCREEN_WINDOW found = {"", 0, 0, 0, 0};
-    FILE* p = popen(("DISPLAY=" + display + " xwininfo -root -children 2>/dev/null").c_str(), "r");
+    FILE* p = popen(("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null").c_str(), "r");
     if (!p) return found;
     char line[1024];
     std::string quoted = "\"" + name + "\"";
@@ -92,9 +94,11 @@ inline XSCREEN_WINDOW XScreen_Find(const std::string& display, const std::string
         size_t start = s.find("0x");
         size_t geometry = s.find("  ", s.find(')', at));
         unsigned long id = 0;
+        int relativeX, relativeY;
         if (start == std::string::npos || sscanf(s.c_str() + start, "%lx", &id) != 1) continue;
-        if (geometry == std::string::npos ||
-            sscanf(s.c_str() + geometry, " %dx%d+%d+%d", &found.width, &found.height, &found.x, &found.y) != 4)
+        // "WxH+x+y  +X+Y": the second place is the one on the screen.
+        if (geometry == std::string::npos || sscanf(s.c_str() + geometry, " %dx%d+%d+%d +%d+%d", &found.width,
+                                                    &found.height, &relativeX, &relativeY, &found.x, &found.y) != 6)
             continue;
         found.id = std::to_string(id);
     }
@@ -125,3 +129,29 @@ inline std::string XScreen_PointerReaches(const std::string& display, const std:
     }
     return at;
 }
+
+// Clicks with the first button through the display's test extension, with a
+// connection opened beforehand: the click is made within a millisecond of
+// the call, where xdotool takes a few tens of them to start.
+class XScreenClicker {
+public:
+    explicit XScreenClicker(const std::string& display) : d(XOpenDisplay(display.c_str())) {}
+    ~XScreenClicker()
+    {
+        if (d) XCloseDisplay(d);
+    }
+    XScreenClicker(const XScreenClicker&) = delete;
+    XScreenClicker& operator=(const XScreenClicker&) = delete;
+    bool Click(int x, int y)
+    {
+        if (!d) return false;
+        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+        return true;
+    }
+
+private:
+    Display* d;
+};
