@@ -111,9 +111,10 @@ std::string DaemonApp_PeerAddress(const PEER* peer);
 // with PEER_BUDGET_NONE); else it is counted. What the budget held back in
 // its last minute is written first. Any thread.
 bool DaemonApp_PeerLineDue(const PEER* peer, DAEMON_PEER_BUDGET budget, DAEMON_PEER_LINE kind);
-// True when the refusal of the keyboard and mouse to the peer at address (as
-// the refusal names it) may be written now: one line a minute per name and
-// address, the others counted; within the budget unless PEER_BUDGET_NONE.
+// True when a refusal of the peer at address (as the refusal names it: the
+// keyboard and mouse, or a port that was not made) may be written now: one
+// line a minute per name and address, the others counted; within the budget
+// unless PEER_BUDGET_NONE.
 bool DaemonApp_RefusalDue(const PEER* peer, DAEMON_PEER_BUDGET budget, const std::string& address);
 // Takes the user's bindings from the hub's ports, for DaemonApp_PeerBudget:
 // after they were restored and after the user changed one. Takes the port

@@ -265,6 +265,22 @@ void DaemonHub::PortBindingChanged(SHAREDPORT* port, const PEER* peer)
     DaemonApp_LogBinding(port->text, port->peerName.text, port->remoteName.length ? port->remoteName.text : nullptr);
 }
 
+void DaemonHub::PortRequestTurnedAway(const PEER* peer, u32, u32, const char* portName, LINK_MADE_LIMIT limit)
+{
+    std::string address = DaemonApp_PeerAddress(peer);
+    if (!DaemonApp_RefusalDue(peer, DaemonApp_PeerBudget(peer), address)) return;
+    char why[96];
+    if (limit == LINK_MADE_BY_PEER)
+        snprintf(why, sizeof why, "%u ports made at its requests are there already", LINK_MAX_MADE_PER_PEER);
+    else if (limit == LINK_MADE_BY_ALL)
+        snprintf(why, sizeof why, "%u ports made at requests are there already", LINK_MAX_MADE_PER_LIST);
+    else
+        snprintf(why, sizeof why, "the list holds %u ports already", LINK_MAX_SHARED_PORTS);
+    Mac_Log("Tavik Daemon: \"%s\" (%s) asked for \"%s\" and was refused: %s\n",
+            DaemonApp_LogText(peer->name.text).c_str(), DaemonApp_LogText(address.c_str()).c_str(),
+            DaemonApp_LogText(portName).c_str(), why);
+}
+
 void DaemonHub::PeerAdded(PEER* peer)
 {
     DaemonApp_LogPeer(this, peer, true);

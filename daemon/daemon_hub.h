@@ -11,6 +11,8 @@ public:
     void PortAdded(SHAREDPORT* port) override;
     void PortRemoved(SHAREDPORT* port) override;
     void PortBindingChanged(SHAREDPORT* port, const PEER* peer) override;
+    void PortRequestTurnedAway(const PEER* peer, u32 kind, u32 direction, const char* portName,
+                               LINK_MADE_LIMIT limit) override;
     void PeerAdded(PEER* peer) override;
     void PeerRemoved(PEER* peer) override;
 };

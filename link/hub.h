@@ -99,6 +99,18 @@ struct PEER : element<PEERLIST, PEER> {
 // The four lists of shared local ports (kind * 2 + direction), in byte order
 // of the port names, at most 256 each.
 constexpr u32 LINK_MAX_SHARED_PORTS = 256;
+// Entries without a local port that peers' requests for names the hub does
+// not list may create in a list: those a peer made, and all such entries.
+constexpr u32 LINK_MAX_MADE_PER_PEER = 16;
+constexpr u32 LINK_MAX_MADE_PER_LIST = 64;
+// Which bound turned a peer's request for a port away (DAEMON::PortRequestTurnedAway).
+enum LINK_MADE_LIMIT : u32 {
+    LINK_MADE_NONE,
+    LINK_MADE_LIST_FULL, // the list holds LINK_MAX_SHARED_PORTS entries
+    LINK_MADE_BY_PEER,   // the peer made LINK_MAX_MADE_PER_PEER entries that are still there
+    LINK_MADE_BY_ALL,    // the list holds LINK_MAX_MADE_PER_LIST entries without a local port
+};
+
 struct SHAREDPORTLIST : bs_list<SHAREDPORTLIST, SHAREDPORT> {
     MUTEX* mutex = nullptr;
     u32 refreshPass = 0; // counts the kind's refreshes; a port found by the current one carries it
@@ -184,6 +196,11 @@ struct DAEMON {
     // under the port's list mutex and the peer-list mutex: it must return at
     // once and call nothing of the hub.
     virtual void PortBindingChanged(SHAREDPORT* port, const PEER* peer) {}
+    // A peer's request for a port the hub does not list made none: a bound
+    // of LINK_MADE_LIMIT stands in the way. Called as PortBindingChanged is.
+    virtual void PortRequestTurnedAway(const PEER* peer, u32 kind, u32 direction, const char* portName,
+                                       LINK_MADE_LIMIT limit)
+    {}
     virtual void PeerAdded(PEER* peer) {}
     virtual void PeerUpdated(PEER* peer) {}
     virtual void PeerRemoved(PEER* peer) {}

@@ -197,7 +197,13 @@ void Peer_Disconnect(PEER* peer)
         SHAREDPORT* next = nullptr;
         for (SHAREDPORT* port = list.first; port; port = next) {
             next = port->next;
-            if (port->maker == peer) port->maker = nullptr;
+            bool made = port->maker == peer;
+            if (made) port->maker = nullptr;
+            // One it made and let go, which no refresh of the kind drops.
+            if (made && !port->boundPeer && !port->present && !Port_IsUsersBinding(port)) {
+                delete port;
+                continue;
+            }
             if (port->boundPeer != peer) continue;
             Port_Detach(port, true);
             port->state = 0;

@@ -3,9 +3,6 @@
 
 #include "link/hub.h"
 
-constexpr u32 LINK_MAX_MADE_PER_PEER = 16; // entries a peer's requests created, per list
-constexpr u32 LINK_MAX_MADE_PER_LIST = 64;
-
 // "/midi/in", "/midi/out", "/kbms/in", "/kbms/out".
 extern const char* const LINK_PORT_ADDRESSES[4];
 

@@ -204,31 +204,47 @@ void Daemon_HandlePortRequest(DAEMON* hub, PEER* sender, u32 kind, u32 direction
     SHAREDPORTLIST* list = Daemon_PortList(hub, kind, direction);
     Mutex_Lock(list->mutex);
     SHAREDPORT* port = BsTree_FindName(list, local.text);
-    if (!port) {
-        // A peer may have the port made for it, within bounds.
-        bool create = remote.length > 0 && local.length > 0 && list->count < LINK_MAX_SHARED_PORTS &&
-                      (hub->flags & (kind ? DAEMON_KBMOUSE_CREATE : DAEMON_MIDI_CREATE)) &&
-                      Port_CountMade(list, sender) < LINK_MAX_MADE_PER_PEER &&
-                      Port_CountMade(list, nullptr) < LINK_MAX_MADE_PER_LIST;
+    bool made = false;
+    if (!port && remote.length > 0 && local.length > 0 &&
+        (hub->flags & (kind ? DAEMON_KBMOUSE_CREATE : DAEMON_MIDI_CREATE))) {
+        // A peer may have the port made for it, within bounds; a request
+        // they turn away is said, so that a full table is never silent.
+        LINK_MADE_LIMIT limit = LINK_MADE_NONE;
+        if (list->count >= LINK_MAX_SHARED_PORTS)
+            limit = LINK_MADE_LIST_FULL;
+        else if (Port_CountMade(list, sender) >= LINK_MAX_MADE_PER_PEER)
+            limit = LINK_MADE_BY_PEER;
+        else if (Port_CountMade(list, nullptr) >= LINK_MAX_MADE_PER_LIST)
+            limit = LINK_MADE_BY_ALL;
+        bool create = limit == LINK_MADE_NONE;
         if (create && (port = new SHAREDPORT(hub, kind, direction))) {
             port->Assign(local.text);
             port->present = 0;
             port->maker = sender;
-            if (BsTree_Insert(list, port, false))
+            made = BsTree_Insert(list, port, false);
+            if (made)
                 hub->PortAdded(port);
             else {
                 delete port;
                 port = nullptr;
             }
+        } else if (!create && Mutex_Lock(hub->peerMutex)) {
+            hub->PortRequestTurnedAway(sender, kind, direction, local.text, limit);
+            Mutex_Unlock(hub->peerMutex);
         }
     }
+    bool held = true;
     if (port && Mutex_Lock(hub->peerMutex)) {
         if (remote.length > 0)
             Port_Bind(hub, port, sender, id, &remote);
         else
             Port_Release(port, sender, id);
+        held = port->boundPeer != nullptr;
         Mutex_Unlock(hub->peerMutex);
     }
+    // Made for a request that was refused (the keyboard and mouse for a peer
+    // not allowed): it goes at once, or refused peers would fill the list.
+    if (made && !held) delete port;
     Mutex_Unlock(list->mutex);
 }
 
