@@ -31,6 +31,16 @@ protected:
         PointerTest::TearDown();
         std::filesystem::remove_all(folder);
     }
+    // "Pad" at 192.168.1.20, which asked for the keyboard and mouse: its question waits.
+    PEER* AskingPeer(DAEMON* hub)
+    {
+        PEER* peer = Peer_New(hub);
+        peer->name.Assign("Pad");
+        peer->transport = 1;
+        peer->ip = 0xC0A80114;
+        EXPECT_FALSE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
+        return peer;
+    }
     std::string folder;
 };
 
@@ -58,11 +68,7 @@ struct TURN {
 TEST_F(ConsentMoment, NoClickOrKeyAnswersTheQuestionInItsFirstMoment)
 {
     DAEMON hub;
-    PEER* peer = Peer_New(&hub);
-    peer->name.Assign("Pad");
-    peer->transport = 1;
-    peer->ip = 0xC0A80114;
-    EXPECT_FALSE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
+    PEER* peer = AskingPeer(&hub);
 
     static std::vector<TURN> s_turns;
     static u64 s_asked;
@@ -127,11 +133,7 @@ void TypeKey(long key)
 TEST_F(ConsentMoment, NoKeyAllowsAndEscapeRefusesOnlyAfterAClickIntoTheQuestion)
 {
     DAEMON hub;
-    PEER* peer = Peer_New(&hub);
-    peer->name.Assign("Pad");
-    peer->transport = 1;
-    peer->ip = 0xC0A80114;
-    EXPECT_FALSE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
+    PEER* peer = AskingPeer(&hub);
 
     static int s_turn;
     static bool s_answeredByKeys;

@@ -3,22 +3,12 @@
 // sleeps while no window of its own is on screen, and keeps the frame pace
 // while one is. The wake-ups are counted from the kernel's record of the
 // thread's context switches.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include "tests/daemon/daemon_process.h"
-#include "tests/daemon/x_screen.h"
-#include "tests/link/hub_isolation.h"
-#include "tests/support/xvfb.h"
+#include "tests/daemon/daemon_desktop.h"
 
 namespace {
-
-constexpr int STEP_MS = 60000;
 
 // The main thread's context switches so far, voluntary and not.
 long MainSwitches(pid_t pid)
@@ -40,58 +30,8 @@ double MainWakeups(pid_t pid, int seconds)
     return double(MainSwitches(pid) - before) / seconds;
 }
 
-class DaemonIdle : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        LINK_REQUIRE_ISOLATION();
-        if (x.display().empty()) GTEST_SKIP() << "Xvfb could not start";
-        char name[] = "/tmp/tavik-daemon-idle-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        config = name;
-    }
-    void TearDown() override
-    {
-        if (!config.empty()) std::filesystem::remove_all(config);
-    }
-    std::vector<std::string> Env() const
-    {
-        const char* asan = getenv("ASAN_OPTIONS");
-        return {"DISPLAY=" + x.display(),
-                "WAYLAND_DISPLAY=",
-                "XDG_CONFIG_HOME=" + config,
-                "TAVIK_MIDI=memory",
-                "TAVIK_RESOURCES=" TAVIK_BUILD_RESOURCES,
-                "LD_PRELOAD=" TAVIK_KEEP_MESA,
-                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
-    }
-    // Waits for the named window; its id is empty when it did not come.
-    XSCREEN_WINDOW WaitForWindow(const std::string& name) const
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS);
-        for (;;) {
-            XSCREEN_WINDOW w = XScreen_Find(x.display(), name);
-            if (!w.id.empty() || std::chrono::steady_clock::now() > end) return w;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    // Waits until the window shows a picture that holds still between two looks.
-    bool WaitForDrawn(const XSCREEN_WINDOW& w) const
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS);
-        std::vector<unsigned long> last;
-        while (std::chrono::steady_clock::now() < end) {
-            std::vector<unsigned long> now = XScreen_Pixels(x.display(), w.x, w.y, w.width, w.height);
-            if (!now.empty() && now == last) return true;
-            last = std::move(now);
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
-    }
-
-    XvfbServer x;
-    std::string config;
-};
+// The desktop checks' fixture: an X server and a configuration folder of its own.
+class DaemonIdle : public DaemonDesktop {};
 
 } // namespace
 
