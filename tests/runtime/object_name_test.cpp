@@ -75,8 +75,14 @@ TEST_F(ObjectNameTest, IncrementNameSuffix)
         const char* name;
         int blank;
         const char* next;
-    } cases[] = {{"abc12", 0, "abc13"}, {"9", 0, "10"},          {"", 0, "2"},
-                 {"Page", 1, "Page 2"}, {"Page 2", 1, "Page 3"}, {"x", 0, "x2"}};
+    } cases[] = {{"abc12", 0, "abc13"},
+                 {"9", 0, "10"},
+                 {"", 0, "2"},
+                 {"Page", 1, "Page 2"},
+                 {"Page 2", 1, "Page 3"},
+                 {"x", 0, "x2"},
+                 {"A2147483647", 0, "A2147483648"},
+                 {"A4294967295", 0, "A4294967296"}};
     for (const CASE& c : cases) {
         cstring<68> s;
         s.Assign(c.name);
