@@ -9,6 +9,7 @@
 #include "host/bundle_fonts.h"
 #include "host/oswindow.h"
 #include "runtime/edit_refresh.h"
+#include "runtime/object.h"
 #include "runtime/schema.h"
 #include "windows/input.h"
 #include "windows/window_xml.h"
@@ -89,12 +90,48 @@ struct EDIT_BUSY {
 };
 } // namespace
 
+// The interface the user sees (and a save marks as shown): its name into
+// name; false when none is shown.
+static bool Editor_ShownInterface(EDITOR_DOCUMENT* d, dstring* name)
+{
+    WINDOW* root = d->rootDesign;
+    for (WINDOW* c = Window_IsWindow(root) ? root->first : nullptr; c; c = c->next)
+        if (Window_IsClass(c, INTERFACE_TAG) && Window_IsVisible(c)) {
+            name->Assign(c->text.text ? c->text.text : "");
+            return true;
+        }
+    name->Clear();
+    return false;
+}
+
+// Reading an edit's text shows an interface it creates, and the neighbour of
+// one it removes: replayed, that is not the interface the project showed at
+// that side of the edit. When the replay moved the view away from what it
+// showed before, the interface the entry recorded is shown again, as a click
+// on its row shows it; a view the replay left alone stays.
+static void Editor_ShowRecorded(EDITOR_DOCUMENT* d, bool wasShown, const dstring& was, const UNDO_TEXT& recorded)
+{
+    if (!recorded.text) return;
+    dstring now(64);
+    bool shown = Editor_ShownInterface(d, &now);
+    if (shown == wasShown && (!shown || now.CompareString(&was) == 0)) return;
+    if (shown && now.Compare(recorded.text) == 0) return;
+    for (WINDOW* c = Window_IsWindow(d->rootDesign) ? d->rootDesign->first : nullptr; c; c = c->next) {
+        if (!Window_IsClass(c, INTERFACE_TAG) || c->text.Compare(recorded.text) != 0) continue;
+        EditorWindowHandle* h = Editor_GetHandle(c);
+        if (h && h->kind) h->kind->OnSelect(h, 1);
+        return;
+    }
+}
+
 // The commit without its alerts: what to show goes to pending.
 static void Editor_ApplyAction(EDITOR_DOCUMENT* d, const char* label, const string* redo, const string* undo,
                                dstring* pending)
 {
     Sys_SetLastError(nullptr);
     i32 version = Project_ReadModuleVersion(redo->text);
+    dstring shownBefore(64), shownAfter(64);
+    bool wasShown = Editor_ShownInterface(d, &shownBefore);
     const string* inverse = undo;
     if (!undo) {
         if (!EditorText_Check(redo->text, redo->length, EDITOR_TEXT_INVERTIBLE)) {
@@ -112,7 +149,9 @@ static void Editor_ApplyAction(EDITOR_DOCUMENT* d, const char* label, const stri
     }
     pending->Assign(Sys_GetLastError() ? Sys_GetLastError() : "");
     if (inverse->length) {
-        if (!Undo_Prepare(&d->history, label, redo, inverse)) {
+        bool isShown = Editor_ShownInterface(d, &shownAfter);
+        if (!Undo_Prepare(&d->history, label, redo, inverse, wasShown ? shownBefore.text : nullptr,
+                          isShown ? shownAfter.text : nullptr)) {
             pending->Assign("Not enough memory to record the edit");
             Editor_ReadText(d, inverse->text, nullptr, nullptr);
         } else if (Editor_OfferAction(d, redo->text)) {
@@ -145,19 +184,25 @@ void Editor_CommitEditTexts(const char* label)
     Editor_CommitAction(&Editor_Document, label, &EditRedoText, &EditUndoText);
 }
 
-// Applies one entry's text; a failed read leaves the entry where it is.
-static int Editor_Replay(EDITOR_DOCUMENT* d, const UNDO_TEXT& text, bool redo)
+// Applies one side of an entry; a failed read leaves the entry where it is.
+static int Editor_Replay(EDITOR_DOCUMENT* d, const UNDO_ENTRY* e, bool redo)
 {
+    const UNDO_TEXT& text = redo ? e->redo : e->undo;
     Sys_SetLastError(nullptr);
     i32 version = redo ? Project_ReadModuleVersion(text.text) : -1;
+    dstring was(64);
+    bool wasShown = Editor_ShownInterface(d, &was);
     int applied = 0;
     {
         EDIT_BUSY busy(text.length);
         applied = Editor_ReadText(d, text.text, redo ? &version : nullptr, nullptr);
-        if (!applied)
+        if (!applied) {
             Editor_AfterEdit();
-        else if (Editor_OfferAction(d, text.text))
-            return 1;
+        } else {
+            bool taken = Editor_OfferAction(d, text.text) != 0;
+            Editor_ShowRecorded(d, wasShown, was, redo ? e->shownAfter : e->shownBefore);
+            if (taken) return 1;
+        }
     }
     Editor_ShowError();
     return applied;
@@ -166,7 +211,7 @@ static int Editor_Replay(EDITOR_DOCUMENT* d, const UNDO_TEXT& text, bool redo)
 int Editor_Undo(EDITOR_DOCUMENT* d)
 {
     UNDO_ENTRY* e = Undo_TopUndo(&d->history);
-    if (!e || !Editor_Replay(d, e->undo, false)) return 0;
+    if (!e || !Editor_Replay(d, e, false)) return 0;
     Undo_Undo(&d->history, nullptr);
     Editor_UpdateTitle();
     Editor_RebuildInspector();
@@ -177,7 +222,7 @@ int Editor_Undo(EDITOR_DOCUMENT* d)
 int Editor_Redo(EDITOR_DOCUMENT* d)
 {
     UNDO_ENTRY* e = Undo_TopRedo(&d->history);
-    if (!e || !Editor_Replay(d, e->redo, true)) return 0;
+    if (!e || !Editor_Replay(d, e, true)) return 0;
     Undo_Redo(&d->history, nullptr);
     Editor_UpdateTitle();
     Editor_RebuildInspector();

@@ -12,20 +12,27 @@ static constexpr u32 UNDO_ENTRY_TAG = FOURCC("UNDO");
 
 static u32 Undo_Padded(u32 length) { return (length + 4u) & ~3u; }
 
-// A block with room for the three texts; null when a size overflows or the
-// allocator refuses.
+constexpr int UNDO_TEXTS = 5; // redo, undo, label, shown before, shown after
+
+// A block with room for the texts (a null one has none and stays null); null
+// when a size overflows or the allocator refuses.
 static UNDO_ENTRY* Undo_NewEntry(const char* const* texts, const u32* lengths)
 {
     u64 size = sizeof(UNDO_ENTRY);
-    for (int i = 0; i < 3; i++) size += Undo_Padded(lengths[i]);
+    for (int i = 0; i < UNDO_TEXTS; i++)
+        if (texts[i]) size += Undo_Padded(lengths[i]);
     if (size > 0x7FFFFFF0u) return nullptr;
     void* block = Mem_Alloc(i32(size), UNDO_ENTRY_TAG);
     if (!block) return nullptr;
     UNDO_ENTRY* e = new (block) UNDO_ENTRY();
     e->size = u32(size);
     char* p = reinterpret_cast<char*>(e + 1);
-    UNDO_TEXT* slots[3] = {&e->redo, &e->undo, &e->label};
-    for (int i = 0; i < 3; i++) {
+    UNDO_TEXT* slots[UNDO_TEXTS] = {&e->redo, &e->undo, &e->label, &e->shownBefore, &e->shownAfter};
+    for (int i = 0; i < UNDO_TEXTS; i++) {
+        if (!texts[i]) {
+            *slots[i] = UNDO_TEXT{nullptr, 0};
+            continue;
+        }
         u32 n = lengths[i], padded = Undo_Padded(n);
         if (n) std::memcpy(p, texts[i], n);
         std::memset(p + n, 0, padded - n);
@@ -115,13 +122,15 @@ void Undo_Clear(UNDO_HISTORY* h, u32 value)
     h->savedLost = 0;
 }
 
-int Undo_Prepare(UNDO_HISTORY* h, const char* label, const string* redo, const string* undo)
+int Undo_Prepare(UNDO_HISTORY* h, const char* label, const string* redo, const string* undo, const char* shownBefore,
+                 const char* shownAfter)
 {
     Undo_Cancel(h);
-    const char* texts[3] = {redo && redo->text ? redo->text : "", undo && undo->text ? undo->text : "",
-                            label ? label : ""};
-    u32 lengths[3] = {redo && redo->text ? redo->length : 0, undo && undo->text ? undo->length : 0,
-                      u32(std::strlen(texts[2]))};
+    const char* texts[UNDO_TEXTS] = {redo && redo->text ? redo->text : "", undo && undo->text ? undo->text : "",
+                                     label ? label : "", shownBefore, shownAfter};
+    u32 lengths[UNDO_TEXTS] = {redo && redo->text ? redo->length : 0, undo && undo->text ? undo->length : 0,
+                               u32(std::strlen(texts[2])), shownBefore ? u32(std::strlen(shownBefore)) : 0,
+                               shownAfter ? u32(std::strlen(shownAfter)) : 0};
     h->pending = Undo_NewEntry(texts, lengths);
     return h->pending != nullptr;
 }
@@ -204,8 +213,11 @@ int Undo_MergeLast(UNDO_HISTORY* h, i32 n)
         undoLength += e->undo.length;
     }
     if (redo.length != redoLength || undo.length != undoLength) return 0; // a text could not grow
-    const char* texts[3] = {redo.text, undo.text, first->label.text};
-    u32 lengths[3] = {redo.length, undo.length, first->label.length};
+    const UNDO_ENTRY* last = h->undoList.last;
+    const char* texts[UNDO_TEXTS] = {redo.text, undo.text, first->label.text, first->shownBefore.text,
+                                     last->shownAfter.text};
+    u32 lengths[UNDO_TEXTS] = {redo.length, undo.length, first->label.length, first->shownBefore.length,
+                               last->shownAfter.length};
     UNDO_ENTRY* merged = Undo_NewEntry(texts, lengths);
     if (!merged) return 0;
     while (h->undoList.last != first) {

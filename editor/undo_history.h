@@ -17,12 +17,17 @@ struct UNDO_TEXT {
     u32 length;
 };
 
-// One tracked block: this header, then the redo text, the undo text and the
-// label, each padded to a multiple of four with room for its zero.
+// One tracked block: this header, then the redo text, the undo text, the
+// label and the names of the interfaces shown, each padded to a multiple of
+// four with room for its zero.
 struct UNDO_ENTRY : element<UNDO_LIST, UNDO_ENTRY> {
     UNDO_TEXT label;
     UNDO_TEXT redo;
     UNDO_TEXT undo;
+    // The name of the interface shown before and after the edit (a null text
+    // when none was): a replay that moves the view shows it again.
+    UNDO_TEXT shownBefore;
+    UNDO_TEXT shownAfter;
     u32 size; // bytes of the whole block
 };
 
@@ -51,8 +56,10 @@ void Undo_FreeList(UNDO_HISTORY* history, UNDO_LIST* list);
 void Undo_SetLimit(UNDO_HISTORY* history, i32 count);
 void Undo_Clear(UNDO_HISTORY* history, u32 value);
 // 1 with a new pending entry holding copies of the texts (null reads as
-// empty); 0 when the block cannot be made (no pending entry then).
-int Undo_Prepare(UNDO_HISTORY* history, const char* label, const string* redo, const string* undo);
+// empty, except the names of the interfaces shown: null is none); 0 when the
+// block cannot be made (no pending entry then).
+int Undo_Prepare(UNDO_HISTORY* history, const char* label, const string* redo, const string* undo,
+                 const char* shownBefore = nullptr, const char* shownAfter = nullptr);
 void Undo_Cancel(UNDO_HISTORY* history);
 int Undo_Commit(UNDO_HISTORY* history);
 UNDO_ENTRY* Undo_TopUndo(UNDO_HISTORY* history);
@@ -62,5 +69,6 @@ int Undo_Redo(UNDO_HISTORY* history, string* out);
 void Undo_MarkSaved(UNDO_HISTORY* history);
 int Undo_IsModified(const UNDO_HISTORY* history);
 // Merges the newest n undo entries into one (label of the oldest, redo texts
-// oldest first, undo texts newest first); the position drops by n - 1.
+// oldest first, undo texts newest first, the interface shown before the oldest
+// and after the newest); the position drops by n - 1.
 int Undo_MergeLast(UNDO_HISTORY* history, i32 n);

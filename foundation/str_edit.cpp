@@ -119,22 +119,31 @@ i32 string::IncrementNumber(bool blank)
     u32 digits = 0;
     while (digits < length && Str_IsDigit(text[length - 1 - digits])) digits++;
     u32 start = length - digits;
-    char number[16];
+    // The number is counted up in its digits, not as a 32-bit value: a suffix
+    // past 2147483647 would turn negative ("A-2147483648", which names read
+    // back as another name) and a longer run would wrap to a smaller number.
+    dstring number(digits + 3);
     if (digits == 0)
-        std::strcpy(number, blank ? " 2" : "2");
+        number.Assign(blank ? " 2" : "2");
     else {
-        u32 v = 0; // a long run wraps, as the "%d" of a 32-bit value would
-        for (u32 i = start; i < length; i++) v = v * 10u + u32(text[i] - '0');
-        Str_FormatInt(number, i32(v + 1u));
+        u32 lead = start; // leading zeros are dropped: "x009" becomes "x10"
+        while (lead + 1 < length && text[lead] == '0') lead++;
+        number.AssignN(text + lead, i32(length - lead));
+        i32 i = i32(number.length) - 1;
+        while (i >= 0 && number.text[i] == '9') number.text[i--] = '0';
+        if (i >= 0)
+            number.text[i]++;
+        else
+            number.Insert(0, "1", 1);
     }
     i64 at = start;
     if (i64(start) + digits + 1 > i64(capacity)) at = i64(capacity) - (digits + 1);
     // A full fixed string would cut the new number ("abcdef9" would become
     // "abcdef1"): it gives up characters before the number instead, so the
     // number stays whole and really grows.
-    i64 numberLength = i64(std::strlen(number));
+    i64 numberLength = i64(number.length);
     if (!CanGrow() && at + numberLength > i64(capacity) - 1) at = i64(capacity) - 1 - numberLength;
     if (at < 0) at = 0;
     Delete(i32(at), i32(i64(length) - at + 1));
-    return Insert(i32(at), number, -1);
+    return Insert(i32(at), number.text, -1);
 }

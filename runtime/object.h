@@ -126,8 +126,9 @@ int Object_SetName(OBJECT* object, const char* text);
 void Object_IncrementNameSuffix(string* name, int blank);
 // 1 when name names neither a symbol nor a child scope of scope.
 int Object_IsNameFree(const SCOPE* scope, const char* name);
-// Makes name free in scope with Object_IncrementNameSuffix (no blank): the
-// name and up to 1000 successors. 0 with "Name already exist" when none is.
+// Makes name free in scope with Object_IncrementNameSuffix (no blank, a
+// leading digit behind "_" as an identifier has it): the name and up to 1000
+// successors. 0 with "Name already exist" when none is.
 int Object_MakeNameFree(const SCOPE* scope, string* name);
 int Object_CanDefineName(OBJECT* object, const char* header);
 void Object_RebuildOscAddresses(OBJECT* object);

@@ -17,6 +17,16 @@ void Object_IncrementNameSuffix(string* name, int blank)
     if (name) name->IncrementNumber(blank != 0);
 }
 
+// The next candidate for an object's name. A name without a letter or digit
+// is the empty name, whose successor "2" the project's reader would take back
+// as "_2" (and push an object already named "_2" along): the candidate is
+// kept an identifier, so that the name given is the name read back.
+static void Object_NextName(string* name)
+{
+    Object_IncrementNameSuffix(name, 0);
+    if (name->length && Str_IsDigit(name->text[0])) name->Insert(0, "_", 1);
+}
+
 int Object_IsNameFree(const SCOPE* scope, const char* name)
 {
     if (!scope) return 1;
@@ -27,7 +37,7 @@ int Object_MakeNameFree(const SCOPE* scope, string* name)
 {
     for (i32 i = 0; i <= OBJECT_NAME_TRIES; i++) {
         if (Object_IsNameFree(scope, name->text)) return 1;
-        if (i < OBJECT_NAME_TRIES) Object_IncrementNameSuffix(name, 0);
+        if (i < OBJECT_NAME_TRIES) Object_NextName(name);
     }
     Sys_SetLastError("Name already exist");
     return 0;
@@ -85,7 +95,7 @@ int Object_AttachToParent(OBJECT* object, const string* name)
                 break;
             }
         }
-        Object_IncrementNameSuffix(&candidate, 0);
+        Object_NextName(&candidate);
     }
     if (!placed) {
         object->scope.Clear();
@@ -126,7 +136,7 @@ int Object_SetName(OBJECT* object, const char* text)
     i32 i = 0;
     for (; i <= OBJECT_NAME_TRIES; i++) {
         if (Object_IsNameFree(parent, candidate.text)) break;
-        Object_IncrementNameSuffix(&candidate, 0);
+        Object_NextName(&candidate);
     }
     if (i > OBJECT_NAME_TRIES) {
         object->text.AssignString(&object->scope);

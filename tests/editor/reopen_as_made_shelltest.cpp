@@ -1,15 +1,20 @@
 // What the user made is what a reopen gives, in the editor run headless: a
 // name typed into the inspector with a leading blank or comma (a tab, which
-// the field does not take, through the rename the field ends with), and the
-// Monitors of an old project whose font is fitted to their height. Open,
-// edit, save, reopen shows the same and saves the same bytes.
+// the field does not take, through the rename the field ends with), names an
+// object was given to be free of another's, and the Monitors of an old
+// project whose font is fitted to their height. Open, edit, save, reopen
+// shows the same and saves the same bytes.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/text_field.h"
 #include "editor/edit_builders.h"
 #include "editor/project_file.h"
+#include "host/clipboard.h"
 #include "objects/object_class.h"
 #include "runtime/engine.h"
+#include "runtime/object.h"
 #include "tests/apps/shell_fixture.h"
 #include "windows/winsys.h"
 
@@ -68,7 +73,103 @@ const char* kNamedProject =
     "</WINDOW><WINDOW class=\"Container\" text=\"C\" x=\"100\" y=\"10\" width=\"200\" "
     "height=\"200\"></WINDOW></WINDOW>\n</VDML>\n";
 
+// A project of one interface holding Faders of these names.
+std::string FaderProject(std::initializer_list<const char*> names)
+{
+    std::string text = "<VDML>\n<PROJECT version=\"5800\" width=\"667\" height=\"331\"/>\n"
+                       "<WINDOW class=\"VONDINTERFACE\" text=\"Main\" x=\"0\" y=\"0\" width=\"667\" "
+                       "height=\"331\">\n";
+    int x = 0;
+    for (const char* name : names) {
+        text += "<WINDOW class=\"Fader\" text=\"" + std::string(name) + "\" x=\"" + std::to_string(x) +
+                "\" y=\"0\" width=\"60\" height=\"200\"/>\n";
+        x += 70;
+    }
+    return text + "</WINDOW>\n</VDML>\n";
+}
+
+// The objects of the shown interface: each name and the OSC address of its
+// first parameter, in order.
+std::vector<std::string> ObjectNames()
+{
+    std::vector<std::string> out;
+    WINDOW* main = Editor_Document.rootDesign ? Editor_Document.rootDesign->first : nullptr;
+    for (WINDOW* w = main ? main->first : nullptr; w; w = w->next)
+        if (OBJECT* o = Object_Cast(w)) {
+            VARIABLE* first = o->variables.first;
+            out.push_back(std::string(o->scope.text ? o->scope.text : "") + " " +
+                          (first && first->oscAddress.text ? first->oscAddress.text : ""));
+        }
+    return out;
+}
+
 } // namespace
+
+// An object whose name keeps no letter or digit, or whose number suffix runs
+// past 32 bits, is given a free name the project's reader keeps: the names,
+// and with them the OSC addresses, are the same after save and reopen.
+TEST_F(ShellTest, ANameMadeFreeReopensAsItWasMade)
+{
+    auto paste = [](const std::string& text) {
+        Mac_SetClipboardText(text.c_str(), int(text.size()));
+        Chord({CTRL}, 'V');
+    };
+    auto duplicate = [](const char* name) {
+        WINDOW* w = FindText(name, Editor_Document.rootDesign);
+        ASSERT_NE(w, nullptr) << name;
+        Editor_Select(w, 1);
+        Window_SendMessage(Editor_Document.mainWindow, MSG_COMMAND, long(FOURCC("dupl")), 0, 0);
+    };
+    const std::string eacute = "\xC3\xA9\xC3\xA8";
+    const std::string fader = "<WINDOW class=\"Fader\" text=\"" + eacute + "\" width=\"60\" height=\"200\"/>";
+    struct ROW {
+        const char* what;
+        std::string project;
+        std::function<void()> edit;
+        std::vector<std::string> names; // name and first OSC address of each object
+    };
+    const ROW rows[] = {
+        {"opened", FaderProject({"!", "?"}), [] {}, {" //x", "_2 /_2/x"}},
+        {"a Text pasted twice beside _2",
+         FaderProject({"_2"}),
+         [&] {
+             paste("<WINDOW class=\"Text\"/>");
+             paste("<WINDOW class=\"Text\"/>");
+         },
+         {"_2 /_2/x", " //light", "_3 /_3/light"}},
+        {"pasted twice",
+         FaderProject({"F"}),
+         [&] {
+             paste(fader);
+             paste(fader);
+         },
+         {"F /F/x", " //x", "_2 /_2/x"}},
+        {"duplicated", FaderProject({"\xC3\xA9\xC3\xA8"}), [&] { duplicate(""); }, {" //x", "_2 /_2/x"}},
+        {"past a signed 32-bit suffix",
+         FaderProject({"A2147483647", "A2147483648"}),
+         [&] { duplicate("A2147483647"); },
+         {"A2147483647 /A2147483647/x", "A2147483648 /A2147483648/x", "A2147483649 /A2147483649/x"}},
+        {"past an unsigned 32-bit suffix",
+         FaderProject({"A4294967295"}),
+         [&] { duplicate("A4294967295"); },
+         {"A4294967295 /A4294967295/x", "A4294967296 /A4294967296/x"}},
+    };
+    std::string path = folder + "/names.vdml";
+    Run({[&] {
+        for (const ROW& row : rows) {
+            SCOPED_TRACE(row.what);
+            Shell_WriteFile(path, row.project);
+            ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
+            row.edit();
+            EXPECT_EQ(ObjectNames(), row.names);
+            std::string saved = Save(path);
+            ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
+            EXPECT_EQ(ObjectNames(), row.names);
+            EXPECT_EQ(FirstDifference(Save(path), saved), "");
+        }
+    }});
+    for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
+}
 
 TEST_F(ShellTest, ARenameReopensAsItWasMade)
 {

@@ -107,6 +107,32 @@ TEST_F(UndoHistoryTest, MergeJoinsTextsInReplayOrderAndMovesThePosition)
     EXPECT_EQ(Undo_IsModified(&h), 0);
 }
 
+// The interfaces shown around an edit: none is a null text, not an empty
+// name; a merge keeps the one before the oldest and the one after the newest.
+TEST_F(UndoHistoryTest, TheInterfacesShownStayWithTheirEntryAndAMerge)
+{
+    Undo_SetLimit(&h, 100);
+    dstring r, u;
+    r.Assign("r");
+    u.Assign("u");
+    ASSERT_EQ(Undo_Prepare(&h, "a", &r, &u, "Main", ""), 1);
+    Undo_Commit(&h);
+    ASSERT_EQ(Undo_Prepare(&h, "b", &r, &u, "", "Z"), 1);
+    Undo_Commit(&h);
+    Commit("c"); // none shown
+    UNDO_ENTRY* c = Undo_TopUndo(&h);
+    EXPECT_EQ(c->shownBefore.text, nullptr);
+    EXPECT_EQ(c->shownAfter.text, nullptr);
+    ASSERT_EQ(Undo_MergeLast(&h, 2), 1);
+    UNDO_ENTRY* merged = Undo_TopUndo(&h);
+    EXPECT_STREQ(merged->shownBefore.text, "");
+    EXPECT_EQ(merged->shownAfter.text, nullptr);
+    Undo_Undo(&h, nullptr);
+    UNDO_ENTRY* a = Undo_TopUndo(&h);
+    EXPECT_STREQ(a->shownBefore.text, "Main");
+    EXPECT_STREQ(a->shownAfter.text, "");
+}
+
 TEST_F(UndoHistoryTest, MergeOverTheSavedPointLeavesItUnreachable)
 {
     Undo_SetLimit(&h, 100);

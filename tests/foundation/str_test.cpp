@@ -546,13 +546,23 @@ TEST(String, PopTrimAndIncrement)
     s.TrimRight();
     EXPECT_STREQ(s.text, "x \t"); // blanks only
 
+    // The number is counted in its digits: past 32 bits it neither takes a
+    // sign nor wraps.
     struct CASE {
         const char* start;
         bool blank;
         const char* result;
     } cases[] = {
-        {"name", true, "name 2"},   {"name", false, "name2"}, {"a9", false, "a10"},   {"123", false, "124"},
-        {"file 2", true, "file 3"}, {"", true, " 2"},         {"x099", true, "x100"},
+        {"name", true, "name 2"},
+        {"name", false, "name2"},
+        {"a9", false, "a10"},
+        {"123", false, "124"},
+        {"file 2", true, "file 3"},
+        {"", true, " 2"},
+        {"x099", true, "x100"},
+        {"x009", false, "x10"},
+        {"x2147483647", false, "x2147483648"},
+        {"n99999999999", false, "n100000000000"},
     };
     for (const auto& c : cases) {
         s.Assign(c.start);

@@ -19,11 +19,24 @@ TEST_F(ObjectNameTest, FirstObjectMakesADefaultInterface)
 
 TEST_F(ObjectNameTest, UniqueNames)
 {
+    // A text without a letter or digit names the empty name, then names an
+    // identifier keeps ("_2", not "2"); a suffix past 32 bits counts on
+    // without a sign.
     struct CASE {
         const char* text;
         const char* name;
-    } cases[] = {{"Fader", "Fader"}, {"Fader", "Fader2"},    {"Fader", "Fader3"}, {"Pad9", "Pad9"},
-                 {"Pad9", "Pad10"},  {"9 lives", "_9lives"}, {"a b-c", "abc"}};
+    } cases[] = {{"Fader", "Fader"},
+                 {"Fader", "Fader2"},
+                 {"Fader", "Fader3"},
+                 {"Pad9", "Pad9"},
+                 {"Pad9", "Pad10"},
+                 {"9 lives", "_9lives"},
+                 {"a b-c", "abc"},
+                 {"!", ""},
+                 {"?", "_2"},
+                 {"\xC3\xA9", "_3"},
+                 {"A2147483647", "A2147483647"},
+                 {"A2147483647", "A2147483648"}};
     for (const CASE& c : cases) {
         OBJECT* o = Create("TestObject", c.text);
         ASSERT_NE(o, nullptr) << c.text;
@@ -75,8 +88,14 @@ TEST_F(ObjectNameTest, IncrementNameSuffix)
         const char* name;
         int blank;
         const char* next;
-    } cases[] = {{"abc12", 0, "abc13"}, {"9", 0, "10"},          {"", 0, "2"},
-                 {"Page", 1, "Page 2"}, {"Page 2", 1, "Page 3"}, {"x", 0, "x2"}};
+    } cases[] = {{"abc12", 0, "abc13"},
+                 {"9", 0, "10"},
+                 {"", 0, "2"},
+                 {"Page", 1, "Page 2"},
+                 {"Page 2", 1, "Page 3"},
+                 {"x", 0, "x2"},
+                 {"A2147483647", 0, "A2147483648"},
+                 {"A4294967295", 0, "A4294967296"}};
     for (const CASE& c : cases) {
         cstring<68> s;
         s.Assign(c.name);
