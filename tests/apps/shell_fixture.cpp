@@ -72,6 +72,16 @@ void Shell_WriteFile(const std::string& path, const std::string& text)
     fclose(f);
 }
 
+std::string Shell_FirstDifference(const std::string& a, const std::string& b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
+    if (at == a.size() && at == b.size()) return "";
+    size_t line = a.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    return "\"" + a.substr(line, a.find('\n', at) - line) + "\" / \"" + b.substr(line, b.find('\n', at) - line) + "\"";
+}
+
 const std::vector<SHELL_TOOL> Shell_ToolsAtStart = {
     {"new ", true}, {"open", true},  {"save", true},  {"impo", true}, {"expo", false}, {"copy", false}, {"cut ", false},
     {"past", true}, {"undo", false}, {"redo", false}, {"seti", true}, {"conn", true},  {"sync", false}, {"mmap", true},

@@ -17,6 +17,9 @@
 
 // Writes a whole file (a test failure when it cannot).
 void Shell_WriteFile(const std::string& path, const std::string& text);
+// The first line where two saved texts differ, as "a's line" / "b's line",
+// or "" when they are the same.
+std::string Shell_FirstDifference(const std::string& a, const std::string& b);
 // The screen point at the middle of the creation palette's row of a kind, and
 // the title of its section; (-1, -1) when the row is not there.
 struct SHELL_POINT {

@@ -33,23 +33,12 @@ struct STATE {
     std::string saved;
 };
 
-// The first line where two saved texts differ, or "" when they are the same.
-std::string FirstDifference(const std::string& a, const std::string& b)
-{
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
-    if (at == a.size() && at == b.size()) return "";
-    size_t line = a.rfind('\n', at);
-    line = line == std::string::npos ? 0 : line + 1;
-    return "\"" + a.substr(line, a.find('\n', at) - line) + "\" / \"" + b.substr(line, b.find('\n', at) - line) + "\"";
-}
-
 void ExpectState(const STATE& got, const STATE& wanted, const char* when)
 {
     SCOPED_TRACE(when);
     EXPECT_EQ(got.current, wanted.current);
     EXPECT_EQ(got.visible, wanted.visible);
-    EXPECT_EQ(FirstDifference(got.saved, wanted.saved), "");
+    EXPECT_EQ(Shell_FirstDifference(got.saved, wanted.saved), "");
 }
 
 STATE State()

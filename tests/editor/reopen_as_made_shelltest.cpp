@@ -47,17 +47,6 @@ WINDOW* Renamed(const char* klass)
     return std::string(klass) == "VONDINTERFACE" ? (root ? root->first : nullptr) : FindClass(klass, root);
 }
 
-// The first line where two saved texts differ, or "" when they are the same.
-std::string FirstDifference(const std::string& a, const std::string& b)
-{
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
-    if (at == a.size() && at == b.size()) return "";
-    size_t line = a.rfind('\n', at);
-    line = line == std::string::npos ? 0 : line + 1;
-    return "\"" + a.substr(line, a.find('\n', at) - line) + "\" / \"" + b.substr(line, b.find('\n', at) - line) + "\"";
-}
-
 // Saves under path and returns the text.
 std::string Save(const std::string& path)
 {
@@ -165,7 +154,7 @@ TEST_F(ShellTest, ANameMadeFreeReopensAsItWasMade)
             std::string saved = Save(path);
             ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
             EXPECT_EQ(ObjectNames(), row.names);
-            EXPECT_EQ(FirstDifference(Save(path), saved), "");
+            EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
         }
     }});
     for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
@@ -213,7 +202,7 @@ TEST_F(ShellTest, ARenameReopensAsItWasMade)
             ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
             ASSERT_NE(Renamed(row.klass), nullptr);
             EXPECT_EQ(std::string(Renamed(row.klass)->text.text), made);
-            EXPECT_EQ(FirstDifference(Save(path), saved), "");
+            EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
         }
     }});
     for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
@@ -248,7 +237,7 @@ TEST_F(ShellTest, AnOldMonitorReopensWithItsFontSize)
         std::string saved = Save(path);
         ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
         EXPECT_EQ(sizes(), opened);
-        EXPECT_EQ(FirstDifference(Save(path), saved), "");
+        EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
     }});
     for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
 }
