@@ -24,6 +24,9 @@ void Sdl2_ReportScale(OSWindow* window);
 // SDL's connection to the X server, null on another video driver.
 struct _XDisplay;
 _XDisplay* Sdl2_X11Display();
+// The X window behind an SDL window, 0 for none or on another video driver.
+struct SDL_Window;
+unsigned long Sdl2X_Window(SDL_Window* window);
 // The clipboard's text read for the event being handled is read again for
 // the next one; the reset also forgets SDL's own ownership (SDL stops).
 void Sdl2_ForgetClipboardRead();

@@ -3,19 +3,19 @@
 
 #include <SDL2/SDL.h>
 
-// Last: it brings Xlib's macros.
-#include <SDL2/SDL_syswm.h>
+#include "host/sdl2/sdl2_local.h"
+
+// Last: Xlib's macros.
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
+// SDL's connection to X and the window's X window; false off X.
 bool XOf(SDL_Window* window, Display** display, ::Window* id)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    *display = info.info.x11.display;
-    *id = info.info.x11.window;
+    *display = Sdl2_X11Display();
+    *id = Sdl2X_Window(window);
     return *display && *id;
 }
 

@@ -13,15 +13,15 @@ namespace {
 
 ::Window s_grabbed; // the X window holding the grab, 0 for none
 
-::Window XWindowOf(SDL_Window* window)
+} // namespace
+
+unsigned long Sdl2X_Window(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return info.info.x11.window;
 }
-
-} // namespace
 
 bool Sdl2X_PointerRecord(const SDL_Event& e, SDL2_XPOINTER* r)
 {
@@ -70,7 +70,7 @@ void Sdl2X_GrabPointer(SDL_Window* window)
 {
     Display* display = Sdl2_X11Display();
     if (!display) return;
-    ::Window w = XWindowOf(window);
+    ::Window w = Sdl2X_Window(window);
     if (w == s_grabbed) return;
     if (!w) {
         XUngrabPointer(display, CurrentTime);
@@ -88,5 +88,5 @@ void Sdl2X_GrabPointer(SDL_Window* window)
 
 void Sdl2X_ForgetGrab(SDL_Window* window)
 {
-    if (!window || (s_grabbed && XWindowOf(window) == s_grabbed)) s_grabbed = 0;
+    if (!window || (s_grabbed && Sdl2X_Window(window) == s_grabbed)) s_grabbed = 0;
 }
