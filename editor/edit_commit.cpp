@@ -90,18 +90,12 @@ struct EDIT_BUSY {
 };
 } // namespace
 
-// The interface the user sees (and a save marks as shown): its name into
-// name; false when none is shown.
-static bool Editor_ShownInterface(EDITOR_DOCUMENT* d, dstring* name)
+// The name of the interface shown into name; false when none is.
+static bool Editor_ShownName(EDITOR_DOCUMENT* d, dstring* name)
 {
-    WINDOW* root = d->rootDesign;
-    for (WINDOW* c = Window_IsWindow(root) ? root->first : nullptr; c; c = c->next)
-        if (Window_IsClass(c, INTERFACE_TAG) && Window_IsVisible(c)) {
-            name->Assign(c->text.text ? c->text.text : "");
-            return true;
-        }
-    name->Clear();
-    return false;
+    WINDOW* shown = Editor_ShownInterface(d);
+    name->Assign(shown && shown->text.text ? shown->text.text : "");
+    return shown != nullptr;
 }
 
 // Reading an edit's text shows an interface it creates, and the neighbour of
@@ -113,7 +107,7 @@ static void Editor_ShowRecorded(EDITOR_DOCUMENT* d, bool wasShown, const dstring
 {
     if (!recorded.text) return;
     dstring now(64);
-    bool shown = Editor_ShownInterface(d, &now);
+    bool shown = Editor_ShownName(d, &now);
     if (shown == wasShown && (!shown || now.CompareString(&was) == 0)) return;
     if (shown && now.Compare(recorded.text) == 0) return;
     for (WINDOW* c = Window_IsWindow(d->rootDesign) ? d->rootDesign->first : nullptr; c; c = c->next) {
@@ -131,7 +125,7 @@ static void Editor_ApplyAction(EDITOR_DOCUMENT* d, const char* label, const stri
     Sys_SetLastError(nullptr);
     i32 version = Project_ReadModuleVersion(redo->text);
     dstring shownBefore(64), shownAfter(64);
-    bool wasShown = Editor_ShownInterface(d, &shownBefore);
+    bool wasShown = Editor_ShownName(d, &shownBefore);
     const string* inverse = undo;
     if (!undo) {
         if (!EditorText_Check(redo->text, redo->length, EDITOR_TEXT_INVERTIBLE)) {
@@ -149,7 +143,7 @@ static void Editor_ApplyAction(EDITOR_DOCUMENT* d, const char* label, const stri
     }
     pending->Assign(Sys_GetLastError() ? Sys_GetLastError() : "");
     if (inverse->length) {
-        bool isShown = Editor_ShownInterface(d, &shownAfter);
+        bool isShown = Editor_ShownName(d, &shownAfter);
         if (!Undo_Prepare(&d->history, label, redo, inverse, wasShown ? shownBefore.text : nullptr,
                           isShown ? shownAfter.text : nullptr)) {
             pending->Assign("Not enough memory to record the edit");
@@ -191,7 +185,7 @@ static int Editor_Replay(EDITOR_DOCUMENT* d, const UNDO_ENTRY* e, bool redo)
     Sys_SetLastError(nullptr);
     i32 version = redo ? Project_ReadModuleVersion(text.text) : -1;
     dstring was(64);
-    bool wasShown = Editor_ShownInterface(d, &was);
+    bool wasShown = Editor_ShownName(d, &was);
     int applied = 0;
     {
         EDIT_BUSY busy(text.length);

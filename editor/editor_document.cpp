@@ -259,3 +259,11 @@ void* Editor_WindowTreeItem(WINDOW* window)
 }
 
 void Editor_FreeMemory(void* block) { Mem_Free(block, 0); }
+
+WINDOW* Editor_ShownInterface(EDITOR_DOCUMENT* d)
+{
+    WINDOW* root = d ? d->rootDesign : nullptr;
+    for (WINDOW* c = Window_IsWindow(root) ? root->first : nullptr; c; c = c->next)
+        if (Window_IsClass(c, INTERFACE_TAG) && Window_IsVisible(c)) return c;
+    return nullptr;
+}

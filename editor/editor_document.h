@@ -142,6 +142,8 @@ int Editor_AttachLoadedWindow(WINDOW* window, void* context, int phase);
 // The same as the window-tree reader's callback.
 void Editor_LoadCallback(WINDOW* window, void* context, int phase);
 void* Editor_WindowTreeItem(WINDOW* window);
+// The interface the user sees (and a save marks as shown); null when none is.
+WINDOW* Editor_ShownInterface(EDITOR_DOCUMENT* document);
 void Editor_Select(WINDOW* window, int exclusive);
 void Editor_SetSelected(WINDOW* window, int on);
 void Editor_ClearSelection();

@@ -185,9 +185,8 @@ static WINDOW* Module_ShownInterface()
 {
     WINDOW* root = Editor_Document.rootDesign;
     if (!Window_IsWindow(root)) return nullptr;
-    for (WINDOW* c = root->first; c; c = c->next)
-        if (Window_IsClass(c, INTERFACE_TAG) && Window_IsVisible(c)) return c;
-    return root;
+    WINDOW* shown = Editor_ShownInterface(&Editor_Document);
+    return shown ? shown : root;
 }
 
 WINDOW* Editor_FindDropContainer(WINDOW* window)
