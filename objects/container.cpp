@@ -11,6 +11,7 @@
 #include "runtime/object_xml.h"
 #include "windows/input.h"
 #include "windows/window.h"
+#include "windows/window_xml.h"
 
 CONTAINER Container_Prototype;
 TAB Tab_Prototype;
@@ -51,6 +52,10 @@ void Tab_Notify(TAB* tab, long event)
     if (engine && engine->onTabNameChanged) engine->onTabNameChanged(tab, engine->context, event, engine);
 }
 
+// What the reader keeps of a tab's name (Tab_CleanName): 63 characters
+// without leading separators.
+const OBJECT_NAME_RULES TabNameRules = {63, true, false};
+
 // Advances the name until no sibling tab carries it; 0 after 1001 clashes.
 int Tab_MakeUnique(TAB* tab)
 {
@@ -63,7 +68,7 @@ int Tab_MakeUnique(TAB* tab)
             Tab_Notify(tab, 0);
             return 1;
         }
-        Object_IncrementNameSuffix(&tab->text, 1);
+        Object_NextFreeName(&tab->text, &TabNameRules);
     }
     Sys_SetLastError("Name already exist");
     return 0;
@@ -86,6 +91,9 @@ long Tab_Create(TAB* tab, const char* text)
     Window_SetParent(tab, meta);
     cstring<64> name;
     Tab_CleanName(text, &name);
+    // A file may keep a tab without a name, but a pasted one gets a name:
+    // without it no edit could name the tab or anything on it.
+    if (!name.length && Window_XmlCreatingPasted()) Object_NextFreeName(&name, &TabNameRules);
     tab->text.AssignString(&name);
     tab->engine = engine;
     if (!Tab_MakeUnique(tab)) {

@@ -89,11 +89,11 @@ void Interface_Reorder(WINDOW* window)
 // Makes name unique among the interfaces under host other than window.
 static int Interface_MakeUnique(WINDOW* host, WINDOW* window, string* name)
 {
+    // The reader keeps 255 characters (the window text) without leading blanks.
+    static const OBJECT_NAME_RULES rules = {255, true, false};
     for (i32 i = 0; i <= OBJECT_NAME_TRIES; i++) {
         if (!Engine_FindInterface(nullptr, host, name->text, window)) return 1;
-        // An empty name becomes "2", not " 2": a name is read back without
-        // its leading blanks, and " 2" would reopen as another name.
-        Object_IncrementNameSuffix(name, name->length ? 1 : 0);
+        Object_NextFreeName(name, &rules);
     }
     Sys_SetLastError("Name already exist");
     return 0;

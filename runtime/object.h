@@ -124,11 +124,26 @@ inline void Object_InitTargetPair(i32* stored, i32* resolved)
 int Object_AttachToParent(OBJECT* object, const string* name);
 int Object_SetName(OBJECT* object, const char* text);
 void Object_IncrementNameSuffix(string* name, int blank);
+// What a kind's reader does to a name: the characters it keeps, whether a new
+// suffix goes after a blank, whether it puts "_" before a leading digit.
+struct OBJECT_NAME_RULES {
+    u32 maximum; // 0: as many as the string holds
+    bool blank;
+    bool identifier;
+};
+// Objects: an identifier in 67 characters (the scope's cstring<68>).
+extern const OBJECT_NAME_RULES OBJECT_NAME_RULES_OBJECT;
+// The next candidate for a free name that the kind's reader gives back as it
+// is made: the number suffix counted on (Object_IncrementNameSuffix), no blank
+// before the suffix of the empty name, "_" before a leading digit of an
+// identifier, and past the maximum the stem cut from its end, down to its first
+// character, so that neither the letter nor the number's end is lost.
+void Object_NextFreeName(string* name, const OBJECT_NAME_RULES* rules);
 // 1 when name names neither a symbol nor a child scope of scope.
 int Object_IsNameFree(const SCOPE* scope, const char* name);
-// Makes name free in scope with Object_IncrementNameSuffix (no blank, a
-// leading digit behind "_" as an identifier has it): the name and up to 1000
-// successors. 0 with "Name already exist" when none is.
+// Makes name free in scope with Object_NextFreeName (an identifier in the
+// string's own length): the name and up to 1000 successors. 0 with "Name
+// already exist" when none is.
 int Object_MakeNameFree(const SCOPE* scope, string* name);
 int Object_CanDefineName(OBJECT* object, const char* header);
 void Object_RebuildOscAddresses(OBJECT* object);

@@ -17,14 +17,50 @@ void Object_IncrementNameSuffix(string* name, int blank)
     if (name) name->IncrementNumber(blank != 0);
 }
 
-// The next candidate for an object's name. A name without a letter or digit
-// is the empty name, whose successor "2" the project's reader would take back
-// as "_2" (and push an object already named "_2" along): the candidate is
-// kept an identifier, so that the name given is the name read back.
+const OBJECT_NAME_RULES OBJECT_NAME_RULES_OBJECT = {67, false, true};
+
+void Object_NextFreeName(string* name, const OBJECT_NAME_RULES* rules)
+{
+    if (!name || !rules || (!name->CanGrow() && name->capacity < 2)) return;
+    u32 digits = 0;
+    while (digits < name->length && Str_IsDigit(name->text[name->length - 1 - digits])) digits++;
+    u32 stemLength = name->length - digits;
+    dstring number(digits + 3);
+    number.AssignN(name->text + stemLength, i32(digits));
+    number.IncrementNumber(false);
+    dstring stem(stemLength + 3);
+    stem.AssignN(name->text, i32(stemLength));
+    // The reader drops leading blanks: the empty name's successor is "2".
+    bool blank = !digits && rules->blank && stem.length;
+    // A name without a letter or digit is the empty name; "2" would be read
+    // back as "_2" and push an object already named so along.
+    if (rules->identifier && !stem.length) stem.AppendChar('_');
+    u32 most = rules->maximum;
+    if (!name->CanGrow() && (!most || most > name->capacity - 1)) most = name->capacity - 1;
+    if (most && stem.length + blank + number.length > most) {
+        // The reader would cut the number's end: the stem gives way instead,
+        // then its blank, keeping its first character (a name must not start
+        // with a digit or a blank it did not start with); only then the
+        // number is cut.
+        if (number.length + 2 > most) blank = false;
+        u32 keep = number.length + blank < most ? most - number.length - blank : 0;
+        if (keep < 1) keep = 1;
+        if (stem.length > keep) {
+            stem.SetLength(i32(keep));
+            while (stem.length > 1 && stem.text[stem.length - 1] == ' ') stem.SetLength(i32(stem.length - 1));
+        }
+        if (stem.length + blank + number.length > most) number.SetLength(i32(most - stem.length - blank));
+    }
+    if (blank) stem.AppendChar(' ');
+    name->AssignString(&stem);
+    name->AppendString(&number);
+}
+
+// Variables and scripts: an identifier in the name string's own length.
 static void Object_NextName(string* name)
 {
-    Object_IncrementNameSuffix(name, 0);
-    if (name->length && Str_IsDigit(name->text[0])) name->Insert(0, "_", 1);
+    static const OBJECT_NAME_RULES rules = {0, false, true};
+    Object_NextFreeName(name, &rules);
 }
 
 int Object_IsNameFree(const SCOPE* scope, const char* name)
@@ -95,7 +131,7 @@ int Object_AttachToParent(OBJECT* object, const string* name)
                 break;
             }
         }
-        Object_NextName(&candidate);
+        Object_NextFreeName(&candidate, &OBJECT_NAME_RULES_OBJECT);
     }
     if (!placed) {
         object->scope.Clear();
@@ -136,7 +172,7 @@ int Object_SetName(OBJECT* object, const char* text)
     i32 i = 0;
     for (; i <= OBJECT_NAME_TRIES; i++) {
         if (Object_IsNameFree(parent, candidate.text)) break;
-        Object_NextName(&candidate);
+        Object_NextFreeName(&candidate, &OBJECT_NAME_RULES_OBJECT);
     }
     if (i > OBJECT_NAME_TRIES) {
         object->text.AssignString(&object->scope);

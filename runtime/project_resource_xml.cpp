@@ -49,8 +49,10 @@ long ProjectResource_ReadXml(OBJECT* object, XML_TAG* tag, u32 flags, string* un
         return 1;
     }
     if (flags & WINDOW_XML_READ_PASTE) {
+        // The reader keeps 63 characters (the name's cstring<64>).
+        static const OBJECT_NAME_RULES rules = {63, false, false};
         i32 i = 0;
-        for (; i <= 1000 && ProjectResource_Lookup(source, &name); i++) Object_IncrementNameSuffix(&name, 0);
+        for (; i <= 1000 && ProjectResource_Lookup(source, &name); i++) Object_NextFreeName(&name, &rules);
         if (ProjectResource_Lookup(source, &name)) {
             Sys_SetLastError("Name already exists");
             return 0;

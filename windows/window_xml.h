@@ -103,6 +103,11 @@ struct WINDOW_XML_READER {
     WINDOW_XML_INDEX* index;
 };
 
+// True while the reader creates a window for a paste (inside a COPY, or a read
+// with WINDOW_XML_READ_PASTE): a class may give such a window what a file's
+// window may do without, such as a name an edit can reach it by.
+bool Window_XmlCreatingPasted();
+
 // Appends the window as one WINDOW element (with its subtree when mask has
 // WINDOW_XML_CHILDREN) to out, its position offset by (dx, dy) and its
 // children's by nothing. 0 when the window is not live or any window was

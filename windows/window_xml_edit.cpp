@@ -230,6 +230,9 @@ WINDOW* Update(WINDOW_XML_READER* r, WINDOW* w, XML_TAG* tag, const ELEMENT* e)
     return w;
 }
 
+// Set while Create makes a window for a paste.
+bool WindowXml_CreatingPasted = false;
+
 // The id a pasted window gets among the children of an auto-id parent: above
 // every child id that is not below it. False on overflow.
 bool RaiseId(WINDOW* parent, u32* id)
@@ -279,8 +282,11 @@ WINDOW* Create(WINDOW_XML_READER* r, XML_TAG* tag, const ELEMENT* e, bool pastin
     if (undoPaste && !WritePath(r, parent, &path, &depth)) return nullptr;
 
     const char* className = IsEmpty(e->className) ? nullptr : e->className->text;
+    bool wasPasting = WindowXml_CreatingPasted;
+    WindowXml_CreatingPasted = pasting;
     WINDOW* w = Window_CreateFromString(className, e->text, parent, i32(id), WINDOW_INIT(),
                                         Window_MakeLayout(x, y, width, height, 0));
+    WindowXml_CreatingPasted = wasPasting;
     if (!w) return nullptr;
     if (shift) r->shifted = w;
     if (!ApplyState(w, e->state)) return nullptr;
@@ -414,6 +420,8 @@ WINDOW* Window_FindChildByClass(WINDOW* parent, const char* className, const str
     }
     return nullptr;
 }
+
+bool Window_XmlCreatingPasted() { return WindowXml_CreatingPasted; }
 
 WINDOW* Window_XmlReadWindowTag(WINDOW_XML_READER* r, XML_TAG* tag)
 {

@@ -354,6 +354,13 @@ void TavikPlugin_InstallHooks(ENGINE* engine)
 void TavikPlugin_RemoveHooks(ENGINE* engine)
 {
     if (!engine) return;
+    // Unhooked, the runtime frees its resources without a word (at exit): their
+    // items must not point at them when the tree releases them.
+    for (ProjectResource* r = ProjectResource_First(&engine->resourceSource); r; r = r->next)
+        if (TREEITEM* item = TreeItem_Check(r->treeItem)) {
+            TreeView_SetItemData(item, 0);
+            r->treeItem = nullptr;
+        }
     engine->onInterfaceNameChanged = nullptr;
     engine->onTabNameChanged = nullptr;
     engine->onObjectChanged = nullptr;

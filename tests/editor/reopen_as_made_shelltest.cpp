@@ -1,9 +1,9 @@
 // What the user made is what a reopen gives, in the editor run headless: a
 // name typed into the inspector with a leading blank or comma (a tab, which
 // the field does not take, through the rename the field ends with), names an
-// object was given to be free of another's, and the Monitors of an old
-// project whose font is fitted to their height. Open, edit, save, reopen
-// shows the same and saves the same bytes.
+// object, tab, interface or resource was given to be free of another's, and
+// the Monitors of an old project whose font is fitted to their height. Open,
+// edit, save, reopen shows the same and saves the same bytes.
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "objects/object_class.h"
 #include "runtime/engine.h"
 #include "runtime/object.h"
+#include "runtime/project_resource.h"
 #include "tests/apps/shell_fixture.h"
 #include "windows/winsys.h"
 
@@ -92,6 +93,46 @@ std::vector<std::string> ObjectNames()
     return out;
 }
 
+// Each tab of the project, depth first, with the names of the objects on it:
+// "name: object ...".
+void AddTabNames(WINDOW* under, std::vector<std::string>* out)
+{
+    for (WINDOW* c = under ? under->first : nullptr; c; c = c->next) {
+        if (IsClass(c, "Tab")) {
+            std::string line = std::string(c->text.text ? c->text.text : "") + ":";
+            for (WINDOW* w = c->first; w; w = w->next)
+                if (OBJECT* o = Object_Cast(w)) line += " " + std::string(o->scope.text ? o->scope.text : "");
+            out->push_back(line);
+        }
+        AddTabNames(c, out);
+    }
+}
+
+std::vector<std::string> TabNames()
+{
+    std::vector<std::string> out;
+    AddTabNames(Editor_Document.rootDesign, &out);
+    return out;
+}
+
+std::vector<std::string> InterfaceNames()
+{
+    std::vector<std::string> out;
+    for (WINDOW* w = Editor_Document.rootDesign ? Editor_Document.rootDesign->first : nullptr; w; w = w->next)
+        out.push_back(w->text.text ? w->text.text : "");
+    return out;
+}
+
+std::vector<std::string> ResourceNames()
+{
+    std::vector<std::string> out;
+    WINDOW* main = Editor_Document.rootDesign ? Editor_Document.rootDesign->first : nullptr;
+    ENGINE* engine = main ? Object_FindEngine(main) : nullptr;
+    for (ProjectResource* r = engine ? ProjectResource_First(&engine->resourceSource) : nullptr; r; r = r->next)
+        out.push_back(r->name.text ? r->name.text : "");
+    return out;
+}
+
 } // namespace
 
 // An object whose name keeps no letter or digit, or whose number suffix runs
@@ -111,6 +152,7 @@ TEST_F(ShellTest, ANameMadeFreeReopensAsItWasMade)
     };
     const std::string eacute = "\xC3\xA9\xC3\xA8";
     const std::string fader = "<WINDOW class=\"Fader\" text=\"" + eacute + "\" width=\"60\" height=\"200\"/>";
+    const std::string nines67 = "C" + std::string(66, '9'), next67 = "C1" + std::string(65, '0');
     struct ROW {
         const char* what;
         std::string project;
@@ -142,6 +184,12 @@ TEST_F(ShellTest, ANameMadeFreeReopensAsItWasMade)
          FaderProject({"A4294967295"}),
          [&] { duplicate("A4294967295"); },
          {"A4294967295 /A4294967295/x", "A4294967296 /A4294967296/x"}},
+        // The number outgrows the 67 characters a name keeps: the stem gives
+        // way, not the letter.
+        {"at the length a name keeps",
+         FaderProject({nines67.c_str()}),
+         [&] { duplicate(nines67.c_str()); },
+         {nines67 + " /" + nines67 + "/x", next67 + " /" + next67 + "/x"}},
     };
     std::string path = folder + "/names.vdml";
     Run({[&] {
@@ -154,6 +202,102 @@ TEST_F(ShellTest, ANameMadeFreeReopensAsItWasMade)
             std::string saved = Save(path);
             ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
             EXPECT_EQ(ObjectNames(), row.names);
+            EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
+        }
+    }});
+    for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
+}
+
+// Tabs, interfaces and resources given a free name keep it on reopen: within
+// the length their reader keeps, with their first letter, and a pasted tab
+// without a name is given one that an edit inside it can name.
+TEST_F(ShellTest, ATabInterfaceOrResourceNameMadeFreeReopensAsItWasMade)
+{
+    auto paste = [](const std::string& text) {
+        Mac_SetClipboardText(text.c_str(), int(text.size()));
+        Chord({CTRL}, 'V');
+    };
+    auto container = [](const std::string& tab) {
+        return "<WINDOW class=\"Container\" text=\"K\" x=\"0\" y=\"0\" width=\"200\" height=\"200\" meta=\"1\">"
+               "<WINDOW class=\"Tab\" text=\"" +
+               tab + "\"/><WINDOW class=\"Tab\" text=\"" + tab + "\"/></WINDOW>";
+    };
+    const std::string tab63 = "T " + std::string(61, '9'), tabNext = "T1" + std::string(61, '0');
+    const std::string face255 = "I" + std::string(254, '9'), faceNext = "I1" + std::string(253, '0');
+    const std::string res63 = "R" + std::string(62, '9'), resNext = "R1" + std::string(61, '0');
+    const std::string faces = "<VDML>\n<PROJECT version=\"5800\" width=\"667\" height=\"331\"/>\n"
+                              "<WINDOW class=\"VONDINTERFACE\" text=\"" +
+                              face255 + "\" x=\"0\" y=\"0\" width=\"667\" height=\"331\"/>\n</VDML>\n";
+    const std::string nameless = "<VDML>\n<PROJECT version=\"5800\" width=\"667\" height=\"331\"/>\n"
+                                 "<WINDOW class=\"VONDINTERFACE\" text=\"Main\" x=\"0\" y=\"0\" width=\"667\" "
+                                 "height=\"331\">\n" +
+                                 container("") + "\n</WINDOW>\n</VDML>\n";
+    struct ROW {
+        const char* what;
+        std::string project;
+        std::function<void()> edit;
+        std::vector<std::string> (*names)();
+        std::vector<std::string> expected;
+    };
+    const ROW rows[] = {
+        // A file may keep a tab without a name; the next one is "2", which
+        // reads back as it is.
+        {"opened with nameless tabs", nameless, [] {}, TabNames, {":", "2:"}},
+        {"tabs at the length a tab name keeps",
+         FaderProject({}),
+         [&] { paste(container(tab63)); },
+         TabNames,
+         {tab63 + ":", tabNext + ":"}},
+        {"nameless tabs, then a Fader pasted into the first and renamed",
+         FaderProject({}),
+         [&] {
+             paste(container(""));
+             WINDOW* tab = FindClass("Tab", Editor_Document.rootDesign);
+             ASSERT_NE(tab, nullptr);
+             Editor_ClearSelection();
+             Editor_Select(tab, 1);
+             paste("<WINDOW class=\"Fader\" text=\"G\" width=\"60\" height=\"100\"/>");
+             WINDOW* fader = FindText("G", tab);
+             ASSERT_NE(fader, nullptr) << "the paste into the tab was not made";
+             Editor_ClearSelection();
+             Editor_Select(fader, 1);
+             Editor_RenameSelection("H");
+         },
+         TabNames,
+         {"2: H", "3:"}},
+        {"an interface duplicated at the length its name keeps",
+         faces,
+         [&] {
+             WINDOW* face = FindText(face255.c_str(), Editor_Document.rootDesign);
+             ASSERT_NE(face, nullptr);
+             Editor_ClearSelection();
+             Editor_Select(face, 1);
+             Window_SendMessage(Editor_Document.mainWindow, MSG_COMMAND, long(FOURCC("dupl")), 0, 0);
+         },
+         InterfaceNames,
+         {faceNext, face255}},
+        {"a resource pasted twice at the length its name keeps",
+         FaderProject({}),
+         [&] {
+             // Nothing selected: the project takes them.
+             Editor_ClearSelection();
+             paste("<RESOURCE name=\"" + res63 + "\"/>");
+             paste("<RESOURCE name=\"" + res63 + "\"/>");
+         },
+         ResourceNames,
+         {res63, resNext}},
+    };
+    std::string path = folder + "/names.vdml";
+    Run({[&] {
+        for (const ROW& row : rows) {
+            SCOPED_TRACE(row.what);
+            Shell_WriteFile(path, row.project);
+            ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
+            row.edit();
+            EXPECT_EQ(row.names(), row.expected);
+            std::string saved = Save(path);
+            ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
+            EXPECT_EQ(row.names(), row.expected);
             EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
         }
     }});

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "foundation/error.h"
 #include "tests/runtime/runtime_fixture.h"
 
@@ -106,6 +108,46 @@ TEST_F(ObjectNameTest, IncrementNameSuffix)
     cstring<8> full;
     full.Assign("abcdef9");
     Object_IncrementNameSuffix(&full, 0);
+    EXPECT_EQ(Str(&full), "abcde10");
+}
+
+TEST_F(ObjectNameTest, NextFreeNameIsOneTheReaderGivesBack)
+{
+    // Objects: an identifier of 67 characters; tabs: 63 characters, a blank
+    // before a new suffix; resources: 63 characters.
+    const OBJECT_NAME_RULES tab = {63, true, false}, resource = {63, false, false};
+    const std::string nines61(61, '9'), nines62(62, '9');
+    struct CASE {
+        std::string name;
+        const OBJECT_NAME_RULES* rules;
+        std::string next;
+    } cases[] = {
+        {"", &OBJECT_NAME_RULES_OBJECT, "_2"},
+        {"_2", &OBJECT_NAME_RULES_OBJECT, "_3"},
+        {"x009", &OBJECT_NAME_RULES_OBJECT, "x10"},
+        {"A4294967295", &OBJECT_NAME_RULES_OBJECT, "A4294967296"},
+        {"C" + std::string(66, '9'), &OBJECT_NAME_RULES_OBJECT, "C1" + std::string(65, '0')},
+        {"Cab" + std::string(64, 'c'), &OBJECT_NAME_RULES_OBJECT, "Cab" + std::string(63, 'c') + "2"},
+        {"", &tab, "2"},
+        {"Page", &tab, "Page 2"},
+        {"Page 9", &tab, "Page 10"},
+        {"T " + nines61, &tab, "T1" + std::string(61, '0')},
+        {"Tab " + std::string(59, 'x'), &tab, "Tab " + std::string(57, 'x') + " 2"},
+        {"R" + nines62, &resource, "R1" + std::string(61, '0')},
+        {"Rab" + std::string(60, '9'), &resource, "Ra1" + std::string(60, '0')},
+        {"99", &resource, "100"},
+    };
+    for (const CASE& c : cases) {
+        cstring<256> s;
+        s.Assign(c.name.c_str());
+        Object_NextFreeName(&s, c.rules);
+        EXPECT_EQ(Str(&s), c.next) << c.name;
+    }
+    // Without a maximum the string's own length is the limit.
+    const OBJECT_NAME_RULES own = {0, false, false};
+    cstring<8> full;
+    full.Assign("abcdef9");
+    Object_NextFreeName(&full, &own);
     EXPECT_EQ(Str(&full), "abcde10");
 }
 
