@@ -171,8 +171,9 @@ int EditorText_Check(const char* text, u64 length, EDITOR_TEXT_CHECK kind)
     } else if (kind == EDITOR_TEXT_PROJECT && !c->sawVdml) {
         Sys_SetLastError(length ? "It is not a project: it holds no <VDML> element" : "The file is empty");
     } else if (kind != EDITOR_TEXT_INVERTIBLE) {
+        // A project is read from version 0 (the version before its header).
         i32 module = -1;
-        ok = Schema_CheckText(text, &module);
+        ok = Schema_CheckText(text, &module, 0);
     } else {
         ok = 1;
     }
