@@ -348,6 +348,12 @@ TEST_F(ShellTest, WhatWasSavedOpensAgain)
          "<WINDOW class=\"Text\" text=\"T\" x=\"10\" y=\"10\" width=\"100\" height=\"30\" content=\"see <WINDOW x\">"
          "</WINDOW></WINDOW>\n</VDML>\n",
          [] {}, "", 0, "Main T", false},
+        {"an old project whose value ends in a backslash",
+         "<VDML>\n<PROJECT version=\"5000\" width=\"667\" height=\"331\"/>\n"
+         "<WINDOW class=\"VONDINTERFACE\" text=\"Main\" x=\"0\" y=\"0\" width=\"667\" height=\"331\">"
+         "<WINDOW class=\"Text\" text=\"T\" x=\"10\" y=\"10\" width=\"100\" height=\"30\" content=\"C:\\\">"
+         "</WINDOW></WINDOW>\n</VDML>\n",
+         [] {}, "", 0, "Main T", true},
         {"a newer header behind an odd quote", "<VDML>\n<PROJECT version=\"5801\" a=\"x\"b\"/>\n</VDML>\n", [] {},
          newer, 0, "", false},
         {"a newer second header", "<VDML>\n<PROJECT version=\"5800\"/>\n<PROJECT version=\"5801\"/>\n</VDML>\n", [] {},
