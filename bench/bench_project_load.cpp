@@ -102,7 +102,7 @@ void BM_ProjectLoad_SchemaCheck(benchmark::State& state)
 {
     const std::string& text = ProjectText();
     i32 module = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(Schema_CheckText(text.c_str(), &module));
+    for (auto _ : state) benchmark::DoNotOptimize(Schema_CheckText(text.c_str(), &module, 0));
     state.SetBytesProcessed(state.iterations() * i64(text.size()));
 }
 

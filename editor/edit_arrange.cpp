@@ -8,6 +8,7 @@
 #include "editor/edit_commit.h"
 #include "editor/edit_text.h"
 #include "editor/editor_document.h"
+#include "runtime/object.h"
 #include "windows/window.h"
 #include "windows/window_xml.h"
 
@@ -154,8 +155,15 @@ void Editor_StackSelection(u32 command)
     if (command == FOURCC("up  ")) label = "Bring Up";
     if (command == FOURCC("down")) label = "Bring Down";
     if (!label) return;
+    // Interfaces stay where they are: the reader orders them by name, so a
+    // new order would not survive a save and a reopen. Of a selection that
+    // mixes them with objects, the objects move.
+    WINDOW* first = nullptr;
+    for (u32 i = 0; i < d->selectionCount && !first; i++)
+        if (!Window_IsClass(d->selection[i]->window, INTERFACE_TAG)) first = d->selection[i]->window;
+    if (!first) return;
     std::vector<WINDOW*> windows;
-    for (WINDOW* s = Window_GetFirstSibling(d->selection[0]->window); s; s = s->next) {
+    for (WINDOW* s = Window_GetFirstSibling(first); s; s = s->next) {
         EditorWindowHandle* h = Editor_GetHandle(s);
         if (h && h->selected && h->kind) windows.push_back(s);
     }

@@ -28,6 +28,8 @@ struct CHECK {
     ROLE roles[MAX_LEVELS + 2] = {};
     int editDepth = 0; // open COPY/RENAME/SETID elements
     int modules = 0;
+    int windows = 0; // open WINDOW elements
+    u32 version = 0; // the version a reader of the file would be at
     bool sawVdml = false;
     char reason[200] = {};
 };
@@ -117,6 +119,14 @@ ROLE Classify(CHECK* c, const XML_TAG* tag)
 int OnTag(XML_TAG* tag, void* context, i32 event)
 {
     CHECK* c = static_cast<CHECK*>(context);
+    if (Is(tag, "WINDOW")) {
+        if (event == XML_EVENT_OPEN) c->windows++;
+        if (event == XML_EVENT_CLOSE && c->windows) c->windows--;
+    } else if (c->kind == EDITOR_TEXT_PROJECT && Is(tag, "PROJECT") && event != XML_EVENT_CLOSE && !c->windows) {
+        // An old header of a file turns the escapes off for the rest of it as
+        // the reader does, so that both see the same elements.
+        c->version = Project_TakeVersion(tag, c->version);
+    }
     if (event == XML_EVENT_CLOSE) {
         if (c->depth > 0) {
             if (RoleAt(c, c->depth) == ROLE_EDIT) c->editDepth--;
@@ -171,8 +181,9 @@ int EditorText_Check(const char* text, u64 length, EDITOR_TEXT_CHECK kind)
     } else if (kind == EDITOR_TEXT_PROJECT && !c->sawVdml) {
         Sys_SetLastError(length ? "It is not a project: it holds no <VDML> element" : "The file is empty");
     } else if (kind != EDITOR_TEXT_INVERTIBLE) {
+        // A project is read from version 0 (the version before its header).
         i32 module = -1;
-        ok = Schema_CheckText(text, &module);
+        ok = Schema_CheckText(text, &module, 0);
     } else {
         ok = 1;
     }

@@ -158,36 +158,21 @@ int Editor_ConfirmDiscard()
     return 0;
 }
 
-// Counts what reached the load callback while a project is read.
-struct PROJECT_LOAD {
-    u64 windows = 0;
-};
-
-static void Project_LoadCallback(WINDOW* window, void* context, int phase)
+static void Project_LoadCallback(WINDOW* window, void*, int phase)
 {
-    if (phase == 0) static_cast<PROJECT_LOAD*>(context)->windows++;
     Editor_AttachLoadedWindow(window, nullptr, phase);
 }
 
-static u64 Project_CountWindowElements(const char* text)
-{
-    u64 n = 0;
-    for (const char* p = strstr(text, "<WINDOW"); p; p = strstr(p + 7, "<WINDOW")) {
-        char c = p[7];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>') n++;
-    }
-    return n;
-}
-
 // Reads a project text into the root design window; 0 when the reader failed
-// or windows of the text were not made.
+// or windows of the text were not made. The reader counts the WINDOW elements
+// it reads itself, so a "<WINDOW" inside a value or a content is no window.
 static int Project_Load(EDITOR_DOCUMENT* d, const char* text)
 {
-    PROJECT_LOAD load;
+    u64 missed = 0;
     d->loadMode = 2;
-    int ok = Window_ReadXml(d->rootDesign, text, Project_LoadCallback, &load, nullptr, 0, 0, 0);
+    int ok = Window_ReadXmlCountingMissed(d->rootDesign, text, Project_LoadCallback, nullptr, 0, &missed);
     d->loadMode = 0;
-    if (ok && load.windows < Project_CountWindowElements(text)) {
+    if (ok && missed) {
         Sys_SetLastError("Not every window of the file could be made");
         ok = 0;
     }

@@ -89,7 +89,7 @@ int Engine_ReadText(ENGINE* engine, const char* text, i32* stage)
     i32 module = -1;
     // A newer text is refused before anything of it is read: the project
     // stays as it was and the last error says why.
-    if (!Schema_CheckText(text, &module)) return 0;
+    if (!Schema_CheckText(text, &module, engine->schemaVersion)) return 0;
     WINDOW* host = engine->hostWindow;
     if (!Window_IsWindow(host)) return 0;
     int read =

@@ -122,8 +122,8 @@ void Host_ReadProject(ENGINE* engine, ATTRS& attrs)
     cstring<256> title;
     if (attrs.String("title", &title)) engine->title.AssignString(&title);
     u32 previous = engine->schemaVersion;
-    i32 version = 0;
-    if (attrs.Int("version", &version, 0, 0x7FFFFFFF, 0)) engine->schemaVersion = u32(version);
+    // The way a text's check reads it, so that both see one version.
+    engine->schemaVersion = Project_TakeVersion(attrs.tag, previous);
     i32 rule = 0;
     u32 previousRule = engine->midiMappingTriggerRule;
     if (attrs.Int("midi_mapping_trigger_rule", &rule, 0, 1, 0))
@@ -132,7 +132,6 @@ void Host_ReadProject(ENGINE* engine, ATTRS& attrs)
         engine->midiMappingTriggerRule = 1;
     if (engine->midiMappingTriggerRule != previousRule && engine->onTriggerRuleChanged)
         engine->onTriggerRuleChanged(engine->context);
-    if (engine->schemaVersion <= 5399) Xml_SetEscapes(attrs.tag->document, 0);
     if (OBJECT* root = engine->rootObject) {
         i32 midi = root->midiTarget, osc = root->oscTarget, kbMouse = root->kbMouseTarget;
         attrs.Int("midi_target", &midi, -3, 7, midi);

@@ -41,24 +41,27 @@ i32 Schema_ParseVersion(const char* text, const char* element)
     return scan.version;
 }
 
-// The length of the start tag at p ("<NAME ... >"), quotes and backslash
-// escapes respected; 0 when it does not end.
-size_t Schema_TagLength(const char* p)
+// The PROJECT elements a reader applies to the project: those outside every
+// WINDOW element (inside one they belong to its object).
+struct PROJECT_SCAN {
+    u32 version;
+    bool found = false;
+    u32 windows = 0; // open WINDOW elements
+};
+
+int Schema_FindProjectVersion(XML_TAG* tag, void* context, i32 event)
 {
-    char quote = 0;
-    for (size_t i = 1; p[i]; i++) {
-        char c = p[i];
-        if (quote) {
-            if (c == '\\' && p[i + 1])
-                i++;
-            else if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
+    PROJECT_SCAN* scan = static_cast<PROJECT_SCAN*>(context);
+    const char* name = tag->text ? tag->text : "";
+    if (!strcmp(name, "WINDOW")) {
+        if (event == XML_EVENT_OPEN) scan->windows++;
+        if (event == XML_EVENT_CLOSE && scan->windows) scan->windows--;
+    } else if (!strcmp(name, "PROJECT") && event != XML_EVENT_CLOSE && !scan->windows) {
+        scan->version = Project_TakeVersion(tag, scan->version);
+        scan->found = true;
     }
+    // Finished tags go at once: memory follows the nesting depth only.
+    if (event != XML_EVENT_OPEN) delete tag;
     return 0;
 }
 
@@ -82,21 +85,28 @@ i32 Project_ReadModuleVersion(const char* text)
     return Schema_ParseVersion(text, "MODULE");
 }
 
-i32 Project_ReadProjectVersion(const char* text)
+u32 Project_TakeVersion(XML_TAG* tag, u32 previous)
+{
+    if (!tag) return previous;
+    cstring<16> name;
+    name.Assign("version");
+    i32 version = 0;
+    u32 result = Xml_TakeAttrInts(&tag->attributes, &name, &version, 0, 0x7FFFFFFF, 0, 1) ? u32(version) : previous;
+    if (result <= 5399) Xml_SetEscapes(tag->document, 0);
+    return result;
+}
+
+i32 Project_ReadProjectVersion(const char* text, u32 start)
 {
     if (!text) return -1;
-    // Only the start tag is parsed: a large project is not read twice.
-    for (const char* p = strstr(text, "<PROJECT"); p; p = strstr(p + 1, "<PROJECT")) {
-        char after = p[8];
-        if (after != ' ' && after != '/' && after != '>' && after != '\t' && after != '\n' && after != '\r') continue;
-        size_t n = Schema_TagLength(p);
-        if (!n) return -1;
-        dstring tag;
-        tag.AppendN(p, i32(n < 0x7FFFFFFF ? n : 0x7FFFFFFF));
-        if (!tag.text) return -1;
-        return Schema_ParseVersion(tag.text, "PROJECT");
+    PROJECT_SCAN scan;
+    scan.version = start;
+    {
+        XML_DOCUMENT document;
+        Xml_Parse(&document, text, Schema_FindProjectVersion, &scan);
     }
-    return -1;
+    if (!scan.found) return -1;
+    return i32(scan.version > 0x7FFFFFFF ? 0x7FFFFFFF : scan.version);
 }
 
 int Module_CheckSchema(WINDOW* window, i32 version)
@@ -126,7 +136,7 @@ int Project_CheckSchema(ENGINE* engine)
     return 1;
 }
 
-int Schema_CheckText(const char* text, i32* module)
+int Schema_CheckText(const char* text, i32* module, u32 start)
 {
     i32 m = Project_ReadModuleVersion(text);
     if (module) *module = m;
@@ -134,7 +144,7 @@ int Schema_CheckText(const char* text, i32* module)
         Sys_SetLastError("Module schema version %d is newer than supported version %d", m, SCHEMA_VERSION_CURRENT);
         return 0;
     }
-    i32 p = Project_ReadProjectVersion(text);
+    i32 p = Project_ReadProjectVersion(text, start);
     if (p > SCHEMA_VERSION_CURRENT) {
         Sys_SetLastError("Project schema version %d is newer than supported version %d", p, SCHEMA_VERSION_CURRENT);
         return 0;

@@ -101,6 +101,8 @@ struct WINDOW_XML_READER {
     const char* failure;
     // Children of the parents looked below, by text and by id (made on first use).
     WINDOW_XML_INDEX* index;
+    // WINDOW elements outside a DELETE that opened on no window.
+    u64 missed;
 };
 
 // True while the reader creates a window for a paste (inside a COPY, or a read
@@ -155,6 +157,12 @@ void Window_XmlWriteIdentity(string* out, const char* className, const string* t
 // what was applied before (and undo its inverse).
 int Window_ReadXml(WINDOW* parent, const char* text, WINDOW_XML_CALLBACK callback, void* context, string* undo,
                    u32 flags, int dx, int dy);
+// Window_ReadXml without an undo text or a shift that also gives, in missed,
+// how many WINDOW elements outside a DELETE opened on no window: none could be
+// made or matched, or an element around them had none. Counted as the reader
+// parses, so text inside values never counts.
+int Window_ReadXmlCountingMissed(WINDOW* parent, const char* text, WINDOW_XML_CALLBACK callback, void* context,
+                                 u32 flags, u64* missed);
 
 // Reads one WINDOW element: matches it to a child of the current window and
 // updates it, or creates a window. Returns the window, or null when there is

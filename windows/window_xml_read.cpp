@@ -95,16 +95,19 @@ void OpenWindow(WINDOW_XML_READER* r, XML_TAG* tag)
     // whole content is passed over.
     if (r->skipDepth || r->failure || !Window_IsWindow(r->current)) {
         r->skipDepth++;
+        if (!r->deleteDepth) r->missed++;
         return;
     }
     if (!r->deleteDepth && r->depth >= WINDOW_XML_MAX_DEPTH) {
         WindowXml_Fail(r, "Window tree nested too deep");
         r->skipDepth++;
+        r->missed++;
         return;
     }
     WINDOW* w = Window_XmlReadWindowTag(r, tag);
     if (!w) {
         r->skipDepth++;
+        if (!r->deleteDepth) r->missed++;
         return;
     }
     if (r->deleteDepth) {
@@ -221,9 +224,11 @@ int TagEvent(XML_TAG* tag, void* context, i32 event)
 }
 } // namespace
 
-int Window_ReadXml(WINDOW* parent, const char* text, WINDOW_XML_CALLBACK callback, void* context, string* undo,
-                   u32 flags, int dx, int dy)
+namespace {
+int ReadXml(WINDOW* parent, const char* text, WINDOW_XML_CALLBACK callback, void* context, string* undo, u32 flags,
+            int dx, int dy, u64* missed)
 {
+    if (missed) *missed = 0;
     if (!text) return 0;
     if (parent && !Window_IsWindow(parent)) {
         Sys_SetLastError("Invalid Arguments");
@@ -246,7 +251,21 @@ int Window_ReadXml(WINDOW* parent, const char* text, WINDOW_XML_CALLBACK callbac
     XML_DOCUMENT document;
     int parsed = Xml_Parse(&document, text, TagEvent, r);
     WindowXml_FreeIndex(r);
+    if (missed) *missed = r->missed;
     // The first reason wins over a parse error met while passing the rest over.
     if (r->failure) Sys_SetLastError("%s", r->failure);
     return parsed && !r->failure ? 1 : 0;
+}
+} // namespace
+
+int Window_ReadXml(WINDOW* parent, const char* text, WINDOW_XML_CALLBACK callback, void* context, string* undo,
+                   u32 flags, int dx, int dy)
+{
+    return ReadXml(parent, text, callback, context, undo, flags, dx, dy, nullptr);
+}
+
+int Window_ReadXmlCountingMissed(WINDOW* parent, const char* text, WINDOW_XML_CALLBACK callback, void* context,
+                                 u32 flags, u64* missed)
+{
+    return ReadXml(parent, text, callback, context, nullptr, flags, 0, 0, missed);
 }

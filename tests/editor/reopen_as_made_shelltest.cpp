@@ -3,12 +3,16 @@
 // the field does not take, through the rename the field ends with), names an
 // object, tab, interface or resource was given to be free of another's, and
 // the Monitors of an old project whose font is fitted to their height. Open,
-// edit, save, reopen shows the same and saves the same bytes.
+// edit, save, reopen shows the same and saves the same bytes; and what was
+// saved opens again (a text holding "<WINDOW", interfaces stacked), while a
+// newer header is refused when it is opened.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/text_field.h"
+#include "controls/tree.h"
 #include "editor/edit_builders.h"
 #include "editor/project_file.h"
 #include "host/clipboard.h"
@@ -384,4 +388,179 @@ TEST_F(ShellTest, AnOldMonitorReopensWithItsFontSize)
         EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
     }});
     for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
+}
+
+namespace {
+
+// xmllint's verdict on a saved file: "" when it is well-formed.
+std::string XmllintErrors(const std::string& path)
+{
+    std::string command = "xmllint --noout '" + path + "' 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p)) out += buffer;
+        if (pclose(p) != 0 && out.empty()) out = "xmllint failed";
+    } else {
+        out = "xmllint did not run";
+    }
+    return out;
+}
+
+// Interfaces in the order the project holds them.
+std::string InterfaceOrder()
+{
+    std::string out;
+    for (WINDOW* w = Editor_Document.rootDesign ? Editor_Document.rootDesign->first : nullptr; w; w = w->next)
+        out += std::string(out.empty() ? "" : ",") + w->text.text;
+    return out;
+}
+
+// The objects of an interface in their stacking order.
+std::string ObjectOrder(WINDOW* page)
+{
+    std::string out;
+    for (WINDOW* w = page ? page->first : nullptr; w; w = w->next)
+        out += std::string(out.empty() ? "" : ",") + w->text.text;
+    return out;
+}
+
+// A click on the window's item in the project panel.
+void ClickInProjectPanel(WINDOW* w)
+{
+    EditorWindowHandle* h = w ? Editor_GetHandle(w) : nullptr;
+    ASSERT_TRUE(h && h->treeItem) << "no item in the project panel";
+    TreeView_Select(TreeView_Cast(Editor_Document.projectTree), static_cast<TREEITEM*>(h->treeItem), true, true);
+}
+
+const char* kTwoInterfaces =
+    "<VDML>\n<PROJECT version=\"5800\" width=\"667\" height=\"331\"/>\n"
+    "<WINDOW class=\"VONDINTERFACE\" text=\"Main\" x=\"0\" y=\"0\" width=\"667\" height=\"331\">"
+    "<WINDOW class=\"Fader\" text=\"F\" x=\"10\" y=\"10\" width=\"60\" height=\"200\"></WINDOW>"
+    "<WINDOW class=\"Fader\" text=\"G\" x=\"100\" y=\"10\" width=\"60\" height=\"200\"></WINDOW></WINDOW>\n"
+    "<WINDOW class=\"VONDINTERFACE\" text=\"Second\" x=\"0\" y=\"0\" width=\"667\" height=\"331\"></WINDOW>\n"
+    "</VDML>\n";
+
+} // namespace
+
+// What the editor saved opens again as it was saved: a text that holds
+// "<WINDOW" does not look like a window that was not made, a newer header
+// that the reader sees is refused when opened (not after a save), and the
+// stacking commands leave the interfaces in the order the reader gives them.
+// A file whose windows were not all made is still refused.
+TEST_F(ShellTest, WhatWasSavedOpensAgain)
+{
+    const std::string path = folder + "/again.vdml";
+    auto refusal = [&](const char* reason) { return "Unable to open file '" + path + "': " + reason; };
+    const std::string newer = refusal("Project schema version 5801 is newer than supported version 5800");
+    auto command = [](u32 id) { Window_SendMessage(Editor_Document.mainWindow, MSG_COMMAND, long(id), 0, 0); };
+    auto typeName = [](const std::string& name) {
+        WINDOW* field = Window_FindById(Editor_Document.mainWindow, FOURCC("text"));
+        ASSERT_TRUE(IsClass(field, "TEXTFIELD"));
+        Window_SetFocus(field, 0);
+        Chord({CTRL}, 'A');
+        for (char c : name) Window_DispatchOSEvent(MSG_CHAR, long(u8(c)), 0);
+        KeyDown(RETURN);
+        KeyUp(RETURN);
+    };
+    // Stacks with the interface selected in the project panel, or with the
+    // object named then selected on the canvas (shift-click).
+    auto stack = [&](const char* interfaceName, const char* object, u32 id) {
+        return [=] {
+            ClickInProjectPanel(FindText(interfaceName, Editor_Document.rootDesign));
+            if (object) Editor_Select(FindText(object, Editor_Document.rootDesign), 0);
+            command(id);
+        };
+    };
+    struct ROW {
+        const char* what;
+        std::string project;
+        std::function<void()> edit;
+        std::string refused; // the alert that refuses the file, or "" when it opens
+        u32 undos;           // entries the edit made
+        std::string shown;   // interfaces, then Main's objects, after the edit and after the reopen
+        bool wellFormed;     // xmllint takes the saved file (the dialect keeps '<' in values as it is)
+    };
+    const ROW rows[] = {
+        {"an interface named with <WINDOW", kNamedProject,
+         [&] {
+             Editor_Select(Editor_Document.rootDesign->first, 1);
+             typeName("x<WINDOW y");
+         },
+         "", 1, "x<WINDOW y F,C", false},
+        {"a Text whose content holds <WINDOW",
+         "<VDML>\n<PROJECT version=\"5800\" width=\"667\" height=\"331\"/>\n"
+         "<WINDOW class=\"VONDINTERFACE\" text=\"Main\" x=\"0\" y=\"0\" width=\"667\" height=\"331\">"
+         "<WINDOW class=\"Text\" text=\"T\" x=\"10\" y=\"10\" width=\"100\" height=\"30\" content=\"see <WINDOW x\">"
+         "</WINDOW></WINDOW>\n</VDML>\n",
+         [] {}, "", 0, "Main T", false},
+        {"an old project whose value ends in a backslash",
+         "<VDML>\n<PROJECT version=\"5000\" width=\"667\" height=\"331\"/>\n"
+         "<WINDOW class=\"VONDINTERFACE\" text=\"Main\" x=\"0\" y=\"0\" width=\"667\" height=\"331\">"
+         "<WINDOW class=\"Text\" text=\"T\" x=\"10\" y=\"10\" width=\"100\" height=\"30\" content=\"C:\\\">"
+         "</WINDOW></WINDOW>\n</VDML>\n",
+         [] {}, "", 0, "Main T", true},
+        {"a newer header behind an odd quote", "<VDML>\n<PROJECT version=\"5801\" a=\"x\"b\"/>\n</VDML>\n", [] {},
+         newer, 0, "", false},
+        {"a newer second header", "<VDML>\n<PROJECT version=\"5800\"/>\n<PROJECT version=\"5801\"/>\n</VDML>\n", [] {},
+         newer, 0, "", false},
+        {"a newer header with a quoted name", "<VDML>\n<\"PROJECT\" version=\"5801\"/>\n</VDML>\n", [] {}, newer, 0, "",
+         false},
+        {"Main brought to front", kTwoInterfaces, stack("Main", nullptr, FOURCC("fron")), "", 0, "Main,Second F,G",
+         true},
+        {"Main brought up", kTwoInterfaces, stack("Main", nullptr, FOURCC("up  ")), "", 0, "Main,Second F,G", true},
+        {"Second sent to back", kTwoInterfaces, stack("Second", nullptr, FOURCC("back")), "", 0, "Main,Second F,G",
+         true},
+        {"Second brought down", kTwoInterfaces, stack("Second", nullptr, FOURCC("down")), "", 0, "Main,Second F,G",
+         true},
+        // Objects stack as before (a selection never mixes them with
+        // interfaces: selecting a window of another parent replaces it).
+        {"G sent to back", kTwoInterfaces, stack("Second", "G", FOURCC("back")), "", 1, "Main,Second G,F", true},
+        {"a window of an unknown class",
+         "<VDML>\n<PROJECT version=\"5800\"/>\n<WINDOW class=\"VONDINTERFACE\" text=\"Main\">"
+         "<WINDOW class=\"NoSuchClass\" text=\"N\"/></WINDOW>\n</VDML>\n",
+         [] {}, refusal("Not every window of the file could be made"), 0, "", false},
+    };
+    // The interfaces, then the objects of the one that holds any.
+    auto shown = [] {
+        WINDOW* page = Editor_Document.rootDesign->first;
+        while (page && !page->first) page = page->next;
+        return InterfaceOrder() + " " + ObjectOrder(page);
+    };
+    Run({[&] {
+        for (const ROW& row : rows) {
+            SCOPED_TRACE(row.what);
+            alerts.clear();
+            // Each row starts from a project of its own.
+            Shell_WriteFile(path, kNamedProject);
+            ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
+            Shell_WriteFile(path, row.project);
+            int opened = Editor_OpenProject(path.c_str());
+            if (!row.refused.empty()) {
+                EXPECT_EQ(opened, 0) << "opened";
+                EXPECT_EQ(alerts.size(), 1u);
+                EXPECT_EQ(alerts.empty() ? "" : alerts[0].message, row.refused);
+                // The project that was open stays.
+                if (!opened) EXPECT_EQ(shown(), "Main F,C");
+                continue;
+            }
+            if (opened != 1) {
+                ADD_FAILURE() << "the file does not open: " << (alerts.empty() ? "" : alerts.back().message);
+                continue;
+            }
+            u32 before = UndoCount();
+            row.edit();
+            EXPECT_EQ(UndoCount(), before + row.undos);
+            EXPECT_EQ(shown(), row.shown);
+            std::string saved = Save(path);
+            if (row.wellFormed) EXPECT_EQ(XmllintErrors(path), "");
+            if (Editor_OpenProject(path.c_str()) != 1) {
+                ADD_FAILURE() << "the saved file does not open: " << (alerts.empty() ? "" : alerts.back().message);
+                continue;
+            }
+            EXPECT_EQ(shown(), row.shown);
+            EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
+            for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
+        }
+    }});
 }

@@ -27,6 +27,42 @@ TEST(SchemaVersion, ProjectVersionReadsOnlyTheStartTag)
     EXPECT_EQ(Project_ReadProjectVersion("<PROJECT version=\"6000\""), -1); // unterminated
 }
 
+// The version the check reads is the one the reader keeps: every header
+// outside the windows in turn, tokenised as the reader tokenises it (an old
+// header turns the backslash escapes off for the rest of the text).
+TEST_F(ProjectTest, ProjectVersionIsTheOneTheReaderKeeps)
+{
+    struct CASE {
+        const char* text;
+        i32 version;
+    } cases[] = {
+        {"<PROJECT version=\"5801\" a=\"x\"b\"/>", 5801},
+        {"<PROJECT version=\"5800\"/><PROJECT version=\"5801\"/>", 5801},
+        {"<PROJECT version=\"5801\"/><PROJECT version=\"5700\"/>", 5700},
+        {"<PROJECT version=\"5801\"/><PROJECT title=\"t\"/>", 5801},
+        {"<\"PROJECT\" version=\"5801\"/>", 5801},
+        {"<OSC><PROJECT version=\"5801\"/></OSC>", 5801},
+        {"<PROJECT version=\"5000\"/><PROJECT a=\"x\\\" version=\"5801\"/>", 5801},
+        {"<PROJECT version=\"5800\"/><PROJECT a=\"x\\\" version=\"5801\"/>", 5800},
+        {"<PROJECT version=\"5800\"/><PROJECT version=\"5801\"", 5800},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.text);
+        engine->schemaVersion = 0;
+        EXPECT_EQ(Project_ReadProjectVersion(c.text), c.version);
+        ReadHost(c.text);
+        EXPECT_EQ(i32(engine->schemaVersion), c.version);
+    }
+    // A header inside a window is its object's, not the project's.
+    EXPECT_EQ(Project_ReadProjectVersion("<WINDOW class=\"X\"><PROJECT version=\"5801\"/></WINDOW>"), -1);
+    // A peer's text is read on from the version the engine has.
+    EXPECT_EQ(Project_ReadProjectVersion("<PROJECT/>", 5801), 5801);
+    i32 module = 0;
+    EXPECT_EQ(Schema_CheckText("<PROJECT title=\"t\"/>", &module, 5801), 0);
+    EXPECT_STREQ(Sys_GetLastError(), "Project schema version 5801 is newer than supported version 5800");
+    EXPECT_EQ(Schema_CheckText("<PROJECT version=\"5800\"/>", &module, 5801), 1);
+}
+
 class SchemaTest : public ProjectTest {
 protected:
     // A locked container with two disabled faders in an interface.

@@ -316,4 +316,30 @@ TEST_F(WindowXmlRead, PasteFlagCreatesEvenNamedWindows)
     EXPECT_EQ(host->last->id, 8u);
 }
 
+// The WINDOW elements that gave no window, as the parse sees them: a
+// "<WINDOW" inside a value or a content is no element, an element inside one
+// without a window is missed too, and DELETE names are no windows to make.
+TEST_F(WindowXmlRead, MissedWindowsAreCountedAsTheParseSeesThem)
+{
+    struct CASE {
+        const char* text;
+        u64 missed;
+    } cases[] = {
+        {"<WINDOW class=\"Knob\" text=\"k<WINDOW \"/>", 0},
+        {"<WINDOW class=\"Panel\" text=\"p\"><POINT note=\"see <WINDOW x\"/></WINDOW>", 0},
+        {"<WINDOW class=\"Knob\" text=\"q\\\"<WINDOW \"/>", 0},
+        {"<WINDOW class=\"NoSuchThing\" text=\"X\"><WINDOW text=\"in\"/><POINT/></WINDOW><WINDOW text=\"y\"/>", 2},
+        {"<DELETE><WINDOW class=\"\" text=\"nobody\"/></DELETE>", 0},
+        {"<WINDOW class=\"NoSuchThing\" text=\"Y\"/><DELETE><WINDOW class=\"\" text=\"nobody\"/></DELETE>", 1},
+    };
+    for (const CASE& c : cases) {
+        u64 missed = 99;
+        EXPECT_EQ(Window_ReadXmlCountingMissed(host, c.text, nullptr, nullptr, 0, &missed), 1) << c.text;
+        EXPECT_EQ(missed, c.missed) << c.text;
+    }
+    u64 missed = 99;
+    EXPECT_EQ(Window_ReadXmlCountingMissed(host, nullptr, nullptr, nullptr, 0, &missed), 0);
+    EXPECT_EQ(missed, 0u);
+}
+
 } // namespace
