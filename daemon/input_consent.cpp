@@ -1,4 +1,5 @@
 // Keyboard/mouse consent.
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <string>
@@ -36,9 +37,10 @@ bool s_asking = false;
 bool s_askingGone = false; // its peer left while it was open
 
 // The open question (main thread only): its frame, whether it was drawn
-// and how many frames its OS window had presented then, when it was first
-// seen on screen, whether its buttons take clicks yet and whether the user
-// clicked into it since.
+// and how many frames its OS window had presented then, whether that frame
+// is on screen and since when its first moment counts, whether its buttons
+// take clicks yet, whether they were out of sight at the last look and
+// whether the user clicked into it since it was ready.
 struct CONSENT_QUESTION {
     WINDOW* frame = nullptr;
     bool drawn = false;
@@ -46,6 +48,7 @@ struct CONSENT_QUESTION {
     bool shown = false;
     u64 shownMs = 0;
     bool ready = false;
+    bool hidden = false;
     bool clicked = false;
 };
 CONSENT_QUESTION s_question;
@@ -116,26 +119,64 @@ void LogUnaddressedRefusal(const NAMEAT& asker, const char* portName)
             DaemonApp_LogText(Prefs_GetPath()).c_str());
 }
 
-// How often a question drawn but not yet presented looks again.
+// How often a question drawn but not yet presented looks again, and how
+// often an open one looks whether it can be seen: a compositing desktop
+// tells nobody that a window went over it.
 constexpr u32 QUESTION_SHOWN_POLL_MS = 10;
+constexpr u32 QUESTION_SEEN_POLL_MS = 30;
 
-// The OS window the question is shown in: its own, or the settings window's.
-OSWindow* ScreenOf(WINDOW* window)
+// The window with the OS window the question is shown in: its own, or the
+// settings window.
+WINDOW* TopOf(WINDOW* window)
 {
     while (window && !window->osWindow) window = Window_GetParent(window);
-    return window ? window->osWindow : nullptr;
+    return window;
+}
+
+OSWindow* ScreenOf(WINDOW* window)
+{
+    WINDOW* top = TopOf(window);
+    return top ? top->osWindow : nullptr;
+}
+
+// Whether the user may not see the question's buttons: where they are, its
+// OS window is covered by another window, not mapped or minimised.
+bool Question_OutOfSight(WINDOW* frame)
+{
+    WINDOW* top = TopOf(frame);
+    if (!top) return false; // drawn on no screen: nothing to tell
+    WINDOWRECT allow, refuse, os;
+    Window_GetScreenRect(Window_FindById(frame, 1), &allow);
+    Window_GetScreenRect(Window_FindById(frame, 2), &refuse);
+    Window_GetScreenRect(top, &os);
+    i32 left = std::min(allow.x, refuse.x), upper = std::min(allow.y, refuse.y);
+    i32 right = std::max(allow.x + allow.width, refuse.x + refuse.width);
+    i32 lower = std::max(allow.y + allow.height, refuse.y + refuse.height);
+    GFXRECT row = {left - os.x, upper - os.y, right - left, lower - upper};
+    return Mac_IsOSWindowAreaCovered(&Gfx_Driver, top->osWindow, &row);
+}
+
+void Question_SetReady(bool ready)
+{
+    CONSENT_QUESTION& q = s_question;
+    if (q.ready == ready) return;
+    q.ready = ready;
+    if (!ready) q.clicked = false;
+    for (u32 id : {1u, 2u}) Window_Enable(Window_FindById(q.frame, id), ready ? 1 : 0);
 }
 
 // The question is on screen once its OS window has presented a frame drawn
 // with it: a window of its own is mapped by then (its first present waits
-// for that). Its buttons take clicks once it has been on screen for
-// CONSENT_READY_MS; until then a timer on its frame waits for that.
+// for that). Its buttons take clicks once it has been seen for
+// CONSENT_READY_MS; until then, and while it is open, a timer on its frame
+// looks again. Out of sight where its buttons are, it is dimmed; seen again,
+// it is drawn again and its moment starts anew from that frame's present.
 void Question_Refresh()
 {
     CONSENT_QUESTION& q = s_question;
-    if (!Window_IsWindow(q.frame) || q.ready || !q.drawn) return;
-    if (!q.shown) {
-        OSWindow* screen = ScreenOf(q.frame);
+    if (!Window_IsWindow(q.frame) || !q.drawn) return;
+    OSWindow* screen = ScreenOf(q.frame);
+    if (!q.shown && !q.hidden) {
         if (screen && screen->presentCount == q.drawnPresents) {
             Window_SetTimer(q.frame, QUESTION_SHOWN_POLL_MS, 0);
             return;
@@ -143,14 +184,26 @@ void Question_Refresh()
         q.shown = true;
         q.shownMs = Time_Milliseconds();
     }
-    u64 on = Time_Milliseconds() - q.shownMs;
-    if (on < CONSENT_READY_MS) {
-        Window_SetTimer(q.frame, u32(CONSENT_READY_MS - on), 0);
+    if (Question_OutOfSight(q.frame)) {
+        q.hidden = true;
+        q.shown = false;
+        Question_SetReady(false);
+        Window_SetTimer(q.frame, QUESTION_SEEN_POLL_MS, 0);
         return;
     }
-    q.ready = true;
-    Window_KillTimer(q.frame);
-    for (u32 id : {1u, 2u}) Window_Enable(Window_FindById(q.frame, id), 1);
+    if (q.hidden) {
+        // What shows there now may be what the window over it left: the
+        // moment counts from the next frame on screen.
+        q.hidden = false;
+        q.drawnPresents = screen ? screen->presentCount : 0;
+        Window_Invalidate(q.frame);
+        Window_SetTimer(q.frame, QUESTION_SHOWN_POLL_MS, 0);
+        return;
+    }
+    u64 on = Time_Milliseconds() - q.shownMs;
+    if (!q.ready && on >= CONSENT_READY_MS) Question_SetReady(true);
+    u64 left = q.ready ? QUESTION_SEEN_POLL_MS : CONSENT_READY_MS - on;
+    Window_SetTimer(q.frame, u32(std::min<u64>(left, QUESTION_SEEN_POLL_MS)), 0);
 }
 
 // Drawn for the first time: the moment starts when that frame is on screen,
@@ -168,10 +221,26 @@ int Question_Redraw(WINDOW* frame, int width, int height)
 
 bool IsKeyMessage(int message) { return message == MSG_KEYDOWN || message == MSG_KEYUP || message == MSG_CHAR; }
 
-// A press on the question once it is ready: the user means it.
+bool IsLeftPress(int message)
+{
+    return message == MSG_LBUTTONDOWN || message == MSG_LBUTTONDBLCLK || message == MSG_LBUTTONTRPLCLK;
+}
+
+bool IsPress(int message) { return IsLeftPress(message) || message == MSG_MBUTTONDOWN || message == MSG_RBUTTONDOWN; }
+
+// A press on the question once it is ready: the user means it. A press on
+// it while it is dimmed starts its first moment again: clicks that keep
+// coming where its "Allow" shows (always the same place) are no answer;
+// only a click after a pause for the whole moment is.
 void Question_NotePress(int message)
 {
-    if (message == MSG_LBUTTONDOWN && s_question.ready) s_question.clicked = true;
+    CONSENT_QUESTION& q = s_question;
+    if (!IsPress(message)) return;
+    if (q.ready) {
+        if (IsLeftPress(message)) q.clicked = true;
+    } else if (q.shown) {
+        q.shownMs = Time_Milliseconds();
+    }
 }
 
 // No key answers "Allow": the question may come up while the user types

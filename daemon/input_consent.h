@@ -6,9 +6,11 @@
 // name from another address is asked about again. A question closes
 // unanswered when its peer goes. The peer chooses when it appears, maybe
 // under a click or among keys meant for something else: it is shown without
-// taking the keyboard, no key answers "Allow" (Escape answers "Don't Allow"
-// once the user clicked into it), and its buttons take no click until it has
-// been on screen for a moment. Headless nobody is asked:
+// taking the keyboard, kept above other windows, no key answers "Allow"
+// (Escape answers "Don't Allow" once the user clicked into it), and its
+// buttons take no click until it has been seen for a moment: a press on it
+// while they are dimmed starts that moment again, and so does its coming
+// into sight again after a window lay over its buttons. Headless nobody is asked:
 // only the user's own saved bindings count (the hub allows those itself) and
 // every other request is denied and logged: a peer that is not the user's
 // within its budget (DaemonApp_RefusalDue).
@@ -24,8 +26,8 @@ struct WINDOW;
 
 constexpr u32 CONSENT_MAX_PENDING = 8; // questions waiting; the oldest goes first
 constexpr u32 CONSENT_NAME_SHOWN = 48; // characters of a name in a question, then "…"
-// How long a question is on screen before its buttons are ready (drawn
-// disabled until then), as permission prompts of desktops do.
+// How long a question is seen, with no press on it, before its buttons are
+// ready (drawn disabled until then), as permission prompts of desktops do.
 constexpr u32 CONSENT_READY_MS = 700;
 
 // A name allowed at an address (a dotted IPv4 address or a USB device; empty
@@ -50,8 +52,8 @@ bool Consent_IsAllowed(const PEER* peer);
 void Consent_PeerGone(const PEER* peer);
 // Main thread: asks about the next queued peer, if any. While its question
 // is open (the idle work goes on under it) a call readies its buttons once
-// CONSENT_READY_MS have passed since it was first on screen, and closes it when
-// its peer has gone. An allowed peer is saved and accepted from its next
+// it has been seen for CONSENT_READY_MS (dims them while they are out of
+// sight), and closes it when its peer has gone. An allowed peer is saved and accepted from its next
 // request; a question closed or answered after its peer went allows nobody
 // and is logged as left unanswered.
 void Consent_AskPending();

@@ -71,6 +71,11 @@ void Mac_SetMouseCapture(GFX_DRIVER* gfx, OSWindow* window) { B()->setMouseCaptu
 
 bool Mac_IsOSWindowVisible(GFX_DRIVER* gfx, OSWindow* window) { return B()->isOSWindowVisible(gfx, window); }
 
+bool Mac_IsOSWindowAreaCovered(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* area)
+{
+    return B()->isOSWindowAreaCovered && area && B()->isOSWindowAreaCovered(gfx, window, area);
+}
+
 void Mac_GetDesktopRect(GFX_DRIVER* gfx, int* x, int* y, int* width, int* height)
 {
     B()->getDesktopRect(gfx, x, y, width, height);

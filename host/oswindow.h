@@ -32,7 +32,8 @@ struct OSWindow {
     GLES_CONTEXT* gles; // the drawing driver's record, null without the GL driver
     u8 shown;
     // Shown on top without taking the keyboard from the window that has it
-    // (set before the first present): what the user types elsewhere stays there.
+    // (set before the first present): what the user types elsewhere stays
+    // there. Kept above other windows; a click into it gives it the keyboard.
     u8 passive;
     i64 lastPresent; // microseconds of the last present, 0 before the first
 };
@@ -60,6 +61,12 @@ bool Mac_MakeOSWindowCurrent(GFX_DRIVER* gfx, OSWindow* window);
 int Mac_BeginOSWindowRender(GFX_DRIVER* gfx, OSWindow* window);
 void Mac_EndOSWindowRender(GFX_DRIVER* gfx);
 void Mac_PresentOSWindow(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count);
+// Whether the user may not see that rectangle of the window (in its own
+// coordinates): the window is not mapped, or another window stacked above
+// it covers part of the rectangle. Cheap enough to ask a few times a second
+// while something waits for the user to see it (no notice of being covered
+// comes on a compositing desktop).
+bool Mac_IsOSWindowAreaCovered(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* area);
 
 // The calls above go to the installed backend's table (host/backend.h); each
 // field is the call of the same name without its prefix.
@@ -83,6 +90,7 @@ struct HOSTWINDOW_BACKEND {
     int (*beginOSWindowRender)(GFX_DRIVER* gfx, OSWindow* window);
     void (*endOSWindowRender)(GFX_DRIVER* gfx);
     void (*presentOSWindow)(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* rects, int count);
+    bool (*isOSWindowAreaCovered)(GFX_DRIVER* gfx, OSWindow* window, const GFXRECT* area); // null: never
 };
 
 // Installs the table of OS-window calls; null goes back to the headless one.
@@ -110,7 +118,8 @@ bool Mac_OnOSWindowGeometry(OSWindow* window, GFXRECT* r);
 // Settings of the record backend: the desktop and work area used while the
 // host lists no display (displays come from host/display.h), whether a native
 // drag starts, whether creation fails, the left-button interaction flag, the
-// shape shown and the window holding the mouse capture.
+// shape shown, the window holding the mouse capture and the window whose
+// whole area counts as covered by another.
 struct MAC_HEADLESS {
     GFXRECT desktop;
     GFXRECT workArea;
@@ -119,6 +128,7 @@ struct MAC_HEADLESS {
     int leftButtonActive;
     int cursorShape;
     OSWindow* captured;
+    OSWindow* covered;
 };
 
 extern MAC_HEADLESS Mac_Headless;

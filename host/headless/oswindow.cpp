@@ -9,7 +9,7 @@
 #include "host/oswindow.h"
 #include "render/gfx.h"
 
-MAC_HEADLESS Mac_Headless = {{0, 0, 1920, 1080}, {0, 25, 1920, 1055}, 0, 0, 0, 0, nullptr};
+MAC_HEADLESS Mac_Headless = {{0, 0, 1920, 1080}, {0, 25, 1920, 1055}, 0, 0, 0, 0, nullptr, nullptr};
 
 static OSWindow* Headless_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int x, int y, int width, int height,
                                          WINDOW* owner)
@@ -32,6 +32,7 @@ static OSWindow* Headless_CreateOSWindow(GFX_DRIVER* gfx, const char* title, int
 static void Headless_DestroyOSWindow(GFX_DRIVER* gfx, OSWindow* window)
 {
     if (Mac_Headless.captured == window) Mac_Headless.captured = nullptr;
+    if (Mac_Headless.covered == window) Mac_Headless.covered = nullptr;
     Sys_Free(window);
 }
 
@@ -172,12 +173,17 @@ static void Headless_PresentOSWindow(GFX_DRIVER* gfx, OSWindow* window, const GF
     window->presented = 1;
 }
 
+static bool Headless_IsOSWindowAreaCovered(GFX_DRIVER*, OSWindow* window, const GFXRECT*)
+{
+    return window && (window->minimized || window == Mac_Headless.covered);
+}
+
 const HOSTWINDOW_BACKEND Host_HeadlessWindows = {
-    Headless_CreateOSWindow,      Headless_DestroyOSWindow,     Headless_ShowOSWindow,
-    Headless_RestoreOSWindow,     Headless_MinimizeOSWindow,    Headless_MoveOSWindow,
-    Headless_ResizeOSWindow,      Headless_BeginOSWindowDrag,   Headless_SetMouseCapture,
-    Headless_IsOSWindowVisible,   Headless_GetDesktopRect,      Headless_GetOSWindowScreenRect,
-    Headless_GetOSWindowWorkArea, Headless_SetCursorShape,      Headless_OSWindowMayRender,
-    Headless_MakeOSWindowCurrent, Headless_BeginOSWindowRender, Headless_EndOSWindowRender,
-    Headless_PresentOSWindow,
+    Headless_CreateOSWindow,      Headless_DestroyOSWindow,       Headless_ShowOSWindow,
+    Headless_RestoreOSWindow,     Headless_MinimizeOSWindow,      Headless_MoveOSWindow,
+    Headless_ResizeOSWindow,      Headless_BeginOSWindowDrag,     Headless_SetMouseCapture,
+    Headless_IsOSWindowVisible,   Headless_GetDesktopRect,        Headless_GetOSWindowScreenRect,
+    Headless_GetOSWindowWorkArea, Headless_SetCursorShape,        Headless_OSWindowMayRender,
+    Headless_MakeOSWindowCurrent, Headless_BeginOSWindowRender,   Headless_EndOSWindowRender,
+    Headless_PresentOSWindow,     Headless_IsOSWindowAreaCovered,
 };

@@ -13,6 +13,7 @@
 #include "host/sdl2/event_map.h"
 #include "host/sdl2/frame_drag.h"
 #include "host/sdl2/sdl2_local.h"
+#include "host/sdl2/x_focus.h"
 #include "host/sdl2/x_pointer.h"
 #include "host/window_frame.h"
 
@@ -32,6 +33,7 @@ bool s_onX;
 bool s_xButtonKept;
 SDL2_POINT s_xButton;
 int s_xClicks;      // the press's click count
+u32 s_xPressTime;   // X's time of the press
 bool s_xMotionSeen; // X's record of a motion was the last event
 
 // Presses counted as SDL counts them (the same button again in the same
@@ -151,7 +153,10 @@ void XPointer(const SDL2_XPOINTER& x, std::vector<SDL2_MESSAGE>* out)
     }
     s_xButtonKept = true;
     s_xButton = {x.rootX, x.rootY};
-    if (x.kind == SDL2X_PRESS) s_xClicks = CountClick(x);
+    if (x.kind == SDL2X_PRESS) {
+        s_xClicks = CountClick(x);
+        s_xPressTime = x.time;
+    }
     // The release of the last button held ends the window system's grab, as
     // it does when the program is quick: a busy program would otherwise take
     // the presses that follow for the grabbing window.
@@ -175,7 +180,12 @@ void Translate(const SDL_Event& e, std::vector<SDL2_MESSAGE>* out)
         if (IsButtonOrWheel(e) && s_xButtonKept) {
             s_xButtonKept = false;
             SDL_Event button = e;
-            if (e.type == SDL_MOUSEBUTTONDOWN) button.button.clicks = u8(s_xClicks);
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                button.button.clicks = u8(s_xClicks);
+                // A click into a window shown without the focus gives it the keyboard.
+                OSWindow* w = Sdl2_WindowFromId(e.button.windowID);
+                if (w && w->passive) Sdl2X_FocusOnPress(static_cast<SDL_Window*>(w->native), s_xPressTime);
+            }
             return Sdl2_MapEvent(button, &s_input, WindowPosition, out, &s_xButton);
         }
     }
@@ -271,6 +281,7 @@ void Sdl2_ResetEvents()
     s_onX = Sdl2X_Active();
     Sdl2X_ForgetGrab(nullptr);
     s_xButtonKept = s_xMotionSeen = false;
+    s_xPressTime = 0;
     for (CLICKS& c : s_clicks) c = CLICKS();
 }
 

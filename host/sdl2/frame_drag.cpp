@@ -84,7 +84,10 @@ void PressPoint(const SDL_MouseButtonEvent& e, int* x, int* y, int* rootX, int* 
     s_xPress.valid = false;
 }
 
-bool Sizable(const OSWindow* w) { return w && w == Mac_GetMainOSWindow() && w->owner && Native(w); }
+// A window shown without the focus is a question for the user, not the
+// program's main window even when it is its only one: a press near its
+// edges is a press into it.
+bool Sizable(const OSWindow* w) { return w && w == Mac_GetMainOSWindow() && w->owner && Native(w) && !w->passive; }
 
 void Follow()
 {

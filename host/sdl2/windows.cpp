@@ -16,6 +16,7 @@
 #include "host/sdl2/gl_context.h"
 #include "host/sdl2/sdl2.h"
 #include "host/sdl2/sdl2_local.h"
+#include "host/sdl2/x_cover.h"
 #include "host/sdl2/x_focus.h"
 #include "host/sdl2/x_pointer.h"
 #include "host/status.h"
@@ -271,6 +272,9 @@ static void Present(GFX_DRIVER*, OSWindow* w, const GFXRECT* rects, int count)
         Sdl2_ReportScale(w);
         w->shown = 1;
         if (w->passive) {
+            // Kept above other windows by the window manager: asked before
+            // the map, so it comes up that way.
+            SDL_SetWindowAlwaysOnTop(Native(w), SDL_TRUE);
             Sdl2X_ShowWithoutFocus(Native(w));
         } else {
             SDL_ShowWindow(Native(w));
@@ -301,8 +305,14 @@ void Sdl2_ClearWindow(OSWindow* w, float red, float green, float blue)
     clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+static bool AreaCovered(GFX_DRIVER*, OSWindow* w, const GFXRECT* r)
+{
+    if (!Native(w) || !w->shown || (SDL_GetWindowFlags(Native(w)) & SDL_WINDOW_MINIMIZED)) return true;
+    return Sdl2X_AreaCovered(Native(w), r->x, r->y, r->width, r->height);
+}
+
 const HOSTWINDOW_BACKEND Sdl2_Windows = {
-    Create,    Destroy,         Show,        Restore,     Minimize,   Move,     Resize,
-    BeginDrag, SetMouseCapture, IsVisible,   DesktopRect, ScreenRect, WorkArea, Sdl2_SetCursorShape,
-    MayRender, MakeCurrent,     BeginRender, EndRender,   Present,
+    Create,    Destroy,         Show,        Restore,     Minimize,   Move,        Resize,
+    BeginDrag, SetMouseCapture, IsVisible,   DesktopRect, ScreenRect, WorkArea,    Sdl2_SetCursorShape,
+    MayRender, MakeCurrent,     BeginRender, EndRender,   Present,    AreaCovered,
 };

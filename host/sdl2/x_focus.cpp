@@ -19,6 +19,9 @@ bool XOf(SDL_Window* window, Display** display, ::Window* id)
     return *display && *id;
 }
 
+// The focus set on a window that went away meanwhile is no reason to stop.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 } // namespace
 
 void Sdl2X_ShowWithoutFocus(SDL_Window* window)
@@ -58,4 +61,20 @@ void Sdl2X_RaiseWithoutFocus(SDL_Window* window)
     if (!XOf(window, &d, &id)) return;
     XRaiseWindow(d, id);
     XFlush(d);
+}
+
+void Sdl2X_FocusOnPress(SDL_Window* window, unsigned long time)
+{
+    Display* d = nullptr;
+    ::Window id = 0;
+    if (!XOf(window, &d, &id)) return;
+    ::Window now = None;
+    int revert = RevertToParent;
+    XGetInputFocus(d, &now, &revert);
+    if (now == id) return;
+    XSync(d, False);
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    XSetInputFocus(d, id, RevertToParent, time ? time : CurrentTime);
+    XSync(d, False);
+    XSetErrorHandler(previous);
 }

@@ -62,17 +62,19 @@ struct TURN {
 } // namespace
 
 // Until the question has been on screen for CONSENT_READY_MS its buttons are
-// disabled, and neither a click on "Allow" (on every turn of its loop), nor
-// Escape, nor Return answers it, nor does Return held down since then; the
-// first click once they are ready allows the device.
+// disabled, and neither a click on "Allow" (on every turn of its loop in the
+// first half of that moment, each starting the moment again), nor Escape,
+// nor Return answers it, nor does Return held down since then; the first
+// click once they are ready allows the device.
 TEST_F(ConsentMoment, NoClickOrKeyAnswersTheQuestionInItsFirstMoment)
 {
     DAEMON hub;
     PEER* peer = AskingPeer(&hub);
 
     static std::vector<TURN> s_turns;
-    static u64 s_asked;
+    static u64 s_asked, s_lastClick;
     static bool s_repeatAnswered;
+    s_lastClick = 0;
     s_turns.clear();
     s_repeatAnswered = false;
     s_asked = Time_Milliseconds();
@@ -94,6 +96,8 @@ TEST_F(ConsentMoment, NoClickOrKeyAnswersTheQuestionInItsFirstMoment)
                 Send(MSG_KEYUP, 13);
             }
             if (s_turns.size() == 1000) return Window_EndModal(modal, 0); // fails rather than hangs
+            if (!enabled && s_turns.back().ms >= CONSENT_READY_MS / 2) return;
+            if (!enabled) s_lastClick = s_turns.back().ms;
             ClickOn(allow);
         },
         nullptr);
@@ -104,13 +108,14 @@ TEST_F(ConsentMoment, NoClickOrKeyAnswersTheQuestionInItsFirstMoment)
 
     ASSERT_GE(s_turns.size(), 2u);
     EXPECT_FALSE(s_repeatAnswered);
-    // Each turn before the last was in the first moment, and only the last was ready.
+    // Each turn before the last was in the first moment, which the last
+    // click in it started again, and only the last was ready.
     for (size_t i = 0; i + 1 < s_turns.size(); i++) {
         EXPECT_FALSE(s_turns[i].enabled) << i;
-        EXPECT_LT(s_turns[i].ms, CONSENT_READY_MS + 50) << i;
+        EXPECT_LT(s_turns[i].ms, s_lastClick + CONSENT_READY_MS + 50) << i;
     }
     EXPECT_TRUE(s_turns.back().enabled);
-    EXPECT_GE(s_turns.back().ms, CONSENT_READY_MS);
+    EXPECT_GE(s_turns.back().ms, s_lastClick + CONSENT_READY_MS);
     EXPECT_NE(err.find("the user allowed \"Pad\" (192.168.1.20)"), std::string::npos) << err;
     EXPECT_TRUE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
     Peer_Free(peer);
@@ -169,5 +174,114 @@ TEST_F(ConsentMoment, NoKeyAllowsAndEscapeRefusesOnlyAfterAClickIntoTheQuestion)
     EXPECT_EQ(err.find("the user allowed"), std::string::npos) << err;
     EXPECT_FALSE(Consent_Policy(nullptr, peer, "Mouse and Keyboard"));
     EXPECT_TRUE(Consent_Allowed().empty());
+    Peer_Free(peer);
+}
+
+namespace {
+
+// A press into the question's text, as the display sends it.
+void PressText(WINDOW* modal, int message = MSG_LBUTTONDOWN, int up = MSG_LBUTTONUP)
+{
+    int x = Window_GetScreenX(modal) + Window_GetWidth(modal) / 2, y = Window_GetScreenY(modal) + 40;
+    Window_DispatchOSEvent(MSG_MOUSEMOVE, x, y);
+    Window_DispatchOSEvent(message, x, y);
+    Window_DispatchOSEvent(up, x, y);
+}
+
+bool Ready(WINDOW* modal)
+{
+    return Window_IsEnabled(Window_FindById(modal, 1)) && Window_IsEnabled(Window_FindById(modal, 2));
+}
+
+} // namespace
+
+// Presses of any button that keep landing on the question while it is
+// dimmed start its moment again each time: it is ready only a whole moment
+// after the last of them, and a click on "Allow" then allows.
+TEST_F(ConsentMoment, APressWhileDimmedStartsTheMomentAgain)
+{
+    DAEMON hub;
+    PEER* peer = AskingPeer(&hub);
+
+    static u64 s_first, s_last, s_ready;
+    static int s_presses, s_turns;
+    static bool s_readyEarly;
+    s_first = s_last = s_ready = 0;
+    s_presses = s_turns = 0;
+    s_readyEarly = false;
+    Window_SetIdleHook(
+        [](WINDOW* modal, void*) {
+            Consent_AskPending();
+            if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
+            if (++s_turns == 100000) return Window_EndModal(modal, 0); // fails rather than hangs
+            u64 now = Time_Milliseconds();
+            if (s_presses < 8) {
+                s_readyEarly = s_readyEarly || Ready(modal);
+                if (s_presses && now - s_last < CONSENT_READY_MS / 3) return;
+                static const int downs[3][2] = {{MSG_LBUTTONDOWN, MSG_LBUTTONUP},
+                                                {MSG_RBUTTONDOWN, MSG_RBUTTONUP},
+                                                {MSG_MBUTTONDOWN, MSG_MBUTTONUP}};
+                PressText(modal, downs[s_presses % 3][0], downs[s_presses % 3][1]);
+                if (!s_presses) s_first = now;
+                s_last = now;
+                s_presses++;
+                return;
+            }
+            if (!Ready(modal)) return;
+            s_ready = now;
+            ClickOn(Window_FindById(modal, 1));
+        },
+        nullptr);
+    testing::internal::CaptureStderr();
+    Consent_AskPending();
+    std::string err = testing::internal::GetCapturedStderr();
+    Window_SetIdleHook(nullptr, nullptr);
+
+    EXPECT_FALSE(s_readyEarly);
+    EXPECT_GE(s_last - s_first, u64(CONSENT_READY_MS * 7 / 3));
+    EXPECT_GE(s_ready - s_last, u64(CONSENT_READY_MS));
+    EXPECT_NE(err.find("the user allowed \"Pad\" (192.168.1.20)"), std::string::npos) << err;
+    Peer_Free(peer);
+}
+
+// A ready question that goes out of sight (another window over its buttons,
+// here the host's record) is dimmed at once; seen again, it is ready only a
+// whole moment later, and a click on "Allow" then allows.
+TEST_F(ConsentMoment, AQuestionOutOfSightIsDimmedAndItsMomentStartsAgain)
+{
+    DAEMON hub;
+    PEER* peer = AskingPeer(&hub);
+
+    static int s_step, s_turns;
+    static u64 s_seenAgain, s_ready;
+    s_step = s_turns = 0;
+    s_seenAgain = s_ready = 0;
+    Window_SetIdleHook(
+        [](WINDOW* modal, void*) {
+            Consent_AskPending();
+            if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
+            if (++s_turns == 100000) return Window_EndModal(modal, 0); // fails rather than hangs
+            if (s_step == 0 && Ready(modal)) {
+                Mac_Headless.covered = modal->osWindow;
+                s_step = 1;
+            } else if (s_step == 1 && !Ready(modal)) {
+                Mac_Headless.covered = nullptr;
+                s_seenAgain = Time_Milliseconds();
+                s_step = 2;
+            } else if (s_step == 2 && Ready(modal)) {
+                s_ready = Time_Milliseconds();
+                ClickOn(Window_FindById(modal, 1));
+            }
+        },
+        nullptr);
+    testing::internal::CaptureStderr();
+    Consent_AskPending();
+    std::string err = testing::internal::GetCapturedStderr();
+    Window_SetIdleHook(nullptr, nullptr);
+    Mac_Headless.covered = nullptr;
+
+    EXPECT_EQ(s_step, 2);
+    EXPECT_GE(s_ready - s_seenAgain, u64(CONSENT_READY_MS));
+    EXPECT_NE(err.find("the user allowed \"Pad\" (192.168.1.20)"), std::string::npos) << err;
     Peer_Free(peer);
 }

@@ -1,0 +1,308 @@
+// The keyboard and mouse question is always in the middle of the screen, so
+// a device knows where its "Allow" will be: clicks that keep coming there,
+// a window over the question while its moment runs, a click at its edge
+// before Escape, and a question that came after such clicks and a cover.
+// Bare on X and under a window manager (openbox). Each row fails where the
+// question took a click that was no answer, or took none that was one.
+#include <atomic>
+
+#include "daemon/input_consent.h"
+#include "tests/daemon/daemon_desktop.h"
+
+namespace {
+
+// Where "Allow" shows on this 1280 x 800 screen.
+constexpr int ALLOW_X = 565, ALLOW_Y = 454;
+// A user's window under the screen's middle, where the question comes up.
+const char* const UNDER_MIDDLE = "500x300+390+250";
+
+enum CASE { STREAM_100, STREAM_250, STREAM_400, COVERED, EDGE_ESCAPE, NO_CLICK_AFTER_COVER };
+
+struct ROW {
+    CASE kind;
+    const char* name;
+};
+
+void PrintTo(const ROW& row, std::ostream* out) { *out << row.name; }
+
+const ROW ROWS[] = {
+    {STREAM_100, "ClicksEvery100ms"},      {STREAM_250, "ClicksEvery250ms"},
+    {STREAM_400, "ClicksEvery400ms"},      {COVERED, "CoveredAndUncovered"},
+    {EDGE_ESCAPE, "EscapeAfterEdgeClick"}, {NO_CLICK_AFTER_COVER, "AfterClicksAndACover"},
+};
+
+// Clicks the first button at one place every period until stopped, as a
+// user clicking there again and again.
+class ClickStream {
+public:
+    ClickStream(const std::string& display, int periodMs) : clicker(display)
+    {
+        worker = std::thread([this, periodMs] {
+            auto next = std::chrono::steady_clock::now();
+            while (!stop) {
+                clicker.Click(ALLOW_X, ALLOW_Y);
+                next += std::chrono::milliseconds(periodMs);
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    ~ClickStream() { Stop(); }
+    void Stop()
+    {
+        stop = true;
+        if (worker.joinable()) worker.join();
+    }
+
+private:
+    XScreenClicker clicker;
+    std::atomic<bool> stop{false};
+    std::thread worker;
+};
+
+// Raises the window over every other and asks the window manager to keep it
+// above them (_NET_WM_STATE_ABOVE); with none running, the raise is all.
+void KeepAbove(const std::string& display, const std::string& id)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return;
+    Window w = std::stoul(id);
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1; // add
+    e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_ABOVE", False));
+    e.xclient.data.l[3] = 1;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XRaiseWindow(d, w);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+class ConsentClicks : public DaemonDesktop, public testing::WithParamInterface<std::tuple<ROW, bool>> {
+protected:
+    void SetUp() override
+    {
+        DaemonDesktop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (std::get<1>(GetParam())) ASSERT_TRUE(UnderOpenbox()) << "openbox did not start";
+        std::filesystem::create_directories(TAVIK_SHOTS);
+        x.Run("xdotool mousemove 5 5");
+        daemon = std::make_unique<DaemonProcess>(std::vector<std::string>{TAVIK_DAEMON}, Env());
+        ASSERT_TRUE(daemon->WaitFor("\"Mouse and Keyboard\" added", STEP_MS)) << daemon->output;
+        ASSERT_TRUE(WaitForDrawn(WaitForWindow("Tavik"))) << daemon->output;
+    }
+    void TearDown() override
+    {
+        for (auto& peer : peers) peer->Signal(SIGTERM);
+        peers.clear();
+        if (daemon) {
+            daemon->Signal(SIGTERM);
+            EXPECT_EQ(daemon->Wait(STEP_MS), 0) << daemon->output;
+        }
+        DaemonDesktop::TearDown();
+    }
+    // A device of that name asks for the keyboard and mouse.
+    void Ask(const char* name)
+    {
+        peers.push_back(std::make_unique<DaemonProcess>(
+            std::vector<std::string>{TVPEER, "device", "--name", name, "--bind", "Mouse and Keyboard"},
+            std::vector<std::string>{}));
+    }
+    // The question as it comes on screen, its button row and how that row
+    // looks dimmed.
+    bool WatchQuestion()
+    {
+        QUESTION_SEEN seen = WatchQuestionAppear(x.display(), STEP_MS);
+        question = seen.window;
+        if (question.id.empty()) return false;
+        row = {"", question.x + 12, question.y + question.height - QUESTION_BUTTONS_FROM_BOTTOM - 6,
+               question.width - 24, 12};
+        dimmed = Picture(row);
+        return true;
+    }
+    int AllowX() const { return question.x + question.width / 4; }
+    int DontAllowX() const { return question.x + question.width * 3 / 4; }
+    int ButtonsY() const { return question.y + question.height - QUESTION_BUTTONS_FROM_BOTTOM; }
+    // With the pointer away from it, waits until its buttons are drawn ready:
+    // the first time, until the row holds a new picture that stays (kept as
+    // the ready look); later, until it shows that look again, or (the
+    // keyboard's place may change how the buttons look) until after showing
+    // dimmed it holds another picture that stays.
+    bool WaitForReady(int ms = STEP_MS)
+    {
+        x.Run("xdotool mousemove 5 5");
+        if (ready.empty()) {
+            if (!WaitForDrawn(row, dimmed, ms)) return false;
+            ready = Picture(row);
+            return true;
+        }
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        bool seenDimmed = false;
+        PICTURE last;
+        auto since = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < end) {
+            PICTURE now = Picture(row);
+            if (now == ready) return true;
+            seenDimmed = seenDimmed || now == dimmed;
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            } else if (seenDimmed && now != dimmed &&
+                       std::chrono::steady_clock::now() - since > std::chrono::milliseconds(250)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Shot("consent-clicks-not-ready.png");
+        return false;
+    }
+    // Starts a window of the user's under the screen's middle and waits for it.
+    XSCREEN_WINDOW UsersWindow()
+    {
+        cover = std::make_unique<DaemonProcess>(
+            std::vector<std::string>{"/usr/bin/xmessage", "-geometry", UNDER_MIDDLE, "The user's window"},
+            std::vector<std::string>{"DISPLAY=" + x.display()});
+        return WaitForWindow("xmessage");
+    }
+    void CloseUsersWindow()
+    {
+        cover->Signal(SIGTERM);
+        cover->Wait();
+        EXPECT_TRUE(WaitForWindow("xmessage", STEP_MS, false).id.empty());
+    }
+    // Clicks at the "Allow" spot every period from 1 s before the device
+    // asks until 1.5 s after its question is on screen: nobody is allowed.
+    void StreamWhileAsking(const char* name, int periodMs)
+    {
+        ClickStream stream(x.display(), periodMs);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Ask(name);
+        ASSERT_TRUE(WatchQuestion()) << daemon->output;
+        auto seen = std::chrono::steady_clock::now();
+        EXPECT_GT(ALLOW_X, question.x + 12);
+        EXPECT_LT(ALLOW_X, question.x + question.width / 2 - 12);
+        EXPECT_NEAR(ALLOW_Y, ButtonsY(), 6);
+        std::this_thread::sleep_until(seen + std::chrono::milliseconds(1500));
+        stream.Stop();
+        EXPECT_FALSE(daemon->WaitFor("the user allowed \"" + std::string(name) + "\"", 300))
+            << "a click of the stream answered" << daemon->output;
+        EXPECT_EQ(daemon->output.find("the user did not allow \"" + std::string(name) + "\""), std::string::npos)
+            << daemon->output;
+    }
+
+    std::unique_ptr<DaemonProcess> daemon, cover;
+    std::vector<std::unique_ptr<DaemonProcess>> peers;
+    XSCREEN_WINDOW question = {"", 0, 0, 0, 0}, row = {"", 0, 0, 0, 0};
+    PICTURE dimmed, ready;
+};
+
+} // namespace
+
+TEST_P(ConsentClicks, OnlyADeliberateClickOnTheSeenQuestionAnswersIt)
+{
+    const ROW& r = std::get<0>(GetParam());
+    switch (r.kind) {
+    case STREAM_100:
+    case STREAM_250:
+    case STREAM_400: {
+        // Clicks at the "Allow" spot every 100, 250 or 400 ms, into a window
+        // of the user's under the middle: none answers, however late in the
+        // question's life; one click after a pause does.
+        ASSERT_FALSE(UsersWindow().id.empty());
+        StreamWhileAsking("S1", r.kind == STREAM_100 ? 100 : r.kind == STREAM_250 ? 250 : 400);
+        ASSERT_FALSE(XScreen_Find(x.display(), "Tavik Daemon").id.empty()) << "the question closed";
+        ASSERT_TRUE(WaitForReady()) << daemon->output;
+        Click(AllowX(), ButtonsY());
+        EXPECT_TRUE(daemon->WaitFor("the user allowed \"S1\" (127.0.0.1)", STEP_MS)) << daemon->output;
+        break;
+    }
+    case COVERED: {
+        // The question came up on top and is ready; the user's window goes
+        // over it and is kept above, and is closed 2 s later: a click
+        // 150-300 ms after is in the question's moment again and answers
+        // nothing; one after the moment does.
+        Ask("Hidden");
+        ASSERT_TRUE(WatchQuestion()) << daemon->output;
+        ASSERT_TRUE(WaitForReady()) << daemon->output;
+        XSCREEN_WINDOW users = UsersWindow();
+        ASSERT_FALSE(users.id.empty());
+        KeepAbove(x.display(), users.id);
+        ASSERT_TRUE(WaitForDrawn(row, ready)) << "the user's window is over the question";
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        CloseUsersWindow();
+        auto uncovered = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(uncovered + std::chrono::milliseconds(200));
+        Click(AllowX(), ButtonsY());
+        EXPECT_LT(std::chrono::steady_clock::now() - uncovered, std::chrono::milliseconds(CONSENT_READY_MS));
+        EXPECT_FALSE(daemon->WaitFor("the user ", 1000)) << "a click just after it was uncovered" << daemon->output;
+        ASSERT_TRUE(WaitForReady()) << daemon->output;
+        Click(AllowX(), ButtonsY());
+        EXPECT_TRUE(daemon->WaitFor("the user allowed \"Hidden\" (127.0.0.1)", STEP_MS)) << daemon->output;
+        break;
+    }
+    case EDGE_ESCAPE: {
+        // A click 2 px inside the question's left edge is a click into it:
+        // Escape then refuses.
+        Ask("Edge");
+        ASSERT_TRUE(WatchQuestion()) << daemon->output;
+        ASSERT_TRUE(WaitForReady()) << daemon->output;
+        Click(question.x + 2, question.y + question.height / 2);
+        x.Run("xdotool key Escape");
+        EXPECT_TRUE(daemon->WaitFor("the user did not allow \"Edge\" (127.0.0.1)", STEP_MS)) << daemon->output;
+        break;
+    }
+    case NO_CLICK_AFTER_COVER: {
+        // Over a window of the user's under the middle, "Probe" is refused;
+        // clicks every 250 ms while "Clicker1" asks; then "Covered" asks
+        // while the user's window has the keyboard, which is
+        // raised over the question 0.3 s after it showed, kept above and
+        // closed 1.3 s later: the question takes no click just after, and a
+        // click once its moment passed answers it.
+        XSCREEN_WINDOW users = UsersWindow();
+        ASSERT_FALSE(users.id.empty());
+        Ask("Probe");
+        ASSERT_TRUE(WatchQuestion()) << daemon->output;
+        ASSERT_TRUE(WaitForReady()) << daemon->output;
+        Click(DontAllowX(), ButtonsY());
+        ASSERT_TRUE(daemon->WaitFor("the user did not allow \"Probe\" (127.0.0.1)", STEP_MS)) << daemon->output;
+        ASSERT_TRUE(WaitForWindow("Tavik Daemon", STEP_MS, false).id.empty());
+
+        StreamWhileAsking("Clicker1", 250);
+        if (!XScreen_Find(x.display(), "Tavik Daemon").id.empty()) {
+            ASSERT_TRUE(WaitForReady()) << daemon->output;
+            Click(DontAllowX(), ButtonsY());
+            ASSERT_TRUE(daemon->WaitFor("the user did not allow \"Clicker1\"", STEP_MS)) << daemon->output;
+        }
+        peers.back()->Signal(SIGTERM);
+        peers.back()->Wait();
+        ASSERT_TRUE(WaitForWindow("Tavik Daemon", STEP_MS, false).id.empty());
+
+        x.Run("xdotool windowfocus --sync " + users.id);
+        Ask("Covered");
+        ASSERT_TRUE(WatchQuestion()) << daemon->output;
+        auto seen = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(seen + std::chrono::milliseconds(300));
+        KeepAbove(x.display(), users.id);
+        std::this_thread::sleep_until(seen + std::chrono::milliseconds(1600));
+        CloseUsersWindow();
+        auto uncovered = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(uncovered + std::chrono::milliseconds(300));
+        Click(AllowX(), ButtonsY());
+        EXPECT_FALSE(daemon->WaitFor("the user allowed \"Covered\"", 1000))
+            << "a click just after it was uncovered" << daemon->output;
+        ASSERT_TRUE(WaitForReady(10000)) << "its buttons were never ready" << daemon->output;
+        Click(AllowX(), ButtonsY());
+        EXPECT_TRUE(daemon->WaitFor("the user allowed \"Covered\" (127.0.0.1)", 10000)) << daemon->output;
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ConsentClicks,
+                         testing::Combine(testing::ValuesIn(ROWS), testing::Values(false, true)),
+                         [](const testing::TestParamInfo<std::tuple<ROW, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "UnderOpenbox" : "Bare");
+                         });
