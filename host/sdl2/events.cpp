@@ -131,7 +131,12 @@ void WindowEvent(const SDL_WindowEvent& e, std::vector<SDL2_MESSAGE>* out)
         Add(out, HOSTEVENT_OSWINDOW, 2, reinterpret_cast<long>(w));
         break;
     case SDL_WINDOWEVENT_CLOSE: Add(out, 0xD /* MSG_CLOSE */, 0, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: Add(out, 0x7 /* MSG_SETFOCUS */, 0, 0); break;
+    // Lost: the window system lets go of the mouse and the keyboard focus;
+    // gained: it gives the focus back. A window given the keyboard by a
+    // click gains it between the press and the release, which must not
+    // lose the click.
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Add(out, 0x7 /* MSG_SETFOCUS */, 1, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Add(out, 0x7 /* MSG_SETFOCUS */, 0, 0); break;
     case SDL_WINDOWEVENT_MINIMIZED: w->minimized = 1; break;
     case SDL_WINDOWEVENT_RESTORED: w->minimized = 0; break;
     default: break;

@@ -16,7 +16,7 @@ constexpr int ALLOW_X = 565, ALLOW_Y = 454;
 // A user's window under the screen's middle, where the question comes up.
 const char* const UNDER_MIDDLE = "500x300+390+250";
 
-enum CASE { STREAM_100, STREAM_250, STREAM_400, COVERED, EDGE_ESCAPE, NO_CLICK_AFTER_COVER };
+enum CASE { STREAM_100, STREAM_250, STREAM_400, COVERED, EDGE_ESCAPE, NO_CLICK_AFTER_COVER, HELD_CLICK };
 
 struct ROW {
     CASE kind;
@@ -29,6 +29,7 @@ const ROW ROWS[] = {
     {STREAM_100, "ClicksEvery100ms"},      {STREAM_250, "ClicksEvery250ms"},
     {STREAM_400, "ClicksEvery400ms"},      {COVERED, "CoveredAndUncovered"},
     {EDGE_ESCAPE, "EscapeAfterEdgeClick"}, {NO_CLICK_AFTER_COVER, "AfterClicksAndACover"},
+    {HELD_CLICK, "AClickHeldAsAHandDoes"},
 };
 
 // Clicks the first button at one place every period until stopped, as a
@@ -158,6 +159,22 @@ protected:
         Shot("consent-clicks-not-ready.png");
         return false;
     }
+    // Waits until the window has the keyboard; false when it does not get it.
+    bool WaitForKeyboard(const std::string& id) const
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_MS);
+        while (std::chrono::steady_clock::now() < end) {
+            std::string focus;
+            if (FILE* p = popen(("DISPLAY=" + x.display() + " xdotool getwindowfocus 2>/dev/null").c_str(), "r")) {
+                char buffer[64];
+                while (fgets(buffer, sizeof buffer, p)) focus += buffer;
+                pclose(p);
+            }
+            if (focus.substr(0, focus.find('\n')) == id) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     // Starts a window of the user's under the screen's middle and waits for it.
     XSCREEN_WINDOW UsersWindow()
     {
@@ -249,6 +266,8 @@ TEST_P(ConsentClicks, OnlyADeliberateClickOnTheSeenQuestionAnswersIt)
         ASSERT_TRUE(WatchQuestion()) << daemon->output;
         ASSERT_TRUE(WaitForReady()) << daemon->output;
         Click(question.x + 2, question.y + question.height / 2);
+        // A hand's Escape comes after the click gave the question the keyboard.
+        ASSERT_TRUE(WaitForKeyboard(question.id)) << daemon->output;
         x.Run("xdotool key Escape");
         EXPECT_TRUE(daemon->WaitFor("the user did not allow \"Edge\" (127.0.0.1)", STEP_MS)) << daemon->output;
         break;
@@ -295,6 +314,22 @@ TEST_P(ConsentClicks, OnlyADeliberateClickOnTheSeenQuestionAnswersIt)
         ASSERT_TRUE(WaitForReady(10000)) << "its buttons were never ready" << daemon->output;
         Click(AllowX(), ButtonsY());
         EXPECT_TRUE(daemon->WaitFor("the user allowed \"Covered\" (127.0.0.1)", 10000)) << daemon->output;
+        break;
+    }
+    case HELD_CLICK: {
+        // The user's window has the keyboard; the question is ready and the
+        // user presses "Allow", holds it a moment as a hand does, and lets go:
+        // the keyboard moves to the question between the press and the
+        // release, and the click answers it all the same.
+        XSCREEN_WINDOW users = UsersWindow();
+        ASSERT_FALSE(users.id.empty());
+        x.Run("xdotool windowfocus --sync " + users.id);
+        Ask("Held");
+        ASSERT_TRUE(WatchQuestion()) << daemon->output;
+        ASSERT_TRUE(WaitForReady()) << daemon->output;
+        x.Run("xdotool mousemove " + std::to_string(AllowX()) + " " + std::to_string(ButtonsY()) +
+              " mousedown 1 sleep 0.2 mouseup 1");
+        EXPECT_TRUE(daemon->WaitFor("the user allowed \"Held\" (127.0.0.1)", 10000)) << daemon->output;
         break;
     }
     }
