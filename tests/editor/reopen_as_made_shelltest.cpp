@@ -137,6 +137,22 @@ std::vector<std::string> ResourceNames()
     return out;
 }
 
+// Opens the project under path and makes the edit: the names are those
+// expected, and so they are after a save and a reopen, which saves the same
+// bytes again.
+void ExpectReopensAsMade(const std::string& path, const std::string& project, const std::function<void()>& edit,
+                         std::vector<std::string> (*names)(), const std::vector<std::string>& expected)
+{
+    Shell_WriteFile(path, project);
+    ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
+    edit();
+    EXPECT_EQ(names(), expected);
+    std::string saved = Save(path);
+    ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
+}
+
 } // namespace
 
 // An object whose name keeps no letter or digit, or whose number suffix runs
@@ -199,14 +215,7 @@ TEST_F(ShellTest, ANameMadeFreeReopensAsItWasMade)
     Run({[&] {
         for (const ROW& row : rows) {
             SCOPED_TRACE(row.what);
-            Shell_WriteFile(path, row.project);
-            ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
-            row.edit();
-            EXPECT_EQ(ObjectNames(), row.names);
-            std::string saved = Save(path);
-            ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
-            EXPECT_EQ(ObjectNames(), row.names);
-            EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
+            ExpectReopensAsMade(path, row.project, row.edit, ObjectNames, row.names);
         }
     }});
     for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
@@ -295,14 +304,7 @@ TEST_F(ShellTest, ATabInterfaceOrResourceNameMadeFreeReopensAsItWasMade)
     Run({[&] {
         for (const ROW& row : rows) {
             SCOPED_TRACE(row.what);
-            Shell_WriteFile(path, row.project);
-            ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
-            row.edit();
-            EXPECT_EQ(row.names(), row.expected);
-            std::string saved = Save(path);
-            ASSERT_EQ(Editor_OpenProject(path.c_str()), 1);
-            EXPECT_EQ(row.names(), row.expected);
-            EXPECT_EQ(Shell_FirstDifference(Save(path), saved), "");
+            ExpectReopensAsMade(path, row.project, row.edit, row.names, row.expected);
         }
     }});
     for (auto& a : alerts) ADD_FAILURE() << a.title << ": " << a.message;
