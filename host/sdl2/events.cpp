@@ -33,7 +33,7 @@ bool s_onX;
 bool s_xButtonKept;
 SDL2_POINT s_xButton;
 int s_xClicks;      // the press's click count
-u32 s_xPressTime;   // X's time of the press
+u32 s_xButtonTime;  // X's time of the last press or release
 bool s_xMotionSeen; // X's record of a motion was the last event
 
 // Presses counted as SDL counts them (the same button again in the same
@@ -131,12 +131,7 @@ void WindowEvent(const SDL_WindowEvent& e, std::vector<SDL2_MESSAGE>* out)
         Add(out, HOSTEVENT_OSWINDOW, 2, reinterpret_cast<long>(w));
         break;
     case SDL_WINDOWEVENT_CLOSE: Add(out, 0xD /* MSG_CLOSE */, 0, 0); break;
-    // Lost: the window system lets go of the mouse and the keyboard focus;
-    // gained: it gives the focus back. A window given the keyboard by a
-    // click gains it between the press and the release, which must not
-    // lose the click.
-    case SDL_WINDOWEVENT_FOCUS_GAINED: Add(out, 0x7 /* MSG_SETFOCUS */, 1, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: Add(out, 0x7 /* MSG_SETFOCUS */, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Add(out, 0x7 /* MSG_SETFOCUS */, 0, 0); break;
     case SDL_WINDOWEVENT_MINIMIZED: w->minimized = 1; break;
     case SDL_WINDOWEVENT_RESTORED: w->minimized = 0; break;
     default: break;
@@ -158,10 +153,8 @@ void XPointer(const SDL2_XPOINTER& x, std::vector<SDL2_MESSAGE>* out)
     }
     s_xButtonKept = true;
     s_xButton = {x.rootX, x.rootY};
-    if (x.kind == SDL2X_PRESS) {
-        s_xClicks = CountClick(x);
-        s_xPressTime = x.time;
-    }
+    if (x.kind == SDL2X_PRESS) s_xClicks = CountClick(x);
+    s_xButtonTime = x.time;
     // The release of the last button held ends the window system's grab, as
     // it does when the program is quick: a busy program would otherwise take
     // the presses that follow for the grabbing window.
@@ -185,12 +178,12 @@ void Translate(const SDL_Event& e, std::vector<SDL2_MESSAGE>* out)
         if (IsButtonOrWheel(e) && s_xButtonKept) {
             s_xButtonKept = false;
             SDL_Event button = e;
-            if (e.type == SDL_MOUSEBUTTONDOWN) {
-                button.button.clicks = u8(s_xClicks);
-                // A click into a window shown without the focus gives it the keyboard.
-                OSWindow* w = Sdl2_WindowFromId(e.button.windowID);
-                if (w && w->passive) Sdl2X_FocusOnPress(static_cast<SDL_Window*>(w->native), s_xPressTime);
-            }
+            if (e.type == SDL_MOUSEBUTTONDOWN) button.button.clicks = u8(s_xClicks);
+            // A click into a window shown without the focus gives it the
+            // keyboard once it is over: the focus arriving between the press
+            // and the release would cost the click its release.
+            OSWindow* w = e.type == SDL_MOUSEBUTTONUP ? Sdl2_WindowFromId(e.button.windowID) : nullptr;
+            if (w && w->passive) Sdl2X_FocusOnClick(static_cast<SDL_Window*>(w->native), s_xButtonTime);
             return Sdl2_MapEvent(button, &s_input, WindowPosition, out, &s_xButton);
         }
     }
@@ -286,7 +279,7 @@ void Sdl2_ResetEvents()
     s_onX = Sdl2X_Active();
     Sdl2X_ForgetGrab(nullptr);
     s_xButtonKept = s_xMotionSeen = false;
-    s_xPressTime = 0;
+    s_xButtonTime = 0;
     for (CLICKS& c : s_clicks) c = CLICKS();
 }
 

@@ -63,7 +63,7 @@ void Sdl2X_RaiseWithoutFocus(SDL_Window* window)
     XFlush(d);
 }
 
-void Sdl2X_FocusOnPress(SDL_Window* window, unsigned long time)
+void Sdl2X_FocusOnClick(SDL_Window* window, unsigned long time)
 {
     Display* d = nullptr;
     ::Window id = 0;

@@ -12,7 +12,7 @@
 void Sdl2X_ShowWithoutFocus(SDL_Window* window);
 // Raises a shown window without asking for the focus.
 void Sdl2X_RaiseWithoutFocus(SDL_Window* window);
-// The user pressed a button in such a window (at X's time of the press):
-// it takes the keyboard, as a window manager would give it; where none
-// runs, nobody else does.
-void Sdl2X_FocusOnPress(SDL_Window* window, unsigned long time);
+// The user clicked into such a window (at X's time of the release): it
+// takes the keyboard, as a window manager would give it; where none runs,
+// nobody else does.
+void Sdl2X_FocusOnClick(SDL_Window* window, unsigned long time);
