@@ -137,6 +137,25 @@ std::vector<std::string> ResourceNames()
     return out;
 }
 
+// The fixture's keys, for the helpers below.
+struct KEYS : ShellTest {
+    using ShellTest::Chord;
+    using ShellTest::KeyDown;
+    using ShellTest::KeyUp;
+};
+
+// The selection's name typed into the inspector's Name field, then Return.
+void TypeIntoNameField(const std::string& name)
+{
+    WINDOW* field = Window_FindById(Editor_Document.mainWindow, FOURCC("text"));
+    ASSERT_TRUE(IsClass(field, "TEXTFIELD"));
+    Window_SetFocus(field, 0);
+    KEYS::Chord({CTRL}, 'A');
+    for (char c : name) Window_DispatchOSEvent(MSG_CHAR, long(u8(c)), 0);
+    KEYS::KeyDown(RETURN);
+    KEYS::KeyUp(RETURN);
+}
+
 // Opens the project under path and makes the edit: the names are those
 // expected, and so they are after a save and a reopen, which saves the same
 // bytes again.
@@ -326,13 +345,7 @@ TEST_F(ShellTest, ARenameReopensAsItWasMade)
             Editor_RenameSelection(name.c_str());
             return;
         }
-        WINDOW* field = Window_FindById(Editor_Document.mainWindow, FOURCC("text"));
-        ASSERT_TRUE(IsClass(field, "TEXTFIELD"));
-        Window_SetFocus(field, 0);
-        Chord({CTRL}, 'A');
-        for (char c : name) Window_DispatchOSEvent(MSG_CHAR, long(u8(c)), 0);
-        KeyDown(RETURN);
-        KeyUp(RETURN);
+        TypeIntoNameField(name);
     };
     std::string path = folder + "/named.vdml";
     Run({[&] {
@@ -456,15 +469,6 @@ TEST_F(ShellTest, WhatWasSavedOpensAgain)
     auto refusal = [&](const char* reason) { return "Unable to open file '" + path + "': " + reason; };
     const std::string newer = refusal("Project schema version 5801 is newer than supported version 5800");
     auto command = [](u32 id) { Window_SendMessage(Editor_Document.mainWindow, MSG_COMMAND, long(id), 0, 0); };
-    auto typeName = [](const std::string& name) {
-        WINDOW* field = Window_FindById(Editor_Document.mainWindow, FOURCC("text"));
-        ASSERT_TRUE(IsClass(field, "TEXTFIELD"));
-        Window_SetFocus(field, 0);
-        Chord({CTRL}, 'A');
-        for (char c : name) Window_DispatchOSEvent(MSG_CHAR, long(u8(c)), 0);
-        KeyDown(RETURN);
-        KeyUp(RETURN);
-    };
     // Stacks with the interface selected in the project panel, or with the
     // object named then selected on the canvas (shift-click).
     auto stack = [&](const char* interfaceName, const char* object, u32 id) {
@@ -487,7 +491,7 @@ TEST_F(ShellTest, WhatWasSavedOpensAgain)
         {"an interface named with <WINDOW", kNamedProject,
          [&] {
              Editor_Select(Editor_Document.rootDesign->first, 1);
-             typeName("x<WINDOW y");
+             TypeIntoNameField("x<WINDOW y");
          },
          "", 1, "x<WINDOW y F,C", false},
         {"a Text whose content holds <WINDOW",
