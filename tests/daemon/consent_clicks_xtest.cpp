@@ -121,39 +121,38 @@ protected:
         row = {"", question.x + 12, question.y + question.height - QUESTION_BUTTONS_FROM_BOTTOM - 6,
                question.width - 24, 12};
         dimmed = Picture(row);
+        dimmedInk = LabelInk();
         return true;
     }
     int AllowX() const { return question.x + question.width / 4; }
     int DontAllowX() const { return question.x + question.width * 3 / 4; }
     int ButtonsY() const { return question.y + question.height - QUESTION_BUTTONS_FROM_BOTTOM; }
+    // The darkest ink on "Allow"'s label (the sum of its three channels): a
+    // ready label is drawn darker than a dimmed one, whichever window has
+    // the keyboard (the frame around the buttons may show that).
+    int LabelInk() const
+    {
+        PICTURE label = Picture({"", AllowX() - 20, ButtonsY() - 5, 40, 10});
+        int darkest = 3 * 255;
+        for (unsigned long p : label) darkest = std::min(darkest, int((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)));
+        return darkest;
+    }
     // With the pointer away from it, waits until its buttons are drawn ready:
     // the first time, until the row holds a new picture that stays (kept as
-    // the ready look); later, until it shows that look again, or (the
-    // keyboard's place may change how the buttons look) until after showing
-    // dimmed it holds another picture that stays.
+    // the ready look, with the ink of the label ready and dimmed); later,
+    // until the label's ink is nearer the ready one than the dimmed one.
     bool WaitForReady(int ms = STEP_MS)
     {
         x.Run("xdotool mousemove 5 5");
         if (ready.empty()) {
             if (!WaitForDrawn(row, dimmed, ms)) return false;
             ready = Picture(row);
-            return true;
+            readyInk = LabelInk();
+            return dimmedInk > readyInk;
         }
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        bool seenDimmed = false;
-        PICTURE last;
-        auto since = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < end) {
-            PICTURE now = Picture(row);
-            if (now == ready) return true;
-            seenDimmed = seenDimmed || now == dimmed;
-            if (now != last) {
-                last = now;
-                since = std::chrono::steady_clock::now();
-            } else if (seenDimmed && now != dimmed &&
-                       std::chrono::steady_clock::now() - since > std::chrono::milliseconds(250)) {
-                return true;
-            }
+            if (LabelInk() * 2 < readyInk + dimmedInk) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         Shot("consent-clicks-not-ready.png");
@@ -213,6 +212,7 @@ protected:
     std::vector<std::unique_ptr<DaemonProcess>> peers;
     XSCREEN_WINDOW question = {"", 0, 0, 0, 0}, row = {"", 0, 0, 0, 0};
     PICTURE dimmed, ready;
+    int dimmedInk = 0, readyInk = 0;
 };
 
 } // namespace
