@@ -111,8 +111,8 @@ protected:
             std::vector<std::string>{TVPEER, "device", "--name", name, "--bind", "Mouse and Keyboard"},
             std::vector<std::string>{}));
     }
-    // The question as it comes on screen, its button row and how that row
-    // looks dimmed.
+    // The question as it comes on screen, its button row and the ink of its
+    // dimmed "Allow".
     bool WatchQuestion()
     {
         QUESTION_SEEN seen = WatchQuestionAppear(x.display(), STEP_MS);
@@ -120,7 +120,6 @@ protected:
         if (question.id.empty()) return false;
         row = {"", question.x + 12, question.y + question.height - QUESTION_BUTTONS_FROM_BOTTOM - 6,
                question.width - 24, 12};
-        dimmed = Picture(row);
         dimmedInk = LabelInk();
         return true;
     }
@@ -138,22 +137,26 @@ protected:
         return darkest;
     }
     // With the pointer away from it, waits until its buttons are drawn ready:
-    // the first time, until the row holds a new picture that stays (kept as
-    // the ready look, with the ink of the label ready and dimmed); later,
-    // until the label's ink is nearer the ready one than the dimmed one.
+    // the first time, until the label's ink is darker than the dimmed one and
+    // holds (kept as the ready ink, the row as the ready look); later, until
+    // it is nearer the ready ink than the dimmed one. Only the label counts:
+    // the rest of the row may change meanwhile (the frame shows which window
+    // has the keyboard).
     bool WaitForReady(int ms = STEP_MS)
     {
         x.Run("xdotool mousemove 5 5");
-        if (ready.empty()) {
-            if (!WaitForDrawn(row, dimmed, ms)) return false;
-            ready = Picture(row);
-            readyInk = LabelInk();
-            return dimmedInk > readyInk;
-        }
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        int last = -1;
         while (std::chrono::steady_clock::now() < end) {
-            if (LabelInk() * 2 < readyInk + dimmedInk) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            int ink = LabelInk();
+            if (readyInk < 0 && ink < dimmedInk && ink == last) {
+                readyInk = ink;
+                ready = Picture(row);
+                return true;
+            }
+            if (readyInk >= 0 && ink * 2 < readyInk + dimmedInk) return true;
+            last = ink;
+            std::this_thread::sleep_for(std::chrono::milliseconds(readyInk < 0 ? 250 : 50));
         }
         Shot("consent-clicks-not-ready.png");
         return false;
@@ -211,8 +214,8 @@ protected:
     std::unique_ptr<DaemonProcess> daemon, cover;
     std::vector<std::unique_ptr<DaemonProcess>> peers;
     XSCREEN_WINDOW question = {"", 0, 0, 0, 0}, row = {"", 0, 0, 0, 0};
-    PICTURE dimmed, ready;
-    int dimmedInk = 0, readyInk = 0;
+    PICTURE ready;
+    int dimmedInk = 0, readyInk = -1;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -193,7 +194,11 @@ inline QUESTION_SEEN WatchQuestionAppear(const std::string& display, int ms)
     // A window gone between two looks is no reason to end the test program.
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Window id = std::stoul(listed.id);
-    std::vector<unsigned long> under; // the button row's place before the question was drawn there
+    // What each place the window was seen at, unmapped, showed where its
+    // button row goes: a window manager first takes the window into its
+    // frame at the screen's corner, then shows it where it was asked, and
+    // until the program draws, the screen there keeps what was under it.
+    std::map<std::pair<int, int>, std::vector<unsigned long>> under;
     auto strip = [d](const XWindowAttributes& a) {
         std::vector<unsigned long> pixels;
         int y = a.y + a.height - QUESTION_BUTTONS_FROM_BOTTOM;
@@ -216,10 +221,10 @@ inline QUESTION_SEEN WatchQuestionAppear(const std::string& display, int ms)
         std::vector<unsigned long> now = sized ? strip(a) : std::vector<unsigned long>{};
         bool marked = std::any_of(now.begin(), now.end(), [&](unsigned long p) { return p != now[0]; });
         if (a.map_state != IsViewable) {
-            if (sized) under = now;
+            if (sized) under[{a.x, a.y}] = now;
             seen.timed = true;
             seen.before = look;
-        } else if (sized && (!marked || now == under)) {
+        } else if (sized && (!marked || now == under[{a.x, a.y}])) {
             seen.before = look; // mapped, its frame not shown yet
         } else if (sized) {
             seen.window = {listed.id, a.x, a.y, a.width, a.height};
