@@ -108,7 +108,11 @@ enum : int {
 // Event codes the host itself produces; they are the window system's message
 // numbers for the same events (its dispatcher checks that they agree).
 enum : int {
-    HOSTEVENT_SIZE = 0x4,            // p1 = the OS window, p2 = its rectangle
+    HOSTEVENT_SIZE = 0x4, // p1 = the OS window, p2 = its rectangle
+    // The program lost the keyboard (p1 = 0: none of its OS windows has it)
+    // or has it again (p1 = 1); p2 = the OS window that lost or gained it,
+    // or none.
+    HOSTEVENT_FOCUS = 0x7,
     HOSTEVENT_DOCUMENT_OPEN = 0x200, // p1 = the path, p2 = its length
     HOSTEVENT_DOCUMENT_DROP = 0x201,
     HOSTEVENT_OSWINDOW = 0xF001, // sub-code in p1 (1 = the main window's content rectangle)

@@ -306,6 +306,8 @@ void Window_ScreenToClient(WINDOW* window, int x, int y, int* outX, int* outY);
 void Window_GetScreenRect(WINDOW* window, WINDOWRECT* out);
 float Window_GetScreenScale(WINDOW* window);
 WINDOWRECT Window_GetDisplayBounds();
+// The OS window a window is drawn in (its top-level window's), null when none.
+OSWindow* Window_GetOSWindow(WINDOW* window);
 WINDOWRECT Window_GetOSWindowFrame(WINDOW* window);
 WINDOWRECT Window_GetOSWindowContentRect(WINDOW* window);
 void Window_SetScrollPos(WINDOW* window, int x, int y);

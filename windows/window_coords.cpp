@@ -114,6 +114,12 @@ static WINDOW* TopLevel(WINDOW* window)
     return w->owner == root ? w : nullptr;
 }
 
+OSWindow* Window_GetOSWindow(WINDOW* window)
+{
+    WINDOW* top = TopLevel(window);
+    return top ? top->osWindow : nullptr;
+}
+
 WINDOWRECT Window_GetOSWindowFrame(WINDOW* window)
 {
     WINDOWRECT r = {};

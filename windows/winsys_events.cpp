@@ -8,7 +8,7 @@
 #include "windows/winsys.h"
 
 // The host produces these events under the window system's message numbers.
-static_assert(HOSTEVENT_SIZE == MSG_SIZE);
+static_assert(HOSTEVENT_SIZE == MSG_SIZE && HOSTEVENT_FOCUS == MSG_SETFOCUS);
 static_assert(HOSTEVENT_DOCUMENT_OPEN == MSG_DOCUMENT_OPEN && HOSTEVENT_DOCUMENT_DROP == MSG_DOCUMENT_DROP);
 static_assert(HOSTEVENT_OSWINDOW == MSG_OSWINDOW_MESSAGE);
 
@@ -85,14 +85,18 @@ static void SizeEvent(OSWindow* os, const GFXRECT* r)
     if (Window_IsWindow(top)) Window_SetSize(top, r->width, r->height, 0);
 }
 
-static void FocusEvent(long regained)
+// gained: the OS window that has the keyboard again (none: any). The focus
+// is given back only inside it: the user who clicked into another of the
+// program's windows meant that one, and a click there may have set the
+// focus already.
+static void FocusEvent(long regained, OSWindow* gained)
 {
     WINDOWGLOBALS& g = Window_Globals;
     if (!regained) {
         Cursor_ReleaseCapture(g.mouse);
         s_rememberedFocus = g.focus;
         Window_SetFocus(nullptr, 0);
-    } else if (Window_IsWindow(s_rememberedFocus)) {
+    } else if (Window_IsWindow(s_rememberedFocus) && (!gained || Window_GetOSWindow(s_rememberedFocus) == gained)) {
         Window_SetFocus(s_rememberedFocus, 0);
     }
 }
@@ -159,7 +163,7 @@ void Window_DispatchOSEvent(int code, long p1, long p2)
     case MSG_KEYUP:
     case MSG_CHAR: DeliverKey(code, p1); break;
     case MSG_SIZE: SizeEvent(reinterpret_cast<OSWindow*>(p1), reinterpret_cast<const GFXRECT*>(p2)); break;
-    case MSG_SETFOCUS: FocusEvent(p1); break;
+    case MSG_SETFOCUS: FocusEvent(p1, reinterpret_cast<OSWindow*>(p2)); break;
     case MSG_CLOSE: SendToMain(MSG_CLOSE, 0, 0); break;
     case MSG_COMMAND: SendToMain(MSG_COMMAND, p1, 0); break;
     case MSG_DOCUMENT_OPEN:

@@ -35,6 +35,10 @@ SDL2_POINT s_xButton;
 int s_xClicks;      // the press's click count
 u32 s_xButtonTime;  // X's time of the last press or release
 bool s_xMotionSeen; // X's record of a motion was the last event
+// Whether a window of the program has the keyboard, as last told: the
+// keyboard moving between its own windows is no loss (SDL says the one
+// lost it and the other gained it, in either order, up to 200 ms after X).
+bool s_programFocused;
 
 // Presses counted as SDL counts them (the same button again in the same
 // window within the double-click time and radius), but by X's times: a busy
@@ -131,7 +135,18 @@ void WindowEvent(const SDL_WindowEvent& e, std::vector<SDL2_MESSAGE>* out)
         Add(out, HOSTEVENT_OSWINDOW, 2, reinterpret_cast<long>(w));
         break;
     case SDL_WINDOWEVENT_CLOSE: Add(out, 0xD /* MSG_CLOSE */, 0, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: Add(out, 0x7 /* MSG_SETFOCUS */, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (!s_programFocused) Add(out, HOSTEVENT_FOCUS, 1, reinterpret_cast<long>(w));
+        s_programFocused = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        // SDL's record is as of its last look, after both halves of a move
+        // between the program's own windows.
+        if (s_programFocused && !SDL_GetKeyboardFocus()) {
+            s_programFocused = false;
+            Add(out, HOSTEVENT_FOCUS, 0, reinterpret_cast<long>(w));
+        }
+        break;
     case SDL_WINDOWEVENT_MINIMIZED: w->minimized = 1; break;
     case SDL_WINDOWEVENT_RESTORED: w->minimized = 0; break;
     default: break;

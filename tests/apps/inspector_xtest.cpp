@@ -223,3 +223,60 @@ TEST_F(EditorX, TabCarriesTheTypingToTheNextField)
     });
     EXPECT_EQ(result, 0);
 }
+
+// The user types the start of a name, gives another window the keyboard, then
+// comes back to the editor: the name field has the keyboard again, its text
+// selected as when a field is given the keyboard, and what is typed goes
+// there.
+TEST_F(EditorX, TypingGoesOnInTheFieldAfterAnotherWindowHadTheKeyboard)
+{
+    EDITOR_DOCUMENT* d = &Editor_Document;
+    FADER* fader = nullptr;
+    auto name = [&] { return Window_FindById(d->panels[0], Inspector_Id("text")); };
+    auto saw = [&] {
+        g_stepSaw = "focus " + std::string(Window_GetFocus() ? Window_GetFocus()->text.text : "none") + ", field \"" +
+                    TextField_GetText(name()) + "\", name \"" + (fader ? fader->text.text : "") + "\"";
+    };
+    // A window of the user's, titled so that only this check finds or closes it.
+    const std::string other = "the-users-other-window";
+
+    int result = Run({
+        Maximise(),
+        NewProject(),
+        DropFromPalette("Fader", -120, -150),
+        {"the Fader is selected, the start of a name typed",
+         [&] {
+             fader = static_cast<FADER*>(Find("Fader", d->rootDesign));
+             if (!fader || !name() || !Editor_GetHandle(fader)->selected) return false;
+             Xdo(ClickAt(Middle(name())) + " sleep 0.3 key ctrl+a type --delay 60 'Kno'");
+             return true;
+         }},
+        {"Kno typed; another window takes the keyboard",
+         [&] {
+             saw();
+             if (Window_GetFocus() != name() || std::string(TextField_GetText(name())) != "Kno") return false;
+             Xdo("version; (xmessage -title " + other + " -geometry 200x80+0+0 other &); timeout 10 xdotool search " +
+                 "--sync --name '^" + other + "$' windowfocus --sync");
+             return true;
+         }},
+        {"the editor let the keyboard go",
+         [&] {
+             saw();
+             return Window_GetFocus() == nullptr;
+         }},
+        {"back to the editor, the typing goes to the field",
+         [&] {
+             Xdo("search --name '^Tavik Editor' windowfocus --sync sleep 0.3 type --delay 60 'Knobby'; sleep 0.2; "
+                 "timeout 10 xdotool key Return");
+             return true;
+         }},
+        {"the Fader is Knobby",
+         [&] {
+             saw();
+             if (std::string(fader->text.text) != "Knobby") return false;
+             Xdo("mousemove --sync 640 400 key ctrl+q; pkill -f '" + other + "'");
+             return true;
+         }},
+    });
+    EXPECT_EQ(result, 0);
+}

@@ -105,7 +105,7 @@ protected:
     {
         TestFonts_UseBundleFonts();
         Window_Globals = WINDOWGLOBALS();
-        Mac_Headless = MAC_HEADLESS{{0, 0, 1920, 1080}, {0, 25, 1920, 1055}, 0, 0, 0, 0, nullptr};
+        Mac_Headless = MAC_HEADLESS{{0, 0, 1920, 1080}, {0, 25, 1920, 1055}, 0, 0, 0, 0, nullptr, nullptr};
         RecordingDriver_Install(&Gfx_Driver);
         Gfx_Driver.context = GFXCONTEXT();
         Gfx_Driver.context.viewScale = 1.0f;

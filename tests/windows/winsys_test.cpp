@@ -167,6 +167,28 @@ TEST_F(WinSysTest, FocusLeavesAndComesBackWithTheApplication)
     EXPECT_EQ(Only({"SETFOCUS"}), (Lines{"SETFOCUS F 0", "SETFOCUS F 1"}));
 }
 
+TEST_F(WinSysTest, FocusComesBackOnlyWithItsOwnOSWindow)
+{
+    // The field of one window had the focus when the program lost it; the
+    // user then clicks into another of its windows, which sets the focus
+    // there before the window system says that window has the keyboard.
+    WINDOW* main = Make(nullptr, "M", 0, 0, 300, 300);
+    WINDOW* field = Make(main, "F", 0, 0, 50, 20);
+    WINDOW* question = Make(nullptr, "Q", 400, 0, 100, 100);
+    ASSERT_NE(main->osWindow, question->osWindow);
+    Window_SetFocus(field, 0);
+    Event(MSG_SETFOCUS, 0, reinterpret_cast<long>(main->osWindow));
+    Window_SetFocus(question, 0);
+    Event(MSG_SETFOCUS, 1, reinterpret_cast<long>(question->osWindow));
+    EXPECT_EQ(Window_GetFocus(), question);
+    // Lost again, and back through the field's own window: the field again.
+    Event(MSG_SETFOCUS, 0, reinterpret_cast<long>(question->osWindow));
+    Window_SetFocus(field, 0);
+    Event(MSG_SETFOCUS, 0, reinterpret_cast<long>(main->osWindow));
+    Event(MSG_SETFOCUS, 1, reinterpret_cast<long>(main->osWindow));
+    EXPECT_EQ(Window_GetFocus(), field);
+}
+
 namespace {
 // A second display to the left of the main one.
 int TwoDisplays() { return 2; }
