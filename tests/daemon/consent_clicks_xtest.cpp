@@ -16,7 +16,16 @@ constexpr int ALLOW_X = 565, ALLOW_Y = 454;
 // A user's window under the screen's middle, where the question comes up.
 const char* const UNDER_MIDDLE = "500x300+390+250";
 
-enum CASE { STREAM_100, STREAM_250, STREAM_400, COVERED, EDGE_ESCAPE, NO_CLICK_AFTER_COVER, HELD_CLICK };
+enum CASE {
+    STREAM_100,
+    STREAM_250,
+    STREAM_400,
+    COVERED,
+    EDGE_ESCAPE,
+    NO_CLICK_AFTER_COVER,
+    HELD_CLICK,
+    HELD_IN_SETTINGS
+};
 
 struct ROW {
     CASE kind;
@@ -29,7 +38,7 @@ const ROW ROWS[] = {
     {STREAM_100, "ClicksEvery100ms"},      {STREAM_250, "ClicksEvery250ms"},
     {STREAM_400, "ClicksEvery400ms"},      {COVERED, "CoveredAndUncovered"},
     {EDGE_ESCAPE, "EscapeAfterEdgeClick"}, {NO_CLICK_AFTER_COVER, "AfterClicksAndACover"},
-    {HELD_CLICK, "AClickHeldAsAHandDoes"},
+    {HELD_CLICK, "AClickHeldAsAHandDoes"}, {HELD_IN_SETTINGS, "AHeldClickOnTheQuestionInTheSettingsWindow"},
 };
 
 // Clicks the first button at one place every period until stopped, as a
@@ -124,6 +133,12 @@ protected:
         return true;
     }
     int AllowX() const { return question.x + question.width / 4; }
+    // Presses "Allow", holds it as a hand does, and lets go.
+    void HeldClickOnAllow(const char* hold = "0.2") const
+    {
+        x.Run("xdotool mousemove " + std::to_string(AllowX()) + " " + std::to_string(ButtonsY()) +
+              " mousedown 1 sleep " + hold + " mouseup 1");
+    }
     int DontAllowX() const { return question.x + question.width * 3 / 4; }
     int ButtonsY() const { return question.y + question.height - QUESTION_BUTTONS_FROM_BOTTOM; }
     // The darkest ink on "Allow"'s label (the sum of its three channels): a
@@ -177,11 +192,11 @@ protected:
         }
         return false;
     }
-    // Starts a window of the user's under the screen's middle and waits for it.
-    XSCREEN_WINDOW UsersWindow()
+    // Starts a window of the user's (under the screen's middle) and waits for it.
+    XSCREEN_WINDOW UsersWindow(const char* geometry = UNDER_MIDDLE)
     {
         cover = std::make_unique<DaemonProcess>(
-            std::vector<std::string>{"/usr/bin/xmessage", "-geometry", UNDER_MIDDLE, "The user's window"},
+            std::vector<std::string>{"/usr/bin/xmessage", "-geometry", geometry, "The user's window"},
             std::vector<std::string>{"DISPLAY=" + x.display()});
         return WaitForWindow("xmessage");
     }
@@ -315,7 +330,7 @@ TEST_P(ConsentClicks, OnlyADeliberateClickOnTheSeenQuestionAnswersIt)
         EXPECT_FALSE(daemon->WaitFor("the user allowed \"Covered\"", 1000))
             << "a click just after it was uncovered" << daemon->output;
         ASSERT_TRUE(WaitForReady(10000)) << "its buttons were never ready" << daemon->output;
-        Click(AllowX(), ButtonsY());
+        HeldClickOnAllow();
         EXPECT_TRUE(daemon->WaitFor("the user allowed \"Covered\" (127.0.0.1)", 10000)) << daemon->output;
         break;
     }
@@ -330,9 +345,31 @@ TEST_P(ConsentClicks, OnlyADeliberateClickOnTheSeenQuestionAnswersIt)
         Ask("Held");
         ASSERT_TRUE(WatchQuestion()) << daemon->output;
         ASSERT_TRUE(WaitForReady()) << daemon->output;
-        x.Run("xdotool mousemove " + std::to_string(AllowX()) + " " + std::to_string(ButtonsY()) +
-              " mousedown 1 sleep 0.2 mouseup 1");
+        HeldClickOnAllow();
         EXPECT_TRUE(daemon->WaitFor("the user allowed \"Held\" (127.0.0.1)", 10000)) << daemon->output;
+        break;
+    }
+    case HELD_IN_SETTINGS: {
+        // The settings window is open, so the question is drawn in it; a
+        // window of the user's in a corner has the keyboard. The user presses
+        // "Allow" once its moment passed and holds it: a window manager gives
+        // the settings window the keyboard at the press, and the click
+        // answers all the same.
+        XSCREEN_WINDOW settings = OpenSettings(WaitForWindow("Tavik"));
+        ASSERT_FALSE(settings.id.empty()) << daemon->output;
+        ASSERT_TRUE(WaitForDrawn(settings));
+        XSCREEN_WINDOW users = UsersWindow("200x80+0+0");
+        ASSERT_FALSE(users.id.empty());
+        x.Run("xdotool windowfocus --sync " + users.id);
+        PICTURE before = Picture(settings);
+        Ask("InSettings");
+        ASSERT_TRUE(WaitForDrawn(settings, before)) << daemon->output;
+        question = QuestionIn(settings);
+        ASSERT_GT(question.width, 0) << "no question in the settings window";
+        // Its moment began before it was seen drawn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        HeldClickOnAllow("0.3");
+        EXPECT_TRUE(daemon->WaitFor("the user allowed \"InSettings\" (127.0.0.1)", 10000)) << daemon->output;
         break;
     }
     }

@@ -148,6 +148,33 @@ protected:
         return WaitForWindow("Tavik Daemon 5.8.0", STEP_MS);
     }
 
+    // The keyboard and mouse question drawn in the settings window: its dark
+    // title bar is the first long dark run below the window's own title bar,
+    // and its body is grey down to the white list below it. Width 0: none.
+    XSCREEN_WINDOW QuestionIn(const XSCREEN_WINDOW& settings) const
+    {
+        PICTURE after = Picture(settings);
+        auto dark = [](unsigned long p) { return (p >> 16 & 255) < 0x60 && (p >> 8 & 255) < 0x60 && (p & 255) < 0x60; };
+        auto white = [](unsigned long p) {
+            return (p >> 16 & 255) > 0xF0 && (p >> 8 & 255) > 0xF0 && (p & 255) > 0xF0;
+        };
+        const int middle = settings.width / 2, W = settings.width;
+        if (after.size() != size_t(W) * size_t(settings.height)) return {"", 0, 0, 0, 0};
+        int top = 30, left = 0, right = 0;
+        for (; top < settings.height; top++) {
+            if (!dark(after[size_t(top * W + middle)])) continue;
+            left = right = middle;
+            while (left > 0 && dark(after[size_t(top * W + left - 1)])) left--;
+            while (right < W - 1 && dark(after[size_t(top * W + right + 1)])) right++;
+            // The question is 300 pixels wide; the list's lines run wider.
+            if (right - left > 250 && right - left < 400) break;
+        }
+        if (top >= settings.height) return {"", 0, 0, 0, 0};
+        int bottom = top + 30;
+        while (bottom < settings.height && !white(after[size_t(bottom * W + left + 2)])) bottom++;
+        return {"", settings.x + left, settings.y + top, right - left + 1, bottom - top};
+    }
+
     // Runs openbox on the test's X server from now on; false when it did not start.
     bool UnderOpenbox()
     {

@@ -262,26 +262,8 @@ TEST_F(DaemonDesktop, TheConsentQuestionIsDrawnInFrontOfTheSettingsWindow)
     DaemonProcess pad({TVPEER, "device", "--name", "Mouse", "--bind", "Mouse and Keyboard", "--move", "300,300"}, {});
     ASSERT_TRUE(WaitForDrawn(settings, before)) << "the question shows over the settings window" << daemon.output;
     Shot("consent-over-settings.png");
-    // The question's frame: its dark title bar is the first long dark run
-    // below the settings window's own title bar, and its body is grey down
-    // to the white list below it.
-    PICTURE after = Picture(settings);
-    auto dark = [](unsigned long p) { return (p >> 16 & 255) < 0x60 && (p >> 8 & 255) < 0x60 && (p & 255) < 0x60; };
-    auto white = [](unsigned long p) { return (p >> 16 & 255) > 0xF0 && (p >> 8 & 255) > 0xF0 && (p & 255) > 0xF0; };
-    const int middle = settings.width / 2, W = settings.width;
-    int top = 30, left = 0, right = 0;
-    for (; top < settings.height; top++) {
-        if (!dark(after[size_t(top * W + middle)])) continue;
-        left = right = middle;
-        while (left > 0 && dark(after[size_t(top * W + left - 1)])) left--;
-        while (right < W - 1 && dark(after[size_t(top * W + right + 1)])) right++;
-        // The question is 300 pixels wide; the list's lines run wider.
-        if (right - left > 250 && right - left < 400) break;
-    }
-    ASSERT_LT(top, settings.height) << "no question in the settings window";
-    int bottom = top + 30;
-    while (bottom < settings.height && !white(after[size_t(bottom * W + left + 2)])) bottom++;
-    XSCREEN_WINDOW alert = {"", settings.x + left, settings.y + top, right - left + 1, bottom - top};
+    XSCREEN_WINDOW alert = QuestionIn(settings);
+    ASSERT_GT(alert.width, 0) << "no question in the settings window";
     EXPECT_GE(alert.width, 280);
     EXPECT_GE(alert.height, 120);
     // The frame holds its text: not one colour (black), and the message's
