@@ -4,6 +4,7 @@
 
 #include "host/oswindow.h"
 #include "render/resources/resource_manager.h"
+#include "windows/input.h"
 #include "windows/window.h"
 
 int PropertyList_Set(WINDOW* window, const string* name, u64 value)
@@ -209,6 +210,10 @@ void Window_Enable(WINDOW* window, int enable)
     u32 flags = enable ? window->flags & ~WINDOW_DISABLED : window->flags | WINDOW_DISABLED;
     if (flags == window->flags) return;
     window->flags = flags;
+    // A disabled window takes no pointer message, its button's release
+    // included: kept, the pointer would stay with it and its next press go
+    // there, wherever it is made.
+    if (!enable) Window_ReleaseCapture(window);
     Window_MarkDirty(window, 1);
 }
 

@@ -32,9 +32,10 @@ SDL2_INPUT s_input;
 bool s_onX;
 bool s_xButtonKept;
 SDL2_POINT s_xButton;
-int s_xClicks;      // the press's click count
-u32 s_xButtonTime;  // X's time of the last press or release
-bool s_xMotionSeen; // X's record of a motion was the last event
+SDL2_XPOINTER s_xKept; // the record kept
+int s_xClicks;         // the press's click count
+u32 s_xButtonTime;     // X's time of the last press or release
+bool s_xMotionSeen;    // X's record of a motion was the last event
 // Whether a window of the program has the keyboard, as last told: the
 // keyboard moving between its own windows is no loss (SDL says the one
 // lost it and the other gained it, in either order, up to 200 ms after X).
@@ -166,7 +167,21 @@ void XPointer(const SDL2_XPOINTER& x, std::vector<SDL2_MESSAGE>* out)
         s_xMotionSeen = true;
         return Add(out, 0x20 /* MSG_MOUSEMOVE */, x.rootX, x.rootY);
     }
+    // A press SDL made no event of: SDL never saw the release before it (a
+    // window manager's grab took it), so it took the button for held still.
+    // The window system is told of both here, or it would miss this click.
+    if (s_xButtonKept && s_xKept.kind == SDL2X_PRESS && x.kind == SDL2X_RELEASE && x.button == s_xKept.button &&
+        x.button >= 1 && x.button <= 3) {
+        SDL_Event swallowed = {};
+        swallowed.type = SDL_MOUSEBUTTONUP;
+        swallowed.button.button = u8(x.button); // SDL numbers the first three as X does
+        Sdl2_MapEvent(swallowed, &s_input, WindowPosition, out, &s_xButton);
+        swallowed.type = SDL_MOUSEBUTTONDOWN;
+        swallowed.button.clicks = u8(s_xClicks);
+        Sdl2_MapEvent(swallowed, &s_input, WindowPosition, out, &s_xButton);
+    }
     s_xButtonKept = true;
+    s_xKept = x;
     s_xButton = {x.rootX, x.rootY};
     if (x.kind == SDL2X_PRESS) s_xClicks = CountClick(x);
     s_xButtonTime = x.time;
@@ -181,7 +196,11 @@ void Translate(const SDL_Event& e, std::vector<SDL2_MESSAGE>* out)
     // SDL's own event for a motion whose record came just before it.
     bool recorded = s_xMotionSeen && e.type != SDL_SYSWMEVENT;
     if (e.type != SDL_SYSWMEVENT) s_xMotionSeen = false;
-    if (Sdl2Frame_Event(e)) return;
+    if (Sdl2Frame_Event(e)) {
+        // The record kept was for the event the frame took.
+        if (IsButtonOrWheel(e)) s_xButtonKept = false;
+        return;
+    }
     if (s_onX) {
         SDL2_XPOINTER x;
         if (Sdl2X_PointerRecord(e, &x)) return XPointer(x, out);

@@ -21,6 +21,7 @@ enum CASE {
     STREAM_250,
     STREAM_400,
     COVERED,
+    COVERED_WHILE_HELD,
     EDGE_ESCAPE,
     NO_CLICK_AFTER_COVER,
     HELD_CLICK,
@@ -35,10 +36,15 @@ struct ROW {
 void PrintTo(const ROW& row, std::ostream* out) { *out << row.name; }
 
 const ROW ROWS[] = {
-    {STREAM_100, "ClicksEvery100ms"},      {STREAM_250, "ClicksEvery250ms"},
-    {STREAM_400, "ClicksEvery400ms"},      {COVERED, "CoveredAndUncovered"},
-    {EDGE_ESCAPE, "EscapeAfterEdgeClick"}, {NO_CLICK_AFTER_COVER, "AfterClicksAndACover"},
-    {HELD_CLICK, "AClickHeldAsAHandDoes"}, {HELD_IN_SETTINGS, "AHeldClickOnTheQuestionInTheSettingsWindow"},
+    {STREAM_100, "ClicksEvery100ms"},
+    {STREAM_250, "ClicksEvery250ms"},
+    {STREAM_400, "ClicksEvery400ms"},
+    {COVERED, "CoveredAndUncovered"},
+    {COVERED_WHILE_HELD, "CoveredWhileAllowIsHeld"},
+    {EDGE_ESCAPE, "EscapeAfterEdgeClick"},
+    {NO_CLICK_AFTER_COVER, "AfterClicksAndACover"},
+    {HELD_CLICK, "AClickHeldAsAHandDoes"},
+    {HELD_IN_SETTINGS, "AHeldClickOnTheQuestionInTheSettingsWindow"},
 };
 
 // Clicks the first button at one place every period until stopped, as a
@@ -275,6 +281,29 @@ TEST_P(ConsentClicks, OnlyADeliberateClickOnTheSeenQuestionAnswersIt)
         ASSERT_TRUE(WaitForReady()) << daemon->output;
         Click(AllowX(), ButtonsY());
         EXPECT_TRUE(daemon->WaitFor("the user allowed \"Hidden\" (127.0.0.1)", STEP_MS)) << daemon->output;
+        break;
+    }
+    case COVERED_WHILE_HELD: {
+        // The user presses the ready question's "Don't Allow" and holds it;
+        // a window of the user's goes over the question meanwhile and is kept
+        // above, the button is let go over it, and the window is closed: once
+        // the question's moment passed again, a click on "Allow" answers it.
+        // Before, the dimmed "Don't Allow" kept the pointer and took that
+        // click.
+        XSCREEN_WINDOW users = UsersWindow();
+        ASSERT_FALSE(users.id.empty());
+        Ask("HeldCovered");
+        ASSERT_TRUE(WatchQuestion()) << daemon->output;
+        ASSERT_TRUE(WaitForReady()) << daemon->output;
+        x.Run("xdotool mousemove " + std::to_string(DontAllowX()) + " " + std::to_string(ButtonsY()) + " mousedown 1");
+        KeepAbove(x.display(), users.id);
+        ASSERT_TRUE(WaitForDrawn(row, ready)) << "the user's window is over the question";
+        x.Run("xdotool mouseup 1");
+        EXPECT_FALSE(daemon->WaitFor("the user ", 500)) << "a release over the user's window" << daemon->output;
+        CloseUsersWindow();
+        ASSERT_TRUE(WaitForReady()) << daemon->output;
+        HeldClickOnAllow();
+        EXPECT_TRUE(daemon->WaitFor("the user allowed \"HeldCovered\" (127.0.0.1)", 10000)) << daemon->output;
         break;
     }
     case EDGE_ESCAPE: {

@@ -52,6 +52,26 @@ TEST_F(InputTest, CapturedCursorLeavesAndEntersOnce)
     EXPECT_EQ(Mac_Headless.captured, nullptr);
 }
 
+// A window that took the pointer at a press is disabled before the release:
+// it lets the pointer go, so the next press goes where it is made, not to it.
+TEST_F(InputTest, ADisabledWindowLetsThePointerGo)
+{
+    WINDOW* a = Make(nullptr, "A", 100, 100, 100, 100);
+    WINDOW* b = Make(nullptr, "B", 300, 100, 100, 100);
+    Behaviours()[a].actions[MSG_LBUTTONDOWN] = [](WINDOW* w, long c) { Cursor_Capture((CURSOR*)c, w); };
+    Move(150, 150);
+    Event(MSG_LBUTTONDOWN, 150, 150);
+    Window_Enable(a, 0);
+    EXPECT_EQ(Window_HasCapture(a), 0);
+    Event(MSG_LBUTTONUP, 150, 150);
+    Window_Enable(a, 1);
+    Move(350, 150);
+    Log().clear();
+    Event(MSG_LBUTTONDOWN, 350, 150);
+    EXPECT_EQ(Only({"LBUTTON"}), Lines{"LBUTTONDOWN B 50,50"});
+    (void)b;
+}
+
 // A drop-down captures the pointer while it is still over the control that
 // opened it; the capture then ends (the OS window loses focus) with the
 // pointer outside. Moving onto the drop-down must enter it, or it would take
