@@ -133,12 +133,6 @@ WINDOW* TopOf(WINDOW* window)
     return window;
 }
 
-OSWindow* ScreenOf(WINDOW* window)
-{
-    WINDOW* top = TopOf(window);
-    return top ? top->osWindow : nullptr;
-}
-
 // Whether the user may not see the question's buttons: where they are, its
 // OS window is covered by another window, not mapped or minimised.
 bool Question_OutOfSight(WINDOW* frame)
@@ -175,7 +169,7 @@ void Question_Refresh()
 {
     CONSENT_QUESTION& q = s_question;
     if (!Window_IsWindow(q.frame) || !q.drawn) return;
-    OSWindow* screen = ScreenOf(q.frame);
+    OSWindow* screen = Window_GetOSWindow(q.frame);
     if (!q.shown && !q.hidden) {
         if (screen && screen->presentCount == q.drawnPresents) {
             Window_SetTimer(q.frame, QUESTION_SHOWN_POLL_MS, 0);
@@ -211,7 +205,7 @@ void Question_Refresh()
 int Question_Redraw(WINDOW* frame, int width, int height)
 {
     if (frame == s_question.frame && !s_question.drawn) {
-        OSWindow* screen = ScreenOf(frame);
+        OSWindow* screen = Window_GetOSWindow(frame);
         s_question.drawn = true;
         s_question.drawnPresents = screen ? screen->presentCount : 0;
         Window_SetTimer(frame, QUESTION_SHOWN_POLL_MS, 0);

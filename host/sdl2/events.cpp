@@ -32,13 +32,13 @@ SDL2_INPUT s_input;
 bool s_onX;
 bool s_xButtonKept;
 SDL2_POINT s_xButton;
-SDL2_XPOINTER s_xKept; // the record kept
+SDL2_XPOINTER s_xKept; // the record kept (X's time of the last press or release)
 int s_xClicks;         // the press's click count
-u32 s_xButtonTime;     // X's time of the last press or release
 bool s_xMotionSeen;    // X's record of a motion was the last event
 // Whether a window of the program has the keyboard, as last told: the
 // keyboard moving between its own windows is no loss (SDL says the one
-// lost it and the other gained it, in either order, up to 200 ms after X).
+// lost it and the other gained it, in either order: it tells of a loss
+// 200 ms after X, in case the focus comes straight back).
 bool s_programFocused;
 
 // Presses counted as SDL counts them (the same button again in the same
@@ -184,7 +184,6 @@ void XPointer(const SDL2_XPOINTER& x, std::vector<SDL2_MESSAGE>* out)
     s_xKept = x;
     s_xButton = {x.rootX, x.rootY};
     if (x.kind == SDL2X_PRESS) s_xClicks = CountClick(x);
-    s_xButtonTime = x.time;
     // The release of the last button held ends the window system's grab, as
     // it does when the program is quick: a busy program would otherwise take
     // the presses that follow for the grabbing window.
@@ -217,7 +216,7 @@ void Translate(const SDL_Event& e, std::vector<SDL2_MESSAGE>* out)
             // keyboard once it is over: the focus arriving between the press
             // and the release would cost the click its release.
             OSWindow* w = e.type == SDL_MOUSEBUTTONUP ? Sdl2_WindowFromId(e.button.windowID) : nullptr;
-            if (w && w->passive) Sdl2X_FocusOnClick(static_cast<SDL_Window*>(w->native), s_xButtonTime);
+            if (w && w->passive) Sdl2X_FocusOnClick(static_cast<SDL_Window*>(w->native), s_xKept.time);
             return Sdl2_MapEvent(button, &s_input, WindowPosition, out, &s_xButton);
         }
     }
@@ -312,8 +311,8 @@ void Sdl2_ResetEvents()
     s_input = SDL2_INPUT();
     s_onX = Sdl2X_Active();
     Sdl2X_ForgetGrab(nullptr);
-    s_xButtonKept = s_xMotionSeen = false;
-    s_xButtonTime = 0;
+    s_xButtonKept = s_xMotionSeen = s_programFocused = false;
+    s_xKept = SDL2_XPOINTER();
     for (CLICKS& c : s_clicks) c = CLICKS();
 }
 

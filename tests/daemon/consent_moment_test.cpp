@@ -59,6 +59,18 @@ struct TURN {
     bool enabled; // its buttons
 };
 
+// Asks the pending question with the hook run on each turn of its loop;
+// what the daemon logged meanwhile.
+std::string AskWith(WINDOW_IDLEHOOK hook)
+{
+    Window_SetIdleHook(hook, nullptr);
+    testing::internal::CaptureStderr();
+    Consent_AskPending();
+    std::string err = testing::internal::GetCapturedStderr();
+    Window_SetIdleHook(nullptr, nullptr);
+    return err;
+}
+
 } // namespace
 
 // Until the question has been on screen for CONSENT_READY_MS its buttons are
@@ -78,33 +90,27 @@ TEST_F(ConsentMoment, NoClickOrKeyAnswersTheQuestionInItsFirstMoment)
     s_turns.clear();
     s_repeatAnswered = false;
     s_asked = Time_Milliseconds();
-    Window_SetIdleHook(
-        [](WINDOW* modal, void*) {
-            // The daemon's idle work goes on under the question.
-            Consent_AskPending();
-            if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
-            WINDOW* allow = Window_FindById(modal, 1);
-            bool enabled = Window_IsEnabled(allow) && Window_IsEnabled(Window_FindById(modal, 2));
-            s_turns.push_back({Time_Milliseconds() - s_asked, enabled});
-            if (s_turns.size() == 1) {
-                Send(MSG_KEYDOWN, 259); // Escape
-                Send(MSG_KEYUP, 259);
-                Send(MSG_KEYDOWN, 13);
-            } else if (enabled) {
-                Send(MSG_KEYDOWN, 13); // Return, held since the first turn
-                s_repeatAnswered = !(Window_GetFlags(modal) & WINDOW_MODAL);
-                Send(MSG_KEYUP, 13);
-            }
-            if (s_turns.size() == 1000) return Window_EndModal(modal, 0); // fails rather than hangs
-            if (!enabled && s_turns.back().ms >= CONSENT_READY_MS / 2) return;
-            if (!enabled) s_lastClick = s_turns.back().ms;
-            ClickOn(allow);
-        },
-        nullptr);
-    testing::internal::CaptureStderr();
-    Consent_AskPending();
-    std::string err = testing::internal::GetCapturedStderr();
-    Window_SetIdleHook(nullptr, nullptr);
+    std::string err = AskWith([](WINDOW* modal, void*) {
+        // The daemon's idle work goes on under the question.
+        Consent_AskPending();
+        if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
+        WINDOW* allow = Window_FindById(modal, 1);
+        bool enabled = Window_IsEnabled(allow) && Window_IsEnabled(Window_FindById(modal, 2));
+        s_turns.push_back({Time_Milliseconds() - s_asked, enabled});
+        if (s_turns.size() == 1) {
+            Send(MSG_KEYDOWN, 259); // Escape
+            Send(MSG_KEYUP, 259);
+            Send(MSG_KEYDOWN, 13);
+        } else if (enabled) {
+            Send(MSG_KEYDOWN, 13); // Return, held since the first turn
+            s_repeatAnswered = !(Window_GetFlags(modal) & WINDOW_MODAL);
+            Send(MSG_KEYUP, 13);
+        }
+        if (s_turns.size() == 1000) return Window_EndModal(modal, 0); // fails rather than hangs
+        if (!enabled && s_turns.back().ms >= CONSENT_READY_MS / 2) return;
+        if (!enabled) s_lastClick = s_turns.back().ms;
+        ClickOn(allow);
+    });
 
     ASSERT_GE(s_turns.size(), 2u);
     EXPECT_FALSE(s_repeatAnswered);
@@ -144,29 +150,23 @@ TEST_F(ConsentMoment, NoKeyAllowsAndEscapeRefusesOnlyAfterAClickIntoTheQuestion)
     static bool s_answeredByKeys;
     s_turn = 0;
     s_answeredByKeys = false;
-    Window_SetIdleHook(
-        [](WINDOW* modal, void*) {
-            Consent_AskPending();
-            if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
-            if (++s_turn == 1000) return Window_EndModal(modal, 0); // fails rather than hangs
-            WINDOW* allow = Window_FindById(modal, 1);
-            if (!Window_IsEnabled(allow)) return;
-            for (long key : {13L, 32L, 258L, long('y'), long('a'), 259L, 13L}) TypeKey(key);
-            s_answeredByKeys = !(Window_GetFlags(modal) & WINDOW_MODAL);
-            if (s_answeredByKeys) return;
-            // A click into its text, then Escape.
-            int x = Window_GetScreenX(modal) + Window_GetWidth(modal) / 2, y = Window_GetScreenY(modal) + 40;
-            Window_DispatchOSEvent(MSG_MOUSEMOVE, x, y);
-            Window_DispatchOSEvent(MSG_LBUTTONDOWN, x, y);
-            Window_DispatchOSEvent(MSG_LBUTTONUP, x, y);
-            TypeKey(13);
-            if (Window_GetFlags(modal) & WINDOW_MODAL) TypeKey(259);
-        },
-        nullptr);
-    testing::internal::CaptureStderr();
-    Consent_AskPending();
-    std::string err = testing::internal::GetCapturedStderr();
-    Window_SetIdleHook(nullptr, nullptr);
+    std::string err = AskWith([](WINDOW* modal, void*) {
+        Consent_AskPending();
+        if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
+        if (++s_turn == 1000) return Window_EndModal(modal, 0); // fails rather than hangs
+        WINDOW* allow = Window_FindById(modal, 1);
+        if (!Window_IsEnabled(allow)) return;
+        for (long key : {13L, 32L, 258L, long('y'), long('a'), 259L, 13L}) TypeKey(key);
+        s_answeredByKeys = !(Window_GetFlags(modal) & WINDOW_MODAL);
+        if (s_answeredByKeys) return;
+        // A click into its text, then Escape.
+        int x = Window_GetScreenX(modal) + Window_GetWidth(modal) / 2, y = Window_GetScreenY(modal) + 40;
+        Window_DispatchOSEvent(MSG_MOUSEMOVE, x, y);
+        Window_DispatchOSEvent(MSG_LBUTTONDOWN, x, y);
+        Window_DispatchOSEvent(MSG_LBUTTONUP, x, y);
+        TypeKey(13);
+        if (Window_GetFlags(modal) & WINDOW_MODAL) TypeKey(259);
+    });
 
     EXPECT_FALSE(s_answeredByKeys) << err;
     EXPECT_LT(s_turn, 1000);
@@ -209,33 +209,26 @@ TEST_F(ConsentMoment, APressWhileDimmedStartsTheMomentAgain)
     s_first = s_last = s_ready = 0;
     s_presses = s_turns = 0;
     s_readyEarly = false;
-    Window_SetIdleHook(
-        [](WINDOW* modal, void*) {
-            Consent_AskPending();
-            if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
-            if (++s_turns == 100000) return Window_EndModal(modal, 0); // fails rather than hangs
-            u64 now = Time_Milliseconds();
-            if (s_presses < 8) {
-                s_readyEarly = s_readyEarly || Ready(modal);
-                if (s_presses && now - s_last < CONSENT_READY_MS / 3) return;
-                static const int downs[3][2] = {{MSG_LBUTTONDOWN, MSG_LBUTTONUP},
-                                                {MSG_RBUTTONDOWN, MSG_RBUTTONUP},
-                                                {MSG_MBUTTONDOWN, MSG_MBUTTONUP}};
-                PressText(modal, downs[s_presses % 3][0], downs[s_presses % 3][1]);
-                if (!s_presses) s_first = now;
-                s_last = now;
-                s_presses++;
-                return;
-            }
-            if (!Ready(modal)) return;
-            s_ready = now;
-            ClickOn(Window_FindById(modal, 1));
-        },
-        nullptr);
-    testing::internal::CaptureStderr();
-    Consent_AskPending();
-    std::string err = testing::internal::GetCapturedStderr();
-    Window_SetIdleHook(nullptr, nullptr);
+    std::string err = AskWith([](WINDOW* modal, void*) {
+        Consent_AskPending();
+        if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
+        if (++s_turns == 100000) return Window_EndModal(modal, 0); // fails rather than hangs
+        u64 now = Time_Milliseconds();
+        if (s_presses < 8) {
+            s_readyEarly = s_readyEarly || Ready(modal);
+            if (s_presses && now - s_last < CONSENT_READY_MS / 3) return;
+            static const int downs[3][2] = {
+                {MSG_LBUTTONDOWN, MSG_LBUTTONUP}, {MSG_RBUTTONDOWN, MSG_RBUTTONUP}, {MSG_MBUTTONDOWN, MSG_MBUTTONUP}};
+            PressText(modal, downs[s_presses % 3][0], downs[s_presses % 3][1]);
+            if (!s_presses) s_first = now;
+            s_last = now;
+            s_presses++;
+            return;
+        }
+        if (!Ready(modal)) return;
+        s_ready = now;
+        ClickOn(Window_FindById(modal, 1));
+    });
 
     EXPECT_FALSE(s_readyEarly);
     EXPECT_GE(s_last - s_first, u64(CONSENT_READY_MS * 7 / 3));
@@ -256,28 +249,22 @@ TEST_F(ConsentMoment, AQuestionOutOfSightIsDimmedAndItsMomentStartsAgain)
     static u64 s_seenAgain, s_ready;
     s_step = s_turns = 0;
     s_seenAgain = s_ready = 0;
-    Window_SetIdleHook(
-        [](WINDOW* modal, void*) {
-            Consent_AskPending();
-            if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
-            if (++s_turns == 100000) return Window_EndModal(modal, 0); // fails rather than hangs
-            if (s_step == 0 && Ready(modal)) {
-                Mac_Headless.covered = modal->osWindow;
-                s_step = 1;
-            } else if (s_step == 1 && !Ready(modal)) {
-                Mac_Headless.covered = nullptr;
-                s_seenAgain = Time_Milliseconds();
-                s_step = 2;
-            } else if (s_step == 2 && Ready(modal)) {
-                s_ready = Time_Milliseconds();
-                ClickOn(Window_FindById(modal, 1));
-            }
-        },
-        nullptr);
-    testing::internal::CaptureStderr();
-    Consent_AskPending();
-    std::string err = testing::internal::GetCapturedStderr();
-    Window_SetIdleHook(nullptr, nullptr);
+    std::string err = AskWith([](WINDOW* modal, void*) {
+        Consent_AskPending();
+        if (!modal || !(Window_GetFlags(modal) & WINDOW_MODAL)) return;
+        if (++s_turns == 100000) return Window_EndModal(modal, 0); // fails rather than hangs
+        if (s_step == 0 && Ready(modal)) {
+            Mac_Headless.covered = modal->osWindow;
+            s_step = 1;
+        } else if (s_step == 1 && !Ready(modal)) {
+            Mac_Headless.covered = nullptr;
+            s_seenAgain = Time_Milliseconds();
+            s_step = 2;
+        } else if (s_step == 2 && Ready(modal)) {
+            s_ready = Time_Milliseconds();
+            ClickOn(Window_FindById(modal, 1));
+        }
+    });
     Mac_Headless.covered = nullptr;
 
     EXPECT_EQ(s_step, 2);
